@@ -1,0 +1,53 @@
+// Module errorprocess: the shared error state and the message sink.
+//
+// A routine that fails writes its message into errormessage, calls passmsg and
+// sets errorlevel; every caller tests errorlevel after each call and gives up,
+// usually after sending its traceback line. Nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace errorprocess {
+
+inline constexpr std::size_t messagelength = 255;
+
+// Values of errorlevel besides 0 (no error) and 1 (a routine failed).
+inline constexpr int32_t cancelrequested = -99;
+inline constexpr int32_t runterminated = 9999;
+
+// Receives the text of errormessage without its trailing blanks.
+using Sink = void (*)(std::string_view text);
+
+struct State {
+  int32_t errorlevel = 0;
+  std::string errormessage;  // at most messagelength characters
+  int32_t winhandle = 0;
+  Sink sink = nullptr;       // nullptr: the plain console sink
+  void reset();              // error state cleared, plain sink
+};
+
+extern State state;
+
+// Emits errormessage through the installed sink; changes nothing.
+void passmsg();
+
+// The plain console sink: one line on standard output, a blank, the text.
+void plainsink(std::string_view text);
+
+// Installs a sink (nullptr restores the plain one) and returns the previous.
+Sink setsink(Sink sink);
+
+// errormessage = text (cut at 255 characters).
+void setmessage(std::string_view text);
+
+// setmessage, passmsg, errorlevel = level.
+void report(std::string_view text, int32_t level = 1);
+
+// "[traceback] : " + name through passmsg; errorlevel unchanged.
+void traceback(std::string_view name);
+
+inline bool failed() { return state.errorlevel != 0; }
+
+}  // namespace errorprocess

@@ -1,0 +1,89 @@
+// One open file: text lines (CRLF on write, LF or CRLF on read) and
+// fixed-length records (record k at byte (k-1)*L, short records zero-filled on
+// write, a short or absent record a read failure). Little-endian fields are
+// decoded with the helpers at the end, at their byte offsets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace basin {
+
+enum class OpenMode {
+  read,     // existing file, reading only
+  update,   // existing file, reading and writing
+  create,   // new file, or an existing one emptied; reading and writing
+  unknown,  // existing file kept as it is, or a new one; reading and writing
+  append,   // existing or new file, writing at its end
+};
+
+enum class ReadStatus { ok, eof, error };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens the path exactly as given (callers resolve system names first).
+  bool open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen = 0);
+  bool isopen() const { return fp_ != nullptr; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Closes; false when buffered data could not be written.
+  bool close();
+  // Closes and deletes the file; false when the deletion failed.
+  bool closedelete();
+
+  // Text. readline strips the line end ("\n" or "\r\n"); a last line without
+  // one is still a line.
+  ReadStatus readline(std::string& line);
+  bool writeline(std::string_view line);  // line + CRLF
+  // Writes text whose lines are separated by '\n' (as the formatter produces
+  // them) with CRLF line ends, plus a CRLF after the last line.
+  bool writelines(std::string_view text);
+  bool write(const void* data, std::size_t n);
+  bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+  bool flush();
+
+  // Records of reclen bytes, numbered from 1.
+  std::size_t reclen() const { return reclen_; }
+  void setreclen(std::size_t reclen) { reclen_ = reclen; }
+  bool readrec(int64_t k, void* buf) { return readrecs(k, 1, buf); }
+  bool readrecs(int64_t k, int64_t count, void* buf);
+  // Writes len bytes (at most reclen) as record k, zero-filling the rest.
+  bool writerec(int64_t k, const void* data, std::size_t len);
+  bool writerec(int64_t k, std::string_view rec) { return writerec(k, rec.data(), rec.size()); }
+
+  // Whole-file reads from the start, for small files.
+  bool readall(std::string& bytes);
+  int64_t size();
+
+ private:
+  std::FILE* fp_ = nullptr;
+  std::filesystem::path path_;
+  std::size_t reclen_ = 0;
+  enum class Last { none, read, write } last_ = Last::none;
+  void switchto(Last what);
+};
+
+// Little-endian field access at byte offsets (fields are often misaligned).
+template <typename T>
+inline T getle(const void* base, std::size_t offset) {
+  T v;
+  std::memcpy(&v, static_cast<const unsigned char*>(base) + offset, sizeof v);
+  return v;  // the targets of this system are little-endian
+}
+template <typename T>
+inline void putle(void* base, std::size_t offset, T v) {
+  std::memcpy(static_cast<unsigned char*>(base) + offset, &v, sizeof v);
+}
+
+}  // namespace basin

@@ -1,0 +1,44 @@
+// Paths as the system spells them, on a POSIX file system.
+//
+// Configuration directories are absolute POSIX paths; "\" is accepted as a
+// separator in anything read, so "..\FORECAST.CFG" is ../FORECAST.CFG.
+// File names that the system builds (SUP01.CLM, BSNNM, OTLKMNTH.PRN) are used
+// as spelled and, when no file of exactly that name exists, looked up without
+// regard to case inside their directory. Directories are used as given.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace basin::paths {
+
+// The text with every "\" turned into "/".
+std::string posix(std::string_view p);
+
+// True for "/" and "\".
+inline bool isseparator(char c) { return c == '/' || c == '\\'; }
+
+// dir followed by name, with one separator between them when dir is not
+// blank and does not already end in one. Trailing blanks of both are removed.
+std::string join(std::string_view dir, std::string_view name);
+
+// The file to use for a path the system built: the path as spelled when that
+// exists (or when its directory holds no name that differs from it only in
+// case), otherwise the existing entry of the directory whose name matches the
+// last component without regard to case.
+std::filesystem::path resolve(std::string_view p);
+
+// resolve(p) names an existing file (not a directory).
+bool isfile(std::string_view p);
+
+// The two paths name the same existing file (hard links, case spellings,
+// "." and ".." all seen through).
+bool samefile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Writes bytes to a new file beside target and renames it over target, so a
+// failure leaves the old file whole. Returns false on any failure (the
+// temporary file is then removed).
+bool replacefile(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace basin::paths

@@ -1,0 +1,65 @@
+#include "basin/errorprocess.h"
+
+#include <cstdio>
+
+namespace errorprocess {
+
+State state;
+
+void State::reset() {
+  errorlevel = 0;
+  errormessage.clear();
+  winhandle = 0;
+  sink = nullptr;
+}
+
+namespace {
+std::string_view trimmed(std::string_view s) {
+  const auto end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+}
+}  // namespace
+
+void plainsink(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 2);
+  line += ' ';
+  line += text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+void passmsg() {
+  const std::string_view text = trimmed(state.errormessage);
+  if (state.sink) {
+    state.sink(text);
+  } else {
+    plainsink(text);
+  }
+}
+
+Sink setsink(Sink sink) {
+  Sink old = state.sink;
+  state.sink = sink;
+  return old;
+}
+
+void setmessage(std::string_view text) {
+  state.errormessage.assign(text.substr(0, messagelength));
+}
+
+void report(std::string_view text, int32_t level) {
+  setmessage(text);
+  passmsg();
+  state.errorlevel = level;
+}
+
+void traceback(std::string_view name) {
+  std::string line = "[traceback] : ";
+  line += name;
+  setmessage(line);
+  passmsg();
+}
+
+}  // namespace errorprocess

@@ -1,0 +1,170 @@
+#include "basin/fileio.h"
+
+#include <bit>
+#include <cstdlib>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "the binary files of this system are little-endian");
+
+namespace basin {
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : fp_(other.fp_), path_(std::move(other.path_)), reclen_(other.reclen_), last_(other.last_) {
+  other.fp_ = nullptr;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fp_ = other.fp_;
+    path_ = std::move(other.path_);
+    reclen_ = other.reclen_;
+    last_ = other.last_;
+    other.fp_ = nullptr;
+  }
+  return *this;
+}
+
+bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen) {
+  close();
+  const char* how = "rb";
+  switch (mode) {
+    case OpenMode::read: how = "rb"; break;
+    case OpenMode::update: how = "r+b"; break;
+    case OpenMode::create: how = "w+b"; break;
+    case OpenMode::append: how = "ab"; break;
+    case OpenMode::unknown:
+      fp_ = std::fopen(p.c_str(), "r+b");
+      if (!fp_) fp_ = std::fopen(p.c_str(), "w+b");
+      break;
+  }
+  if (mode != OpenMode::unknown) fp_ = std::fopen(p.c_str(), how);
+  if (!fp_) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(p, ec)) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    return false;
+  }
+  path_ = p;
+  reclen_ = reclen;
+  last_ = Last::none;
+  return true;
+}
+
+bool File::close() {
+  if (!fp_) return true;
+  const bool ok = std::fclose(fp_) == 0;
+  fp_ = nullptr;
+  return ok;
+}
+
+bool File::closedelete() {
+  if (!fp_) return false;
+  close();
+  std::error_code ec;
+  return std::filesystem::remove(path_, ec) && !ec;
+}
+
+void File::switchto(Last what) {
+  // C streams need a positioning call between reading and writing.
+  if (last_ != Last::none && last_ != what) std::fseek(fp_, 0, SEEK_CUR);
+  last_ = what;
+}
+
+ReadStatus File::readline(std::string& line) {
+  line.clear();
+  if (!fp_) return ReadStatus::error;
+  switchto(Last::read);
+  int c;
+  bool any = false;
+  while ((c = getc_unlocked(fp_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF) {
+    if (std::ferror(fp_)) return ReadStatus::error;
+    if (!any) return ReadStatus::eof;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return ReadStatus::ok;
+}
+
+bool File::write(const void* data, std::size_t n) {
+  if (!fp_) return false;
+  switchto(Last::write);
+  return std::fwrite(data, 1, n, fp_) == n;
+}
+
+bool File::writeline(std::string_view line) {
+  return write(line) && write(std::string_view("\r\n", 2));
+}
+
+bool File::writelines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 40 + 2);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  out += "\r\n";
+  return write(out);
+}
+
+bool File::flush() { return fp_ && std::fflush(fp_) == 0; }
+
+bool File::readrecs(int64_t k, int64_t count, void* buf) {
+  if (!fp_ || reclen_ == 0 || k < 1 || count < 0) return false;
+  if (count == 0) return true;
+  const int64_t L = static_cast<int64_t>(reclen_);
+  if (k - 1 > INT64_MAX / L || count > INT64_MAX / L) return false;
+  const int64_t offset = (k - 1) * L;
+  const std::size_t n = static_cast<std::size_t>(count * L);
+  switchto(Last::read);
+  if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return std::fread(buf, 1, n, fp_) == n;
+}
+
+bool File::writerec(int64_t k, const void* data, std::size_t len) {
+  if (!fp_ || reclen_ == 0 || k < 1 || len > reclen_) return false;
+  const int64_t L = static_cast<int64_t>(reclen_);
+  if (k - 1 > INT64_MAX / L) return false;
+  switchto(Last::write);
+  if (fseeko(fp_, static_cast<off_t>((k - 1) * L), SEEK_SET) != 0) return false;
+  if (std::fwrite(data, 1, len, fp_) != len) return false;
+  if (len < reclen_) {
+    static const std::vector<char> zeros(4096, 0);
+    std::size_t left = reclen_ - len;
+    while (left > 0) {
+      const std::size_t n = left < zeros.size() ? left : zeros.size();
+      if (std::fwrite(zeros.data(), 1, n, fp_) != n) return false;
+      left -= n;
+    }
+  }
+  return true;
+}
+
+bool File::readall(std::string& bytes) {
+  bytes.clear();
+  if (!fp_) return false;
+  switchto(Last::read);
+  if (std::fseek(fp_, 0, SEEK_SET) != 0) return false;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp_)) > 0) bytes.append(buf, n);
+  return !std::ferror(fp_);
+}
+
+int64_t File::size() {
+  if (!fp_) return -1;
+  std::fflush(fp_);
+  std::error_code ec;
+  const auto s = std::filesystem::file_size(path_, ec);
+  return ec ? -1 : static_cast<int64_t>(s);
+}
+
+}  // namespace basin

@@ -1,0 +1,101 @@
+#include "basin/paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+namespace basin::paths {
+
+namespace fs = std::filesystem;
+
+std::string posix(std::string_view p) {
+  std::string s(p);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  return s;
+}
+
+namespace {
+std::string_view rtrim(std::string_view s) {
+  const auto end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string join(std::string_view dir, std::string_view name) {
+  dir = rtrim(dir);
+  name = rtrim(name);
+  std::string s(dir);
+  if (!s.empty() && !isseparator(s.back())) s += '/';
+  s += name;
+  return s;
+}
+
+fs::path resolve(std::string_view p) {
+  const fs::path spelled(posix(rtrim(p)));
+  std::error_code ec;
+  if (spelled.empty() || fs::exists(spelled, ec)) return spelled;
+  const std::string name = spelled.filename().string();
+  if (name.empty()) return spelled;
+  const fs::path parent = spelled.has_parent_path() ? spelled.parent_path() : fs::path(".");
+  fs::directory_iterator it(parent, ec);
+  if (ec) return spelled;
+  for (const fs::directory_entry& e : it) {
+    const std::string candidate = e.path().filename().string();
+    if (iequal(candidate, name)) {
+      return spelled.has_parent_path() ? spelled.parent_path() / candidate : fs::path(candidate);
+    }
+  }
+  return spelled;
+}
+
+bool isfile(std::string_view p) {
+  std::error_code ec;
+  return fs::is_regular_file(resolve(p), ec);
+}
+
+bool samefile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const bool same = fs::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+bool replacefile(const fs::path& target, std::string_view bytes) {
+  fs::path tmp = target;
+  tmp += ".new~";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  }
+  return ok;
+}
+
+}  // namespace basin::paths

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "basin/fileio.h"
+#include "basin/paths.h"
+#include "testsupport/tempdir.h"
+
+using basin::File;
+using basin::OpenMode;
+using basin::ReadStatus;
+using testsupport::readfile;
+using testsupport::TempDir;
+using testsupport::writefile;
+
+TEST(FileIo, TextLinesCrlfOutAnyEndingIn) {
+  TempDir tmp;
+  {
+    File f;
+    ASSERT_TRUE(f.open("OUT.TXT", OpenMode::create));
+    EXPECT_TRUE(f.writeline("one"));
+    EXPECT_TRUE(f.writelines("two\nthree"));
+  }
+  EXPECT_EQ(readfile(tmp / "OUT.TXT"), "one\r\ntwo\r\nthree\r\n");
+
+  writefile(tmp / "IN.TXT", "a\r\nb\n\nlast");
+  File f;
+  ASSERT_TRUE(f.open("IN.TXT", OpenMode::read));
+  std::string line;
+  std::vector<std::string> got;
+  while (f.readline(line) == ReadStatus::ok) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "", "last"}));
+  EXPECT_EQ(f.readline(line), ReadStatus::eof);
+}
+
+TEST(FileIo, FixedRecordsZeroFilledAndShortReadsFail) {
+  TempDir tmp;
+  File f;
+  ASSERT_TRUE(f.open("REC.BIN", OpenMode::create, 6));
+  char rec[6];
+  basin::putle<int16_t>(rec, 0, 7);
+  basin::putle<float>(rec, 2, 1.5f);
+  ASSERT_TRUE(f.writerec(2, rec, 6));
+  ASSERT_TRUE(f.writerec(1, "ab", 2));
+  ASSERT_TRUE(f.writerec(3, "xyz", 3));
+  EXPECT_FALSE(f.writerec(4, "1234567", 7));
+  f.close();
+  const std::string bytes = readfile(tmp / "REC.BIN");
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("ab\0\0\0\0", 6));
+  EXPECT_EQ(bytes.substr(12, 6), std::string("xyz\0\0\0", 6));
+
+  ASSERT_TRUE(f.open("REC.BIN", OpenMode::read, 6));
+  char two[12];
+  ASSERT_TRUE(f.readrecs(2, 2, two));
+  EXPECT_EQ(basin::getle<int16_t>(two, 0), 7);
+  EXPECT_EQ(basin::getle<float>(two, 2), 1.5f);
+  EXPECT_FALSE(f.readrec(4, rec));
+  EXPECT_FALSE(f.readrecs(3, 2, two));
+  EXPECT_FALSE(f.readrec(0, rec));
+  EXPECT_FALSE(f.readrec(-5, rec));
+  EXPECT_FALSE(f.readrec(INT64_MAX / 2, rec));
+}
+
+TEST(FileIo, UnknownModeKeepsContentAndCreateEmpties) {
+  TempDir tmp;
+  writefile(tmp / "HDR", "0123456789A\n");
+  File f;
+  ASSERT_TRUE(f.open("HDR", OpenMode::unknown, 12));
+  ASSERT_TRUE(f.writerec(2, "  5  8 BASN\n"));
+  f.close();
+  EXPECT_EQ(readfile(tmp / "HDR"), "0123456789A\n  5  8 BASN\n");
+  ASSERT_TRUE(f.open("HDR", OpenMode::create));
+  f.close();
+  EXPECT_EQ(readfile(tmp / "HDR"), "");
+  EXPECT_FALSE(f.open("missing", OpenMode::read));
+  EXPECT_FALSE(f.open(tmp.path(), OpenMode::read));
+}
+
+TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
+  TempDir tmp;
+  EXPECT_EQ(basin::paths::posix("..\\FORECAST.CFG"), "../FORECAST.CFG");
+  EXPECT_EQ(basin::paths::join("/lakes/sup  ", "SUP01.CLM "), "/lakes/sup/SUP01.CLM");
+  EXPECT_EQ(basin::paths::join("/lakes/sup\\", "BSNNM"), "/lakes/sup\\BSNNM");
+  EXPECT_EQ(basin::paths::join("", "BSNNM"), "BSNNM");
+
+  std::filesystem::create_directory(tmp / "sup");
+  writefile(tmp / "sup" / "sup01.clm", "x");
+  writefile(tmp / "FORECAST.CFG", "y");
+  EXPECT_EQ(basin::paths::resolve(tmp.dir() + "sup\\SUP01.CLM"), tmp / "sup" / "sup01.clm");
+  EXPECT_EQ(basin::paths::resolve("sup/Sup01.Clm"), std::filesystem::path("sup/sup01.clm"));
+  EXPECT_EQ(basin::paths::resolve("forecast.cfg"), std::filesystem::path("FORECAST.CFG"));
+  EXPECT_EQ(basin::paths::resolve("sup/NEW.PRN"), std::filesystem::path("sup/NEW.PRN"));
+  EXPECT_TRUE(basin::paths::isfile("SUP\\..\\forecast.cfg") == false);  // directories as given
+  EXPECT_TRUE(basin::paths::isfile("sup\\..\\forecast.cfg"));
+}
+
+TEST(Paths, ReplaceFileIsAllOrNothing) {
+  TempDir tmp;
+  writefile(tmp / "EVPPARAM.SUP", "old");
+  EXPECT_TRUE(basin::paths::replacefile(tmp / "EVPPARAM.SUP", "new"));
+  EXPECT_EQ(readfile(tmp / "EVPPARAM.SUP"), "new");
+  EXPECT_FALSE(basin::paths::replacefile(tmp / "nodir" / "X", "new"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}

@@ -1,0 +1,38 @@
+// A short temporary directory for tests that touch files (the system's path
+// limits are short), and a guard that restores the current directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  // Creates /tmp/xxXXXXXX; with enter = true it also becomes the current
+  // directory until the object dies.
+  explicit TempDir(bool enter = true);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The directory as the configuration spells it: absolute, ending in "/".
+  std::string dir() const { return path_.string() + "/"; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path saved_;
+  bool entered_ = false;
+};
+
+// Whole-file helpers for checking what the programs wrote.
+std::string readfile(const std::filesystem::path& p);
+void writefile(const std::filesystem::path& p, std::string_view bytes);
+// The lines of a text file (CRLF or LF), without their line ends.
+std::vector<std::string> readlines(const std::filesystem::path& p);
+
+}  // namespace testsupport

@@ -1,0 +1,57 @@
+#include "testsupport/tempdir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir(bool enter) {
+  char templ[] = "/tmp/xxXXXXXX";
+  if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+  if (enter) {
+    saved_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+    entered_ = true;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (entered_) std::filesystem::current_path(saved_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string readfile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writefile(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> readlines(const std::filesystem::path& p) {
+  std::vector<std::string> lines;
+  const std::string all = readfile(p);
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    std::size_t nl = all.find('\n', pos);
+    std::size_t end = nl == std::string::npos ? all.size() : nl;
+    std::string line = all.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace testsupport
