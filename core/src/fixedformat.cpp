@@ -1,0 +1,852 @@
+// Fixed-width formatting: compiling formats, writing and reading records.
+#include "basin/fixedformat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+namespace basin::ff {
+
+using detail::Op;
+using detail::Target;
+using detail::Value;
+
+namespace {
+
+constexpr int kMaxDepth = 16;           // nesting of parenthesised groups
+constexpr int kMaxCount = 32767;        // repeat counts, A widths, X and T columns
+constexpr int kMaxNumericWidth = 255;   // w, d and m of I, F and E
+constexpr int kMaxExponentDigits = 9;   // e of Ew.dEe
+// Room for the longest fixed-point text: sign, 309 integer digits, point, d.
+constexpr std::size_t kNumberBuffer = 2 * kMaxNumericWidth + 320;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_data(Op::Kind k) {
+  return k == Op::Kind::Int || k == Op::Kind::Fixed || k == Op::Kind::Exp || k == Op::Kind::Text;
+}
+
+// ---------------------------------------------------------------------------
+// Compiling
+
+class Parser {
+ public:
+  Parser(std::string_view spec, std::vector<Op>& ops, std::string& literals)
+      : s_(spec), ops_(ops), lits_(literals) {}
+
+  void run() {
+    list(0);
+    if (at_end()) return;
+    fail("unbalanced ')'");
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw std::invalid_argument("fixed format \"" + std::string(s_) + "\": " + what +
+                                " at column " + std::to_string(i_ + 1));
+  }
+
+  void skip_blanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  bool at_end() {
+    skip_blanks();
+    return i_ >= s_.size();
+  }
+  char peek() {
+    skip_blanks();
+    return i_ < s_.size() ? upper(s_[i_]) : '\0';
+  }
+
+  // An unsigned number (blanks between its digits are ignored); -1 when none.
+  int number(int limit) {
+    if (!is_digit(peek())) return -1;
+    long v = 0;
+    while (is_digit(peek())) {
+      v = v * 10 + (s_[i_] - '0');
+      if (v > limit) fail("number too large");
+      ++i_;
+    }
+    return static_cast<int>(v);
+  }
+
+  int required(int limit, const char* what) {
+    const int v = number(limit);
+    if (v < 0) fail(what);
+    return v;
+  }
+
+  void push(Op op) { ops_.push_back(op); }
+
+  void list(int depth) {
+    bool any = false;
+    bool comma = false;
+    for (;;) {
+      const char c = peek();
+      if (c == '\0' || c == ')') {
+        if (comma) fail("descriptor expected after ','");
+        if (c == '\0' && depth > 0) fail("missing ')'");
+        return;
+      }
+      if (c == ',') {
+        if (!any || comma) fail("misplaced ','");
+        comma = true;
+        ++i_;
+        continue;
+      }
+      item(depth);
+      any = true;
+      comma = false;
+    }
+  }
+
+  void item(int depth) {
+    const std::size_t start = i_;
+    const int n = number(kMaxCount);
+    if (n == 0) fail("zero count");
+    const auto repeat = static_cast<std::uint16_t>(n < 0 ? 1 : n);
+    const char c = peek();
+    Op op{};
+    op.repeat = repeat;
+    switch (c) {
+      case '(': {
+        if (depth + 1 >= kMaxDepth) fail("groups nested too deeply");
+        ++i_;
+        const auto begin = static_cast<std::uint32_t>(ops_.size());
+        op.kind = Op::Kind::GroupBegin;
+        op.w = repeat;
+        op.repeat = 1;
+        push(op);
+        list(depth + 1);
+        if (peek() != ')') fail("missing ')'");
+        ++i_;
+        Op end{};
+        end.kind = Op::Kind::GroupEnd;
+        end.link = begin;
+        ops_[begin].link = static_cast<std::uint32_t>(ops_.size());
+        push(end);
+        return;
+      }
+      case 'I':
+        ++i_;
+        op.kind = Op::Kind::Int;
+        op.w = required(kMaxNumericWidth, "width expected");
+        op.d = 1;
+        if (peek() == '.') {
+          ++i_;
+          op.d = required(kMaxNumericWidth, "minimum digits expected");
+          if (op.w > 0 && op.d > op.w) fail("minimum digits exceed the width");
+        }
+        push(op);
+        return;
+      case 'F':
+        ++i_;
+        op.kind = Op::Kind::Fixed;
+        op.w = required(kMaxNumericWidth, "width expected");
+        if (peek() != '.') fail("'.' expected");
+        ++i_;
+        op.d = required(kMaxNumericWidth, "decimals expected");
+        push(op);
+        return;
+      case 'E':
+        ++i_;
+        op.kind = Op::Kind::Exp;
+        op.w = required(kMaxNumericWidth, "width expected");
+        if (op.w == 0) fail("zero width");
+        if (peek() != '.') fail("'.' expected");
+        ++i_;
+        op.d = required(kMaxNumericWidth, "decimals expected");
+        if (op.d == 0) fail("zero decimals");
+        if (peek() == 'E') {
+          ++i_;
+          op.e = required(kMaxExponentDigits, "exponent digits expected");
+          if (op.e == 0) fail("zero exponent digits");
+        }
+        push(op);
+        return;
+      case 'A':
+        ++i_;
+        op.kind = Op::Kind::Text;
+        op.w = number(kMaxCount);
+        if (op.w == 0) fail("zero width");
+        if (op.w < 0) op.w = 0;
+        push(op);
+        return;
+      case 'X':
+        ++i_;
+        op.kind = Op::Kind::Skip;
+        op.w = repeat;
+        op.repeat = 1;
+        push(op);
+        return;
+      case 'T': {
+        if (n >= 0) fail("count before T");
+        ++i_;
+        const char t = peek();
+        if (t == 'L' || t == 'R') ++i_;
+        const int col = required(kMaxCount, "column expected");
+        if (col == 0) fail("zero column");
+        op.kind = t == 'L' ? Op::Kind::Back : t == 'R' ? Op::Kind::Skip : Op::Kind::Column;
+        op.w = op.kind == Op::Kind::Column ? col - 1 : col;
+        push(op);
+        return;
+      }
+      case '\'':
+      case '"': {
+        if (n >= 0) fail("count before a literal");
+        const char q = s_[i_++];
+        op.kind = Op::Kind::Literal;
+        op.link = static_cast<std::uint32_t>(lits_.size());
+        for (;;) {
+          if (i_ >= s_.size()) {
+            i_ = start;
+            fail("unterminated literal");
+          }
+          const char ch = s_[i_++];
+          if (ch == q) {
+            if (i_ < s_.size() && s_[i_] == q) {
+              ++i_;
+            } else {
+              break;
+            }
+          }
+          lits_.push_back(ch);
+        }
+        op.length = static_cast<std::uint32_t>(lits_.size() - op.link);
+        push(op);
+        return;
+      }
+      case '/':
+        ++i_;
+        op.kind = Op::Kind::Slash;
+        push(op);
+        return;
+      case ':':
+        if (n >= 0) fail("count before ':'");
+        ++i_;
+        op.kind = Op::Kind::Colon;
+        push(op);
+        return;
+      default:
+        fail(n >= 0 ? "descriptor expected after the count" : "unknown edit descriptor");
+    }
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::vector<Op>& ops_;
+  std::string& lits_;
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// The w columns of the current record at pos, blank-filling any gap; pos moves past them.
+char* place(std::string& out, std::size_t rec, std::size_t& pos, std::size_t w) {
+  const std::size_t need = rec + pos + w;
+  if (out.size() < need) out.resize(need, ' ');
+  char* p = out.data() + rec + pos;
+  pos += w;
+  return p;
+}
+
+void put_stars(std::string& out, std::size_t rec, std::size_t& pos, int w) {
+  const std::size_t n = w > 0 ? static_cast<std::size_t>(w) : 1;
+  std::memset(place(out, rec, pos, n), '*', n);
+}
+
+// text right-justified in w columns (w = 0: its own width); asterisks when it does not fit.
+void put_right(std::string& out, std::size_t rec, std::size_t& pos, int w, const char* text,
+               std::size_t len) {
+  if (w == 0) {
+    std::memcpy(place(out, rec, pos, len), text, len);
+    return;
+  }
+  const auto width = static_cast<std::size_t>(w);
+  if (len > width) return put_stars(out, rec, pos, w);
+  char* p = place(out, rec, pos, width);
+  std::memset(p, ' ', width - len);
+  std::memcpy(p + (width - len), text, len);
+}
+
+void put_int(std::string& out, std::size_t rec, std::size_t& pos, int w, int m, bool neg,
+             std::uint64_t mag) {
+  char buf[24 + kMaxNumericWidth];
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, mag);
+  std::size_t nd = static_cast<std::size_t>(r.ptr - digits);
+  if (mag == 0 && m == 0) nd = 0;
+  const std::size_t zeros = static_cast<std::size_t>(m) > nd ? static_cast<std::size_t>(m) - nd : 0;
+  char* p = buf;
+  if (neg) *p++ = '-';
+  std::memset(p, '0', zeros);
+  p += zeros;
+  std::memcpy(p, digits, nd);
+  p += nd;
+  std::size_t len = static_cast<std::size_t>(p - buf);
+  if (len == 0) buf[len++] = ' ';  // I0.0 of zero: one blank
+  put_right(out, rec, pos, w, buf, len);
+}
+
+// Inf and NaN as gfortran writes them in an F or E field.
+void put_special(std::string& out, std::size_t rec, std::size_t& pos, int w, double x) {
+  std::string_view t;
+  if (std::isnan(x)) {
+    t = "NaN";
+  } else if (x > 0) {
+    t = (w == 0 || w < 8) ? "Inf" : "Infinity";
+  } else {
+    t = (w == 0 || w < 9) ? "-Inf" : "-Infinity";
+  }
+  put_right(out, rec, pos, w, t.data(), t.size());
+}
+
+// body (without sign) right-justified with its sign; a leading "0" of body may be
+// dropped when the field is too narrow for it (always for w = 0).
+void put_number(std::string& out, std::size_t rec, std::size_t& pos, int w, bool neg,
+                const char* body, std::size_t len, bool zero_optional) {
+  const std::size_t full = len + (neg ? 1 : 0);
+  bool drop = false;
+  std::size_t width = static_cast<std::size_t>(w);
+  if (w == 0) {
+    drop = zero_optional;
+    width = full - (drop ? 1 : 0);
+  } else if (full > width) {
+    if (!zero_optional || full - 1 > width) return put_stars(out, rec, pos, w);
+    drop = true;
+  }
+  char* p = place(out, rec, pos, width);
+  const std::size_t used = full - (drop ? 1 : 0);
+  std::memset(p, ' ', width - used);
+  p += width - used;
+  if (neg) *p++ = '-';
+  std::memcpy(p, body + (drop ? 1 : 0), len - (drop ? 1 : 0));
+}
+
+// |x| with d decimals, correctly rounded, when a double product decides it.
+// With 10^d exact and the product below 2^52, every tie k + 0.5 is a double,
+// so the rounded product lies on the same side of a tie as the exact one or
+// on the tie itself; only that last case needs the exact digits.
+// Returns the length written to buf (no point when d = 0), or 0.
+std::size_t fixed_quick(char* buf, double a, int d) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (d > 15) return 0;
+  const double scaled = a * kPow10[d];
+  if (!(scaled < 4503599627370496.0)) return 0;
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double frac = scaled - static_cast<double>(whole);  // exact
+  if (frac == 0.5) return 0;
+  const std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
+  char digits[24];
+  const auto du = static_cast<std::size_t>(d);
+  std::size_t nd = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  char* p = buf;
+  if (nd <= du) {  // 0.00ddd
+    *p++ = '0';
+    if (d > 0) *p++ = '.';
+    std::memset(p, '0', du - nd);
+    p += du - nd;
+    std::memcpy(p, digits, nd);
+    return static_cast<std::size_t>(p + nd - buf);
+  }
+  std::memcpy(p, digits, nd - du);
+  p += nd - du;
+  if (d > 0) {
+    *p++ = '.';
+    std::memcpy(p, digits + (nd - du), du);
+    p += du;
+  }
+  return static_cast<std::size_t>(p - buf);
+}
+
+void put_fixed(std::string& out, std::size_t rec, std::size_t& pos, int w, int d, double x) {
+  if (!std::isfinite(x)) return put_special(out, rec, pos, w, x);
+  char buf[kNumberBuffer];
+  std::size_t len = fixed_quick(buf, std::fabs(x), d);
+  if (len == 0) {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return put_stars(out, rec, pos, w);
+    len = static_cast<std::size_t>(r.ptr - buf);
+  }
+  if (d == 0) buf[len++] = '.';  // the point stays
+  put_number(out, rec, pos, w, std::signbit(x), buf, len, d > 0 && buf[0] == '0');
+}
+
+void put_exp(std::string& out, std::size_t rec, std::size_t& pos, int w, int d, int e, double x) {
+  if (!std::isfinite(x)) return put_special(out, rec, pos, w, x);
+  char buf[kNumberBuffer];
+  char* p = buf;
+  *p++ = '0';
+  *p++ = '.';
+  long exponent = 0;
+  const double a = std::fabs(x);
+  if (a == 0) {
+    std::memset(p, '0', static_cast<std::size_t>(d));
+  } else {
+    // d.ddde+xx from to_chars becomes 0.dddd with the exponent one higher
+    char sci[kMaxNumericWidth + 16];
+    const auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, d - 1);
+    if (r.ec != std::errc()) return put_stars(out, rec, pos, w);
+    const char* mark = std::find(sci, r.ptr, 'e');
+    *p = sci[0];
+    if (d > 1) std::memcpy(p + 1, sci + 2, static_cast<std::size_t>(d - 1));
+    int x10 = 0;
+    const char* q = mark + 1;
+    if (*q == '+') ++q;
+    std::from_chars(q, r.ptr, x10);
+    exponent = x10 + 1;
+  }
+  p += d;
+  const long mag = exponent < 0 ? -exponent : exponent;
+  const char sign = exponent < 0 ? '-' : '+';
+  int digits;
+  if (e > 0) {
+    long limit = 1;
+    for (int k = 0; k < e; ++k) limit *= 10;
+    if (mag >= limit) return put_stars(out, rec, pos, w);
+    *p++ = 'E';
+    digits = e;
+  } else if (mag <= 99) {
+    *p++ = 'E';
+    digits = 2;
+  } else if (mag <= 999) {
+    digits = 3;
+  } else {
+    return put_stars(out, rec, pos, w);
+  }
+  *p++ = sign;
+  long v = mag;
+  for (int k = digits - 1; k >= 0; --k) {
+    p[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  p += digits;
+  put_number(out, rec, pos, w, std::signbit(x), buf, static_cast<std::size_t>(p - buf), true);
+}
+
+void put_field(std::string& out, std::size_t rec, std::size_t& pos, const Op& op, const Value& v) {
+  switch (op.kind) {
+    case Op::Kind::Int:
+      switch (v.kind) {
+        case Value::Kind::Int: {
+          const bool neg = v.i < 0;
+          const std::uint64_t mag =
+              neg ? std::uint64_t{0} - static_cast<std::uint64_t>(v.i) : static_cast<std::uint64_t>(v.i);
+          return put_int(out, rec, pos, op.w, op.d, neg, mag);
+        }
+        case Value::Kind::UInt:
+          return put_int(out, rec, pos, op.w, op.d, false, v.u);
+        case Value::Kind::Real: {
+          // nearest integer, halves away from zero
+          if (!(std::fabs(v.r) < 9.2e18)) return put_stars(out, rec, pos, op.w);
+          const long long k = std::llround(v.r);
+          const bool neg = k < 0;
+          const std::uint64_t mag =
+              neg ? std::uint64_t{0} - static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(k);
+          return put_int(out, rec, pos, op.w, op.d, neg, mag);
+        }
+        case Value::Kind::Text:
+          return put_stars(out, rec, pos, op.w);
+      }
+      return;
+    case Op::Kind::Fixed:
+    case Op::Kind::Exp: {
+      double x;
+      switch (v.kind) {
+        case Value::Kind::Int: x = static_cast<double>(v.i); break;
+        case Value::Kind::UInt: x = static_cast<double>(v.u); break;
+        case Value::Kind::Real: x = v.r; break;
+        default: return put_stars(out, rec, pos, op.w);
+      }
+      if (op.kind == Op::Kind::Fixed) return put_fixed(out, rec, pos, op.w, op.d, x);
+      return put_exp(out, rec, pos, op.w, op.d, op.e, x);
+    }
+    case Op::Kind::Text: {
+      if (v.kind != Value::Kind::Text) return put_stars(out, rec, pos, op.w);
+      if (op.w == 0 || v.n >= static_cast<std::size_t>(op.w)) {
+        const std::size_t n = op.w == 0 ? v.n : static_cast<std::size_t>(op.w);
+        if (n > 0) std::memcpy(place(out, rec, pos, n), v.s, n);
+        return;
+      }
+      return put_right(out, rec, pos, op.w, v.s, v.n);
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool parse_int(std::string_view f, std::int64_t& v) {
+  bool neg = false;
+  bool sign = false;
+  bool digit = false;
+  std::uint64_t mag = 0;
+  for (const char c : f) {
+    if (c == ' ') continue;
+    if (c == '+' || c == '-') {
+      if (sign || digit) return false;
+      sign = true;
+      neg = c == '-';
+    } else if (is_digit(c)) {
+      digit = true;
+      const auto k = static_cast<std::uint64_t>(c - '0');
+      if (mag > (std::numeric_limits<std::uint64_t>::max() - k) / 10) return false;
+      mag = mag * 10 + k;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) {
+    v = 0;
+    return !sign;  // a sign alone is no number
+  }
+  constexpr auto top = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (neg) {
+    if (mag > top + 1) return false;
+    v = static_cast<std::int64_t>(std::uint64_t{0} - mag);
+  } else {
+    if (mag > top) return false;
+    v = static_cast<std::int64_t>(mag);
+  }
+  return true;
+}
+
+void store_real(const Target& t, double dv, float fv) {
+  if (t.kind == Target::Kind::F32) {
+    *static_cast<float*>(t.p) = fv;
+  } else {
+    *static_cast<double*>(t.p) = dv;
+  }
+}
+
+// "Inf", "Infinity" or "NaN" (any case, optionally signed) as gfortran reads them.
+bool parse_special(std::string_view f, const Target& t) {
+  char word[10];
+  std::size_t n = 0;
+  for (const char c : f) {
+    if (c == ' ') continue;
+    if (n == sizeof word) return false;
+    word[n++] = upper(c);
+  }
+  std::string_view w(word, n);
+  const bool neg = !w.empty() && w.front() == '-';
+  if (!w.empty() && (w.front() == '-' || w.front() == '+')) w.remove_prefix(1);
+  double v;
+  if (w == "INF" || w == "INFINITY") {
+    v = std::numeric_limits<double>::infinity();
+  } else if (w == "NAN") {
+    v = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    return false;
+  }
+  if (neg) v = -v;
+  store_real(t, v, static_cast<float>(v));
+  return true;
+}
+
+// A real field: optional sign, digits with an optional point, optional exponent.
+// Without a point the last d digits are decimals. Stored in a float or double target.
+bool parse_real(std::string_view f, int d, const Target& t) {
+  const std::size_t lead = f.find_first_not_of(" +-");
+  if (lead != std::string_view::npos) {
+    const char c = upper(f[lead]);
+    if (c == 'I' || c == 'N') return parse_special(f, t);
+  }
+  char buf[kMaxNumericWidth + 32];
+  char* p = buf;
+  bool neg = false;
+  bool sign = false;
+  bool any_digit = false;
+  bool point = false;
+  long frac = 0;
+  std::size_t kept = 0;  // significant digits kept in buf (leading zeros skipped)
+  bool has_exp = false;
+  bool exp_digit = false;
+  bool exp_neg = false;
+  long exp = 0;
+  int state = 0;  // 0 mantissa, 1 after the exponent letter, 2 exponent digits
+  for (const char c : f) {
+    if (c == ' ') continue;
+    if (state == 0) {
+      if (is_digit(c)) {
+        any_digit = true;
+        if (point) ++frac;
+        if (kept > 0 || c != '0') {
+          if (kept == 0 && neg) *p++ = '-';
+          *p++ = c;
+          ++kept;
+        }
+      } else if (c == '.') {
+        if (point) return false;
+        point = true;
+      } else if (c == '+' || c == '-') {
+        if (!any_digit && !point && !sign) {
+          sign = true;
+          neg = c == '-';
+        } else {
+          has_exp = true;
+          exp_neg = c == '-';
+          state = 2;
+        }
+      } else if (const char u = upper(c); u == 'E' || u == 'D' || u == 'Q') {
+        has_exp = true;
+        state = 1;
+      } else {
+        return false;
+      }
+    } else if (state == 1 && (c == '+' || c == '-')) {
+      exp_neg = c == '-';
+      state = 2;
+    } else if (is_digit(c)) {
+      exp_digit = true;
+      state = 2;
+      exp = std::min(exp * 10 + (c - '0'), 1000000L);
+    } else {
+      return false;
+    }
+  }
+  if (has_exp && !exp_digit) return false;
+  const long scale = (exp_neg ? -exp : exp) - (point ? frac : d);
+  double dv = 0;
+  float fv = 0;
+  if (kept == 0) {
+    // no significant digit: zero, negative unless the sign stands alone
+    const bool minus = neg && (any_digit || point || has_exp);
+    dv = minus ? -0.0 : 0.0;
+    fv = minus ? -0.0f : 0.0f;
+  } else {
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf, scale).ptr;
+    const bool as_float = t.kind == Target::Kind::F32;
+    const auto r = as_float ? std::from_chars(buf, p, fv, std::chars_format::scientific)
+                            : std::from_chars(buf, p, dv, std::chars_format::scientific);
+    if (r.ec == std::errc::result_out_of_range) {
+      // beyond the type's range: infinite when large, zero when small
+      const bool large = scale + static_cast<long>(kept) - 1 > 0;
+      const double big = large ? std::numeric_limits<double>::infinity() : 0.0;
+      dv = neg ? -big : big;
+      fv = static_cast<float>(dv);
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+  }
+  store_real(t, dv, fv);
+  return true;
+}
+
+template <class T>
+bool store_int(void* p, std::int64_t v) {
+  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+  *static_cast<T*>(p) = static_cast<T>(v);
+  return true;
+}
+
+bool get_field(std::string_view rec, std::size_t& pos, const Op& op, const Target& t) {
+  if (op.kind == Op::Kind::Text) {
+    if (t.kind != Target::Kind::Text) return false;
+    auto& s = *static_cast<std::string*>(t.p);
+    if (op.w == 0) {
+      s.assign(pos < rec.size() ? rec.substr(pos) : std::string_view());
+      pos = std::max(pos, rec.size());
+    } else {
+      const auto w = static_cast<std::size_t>(op.w);
+      s.assign(pos < rec.size() ? rec.substr(pos, w) : std::string_view());
+      s.resize(w, ' ');
+      pos += w;
+    }
+    return true;
+  }
+  if (op.w == 0) return false;  // minimal widths exist for output only
+  const std::string_view f = pos < rec.size() ? rec.substr(pos, static_cast<std::size_t>(op.w))
+                                              : std::string_view();
+  pos += static_cast<std::size_t>(op.w);
+  if (op.kind == Op::Kind::Int) {
+    std::int64_t v = 0;
+    if (!parse_int(f, v)) return false;
+    switch (t.kind) {
+      case Target::Kind::I16: return store_int<std::int16_t>(t.p, v);
+      case Target::Kind::I32: return store_int<std::int32_t>(t.p, v);
+      case Target::Kind::I64: return store_int<std::int64_t>(t.p, v);
+      case Target::Kind::F32: *static_cast<float*>(t.p) = static_cast<float>(v); return true;
+      case Target::Kind::F64: *static_cast<double*>(t.p) = static_cast<double>(v); return true;
+      case Target::Kind::Text: return false;
+    }
+    return false;
+  }
+  if (t.kind != Target::Kind::F32 && t.kind != Target::Kind::F64) return false;
+  return parse_real(f, op.d, t);
+}
+
+struct Frame {
+  std::uint32_t begin;
+  std::int32_t left;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Format::Format(std::string_view spec) {
+  Parser(spec, ops_, literals_).run();
+  // "(...)" around the whole format are the format's own parentheses, not a group.
+  if (ops_.size() >= 2 && ops_.front().kind == Op::Kind::GroupBegin && ops_.front().w == 1 &&
+      ops_.front().link == ops_.size() - 1) {
+    ops_.erase(ops_.end() - 1);
+    ops_.erase(ops_.begin());
+    for (Op& op : ops_) {
+      if (op.kind == Op::Kind::GroupBegin || op.kind == Op::Kind::GroupEnd) --op.link;
+    }
+  }
+  int depth = 0;
+  for (std::size_t k = 0; k < ops_.size(); ++k) {
+    if (ops_[k].kind == Op::Kind::GroupBegin) {
+      if (depth == 0) revert_ = static_cast<std::uint32_t>(k);
+      ++depth;
+    } else if (ops_[k].kind == Op::Kind::GroupEnd) {
+      --depth;
+    }
+  }
+  revert_has_data_ =
+      std::any_of(ops_.begin() + revert_, ops_.end(), [](const Op& op) { return is_data(op.kind); });
+}
+
+void Format::write_values(std::string& out, const Value* v, std::size_t n) const {
+  std::size_t rec = out.size();
+  std::size_t pos = 0;
+  std::size_t vi = 0;
+  Frame stack[kMaxDepth];
+  int sp = 0;
+  std::size_t pc = 0;
+  for (;;) {
+    if (pc == ops_.size()) {
+      if (vi == n || !revert_has_data_) return;
+      out.push_back('\n');
+      rec = out.size();
+      pos = 0;
+      pc = revert_;
+      sp = 0;
+      continue;
+    }
+    const Op& op = ops_[pc];
+    switch (op.kind) {
+      case Op::Kind::GroupBegin:
+        stack[sp++] = {static_cast<std::uint32_t>(pc), op.w};
+        break;
+      case Op::Kind::GroupEnd:
+        if (--stack[sp - 1].left > 0) {
+          pc = stack[sp - 1].begin;
+        } else {
+          --sp;
+        }
+        break;
+      case Op::Kind::Int:
+      case Op::Kind::Fixed:
+      case Op::Kind::Exp:
+      case Op::Kind::Text:
+        for (int r = 0; r < op.repeat; ++r) {
+          if (vi == n) return;
+          put_field(out, rec, pos, op, v[vi++]);
+        }
+        break;
+      case Op::Kind::Skip:
+        pos += static_cast<std::size_t>(op.w);
+        break;
+      case Op::Kind::Column:
+        pos = static_cast<std::size_t>(op.w);
+        break;
+      case Op::Kind::Back:
+        pos = pos > static_cast<std::size_t>(op.w) ? pos - static_cast<std::size_t>(op.w) : 0;
+        break;
+      case Op::Kind::Literal:
+        if (op.length > 0) std::memcpy(place(out, rec, pos, op.length), literals_.data() + op.link, op.length);
+        break;
+      case Op::Kind::Slash:
+        for (int r = 0; r < op.repeat; ++r) out.push_back('\n');
+        rec = out.size();
+        pos = 0;
+        break;
+      case Op::Kind::Colon:
+        if (vi == n) return;
+        break;
+    }
+    ++pc;
+  }
+}
+
+bool Format::read_values(std::span<const std::string_view> records, const Target* t,
+                         std::size_t n) const {
+  if (n == 0) return true;
+  if (records.empty()) return false;
+  std::size_t ri = 0;
+  std::string_view rec = records[0];
+  std::size_t pos = 0;
+  std::size_t ti = 0;
+  const auto next_record = [&](std::size_t count) {
+    ri += count;
+    if (ri >= records.size()) return false;
+    rec = records[ri];
+    pos = 0;
+    return true;
+  };
+  Frame stack[kMaxDepth];
+  int sp = 0;
+  std::size_t pc = 0;
+  for (;;) {
+    if (pc == ops_.size()) {
+      if (!revert_has_data_ || !next_record(1)) return false;
+      pc = revert_;
+      sp = 0;
+      continue;
+    }
+    const Op& op = ops_[pc];
+    switch (op.kind) {
+      case Op::Kind::GroupBegin:
+        stack[sp++] = {static_cast<std::uint32_t>(pc), op.w};
+        break;
+      case Op::Kind::GroupEnd:
+        if (--stack[sp - 1].left > 0) {
+          pc = stack[sp - 1].begin;
+        } else {
+          --sp;
+        }
+        break;
+      case Op::Kind::Int:
+      case Op::Kind::Fixed:
+      case Op::Kind::Exp:
+      case Op::Kind::Text:
+        for (int r = 0; r < op.repeat; ++r) {
+          if (!get_field(rec, pos, op, t[ti])) return false;
+          if (++ti == n) return true;
+        }
+        break;
+      case Op::Kind::Skip:
+        pos += static_cast<std::size_t>(op.w);
+        break;
+      case Op::Kind::Column:
+        pos = static_cast<std::size_t>(op.w);
+        break;
+      case Op::Kind::Back:
+        pos = pos > static_cast<std::size_t>(op.w) ? pos - static_cast<std::size_t>(op.w) : 0;
+        break;
+      case Op::Kind::Literal:
+        pos += op.length;  // a literal on input skips its own width
+        break;
+      case Op::Kind::Slash:
+        if (!next_record(op.repeat)) return false;
+        break;
+      case Op::Kind::Colon:
+        break;
+    }
+    ++pc;
+  }
+}
+
+}  // namespace basin::ff
