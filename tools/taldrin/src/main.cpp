@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "taldrin/taldrin.h"
+
+int main() { return taldrin::run(std::cerr); }
