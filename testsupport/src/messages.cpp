@@ -1,6 +1,7 @@
 #include "testsupport/messages.h"
 
 #include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
 #include "basin/vorneutil.h"
 
 namespace testsupport {
@@ -17,6 +18,7 @@ std::vector<std::string>& MessageCapture::lines() {
 void resetcore() {
   errorprocess::state.reset();
   vorneutil::units.reset();
+  fcstutil::state.reset();
 }
 
 MessageCapture::MessageCapture() {

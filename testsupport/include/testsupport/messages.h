@@ -21,7 +21,7 @@ class MessageCapture {
   void clear() { lines().clear(); }
 };
 
-// Resets errorprocess and the vorneutil units.
+// Resets the module state of the core (error state, units, configuration, readers).
 void resetcore();
 
 }  // namespace testsupport

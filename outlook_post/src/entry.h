@@ -1,0 +1,68 @@
+// The common start and end of every entry point, the lake-directory paths and
+// the basin header records that the steps share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "basin/errorprocess.h"
+#include "basin/vorneutil.h"
+
+namespace kelvad2 {
+
+// Longest path (lake directory and file name) the library forms.
+inline constexpr std::size_t maxpath = 99;
+
+// The 20-character lake-code buffer of the current call (left-adjusted,
+// upper-cased, blank-padded).
+const std::string& lakecode();
+
+// Common start: window handle, error state, open-file list, ../FORECAST.CFG,
+// lake directory. False when the call must go to the failure end.
+// With forecastaborted the "No entry" message ends "!  Forecast aborted!".
+bool commonstart(int32_t handle, const char* lake, int32_t lakelen, bool forecastaborted = false);
+
+// Common end: on failure ERROR.INT and the traceback line; then every
+// recorded file is closed and status set to 0 or 1.
+void commonend(int32_t& status, std::string_view tracebackname);
+
+// The path of a file of the lake directory. When it does not fit in maxpath
+// characters: "<step>: Error opening file " + path is reported, errorlevel 1,
+// and false is returned.
+bool lakepath(std::string_view step, std::string_view name, std::string& path);
+
+// Basin header records: 11 characters of text and a line feed.
+inline constexpr std::size_t headerreclen = 12;
+// Reads record k as its 11 text characters.
+bool readheader(int32_t unit, int64_t k, std::string& text);
+// Writes text (cut or blank-padded to 11 characters) and the line feed as record k.
+bool writeheader(int32_t unit, int64_t k, std::string_view text);
+
+// The bodies of the entry points (one module each).
+void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_cpffsrom(int32_t mode, int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_ecsq(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_lmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_csqf(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+void do_cmofp(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
+
+// Runs a body; anything thrown (out of memory) becomes a failed call, since
+// nothing may cross the C boundary.
+template <typename Body>
+void guarded(int32_t* status, Body&& body) noexcept {
+  int32_t dummy = 0;
+  int32_t& st = status ? *status : dummy;
+  try {
+    body(st);
+  } catch (...) {
+    errorprocess::state.errorlevel = 1;
+    vorneutil::closeallfiles();
+    st = 1;
+  }
+}
+
+}  // namespace kelvad2

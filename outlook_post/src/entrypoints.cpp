@@ -1,0 +1,147 @@
+// The exported entry points, their common start and end, and the window-text
+// message sink.
+#include <algorithm>
+#include <cstring>
+
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "entry.h"
+#include "kelvad2.h"
+#include "wintext.h"
+
+namespace kelvad2 {
+
+namespace {
+
+std::string lakebuffer(20, ' ');
+
+void windowsink(std::string_view text) {
+  mymsg_api_(&errorprocess::state.winhandle, text.data(), static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+
+const std::string& lakecode() { return lakebuffer; }
+
+bool commonstart(int32_t handle, const char* lake, int32_t lakelen, bool forecastaborted) {
+  errorprocess::state.winhandle = handle;
+  errorprocess::state.errorlevel = 0;
+  errorprocess::setsink(&windowsink);
+  vorneutil::clearfilesopen();
+  fcstutil::setbuild(fcstutil::Build::kelvad2);
+
+  fcstutil::readcfgfile("../FORECAST.CFG");
+  if (errorprocess::failed()) return false;
+
+  std::string_view code =
+      lake && lakelen > 0 ? std::string_view(lake, static_cast<std::size_t>(lakelen)) : std::string_view{};
+  code = vorneutil::trimmed(vorneutil::stripped(code));
+  lakebuffer.assign(code.substr(0, std::min<std::size_t>(code.size(), 20)));
+  lakebuffer.resize(20, ' ');
+  vorneutil::caps(lakebuffer);
+
+  fcstutil::state.thislakedir.clear();
+  for (int32_t lake_no = 1; lake_no <= 8; ++lake_no) {
+    if (lakebuffer.compare(0, 3, fcstutil::lakename3[static_cast<std::size_t>(lake_no)]) == 0) {
+      fcstutil::state.thislakedir = fcstutil::state.cfgdirs[static_cast<std::size_t>(lake_no - 1)];
+    }
+  }
+  if (vorneutil::trimmed(fcstutil::state.thislakedir).empty()) {
+    errorprocess::report(" No entry in FORECAST.CFG for " + lakebuffer +
+                         (forecastaborted ? "!  Forecast aborted!" : "!"));
+    return false;
+  }
+  return true;
+}
+
+void commonend(int32_t& status, std::string_view tracebackname) {
+  if (errorprocess::failed()) {
+    fcstutil::makeerrorint();
+    errorprocess::traceback(tracebackname);
+  }
+  vorneutil::closeallfiles();
+  status = errorprocess::failed() ? 1 : 0;
+}
+
+bool lakepath(std::string_view step, std::string_view name, std::string& path) {
+  path = std::string(vorneutil::trimmed(fcstutil::state.thislakedir));
+  path += vorneutil::trimmed(name);
+  if (path.size() > maxpath) {
+    errorprocess::report(std::string(step) + ": Error opening file " + path);
+    return false;
+  }
+  return true;
+}
+
+bool readheader(int32_t unit, int64_t k, std::string& text) {
+  basin::File* f = vorneutil::unitfile(unit);
+  char rec[headerreclen];
+  if (!f || !f->readrec(k, rec)) return false;
+  text.assign(rec, headerreclen - 1);
+  return true;
+}
+
+bool writeheader(int32_t unit, int64_t k, std::string_view text) {
+  basin::File* f = vorneutil::unitfile(unit);
+  if (!f) return false;
+  char rec[headerreclen];
+  std::memset(rec, ' ', headerreclen - 1);
+  std::memcpy(rec, text.data(), std::min(text.size(), headerreclen - 1));
+  rec[headerreclen - 1] = '\n';
+  return f->writerec(k, rec, headerreclen) && f->flush();
+}
+
+}  // namespace kelvad2
+
+extern "C" {
+
+int32_t mymsg_api_(int32_t* handle, const char* text, int32_t textlen) noexcept {
+  char buffer[255];
+  std::memset(buffer, ' ', sizeof buffer);
+  std::size_t n = text && textlen > 0 ? static_cast<std::size_t>(textlen) : 0;
+  while (n > 0 && text[n - 1] == ' ') --n;
+  n = std::min<std::size_t>(n, 254);
+  if (n > 0) std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return wintext_set(handle ? *handle : 0, buffer) & 0xff;
+}
+
+void datename_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_datename(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void cpffsrom_(int32_t* mode, int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) {
+    kelvad2::do_cpffsrom(mode ? *mode : 0, st, handle ? *handle : 0, lake, lakelen);
+  });
+}
+
+void elmpout1_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_elmp1(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void ecsqfpos_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_ecsq(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void elmpout2_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_elmp2(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void lumpout1_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_lmp1(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void csqfposr_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_csqf(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void lumpout2_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_lmp2(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+void cmofposr_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
+  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_cmofp(st, handle ? *handle : 0, lake, lakelen); });
+}
+
+}  // extern "C"

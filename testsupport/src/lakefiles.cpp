@@ -1,0 +1,154 @@
+#include "testsupport/lakefiles.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "testsupport/tempdir.h"
+
+namespace testsupport {
+
+namespace {
+
+void writebytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, std::min(s.size(), n)));
+  r.resize(n, ' ');
+  return r;
+}
+
+// " dd mm yyyy"
+std::string datetext(const Dmy& d) {
+  static const basin::ff::Format f("(1X, I2.2, 1X, I2.2, 1X, I4.4)");
+  return f.write(d.day, d.month, d.year);
+}
+
+}  // namespace
+
+void writecrlf(const std::filesystem::path& p, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& l : lines) {
+    bytes += l;
+    bytes += "\r\n";
+  }
+  writebytes(p, bytes);
+}
+
+void writeforecastcfg(const std::filesystem::path& p,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<std::string> lines;
+  for (const auto& [key, value] : entries) lines.push_back(key + "=" + value);
+  writecrlf(p, lines);
+}
+
+void writeforecastcfg(const std::filesystem::path& p, const std::map<int32_t, std::string>& lakedirs,
+                      std::string_view levdir) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [lake, dir] : lakedirs) {
+    if (lake < 1 || lake > 8) throw std::invalid_argument("FORECAST.CFG names lakes 1..8 only");
+    entries.emplace_back(std::string(fcstutil::cfgkeys[static_cast<std::size_t>(lake - 1)]), dir);
+  }
+  if (!levdir.empty()) entries.emplace_back("LEVDIR", std::string(levdir));
+  writeforecastcfg(p, entries);
+}
+
+std::vector<std::string> simulatelines(const Simulate& sim) {
+  static const basin::ff::Format phs("(1X, I2.2, 1X, I2.2)");
+  static const basin::ff::Format i5("(I5)");
+  static const basin::ff::Format i4("(I4)");
+  std::vector<std::string> lines;
+  lines.push_back(padded(vorneutil::capsof(sim.lakename), 10));
+  lines.push_back(datetext(sim.fcststart) + "     Forecast start date");
+  lines.push_back(phs.write(sim.phsday, sim.phsmonth) + "          Partial Historical start date");
+  lines.push_back(datetext(sim.fcstdate) + "     Date of forecast");
+  lines.push_back(i5.write(sim.fcstlength) + "        Forecast length (months)");
+  std::vector<int32_t> years;
+  for (int32_t y : sim.years) {
+    if (y > 0) years.push_back(y);
+  }
+  lines.push_back(i4.write(static_cast<int32_t>(years.size())) +
+                  "         Number of Simulation Time Series/ Historical Start Years");
+  for (int32_t y : years) lines.push_back(i4.write(y));
+  return lines;
+}
+
+void writesimulate(const std::filesystem::path& p, const Simulate& sim) {
+  writecrlf(p, simulatelines(sim));
+}
+
+const Dmy& BasinHeader::daterecord(int32_t record) const {
+  switch (record) {
+    case 3: return basedate;
+    case 4: return provend;
+    case 5: return fcststart;
+    case 6: return fcstend;
+    case 7: return plotstart;
+    case 8: return newmet;
+    case 9: return newlump;
+    case 10: return lumpdate;
+    default: throw std::out_of_range("date records are 3..10");
+  }
+}
+
+namespace {
+
+std::string headerbytes(const BasinHeader& h, const std::string& record2) {
+  static const basin::ff::Format date("(2I3, I5, A1)");
+  std::string b;
+  b += padded(h.lakename, 11) + '\n';
+  b += record2;
+  for (int32_t k = 3; k <= 10; ++k) {
+    const Dmy& d = h.daterecord(k);
+    b += date.write(d.day, d.month, d.year, '\n');
+  }
+  b += std::string(11, ' ') + '\n';
+  if (b.size() != 132) throw std::logic_error("basin header records must be 12 bytes");
+  return b;
+}
+
+}  // namespace
+
+std::string bsnnmbytes(const BasinHeader& h) {
+  static const basin::ff::Format rec2("(2I3, A4, 1X, A1)");
+  return headerbytes(h, rec2.write(h.numsubbasins, h.descriptor, padded(h.precipoption, 4), '\n'));
+}
+
+std::string ebsnnmbytes(const BasinHeader& h) {
+  static const basin::ff::Format rec2("(3X, I3, 5X, A1)");
+  return headerbytes(h, rec2.write(h.descriptor, '\n'));
+}
+
+void writebsnnm(const std::filesystem::path& p, const BasinHeader& h) { writebytes(p, bsnnmbytes(h)); }
+
+void writeebsnnm(const std::filesystem::path& p, const BasinHeader& h) {
+  writebytes(p, ebsnnmbytes(h));
+}
+
+bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
+  static const basin::ff::Format i3("(I3)");
+  const std::string bytes = readfile(p);
+  if (bytes.size() < 18) return false;
+  int32_t v = 0;
+  if (!i3.read(std::string_view(bytes).substr(15, 3), &v)) return false;
+  descriptor = v;
+  return true;
+}
+
+bool writedescriptor(const std::filesystem::path& p, int32_t descriptor) {
+  static const basin::ff::Format i3("(I3)");
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  if (!f) return false;
+  const std::string field = i3.write(descriptor);
+  f.seekp(15);
+  f.write(field.data(), 3);
+  return static_cast<bool>(f);
+}
+
+}  // namespace testsupport
