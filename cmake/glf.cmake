@@ -8,7 +8,7 @@ function(glf_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin;GLF_LIB=${CMAKE_BINARY_DIR}/lib")
+    PROPERTIES ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # glf_fuzz(<name> <source> <lib>...): a libFuzzer target, built only with GLF_FUZZ under clang.

@@ -30,9 +30,7 @@ struct Tree {
 }  // namespace
 
 TEST(Kelvad2Library, ExportsTheTenEntryPointsAndNothingOfTheCore) {
-  const char* libdir = std::getenv("GLF_LIB");
-  ASSERT_NE(libdir, nullptr);
-  void* h = dlopen((std::string(libdir) + "/libkelvad2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* h = dlopen((testsupport::libdir() + "/libkelvad2.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(h, nullptr) << dlerror();
   for (const char* name : {"datename_", "cpffsrom_", "elmpout1_", "ecsqfpos_", "elmpout2_", "lumpout1_",
                            "csqfposr_", "lumpout2_", "cmofposr_", "mymsg_api_"}) {

@@ -54,4 +54,14 @@ std::vector<std::string> readlines(const std::filesystem::path& p) {
   return lines;
 }
 
+std::string bindir() {
+  const char* env = std::getenv("GLF_BIN");
+  return env && *env ? env : GLF_BUILD_DIR "/bin";
+}
+
+std::string libdir() {
+  const char* env = std::getenv("GLF_LIB");
+  return env && *env ? env : GLF_BUILD_DIR "/lib";
+}
+
 }  // namespace testsupport

@@ -35,4 +35,9 @@ void writefile(const std::filesystem::path& p, std::string_view bytes);
 // The lines of a text file (CRLF or LF), without their line ends.
 std::vector<std::string> readlines(const std::filesystem::path& p);
 
+// The build tree's program and library directories (build/bin, build/lib);
+// the environment variables GLF_BIN and GLF_LIB take precedence.
+std::string bindir();
+std::string libdir();
+
 }  // namespace testsupport
