@@ -2,6 +2,7 @@
 
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
+#include "basin/readdata.h"
 #include "basin/vorneutil.h"
 
 namespace testsupport {
@@ -19,6 +20,7 @@ void resetcore() {
   errorprocess::state.reset();
   vorneutil::units.reset();
   fcstutil::state.reset();
+  readdata::state.reset();
 }
 
 MessageCapture::MessageCapture() {

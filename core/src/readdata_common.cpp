@@ -1,0 +1,200 @@
+// Module readdata: the state, the result table and the helpers shared by the
+// readers.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+
+#include "basin/paths.h"
+#include "basin/vorneutil.h"
+#include "readdata_internal.h"
+
+namespace basin::datafiles {
+
+std::optional<Kind> kindfromword(std::string_view word) {
+  const auto end = word.find_last_not_of(' ');
+  word = end == std::string_view::npos ? std::string_view{} : word.substr(0, end + 1);
+  for (Kind k : allkinds) {
+    const std::string_view w = typeword(k);
+    if (w.size() != word.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < w.size() && same; ++i) {
+      same = std::toupper(static_cast<unsigned char>(word[i])) == w[i];
+    }
+    if (same) return k;
+  }
+  return std::nullopt;
+}
+
+}  // namespace basin::datafiles
+
+namespace readdata {
+
+State state;
+
+void Table::fill(float v) { std::fill(cells_.begin(), cells_.end(), v); }
+
+void State::reset() { *this = State{}; }
+
+namespace detail {
+
+std::string_view stripped(std::string_view s) { return vorneutil::stripped(s); }
+
+bool fullpath(std::string_view dir, std::string_view file, std::string& path,
+              std::string* dirpart, std::string* namepart) {
+  std::string fp;
+  std::string fn;
+  vorneutil::processpathandfilename(dir, file, fp, fn);
+  path = std::string(vorneutil::trimmed(fp)) + std::string(vorneutil::trimmed(fn));
+  if (dirpart) *dirpart = fp;
+  if (namepart) *namepart = fn;
+  return !errorprocess::failed();
+}
+
+int32_t openread(const std::string& path, std::size_t reclen, std::string_view shown,
+                 std::size_t limit) {
+  if (path.size() > limit) {
+    // The system holds the path in a text of limit characters: a longer one
+    // is refused rather than cut to the name of another file.
+    errorprocess::report("Error opening file " + std::string(shown));
+    return -1;
+  }
+  const int32_t unit = vorneutil::openfile(path, basin::OpenMode::read, reclen);
+  if (unit < 0 && !errorprocess::failed()) {
+    errorprocess::report("Error opening file " + std::string(shown));
+  }
+  return unit;
+}
+
+int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
+  if (count <= 0 || k < 1) return 0;
+  const auto L = static_cast<int64_t>(f.reclen());
+  buf.resize(static_cast<std::size_t>(count * L));
+  if (f.readrecs(k, count, buf.data())) return count;
+  // The file ends inside the range: keep the whole records it has.
+  const int64_t size = f.size();
+  if (size < 0 || L == 0) return 0;
+  const int64_t have = size / L - (k - 1);
+  if (have <= 0) return 0;
+  const int64_t n = std::min(have, count);
+  return f.readrecs(k, n, buf.data()) ? n : 0;
+}
+
+void flushifopen(const std::string& path) {
+  const std::filesystem::path p = basin::paths::resolve(path);
+  for (auto& [unit, file] : vorneutil::units.connected) {
+    if (file && basin::paths::samefile(file->path(), p)) file->flush();
+  }
+}
+
+namespace {
+bool isleap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+}  // namespace
+
+int32_t DoyCounter::next() {
+  const int64_t s = next_++;
+  if (s < 307 || s > INT32_MAX) {
+    known_ = false;
+    return vorneutil::dayofyearfromseq(static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX)));
+  }
+  if (!known_) {
+    vorneutil::seqnumtojulianday(static_cast<int32_t>(s), doy_, year_);
+    if (errorprocess::failed()) return -9999;
+    known_ = true;
+    return doy_;
+  }
+  if (++doy_ > (isleap(year_) ? 366 : 365)) {
+    doy_ = 1;
+    ++year_;
+  }
+  return doy_;
+}
+
+template <int Cols>
+typename FillBuffer<Cols>::Identity identityof(const std::string& path) {
+  typename FillBuffer<Cols>::Identity id;
+  struct stat st {};
+  const std::filesystem::path p = basin::paths::resolve(path);
+  if (::stat(p.c_str(), &st) != 0) return id;
+  id.dev = static_cast<uint64_t>(st.st_dev);
+  id.ino = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<int64_t>(st.st_size);
+  id.mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+template <int Cols>
+bool stillcurrent(const FillBuffer<Cols>& b, const std::string& path) {
+  return b.valid && !b.racy && b.path == path && identityof<Cols>(path) == b.identity;
+}
+
+template <int Cols>
+void markloaded(FillBuffer<Cols>& b, const std::string& path,
+                const typename FillBuffer<Cols>::Identity& id) {
+  // File times are kept at a coarse granularity: a change made within the
+  // margin before the load could be followed by another change that leaves
+  // the same time stamp and size.
+  constexpr int64_t margin = 2'000'000'000;  // ns
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  b.path = path;
+  b.identity = id;
+  b.racy = id.size < 0 || id.mtime + margin >= now;
+  b.valid = true;
+  ++b.loads;
+}
+
+template <int Cols>
+bool buildclimatology(FillBuffer<Cols>& b) {
+  auto& c = b.climatology;
+  c.ready = false;
+  std::array<float, 367 * Cols> sum{};
+  std::array<int32_t, 367 * Cols> count{};
+  const int64_t days = daycount(b.seqs, b.seqe);
+  DoyCounter doy(b.seqs);
+  for (int64_t r = 0; r < days; ++r) {
+    const int32_t d = doy.next();
+    if (errorprocess::failed()) return false;
+    const float* row = b.daily.data() + r * Cols;
+    for (int col = 0; col < Cols; ++col) {
+      if (row[col] > -998.0f) {
+        sum[static_cast<std::size_t>(d * Cols + col)] += row[col];
+        ++count[static_cast<std::size_t>(d * Cols + col)];
+      }
+    }
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    c.mean[i] = count[i] > 0 ? sum[i] / static_cast<float>(count[i]) : basin::datafiles::missing;
+  }
+  c.ready = true;
+  return true;
+}
+
+template <int Cols>
+float climatologicalvalue(const FillBuffer<Cols>& b, int32_t doy, int32_t col) {
+  if (doy < 1 || doy > 366 || col < 1 || col > Cols) return basin::datafiles::missing;
+  return b.climatology.mean[static_cast<std::size_t>(doy * Cols + col - 1)];
+}
+
+template FillBuffer<6>::Identity identityof<6>(const std::string&);
+template FillBuffer<4>::Identity identityof<4>(const std::string&);
+template bool stillcurrent<6>(const FillBuffer<6>&, const std::string&);
+template bool stillcurrent<4>(const FillBuffer<4>&, const std::string&);
+template void markloaded<6>(FillBuffer<6>&, const std::string&, const FillBuffer<6>::Identity&);
+template void markloaded<4>(FillBuffer<4>&, const std::string&, const FillBuffer<4>::Identity&);
+template bool buildclimatology<6>(FillBuffer<6>&);
+template bool buildclimatology<4>(FillBuffer<4>&);
+template float climatologicalvalue<6>(const FillBuffer<6>&, int32_t, int32_t);
+template float climatologicalvalue<4>(const FillBuffer<4>&, int32_t, int32_t);
+
+std::string twodigits(int32_t n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
+  return buf;
+}
+
+}  // namespace detail
+}  // namespace readdata
