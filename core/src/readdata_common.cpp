@@ -71,14 +71,14 @@ int32_t openread(const std::string& path, std::size_t reclen, std::string_view s
 int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
   if (count <= 0 || k < 1) return 0;
   const auto L = static_cast<int64_t>(f.reclen());
-  buf.resize(static_cast<std::size_t>(count * L));
-  if (f.readrecs(k, count, buf.data())) return count;
-  // The file ends inside the range: keep the whole records it has.
+  // Never more than the file holds: a header's day numbers are not trusted
+  // to size the buffer.
   const int64_t size = f.size();
   if (size < 0 || L == 0) return 0;
   const int64_t have = size / L - (k - 1);
-  if (have <= 0) return 0;
   const int64_t n = std::min(have, count);
+  if (n <= 0) return 0;
+  buf.resize(static_cast<std::size_t>(n * L));
   return f.readrecs(k, n, buf.data()) ? n : 0;
 }
 

@@ -272,15 +272,14 @@ void readrundataformissing(std::string_view bsn, std::string_view subcode,
   }
   const int64_t days = detail::daycount(first, last);
   const int64_t n = std::clamp<int64_t>(days, 0, maxdays);
-  b.daily.assign(static_cast<std::size_t>(n * 6), missing);
   std::vector<unsigned char> buf;
-  const int64_t got = detail::readrecords(f, df::dayrecord(Kind::sum, first, first), n, buf);
-  for (int64_t i = 0; i < got; ++i) {
-    decoderow(buf.data() + i * sumrec, factor, b.daily.data() + i * 6, 6);
-  }
-  if (got < n) {
+  if (detail::readrecords(f, df::dayrecord(Kind::sum, first, first), n, buf) < n) {
     fail("Error reading file " + path, tb);
     return;
+  }
+  b.daily.resize(static_cast<std::size_t>(n * 6));
+  for (int64_t i = 0; i < n; ++i) {
+    decoderow(buf.data() + i * sumrec, factor, b.daily.data() + i * 6, 6);
   }
   if (days > maxdays) {
     char text[64];

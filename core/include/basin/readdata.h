@@ -94,6 +94,20 @@ struct State {
   std::string rd_lastmissingbsnsub;
   std::string lastmissingdir;
 
+  // Sandor's variant of readmet2's range message: three more lines with the
+  // days required, the rows available and the range as dates.
+  bool rangedetail = false;
+
+  // Work arrays of the meteorology readers, kept between calls and reset by
+  // each call before use: one subbasin's series in readmetlakesub and in the
+  // area-weighted readers, and the weighted sums of the latter.
+  struct Work {
+    std::vector<float> lakesub;
+    std::vector<float> subbasin;
+    std::vector<float> sums;
+    std::vector<float> weights;
+  } work;
+
   void reset();
 };
 

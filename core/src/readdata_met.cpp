@@ -1,0 +1,609 @@
+// Module readdata: the subbasin meteorology readers (readmetfile, readmet1,
+// readmetlakesub, readmet3), their climatological filling (fillmet1..3,
+// readmetdataformissing) and the area-weighted readers (readmet2,
+// readlandmet).
+//
+// The filling buffer holds the CLM file of one subbasin, keyed by lake code
+// and subbasin text (and the directory), so that a long series of one
+// subbasin loads its file once.
+#include <algorithm>
+#include <cstdio>
+
+#include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
+#include "basin/paths.h"
+#include "basin/vorneutil.h"
+#include "readdata_internal.h"
+
+namespace readdata {
+
+using basin::getle;
+using basin::datafiles::Kind;
+using basin::datafiles::missing;
+using detail::fail;
+using errorprocess::failed;
+using errorprocess::traceback;
+namespace df = basin::datafiles;
+
+namespace {
+
+constexpr std::size_t pathlimit = 200;     // file texts of the meteorology readers
+constexpr std::size_t lakesublimit = 199;  // readmetlakesub's texts
+constexpr std::size_t keylength = 10;      // rd_lastmissingbsnsub
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  vorneutil::caps(u);
+  return u;
+}
+
+std::string trim(std::string_view s) { return std::string(vorneutil::trimmed(s)); }
+
+// Kind of a meteorology file: the 8-byte layout for MD files.
+Kind metkind(bool md) { return md ? Kind::mdclm : Kind::nnclm; }
+
+// First and last day from the header of an open meteorology file.
+bool metheader(basin::File& f, int32_t& first, int32_t& last) {
+  unsigned char rec[8];
+  if (!f.readrec(1, rec)) return false;
+  first = getle<int32_t>(rec, df::hoff_first);
+  if (!f.readrec(2, rec)) return false;
+  last = getle<int32_t>(rec, df::hoff_last);
+  return true;
+}
+
+// Lake code and subbasin text of a meteorology file name: SUP07.CLM gives
+// SUP and 07, SUPMD.CLM gives SUP and MD.
+void splitname(const std::string& fn, std::string& lake, std::string& sub) {
+  lake = fn.substr(0, std::min<std::size_t>(3, fn.size()));
+  const auto dot = fn.rfind('.');
+  sub = dot != std::string::npos && dot > 3 ? fn.substr(3, dot - 3) : std::string{};
+  if (sub.size() > 20) sub.resize(20);
+}
+
+// The key of the filling buffer: upper-cased lake code and subbasin text.
+std::string fillkey(std::string_view bsn, std::string_view subcode) {
+  std::string key = upper(trim(bsn) + trim(subcode));
+  if (key.size() > 20) key.resize(20);
+  return key;
+}
+
+// Lake number of a code among the lakes the build knows, or 0.
+int32_t lakeofcode(std::string_view code) {
+  for (int32_t k = 1; k <= fcstutil::state.numlakes && k < fcstutil::maxlakes + 1; ++k) {
+    if (fcstutil::lakename3[static_cast<std::size_t>(k)] == code) return k;
+  }
+  return 0;
+}
+
+// Reads the first count values of an AREA file, one "(E13.6E2)" line each.
+// False after a failure (reported; the unit stays open and recorded).
+bool readareas(const std::string& path, int32_t count, std::vector<float>& area) {
+  static const basin::ff::Format line{std::string(df::areaformat)};
+  area.assign(static_cast<std::size_t>(count), 0.0f);
+  const int32_t unit = detail::openread(path, 0, path, lakesublimit);
+  if (unit < 0) return false;
+  basin::File& f = *vorneutil::unitfile(unit);
+  std::string text;
+  for (auto& a : area) {
+    if (f.readline(text) != basin::ReadStatus::ok || !line.read(text, &a)) {
+      errorprocess::report("Error reading file " + path);
+      return false;
+    }
+  }
+  vorneutil::closefile(unit);
+  return true;
+}
+
+// Adds one entry's present values, weighted, to the sums.
+void accumulate(const std::vector<float>& entry, std::size_t entrycols, int64_t days, int m,
+                float weight, std::vector<float>& sums, std::vector<float>& weights) {
+  for (int64_t d = 0; d < days; ++d) {
+    for (int c = 0; c < m; ++c) {
+      const float v = entry[static_cast<std::size_t>(d) * entrycols + static_cast<std::size_t>(c)];
+      if (v > df::missingbelow) {
+        const auto i = static_cast<std::size_t>(d * m + c);
+        sums[i] += v * weight;
+        weights[i] += weight;
+      }
+    }
+  }
+}
+
+// dat = sums / weights where the weights exceed 0.1.
+void weightedmean(Table dat, int64_t days, int m, const std::vector<float>& sums,
+                  const std::vector<float>& weights) {
+  const auto cols = std::min<std::size_t>(static_cast<std::size_t>(m), dat.cols());
+  for (int64_t d = 0; d < days; ++d) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const auto i = static_cast<std::size_t>(d * m) + c;
+      if (weights[i] > 0.1f) dat(static_cast<std::size_t>(d), c) = sums[i] / weights[i];
+    }
+  }
+}
+
+// Fills the values of rows 0..days-1 (days from startseq) of dat in its
+// first ncols columns that ismissing(row, col) names, from the CLM file
+// clmname. The first one goes through fillmet2; the buffer it leaves serves
+// the rest of the call.
+template <class Missing>
+bool fillmissing(Table dat, int32_t startseq, int64_t days, std::size_t ncols,
+                 const std::string& clmname, const std::string& dir, Missing ismissing) {
+  bool primed = false;
+  detail::DoyCounter doy(startseq);
+  for (int64_t r = 0; r < days; ++r) {
+    const int32_t d = doy.next();
+    if (failed()) return false;
+    float* row = dat.row(static_cast<std::size_t>(r));
+    for (std::size_t c = 0; c < ncols; ++c) {
+      if (!ismissing(r, c)) continue;
+      const auto col = static_cast<int32_t>(c + 1);
+      if (primed) {
+        row[c] = detail::climatologicalvalue(state.met, d, col);
+        continue;
+      }
+      row[c] = fillmet2(d, col, clmname, dir);
+      if (failed()) return false;
+      primed = state.met.valid && state.met.climatology.ready;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
+                 std::string_view dir) {
+  constexpr std::string_view tb = "ReadMetFile";
+  const int64_t days = detail::daycount(startseq, endseq);
+  if (static_cast<int64_t>(dat.rows()) < days) {
+    fail("ReadMetFile: Date range too large for array dimensions", tb);
+    return;
+  }
+  dat.fill(missing);
+  std::string path;
+  std::string fp;
+  std::string fn;
+  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
+    traceback(tb);
+    return;
+  }
+  // The CLM counterpart, from which missing values are filled (SUP07.PRV
+  // gives SUP07.CLM).
+  const auto dot = fn.rfind('.');
+  const std::string clmname =
+      trim(fp) + (dot == std::string::npos ? fn + "." : fn.substr(0, dot + 1)) + "CLM";
+  if (days > maxdays) {
+    fail("Number of days requested in ReadMetFile() exceeded array limits", tb);
+    return;
+  }
+  const bool md = fn.size() >= 5 && fn.compare(3, 2, "MD") == 0;  // fn is upper-cased
+  const Kind kind = metkind(md);
+  // A caller's unit on the same file is flushed and left open: the file is
+  // read on a unit of our own.
+  detail::flushifopen(path);
+  const int32_t unit = detail::openread(path, df::reclen(kind), path, pathlimit);
+  if (unit < 0) {
+    traceback(tb);
+    return;
+  }
+  basin::File& f = *vorneutil::unitfile(unit);
+  int32_t first = 0;
+  int32_t last = 0;
+  if (!metheader(f, first, last)) {
+    fail("Error reading file " + path, tb);
+    return;
+  }
+  const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
+  const int64_t a = std::max<int64_t>(first, startseq);
+  const int64_t b = std::min<int64_t>(last, endseq);
+  if (a <= b) {
+    const std::size_t L = df::reclen(kind);
+    std::vector<unsigned char> buf;
+    const int64_t n = b - a + 1;
+    const int64_t got = detail::readrecords(f, df::dayrecord(kind, first, a), n, buf);
+    for (int64_t i = 0; i < got; ++i) {
+      float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
+      for (std::size_t c = 0; c < ncols; ++c) {
+        row[c] = df::decodeint(kind, buf.data() + i * static_cast<int64_t>(L), static_cast<int>(c), 0);
+      }
+    }
+    if (got < n) {
+      fail("Error reading file " + path, tb);
+      return;
+    }
+    // Only the days the file holds are filled here.
+    if (state.rd_fillmetmissing) {
+      Table part(std::span<float>(dat.row(static_cast<std::size_t>(a - startseq)),
+                                  static_cast<std::size_t>(n) * dat.cols()),
+                 dat.cols());
+      // A value is filled where its stored integer is the missing code.
+      const auto stored = [&](int64_t r, std::size_t c) {
+        return getle<int16_t>(buf.data(), static_cast<std::size_t>(r) * L + df::valueoffset(kind, static_cast<int>(c))) < -9998;
+      };
+      if (!fillmissing(part, static_cast<int32_t>(a), n, ncols, clmname, fp, stored)) {
+        traceback(tb);
+        return;
+      }
+    }
+  }
+  vorneutil::closefile(unit);
+}
+
+void readmet1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
+              std::string_view dir) {
+  constexpr std::string_view tb = "ReadMet1";
+  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
+    fail("ReadMetData: Date range too large for array dimensions", tb);
+    return;
+  }
+  dat.fill(missing);
+  readmetfile(startseq, endseq, dat, filename, dir);
+  if (failed()) traceback(tb);
+}
+
+void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
+                    std::string_view subcode, std::string_view dir) {
+  constexpr std::string_view tb = "ReadMetLakeSub";
+  const int64_t days = detail::daycount(startseq, endseq);
+  if (static_cast<int64_t>(dat.rows()) < days) {
+    fail("ReadMetLakeSub: Date range too large for array dimensions", tb);
+    return;
+  }
+  std::string fp;
+  std::string fn;
+  vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", fp, fn);
+  if (failed()) {
+    traceback(tb);
+    return;
+  }
+  if (days > maxdays) {
+    fail("Number of days requested in ReadMetLakeSub() exceeded array limits", tb);
+    return;
+  }
+  const std::string sub(detail::stripped(subcode));
+  const bool md = upper(sub) == "MD";
+  const Kind kind = metkind(md);
+  const std::string stem = trim(fp) + trim(bsn) + sub;
+  const std::string clmname = stem + ".CLM";
+  const std::string prvname = stem + ".PRV";
+  int32_t clmfirst = 0;
+  int32_t clmlast = 0;
+  int32_t prvfirst = 0;
+  int32_t prvlast = 0;
+  for (const auto& [name, first, last] :
+       {std::tie(clmname, clmfirst, clmlast), std::tie(prvname, prvfirst, prvlast)}) {
+    const int32_t unit = detail::openread(name, df::reclen(kind), name, lakesublimit);
+    if (unit < 0) {
+      traceback(tb);
+      return;
+    }
+    if (!metheader(*vorneutil::unitfile(unit), first, last)) {
+      fail("Error reading file " + name, tb);
+      return;
+    }
+    vorneutil::closefile(unit);
+  }
+  dat.fill(missing);
+
+  // The CLM file gives the days before the PRV file's first day, the PRV
+  // file every day from then on.
+  const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
+  std::vector<float>& mydat = state.work.lakesub;
+  const auto part = [&](const std::string& name, int64_t a, int64_t b) {
+    const int64_t n = std::max<int64_t>(b - a + 1, 0);
+    mydat.assign(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4, missing);
+    readmetfile(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp);
+    if (failed()) return false;
+    for (int64_t i = 0; i < n; ++i) {
+      std::copy_n(mydat.data() + i * 4, ncols, dat.row(static_cast<std::size_t>(a - startseq + i)));
+    }
+    return true;
+  };
+  if (startseq < prvfirst && !part(clmname, startseq, std::min(endseq, clmlast))) {
+    traceback(tb);
+    return;
+  }
+  if (endseq >= prvfirst && !part(prvname, std::max(startseq, prvfirst), endseq)) {
+    traceback(tb);
+    return;
+  }
+  const auto absent = [&](int64_t r, std::size_t c) {
+    return dat(static_cast<std::size_t>(r), c) < df::missingbelow;
+  };
+  if (state.rd_fillmetmissing && !fillmissing(dat, startseq, days, ncols, clmname, fp, absent)) {
+    traceback(tb);
+    return;
+  }
+}
+
+void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn, int32_t subnum,
+              std::string_view dir) {
+  constexpr std::string_view tb = "ReadMet3";
+  if (subnum < 0 || subnum > 99) {
+    fail("ReadMetData : Subbasin numbers must be 0..99", tb);
+    return;
+  }
+  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
+    fail("ReadMetData: Date range too large for array dimensions", tb);
+    return;
+  }
+  dat.fill(missing);
+  readmetlakesub(startseq, endseq, dat, bsn, detail::twodigits(subnum), dir);
+  if (failed()) traceback(tb);
+}
+
+float fillmet1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
+               std::string_view dir) {
+  constexpr std::string_view tb = "FillMet1";
+  FillBuffer<4>& b = state.met;
+  const std::string key = fillkey(bsn, subcode);
+  std::string fp;
+  std::string fn;
+  if (!failed()) vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", fp, fn);
+  // The buffer of another lake directory is not this subbasin's.
+  if (failed() || !b.valid || key != state.rd_lastmissingbsnsub || fp != state.lastmissingdir) {
+    readmetdataformissing(bsn, subcode, dir);
+    if (failed()) {
+      traceback(tb);
+      return missing;
+    }
+  }
+  if (!b.climatology.ready && !detail::buildclimatology(b)) {
+    traceback(tb);
+    return missing;
+  }
+  return detail::climatologicalvalue(b, doy, col);
+}
+
+float fillmet2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
+  constexpr std::string_view tb = "FillMet2";
+  std::string path;
+  std::string fp;
+  std::string fn;
+  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
+    traceback(tb);
+    return missing;
+  }
+  std::string lake;
+  std::string sub;
+  splitname(fn, lake, sub);
+  const float v = fillmet1(doy, col, lake, sub, fp);
+  if (failed()) {
+    traceback(tb);
+    return missing;
+  }
+  return v;
+}
+
+float fillmet3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
+               std::string_view dir) {
+  constexpr std::string_view tb = "FillMet3";
+  if (subnum < 0 || subnum > 99) {
+    fail("FillInMetData : Subbasin numbers must be 0..99", tb);
+    return missing;
+  }
+  const float v = fillmet1(doy, col, bsn, detail::twodigits(subnum), dir);
+  if (failed()) {
+    traceback(tb);
+    return missing;
+  }
+  return v;
+}
+
+void readmetdataformissing(std::string_view bsn, std::string_view subcode,
+                           std::string_view dir) {
+  constexpr std::string_view tb = "ReadMetDataForMissing";
+  FillBuffer<4>& b = state.met;
+  // Until this load succeeds no key names the buffer: a failed load is
+  // tried again by the next request rather than taken for a loaded file.
+  b.valid = false;
+  b.climatology.ready = false;
+  state.rd_lastmissingbsnsub.clear();
+  state.lastmissingdir.clear();
+  const std::string name = trim(bsn) + trim(subcode) + ".CLM";
+  std::string path;
+  std::string fp;
+  if (!detail::fullpath(vorneutil::trimmed(dir), name, path, &fp)) {
+    traceback(tb);
+    return;
+  }
+  const bool md = upper(subcode).starts_with("MD");
+  const Kind kind = metkind(md);
+  detail::flushifopen(path);
+  const int32_t unit = detail::openread(path, df::reclen(kind), path, pathlimit);
+  if (unit < 0) {
+    traceback(tb);
+    return;
+  }
+  const auto identity = detail::identityof<4>(path);
+  basin::File& f = *vorneutil::unitfile(unit);
+  int32_t first = 0;
+  int32_t last = 0;
+  if (!metheader(f, first, last)) {
+    fail("Error reading file " + path, tb);
+    return;
+  }
+  const int64_t days = detail::daycount(first, last);
+  if (days > maxdays) {
+    fail("ReadMetDataForMissing: Date range too large for array dimensions (CLM)", tb);
+    return;
+  }
+  const int64_t n = std::max<int64_t>(days, 0);
+  const int nv = df::nvalues(kind);
+  std::vector<unsigned char> buf;
+  if (detail::readrecords(f, df::dayrecord(kind, first, first), n, buf) < n) {
+    fail("Error reading file " + path, tb);
+    return;
+  }
+  b.daily.assign(static_cast<std::size_t>(n * 4), missing);
+  const auto L = static_cast<int64_t>(df::reclen(kind));
+  for (int64_t i = 0; i < n; ++i) {
+    for (int c = 0; c < nv; ++c) {
+      b.daily[static_cast<std::size_t>(i * 4 + c)] = df::decodeint(kind, buf.data() + i * L, c, 0);
+    }
+  }
+  b.seqs = first;
+  b.seqe = last;
+  detail::markloaded(b, path, identity);
+  std::string key = fillkey(bsn, subcode);
+  if (key.size() > keylength) key.resize(keylength);
+  state.rd_lastmissingbsnsub = key;
+  state.lastmissingdir = fp;
+  vorneutil::closefile(unit);
+}
+
+// ---- Area-weighted meteorology ----------------------------------------------------
+
+void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
+              std::string_view spec, std::string_view dir) {
+  constexpr std::string_view tb = "ReadMet2";
+  const int64_t days = detail::daycount(startseq, endseq);
+  if (static_cast<int64_t>(dat.rows()) < days) {
+    errorprocess::setmessage("ReadMetData: Date range too large for array dimensions");
+    errorprocess::passmsg();
+    if (state.rangedetail) {
+      // List-style lines: a blank, the text, a blank and the number in 11 columns.
+      const auto listed = [](std::string_view text, int64_t n) {
+        char num[32];
+        std::snprintf(num, sizeof num, "%11lld", static_cast<long long>(n));
+        return " " + std::string(text) + " " + num;
+      };
+      errorprocess::setmessage(listed(" Number of days required by date range = ", days));
+      errorprocess::passmsg();
+      errorprocess::setmessage(
+          listed(" Number of days allowed by array dimensions = ", static_cast<int64_t>(dat.rows())));
+      errorprocess::passmsg();
+      errorprocess::setmessage("  Date Range is: " + vorneutil::seqtodatestring10(startseq) + "-" +
+                               vorneutil::seqtodatestring10(endseq));
+      errorprocess::passmsg();
+    }
+    errorprocess::state.errorlevel = 1;
+    traceback(tb);
+    return;
+  }
+  const std::string code = upper(trim(bsn));
+  const int32_t lake = lakeofcode(code);
+  if (lake == 0) {
+    fail("ReadMetData: Invalid basin specifier in ReadMet2", tb);
+    return;
+  }
+  const int32_t nsub = fcstutil::numsubbasins[static_cast<std::size_t>(lake)];
+
+  // The entries and their weights: LAND the land subbasins 01..N, LAKE the
+  // lake surface 00, BASN or BASIN both, anything else the one series it
+  // names. The lists are as long as the lake needs.
+  std::string single = trim(spec);
+  if (single.size() > 9) single.resize(9);
+  std::string word(detail::stripped(spec).substr(0, std::min<std::size_t>(9, detail::stripped(spec).size())));
+  word = upper(trim(word));
+  std::vector<std::string> entries{single};
+  if (word == "LAND" || word == "BASN" || word == "BASIN") {
+    entries.clear();
+    for (int32_t i = 1; i <= nsub; ++i) entries.push_back(detail::twodigits(i));
+    if (word != "LAND") entries.push_back("00");
+  } else if (word == "LAKE") {
+    entries = {"00"};
+  }
+  const int m = word == "MD" ? 4 : 3;
+
+  std::vector<float> area;
+  if (!readareas(basin::paths::join(trim(dir), "AREA." + trim(bsn)), nsub + 1, area)) {
+    traceback(tb);
+    return;
+  }
+
+  // One subbasin's series at a time; longer requests than the work array
+  // holds are refused by the subbasin reader.
+  const int64_t rows = std::clamp<int64_t>(days, 1, maxdays);
+  std::vector<float>& mydat = state.work.subbasin;
+  std::vector<float>& sums = state.work.sums;
+  std::vector<float>& weights = state.work.weights;
+  const auto cells = static_cast<std::size_t>(std::max<int64_t>(days, 0) * m);
+  sums.assign(cells, 0.0f);
+  weights.assign(cells, 0.0f);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    mydat.assign(static_cast<std::size_t>(rows) * 4, missing);
+    readmetlakesub(startseq, endseq, Table(mydat, 4), code, entries[k], dir);
+    if (failed()) {
+      traceback(tb);
+      return;
+    }
+    accumulate(mydat, 4, days, m, area[k], sums, weights);
+  }
+  dat.fill(missing);
+  weightedmean(dat, days, m, sums, weights);
+}
+
+void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
+                 std::string_view dir) {
+  constexpr std::string_view tb = "ReadLandMet";
+  const int64_t days = detail::daycount(startseq, endseq);
+  if (static_cast<int64_t>(dat.rows()) < days) {
+    fail("ReadLandMet: Date range too large for passed array dimensions", tb);
+    return;
+  }
+  if (days > maxdays) {
+    fail("ReadLandMet: Date range too large for local array dimensions", tb);
+    return;
+  }
+  dat.fill(missing);
+  std::string p;
+  std::string fn;
+  vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", p, fn);
+  if (failed()) {
+    traceback(tb);
+    return;
+  }
+  const std::string code = upper(bsn.substr(0, std::min<std::size_t>(3, bsn.size())));
+  const int32_t lake = lakeofcode(code);
+  if (lake == 0) {
+    fail("Invalid lake name in ReadLandMet().", tb);
+    return;
+  }
+  const int32_t nsub = fcstutil::numsubbasins[static_cast<std::size_t>(lake)];
+  std::vector<float> area;
+  if (!readareas(basin::paths::join(trim(p), "AREA." + code), nsub, area)) {
+    traceback(tb);
+    return;
+  }
+
+  const int64_t rows = std::max<int64_t>(days, 1);
+  std::vector<float>& mydat = state.work.subbasin;
+  std::vector<float>& sums = state.work.sums;
+  std::vector<float>& weights = state.work.weights;
+  const auto cells = static_cast<std::size_t>(std::max<int64_t>(days, 0) * 3);
+  sums.assign(cells, 0.0f);
+  weights.assign(cells, 0.0f);
+  for (int32_t k = 1; k <= nsub; ++k) {
+    mydat.assign(static_cast<std::size_t>(rows) * 3, missing);
+    readmet3(startseq, endseq, Table(mydat, 3), code, k, p);
+    if (failed()) {
+      traceback(tb);
+      return;
+    }
+    if (state.rd_fillmetmissing) {
+      detail::DoyCounter doy(startseq);
+      for (int64_t d = 0; d < days; ++d) {
+        const int32_t y = doy.next();
+        if (failed()) {
+          traceback(tb);
+          return;
+        }
+        for (int c = 0; c < 3; ++c) {
+          float& v = mydat[static_cast<std::size_t>(d * 3 + c)];
+          if (!(v < df::missingbelow)) continue;
+          v = fillmet3(y, c + 1, code, k, p);
+          if (failed()) {
+            traceback(tb);
+            return;
+          }
+        }
+      }
+    }
+    accumulate(mydat, 3, days, 3, area[static_cast<std::size_t>(k - 1)], sums, weights);
+  }
+  weightedmean(dat, days, 3, sums, weights);
+}
+
+}  // namespace readdata
