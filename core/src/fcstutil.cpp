@@ -294,6 +294,16 @@ int32_t getlakenumber(std::string_view code) {
   return findlake(c);
 }
 
+int32_t getlevlakenumber(std::string_view code) {
+  std::string c = leftadjusted(fixed(code, 3));
+  if (c == "xxx") return -1;
+  vorneutil::caps(c);
+  for (int32_t k = 1; k < static_cast<int32_t>(levlkcode3.size()); ++k) {
+    if (levlkcode3[static_cast<std::size_t>(k)] == c) return k;
+  }
+  return -1;
+}
+
 // ---- Value tables ---------------------------------------------------------------
 
 namespace {

@@ -17,27 +17,14 @@ void pending(int32_t& status, int32_t handle, const char* lake, int32_t lakelen,
 void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "DATENAME", "DO_DateName...");
 }
-void do_cpffsrom(int32_t mode, int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  // Outside the evaporation pass the call is only the common start and end.
-  if (commonstart(handle, lake, lakelen, true) && mode == 0) {
-    errorprocess::report("CPFFSROM: This step is not available in this build of Kelvad2.");
-  }
-  commonend(status, "DO_CPFFSROM...");
-}
 void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "ELMPOUT1", "DO_ELMP1...");
-}
-void do_ecsq(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "ECSQFPOS", "DO_ECSQ...");
 }
 void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "ELMPOUT2", "DO_ELMP2...");
 }
 void do_lmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "LUMPOUT1", "DO_LMP1...");
-}
-void do_csqf(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "CSQFPOSR", "DO_CSQF...");
 }
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "LUMPOUT2", "DO_LMP2...");

@@ -147,6 +147,10 @@ void readsimulatefile(std::string& bns, int32_t& fcststart, int32_t& phsday, int
 // upper-cased) of code; -1 for "xxx" and for an unknown code.
 int32_t getlakenumber(std::string_view code);
 
+// Level-lake number 1..5 (levlkcode3) of the first three characters of code,
+// left-adjusted and upper-cased; -1 for "xxx" and for any other code.
+int32_t getlevlakenumber(std::string_view code);
+
 // One value of a day, quarter-month or month table (lines "(I4, 2I2, 12F8.0)"
 // for the day and quarter-month tables, "(I4, 12F8.0)" for the month table;
 // the quarter-month table's values start at column 9 like the day table's).

@@ -1,0 +1,267 @@
+// cpffsrom_: prepares the scenario year that datename_ has just staged.
+//
+// In the evaporation pass (mode 0) do_evap checks that the evaporation chain
+// is ready (descriptor and dates of EBSNNM), that the scenario period lies
+// inside the lake's climatological meteorology <code>MD.CLM, sets the run
+// period of the evaporation model's parameter file EVPPARAM.<code> to the
+// scenario period and moves the EBSNNM descriptor to 7. Any other mode is the
+// common start and end only.
+//
+// The scenario period starts on the date of DATEFILE.INT (the forecast start
+// moved into the scenario year) and lasts as long as the forecast: records 5
+// and 6 of EBSNNM. <code> is the first three characters of record 1 of
+// EBSNNM, not the caller's lake code.
+//
+// EVPPARAM.<code> is a file the user keeps: the new version is written
+// completely as NEWPARAM.<code> and then renamed over it in one step, so any
+// failure leaves either the old file or the new one, never neither.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "basin/datafiles.h"
+#include "basin/fixedformat.h"
+#include "basin/paths.h"
+#include "descriptor.h"
+#include "entry.h"
+
+namespace kelvad2 {
+
+void do_evap();
+
+namespace {
+
+constexpr std::string_view step = "CPFFSROM";
+
+// Characters of an EVPPARAM line that count.
+constexpr std::size_t paramlinelength = 80;
+
+struct Date {
+  int32_t day = 0;
+  int32_t month = 0;
+  int32_t year = 0;
+};
+
+bool fail(std::string_view what, const std::string& path) {
+  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
+  return false;
+}
+
+bool refuse(std::string_view text) {
+  errorprocess::report(text);
+  return false;
+}
+
+// Opens a file of the lake directory on a free unit and records it. After a
+// false return errorlevel is set and the message sent.
+bool openlake(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
+              std::string& path) {
+  if (!lakepath(step, name, path)) return false;
+  unit = vorneutil::openfile(path, mode, reclen);
+  if (unit >= 0) return true;
+  if (!errorprocess::failed()) fail("Error opening file ", path);
+  return false;
+}
+
+// Closes a unit that was written and forgets it; false when its data could
+// not be written out.
+bool closewritten(int32_t unit) {
+  const bool ok = vorneutil::closeunit(unit);
+  vorneutil::filewasclosed(unit);
+  return ok;
+}
+
+bool sequence(const Date& d, int32_t& seq) {
+  vorneutil::datesequence(d.day, d.month, d.year, seq);
+  return !errorprocess::failed();
+}
+
+// From EBSNNM: <code>, the descriptor check, the check of the newest
+// meteorological data against the forecast start, and the forecast length.
+bool readebsnnm(std::string& code, int32_t& fcstlength) {
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("EBSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+
+  static const basin::ff::Format a3("(A3, 8X)");
+  std::string rec;
+  if (!readheader(unit, 1, rec) || !a3.read(rec, &code)) return fail("Error reading file ", path);
+
+  Descriptor d;
+  if (!readdescriptor(unit, Chain::evaporation, d)) return fail("Error reading file ", path);
+  if (d.value < 0 || (d.value >= 1 && d.value <= 4)) {
+    vorneutil::closefile(unit);
+    return refuse("CPFFSROM: Invalid sequencing of programs.");
+  }
+
+  Date newmet, start, end;
+  int32_t newmetseq = 0, startseq = 0, endseq = 0;
+  if (!readheaderdate(unit, 8, newmet.day, newmet.month, newmet.year) ||
+      !readheaderdate(unit, 5, start.day, start.month, start.year)) {
+    return fail("Error reading file ", path);
+  }
+  if (!sequence(newmet, newmetseq) || !sequence(start, startseq)) return false;
+  if (newmetseq < startseq) {
+    vorneutil::closefile(unit);
+    return refuse("CPFFSROM: Invalid sequencing of programs.");
+  }
+
+  if (!readheaderdate(unit, 6, end.day, end.month, end.year)) return fail("Error reading file ", path);
+  vorneutil::closefile(unit);
+  if (!sequence(end, endseq)) return false;
+  fcstlength = endseq - startseq;
+  return true;
+}
+
+// The scenario start, lines 1-3 of DATEFILE.INT. The file is opened
+// in the current directory (the lake directory); messages name it there.
+bool readscenariostart(Date& start, int32_t& startseq) {
+  std::string path;
+  if (!lakepath(step, "DATEFILE.INT", path)) return false;
+  const int32_t unit = vorneutil::openfile("DATEFILE.INT", basin::OpenMode::read);
+  if (unit < 0) return errorprocess::failed() ? false : fail("Error opening file ", path);
+
+  static const basin::ff::Format i8("(I8)");
+  basin::File* f = vorneutil::unitfile(unit);
+  std::string line;
+  for (int32_t* field : {&start.day, &start.month, &start.year}) {
+    if (f->readline(line) != basin::ReadStatus::ok || !i8.read(line, field)) {
+      return fail("Error reading file ", path);
+    }
+  }
+  vorneutil::closefile(unit);
+  return sequence(start, startseq);
+}
+
+// The first and last day of <code>MD.CLM, from its header.
+bool readclimateperiod(const std::string& code, int32_t& first, int32_t& last) {
+  namespace df = basin::datafiles;
+  constexpr std::size_t reclen = df::reclen(df::Kind::mdclm);
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake(code + "MD.CLM", basin::OpenMode::read, reclen, unit, path)) return false;
+  unsigned char header[2 * reclen];
+  if (!vorneutil::unitfile(unit)->readrecs(1, 2, header)) return fail("Error reading file ", path);
+  first = basin::getle<int32_t>(header, df::hoff_first);
+  last = basin::getle<int32_t>(header, reclen + df::hoff_last);
+  vorneutil::closefile(unit);
+  return true;
+}
+
+// EVPPARAM.<code> rewritten with the run period start..end.
+bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
+  int32_t in = -1, out = -1;
+  std::string oldpath, newpath;
+  if (!openlake("EVPPARAM." + code, basin::OpenMode::read, 0, in, oldpath)) return false;
+  if (!openlake("NEWPARAM." + code, basin::OpenMode::create, 0, out, newpath)) return false;
+  basin::File* fin = vorneutil::unitfile(in);
+  basin::File* fout = vorneutil::unitfile(out);
+
+  std::string line;
+  auto next = [&]() {
+    if (fin->readline(line) != basin::ReadStatus::ok) return false;
+    if (line.size() > paramlinelength) line.resize(paramlinelength);
+    return true;
+  };
+  auto put = [&](std::string_view text) { return fout->writeline(vorneutil::trimmed(text)); };
+  auto copy = [&](int64_t lines) {
+    for (int64_t k = 0; k < lines; ++k) {
+      if (!next()) return fail("Error reading file ", oldpath);
+      if (!put(line)) return fail("Error writing file ", newpath);
+    }
+    return true;
+  };
+
+  if (!next()) return fail("Error reading file ", oldpath);
+  std::string version = line.substr(0, 3);
+  version.resize(3, ' ');
+  if (version != "CLM") {
+    errorprocess::report("CPFFSROM: Wrong version of EVPPARAM." + code + " present for");
+    errorprocess::report("          creation of provisional update parameter file!");
+    errorprocess::report("          Extension given is: " + version + ", should be CLM.");
+    vorneutil::closefile(in);
+    vorneutil::closeunitdelete(out);
+    vorneutil::filewasclosed(out);
+    return false;
+  }
+  if (!put(line)) return fail("Error writing file ", newpath);
+  if (!copy(13)) return false;
+
+  static const basin::ff::Format date("(2I3, I5)");
+  for (const Date* d : {&start, &end}) {
+    if (!next()) return fail("Error reading file ", oldpath);
+    if (!put(date.write(d->day, d->month, d->year))) return fail("Error writing file ", newpath);
+  }
+  if (!copy(7)) return false;
+
+  static const basin::ff::Format i11("(I11)");
+  int32_t groups = 0;
+  if (!next() || !i11.read(line, &groups)) return fail("Error reading file ", oldpath);
+  if (!put(i11.write(groups))) return fail("Error writing file ", newpath);
+  if (groups > 0 && !copy(3 * static_cast<int64_t>(groups))) return false;
+
+  vorneutil::closefile(in);
+  if (!closewritten(out)) return fail("Error writing file ", newpath);
+
+  // The replacement is complete: put it in place of the old file at once.
+  std::error_code ec;
+  std::filesystem::rename(basin::paths::resolve(newpath), basin::paths::resolve(oldpath), ec);
+  if (ec) return fail("Error writing file ", oldpath);
+  return true;
+}
+
+// The evaporation chain moves on to the model run of the year.
+bool advancedescriptor() {
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("EBSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+  if (!writedescriptor(unit, Chain::evaporation, Descriptor{}, 7)) return fail("Error writing file ", path);
+  if (!closewritten(unit)) return fail("Error writing file ", path);
+  return true;
+}
+
+bool evap() {
+  std::string code;
+  int32_t fcstlength = 0;
+  if (!readebsnnm(code, fcstlength)) return false;
+
+  Date start;
+  int32_t startseq = 0;
+  if (!readscenariostart(start, startseq)) return false;
+
+  int32_t first = 0, last = 0;
+  if (!readclimateperiod(code, first, last)) return false;
+
+  const int64_t endseq = static_cast<int64_t>(startseq) + fcstlength;
+  if (startseq < first || endseq > last) {
+    errorprocess::report("CPFFSROM: Requested Forecast Dates are outside of climatic");
+    errorprocess::report("          data period in " + code + "MD.CLM.");
+    return false;
+  }
+
+  // The start is written as DATEFILE.INT gives it, the end as a calendar date.
+  Date end;
+  vorneutil::sequencedate(end.day, end.month, end.year, static_cast<int32_t>(endseq));
+  if (errorprocess::failed()) return false;
+
+  return rewriteparam(code, start, end) && advancedescriptor();
+}
+
+}  // namespace
+
+// The evaporation-pass preparation. On failure errorlevel is set and the
+// traceback line sent; files it left open are closed by the caller's end.
+void do_evap() {
+  if (evap()) return;
+  if (!errorprocess::failed()) errorprocess::state.errorlevel = 1;
+  errorprocess::traceback("DO_EVAP (CPFFSROM)...");
+}
+
+void do_cpffsrom(int32_t mode, int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
+  if (commonstart(handle, lake, lakelen, true) && mode == 0) do_evap();
+  commonend(status, "DO_CPFFSROM...");
+}
+
+}  // namespace kelvad2
