@@ -14,12 +14,6 @@ void pending(int32_t& status, int32_t handle, const char* lake, int32_t lakelen,
 }
 }  // namespace
 
-void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "DATENAME", "DO_DateName...");
-}
-void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "ELMPOUT1", "DO_ELMP1...");
-}
 void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "ELMPOUT2", "DO_ELMP2...");
 }

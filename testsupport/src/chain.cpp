@@ -1,0 +1,341 @@
+#include "testsupport/chain.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+
+#include "basin/datafiles.h"
+#include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "testsupport/datafiles.h"
+#include "testsupport/kelvad2files.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+namespace df = basin::datafiles;
+
+namespace {
+
+const basin::ff::Format& i4() {
+  static const basin::ff::Format f("(I4)");
+  return f;
+}
+
+int32_t seqof(const Dmy& d) {
+  int32_t seq = 0;
+  vorneutil::datesequence(d.day, d.month, d.year, seq);
+  return seq;
+}
+
+Dmy dmyof(int32_t seq) {
+  Dmy d;
+  vorneutil::sequencedate(d.day, d.month, d.year, seq);
+  return d;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// The directory search of the workbench: DAT<pass>????.INT, without regard
+// to case, "?" standing for one character.
+bool matches(std::string_view name, char pass) {
+  return name.size() == 12 && iequal(name.substr(0, 4), std::string("DAT") + pass) &&
+         iequal(name.substr(8), ".INT");
+}
+
+// Record k (12 bytes) of a basin header file replaced in place.
+bool patchrecord(const fs::path& p, int32_t k, std::string_view rec) {
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  if (!f) return false;
+  f.seekp(12 * (k - 1));
+  f.write(rec.data(), static_cast<std::streamsize>(rec.size()));
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+float defaultevapvalue(int32_t year, int32_t day, int c) {
+  return static_cast<float>((year % 100) * 1000 + day) + 0.5f * static_cast<float>(c + 1);
+}
+
+int16_t defaultsumvalue(int32_t year, int32_t /*seq*/, int c) {
+  return static_cast<int16_t>((c + 1) * 100 + year % 100);
+}
+
+int16_t defaultmetvalue(int32_t sub, int32_t /*seq*/, int c) {
+  if (c == 0) return -400;
+  if (c == 1) return 800;
+  return sub == 0 ? 300 : 200;
+}
+
+Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entries_(entries) {
+  const std::string code = vorneutil::capsof(spec_.lake).substr(0, 3);
+  int32_t lakeno = 0;
+  for (int32_t k = 1; k <= 8; ++k) {
+    if (code == fcstutil::lakename3[static_cast<std::size_t>(k)]) lakeno = k;
+  }
+  if (lakeno == 0) throw std::invalid_argument("Chain: the lake code must name lake 1..8");
+  fs::create_directory(lakedir());
+  writeforecastcfg(top() / "FORECAST.CFG", {{lakeno, top_.dir() + spec_.lake + "/"}});
+
+  fcstfirst_ = seqof(spec_.fcststart);
+  fcstlast_ = seqof({spec_.fcststart.day, spec_.fcststart.month + spec_.fcstmonths, spec_.fcststart.year}) - 1;
+
+  BasinHeader h;
+  h.lakename = spec_.lakename;
+  h.provend = dmyof(fcstfirst_ - 1);
+  h.fcststart = spec_.fcststart;
+  h.fcstend = dmyof(fcstlast_);
+  h.plotstart = spec_.plotstart;
+  h.newmet = spec_.fcststart;
+  h.newlump = spec_.fcststart;
+  h.lumpdate = spec_.fcststart;
+  h.descriptor = spec_.runoffdescriptor;
+  h.numsubbasins = spec_.numsubbasins;
+  h.precipoption = spec_.precipoption;
+  writebsnnm(file("BSNNM"), h);
+  h.descriptor = spec_.evapdescriptor;
+  writeebsnnm(file("EBSNNM"), h);
+
+  Simulate sim;
+  sim.lakename = spec_.lakename;
+  sim.fcststart = spec_.fcststart;
+  sim.phsday = spec_.fcststart.day;
+  sim.phsmonth = spec_.fcststart.month;
+  sim.fcstdate = h.provend;
+  sim.fcstlength = spec_.fcstmonths;
+  sim.years = spec_.years;
+  writesimulate(file("SIMULATE"), sim);
+
+  // What the forecast chain leaves before the passes: one DAT1 file per
+  // scenario year (start day, month, year; end day, month, year; length in
+  // months), YEARFILE.INT and the provisional evaporation output.
+  std::vector<std::string> yearlines;
+  for (int32_t y : spec_.years) {
+    const int32_t start = scenariostart(y);
+    const Dmy end = dmyof(start + fcstdays() - 1);
+    writecrlf(file("DAT1" + tag(y) + ".INT"),
+              {i4().write(spec_.fcststart.day), i4().write(spec_.fcststart.month), i4().write(y),
+               i4().write(end.day), i4().write(end.month), i4().write(end.year), i4().write(spec_.fcstmonths)});
+    yearlines.push_back(i4().write(y));
+  }
+  writecrlf(file("YEARFILE.INT"), yearlines);
+  const int32_t plotfirst = seqof(spec_.plotstart);
+  writeevapfile(file("ZSEVAPPR." + spec_.lakename.substr(0, 3)), plotfirst,
+                realseries(std::max(fcstfirst_ - plotfirst, 0), 16,
+                           [&](int32_t d, int c) { return spec_.evapvalue(0, plotfirst + d - fcstfirst_, c); }));
+
+  auto entry = [this](std::vector<Step>& steps, const char* name, StepEntry e) {
+    if (e) steps.push_back({name, [this, e] { return call(e); }});
+  };
+  auto stage = [this](std::vector<Step>& steps, char which) {
+    steps.push_back({"DATENAME.LIS", [this, which] {
+                       writedatenamelis(which);
+                       return 0;
+                     }});
+    if (entries_.datename) {
+      steps.push_back({"datename_", [this] {
+                         const int32_t st = call(entries_.datename);
+                         year_ = outlookyear();
+                         return st;
+                       }});
+    }
+    if (entries_.cpffsrom) {
+      const int32_t mode = which == '1' ? 0 : 1;
+      steps.push_back({"cpffsrom_", [this, mode] { return call(entries_.cpffsrom, mode); }});
+    }
+  };
+  stage(evapyear, '1');
+  evapyear.push_back({"xevapout_", [this] { return evaporationrun(); }});
+  entry(evapyear, "elmpout1_", entries_.elmpout1);
+  entry(evapend, "ecsqfpos_", entries_.ecsqfpos);
+  entry(evapend, "elmpout2_", entries_.elmpout2);
+  stage(runoffyear, '2');
+  runoffyear.push_back({"ovek", [this] { return runoffrun(); }});
+  runoffyear.push_back({"lumpstor_", [this] { return lumping(); }});
+  entry(runoffyear, "lumpout1_", entries_.lumpout1);
+  entry(runoffend, "csqfposr_", entries_.csqfposr);
+  entry(runoffend, "lumpout2_", entries_.lumpout2);
+
+  saved_ = fs::current_path();
+  fs::current_path(lakedir());
+}
+
+Chain::~Chain() {
+  std::error_code ec;
+  fs::current_path(saved_, ec);
+}
+
+int32_t Chain::scenariostart(int32_t year) const {
+  return seqof({spec_.fcststart.day, spec_.fcststart.month, year});
+}
+
+std::string Chain::tag(int32_t year) { return i4().write(year); }
+
+std::vector<std::string> Chain::yearfiles(char pass) const {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(lakedir())) {
+    const std::string name = e.path().filename().string();
+    if (matches(name, pass) && e.is_regular_file()) names.push_back(name);
+  }
+  return names;
+}
+
+std::size_t Chain::writedatenamelis(char pass) const {
+  const std::vector<std::string> names = yearfiles(pass);
+  writecrlf(file("DATENAME.LIS"), names);
+  return names.size();
+}
+
+std::string Chain::outlookyear() const {
+  const fs::path p = file("DATENAME.LIS");
+  if (!fs::exists(p)) return "";
+  const std::vector<std::string> lines = readlines(p);
+  if (lines.empty() || lines[0].size() < 18) return "";
+  return lines[0].substr(17, 4);
+}
+
+int32_t Chain::call(StepEntry entry) {
+  int32_t status = -1;
+  int32_t handle = spec_.handle;
+  entry(&status, &handle, spec_.lake.data(), static_cast<int32_t>(spec_.lake.size()));
+  return status;
+}
+
+int32_t Chain::call(ModeEntry entry, int32_t mode) {
+  int32_t status = -1;
+  int32_t handle = spec_.handle;
+  entry(&mode, &status, &handle, spec_.lake.data(), static_cast<int32_t>(spec_.lake.size()));
+  return status;
+}
+
+void Chain::writezsev(int32_t year, int32_t first, int32_t last) const {
+  const int32_t start = scenariostart(year);
+  writeevapfile(file("ZSEV" + tag(year) + ".INT"), first,
+                realseries(std::max(last - first + 1, 0), 16,
+                           [&](int32_t d, int c) { return spec_.evapvalue(year, first + d - start, c); }));
+}
+
+void Chain::writeallsum(int32_t year) const {
+  int32_t first = seqof({1, spec_.fcststart.month, spec_.fcststart.year});
+  first = std::min(first, seqof(spec_.plotstart));
+  const std::vector<int16_t> raw = rawseries(fcstlast_ - first + 1, 6, [&](int32_t d, int c) {
+    return spec_.sumvalue(year, first + d, c);
+  });
+  writeintfile(file(spec_.lakename.substr(0, 3) + "ALL.SUM"), df::Kind::sum, first, raw);
+}
+
+void Chain::writerunoffinputs() const {
+  const std::string code = spec_.lakename.substr(0, 3);
+  const int32_t n = spec_.numsubbasins;
+  const float area = fcstutil::coordlakearea[static_cast<std::size_t>(fcstutil::getlakenumber(code))];
+  writelengthfile(file("LENGTH." + code), spec_.fcstmonths);
+  std::vector<float> areas(static_cast<std::size_t>(std::max(n, 0)), area / static_cast<float>(std::max(n, 1)));
+  areas.push_back(area);
+  writeareafile(file("AREA." + code), areas);
+
+  int32_t c0 = fcstfirst_, c1 = fcstlast_;
+  for (int32_t y : spec_.years) {
+    c0 = std::min(c0, scenariostart(y));
+    c1 = std::max(c1, scenariostart(y) + fcstdays() - 1);
+  }
+  c0 -= 40;
+  c1 += 40;
+  const int32_t p0 = std::min(seqof({1, spec_.fcststart.month, spec_.fcststart.year}), seqof(spec_.plotstart));
+  for (int32_t sub = 0; sub <= n; ++sub) {
+    const std::string nn = (sub < 10 ? "0" : "") + std::to_string(sub);
+    writeintfile(file(code + nn + ".CLM"), df::Kind::nnclm, c0,
+                 rawseries(c1 - c0 + 1, 3, [&](int32_t d, int c) { return spec_.metvalue(sub, c0 + d, c); }));
+    writeintfile(file(code + nn + ".PRV"), df::Kind::nnprv, p0,
+                 rawseries(std::max(fcstfirst_ - p0, 0), 3,
+                           [&](int32_t d, int c) { return spec_.metvalue(sub, p0 + d, c); }));
+  }
+  const int32_t plotfirst = seqof(spec_.plotstart);
+  writeevapfile(file("ZSEVAP." + code), plotfirst - 365, realseries(365, 16, [&](int32_t d, int c) {
+                  return spec_.evapvalue(0, plotfirst - 365 + d - fcstfirst_, c);
+                }));
+}
+
+int32_t Chain::evaporationrun() {
+  // The model takes its scenario year from the staged DATEFILE.INT.
+  const fs::path datefile = file("DATEFILE.INT");
+  if (!fs::exists(datefile)) return 1;
+  const std::vector<std::string> lines = readlines(datefile);
+  int32_t day = 0, month = 0, year = 0;
+  if (lines.size() < 3 || !i4().read(lines[0], &day) || !i4().read(lines[1], &month) ||
+      !i4().read(lines[2], &year)) {
+    return 1;
+  }
+  const int32_t start = seqof({day, month, year});
+  writezsev(year, start - spec_.zsevmargin, start + fcstdays() - 1 + spec_.zsevmargin);
+  return writedescriptor(file("EBSNNM"), 8) ? 0 : 1;
+}
+
+int32_t Chain::runoffrun() {
+  const std::string bsnnm = readfile(file("BSNNM"));
+  if (bsnnm.size() < 60) return 1;
+  if (!patchrecord(file("BSNNM"), 9, std::string_view(bsnnm).substr(48, 12))) return 1;
+  return writedescriptor(file("BSNNM"), 8) ? 0 : 1;
+}
+
+int32_t Chain::lumping() {
+  int32_t year = 0;
+  if (!i4().read(year_, &year) || year <= 0) return 1;
+  writeallsum(year);
+  return writedescriptor(file("BSNNM"), 9) ? 0 : 1;
+}
+
+Chain::Step* Chain::find(std::vector<Step>& steps, std::string_view name) {
+  for (auto& s : steps) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+bool Chain::runsteps(std::vector<Step>& steps) {
+  for (auto& s : steps) {
+    const int32_t status = s.run();
+    calls_.push_back({s.name, year_, status});
+    if (status != 0) {
+      stopped_ = s.name + " returned status " + std::to_string(status);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Chain::pass(char which, std::vector<Step>& year, std::vector<Step>& end) {
+  stopped_.clear();
+  const std::size_t rounds = yearfiles(which).size();
+  for (std::size_t round = 0; !yearfiles(which).empty(); ++round) {
+    if (round == rounds) {
+      stopped_ = std::string("the DAT") + which + " files were not used up";
+      return false;
+    }
+    if (!runsteps(year)) return false;
+  }
+  return runsteps(end);
+}
+
+bool Chain::evaporationpass() { return pass('1', evapyear, evapend); }
+bool Chain::runoffpass() { return pass('2', runoffyear, runoffend); }
+
+std::vector<std::string> Chain::openfiles() const {
+  std::vector<std::string> open;
+  const std::string prefix = top().string() + "/";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code lec;
+    const fs::path target = fs::read_symlink(e.path(), lec);
+    if (!lec && target.string().rfind(prefix, 0) == 0) open.push_back(target.string());
+  }
+  return open;
+}
+
+}  // namespace testsupport
