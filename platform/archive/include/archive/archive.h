@@ -1,0 +1,121 @@
+// Zip archives of the system: flat archives whose entries carry base names
+// only (no directories), as the archivers and the workbench's station
+// archives use them.
+//
+//   archive::Archive a;
+//   if (!a.open("../Archives/2009_03_01-PRN.ZIP", archive::Mode::openorcreate) ||
+//       !a.add("OTLKMNTH.PRN", "OTLKMNTH_SUP.PRN") || !a.close()) {
+//     std::cout << a.message() << "\n";
+//   }
+//
+// Changes are recorded and only written by close(): libzip writes the
+// whole new archive to a temporary file beside the archive ("<name>.XXXXXX")
+// and renames it over the archive only when everything was written. A close
+// that fails removes the temporary file and leaves the archive on disk as it
+// was before open() (or absent, when it did not exist). An archive left with
+// no entries is removed by close(); one never written is not created.
+// Destroying an Archive that was not closed discards its changes.
+//
+// The files added are read when close() writes the archive: they must still
+// be there then.
+//
+// Entry names are checked both ways: add() takes only a base name, and
+// extraction refuses the whole archive, before writing anything, when an
+// entry name is empty, ".", absolute (a leading "/" or "\" or a drive letter
+// and colon), or holds "..", "/" or "\". Extracted files are written beside
+// their final name and renamed into place, so a symbolic link already
+// standing under an entry's name is replaced, never followed.
+//
+// Nothing here throws (except std::bad_alloc).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;  // libzip's archive handle
+
+namespace archive {
+
+enum class Mode {
+  openorcreate,  // an existing archive is updated, a missing one created
+  truncate,      // a new, empty archive replaces any existing one at close
+  readonly,      // an existing archive, for listing and extraction
+};
+
+enum class Status {
+  ok,
+  notopen,       // no archive is open
+  openfailed,    // the archive cannot be opened (missing, unreadable, a directory)
+  notazip,       // the file is not a zip archive, or a damaged one
+  badsource,     // a file to add is missing or not a regular file
+  unsafename,    // an entry name is not a plain base name
+  noentry,       // no entry of that name
+  readfailed,    // an entry cannot be read (damaged, encrypted, bad checksum)
+  writefailed,   // the archive or an extracted file cannot be written
+  readonly,      // a change asked of an archive opened read-only
+};
+
+// True when name can name an entry of a flat archive: not empty, not ".",
+// no "..", no "/" or "\", and no drive letter and colon in front.
+bool isbasename(std::string_view name);
+
+class Archive {
+ public:
+  Archive() = default;
+  ~Archive();
+  Archive(Archive&& other) noexcept;
+  Archive& operator=(Archive&& other) noexcept;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  // Opens the archive at p; an archive already open is discarded first.
+  bool open(const std::filesystem::path& p, Mode mode);
+  bool isopen() const { return za_ != nullptr; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Adds the regular file (symbolic links followed) under its base name, or
+  // under entryname, which must be a base name; an entry of the same name
+  // is replaced.
+  bool add(const std::filesystem::path& file);
+  bool add(const std::filesystem::path& file, std::string_view entryname);
+
+  // The entry names, in archive order (changes not yet written included).
+  std::vector<std::string> list() const;
+
+  // Extracts every entry into the existing directory dir, replacing files of
+  // the same names. Nothing is written when any entry name is unsafe.
+  // Entries extracted before a failure stay.
+  bool extractall(const std::filesystem::path& dir);
+  // Extracts one entry into dir.
+  bool extract(std::string_view entryname, const std::filesystem::path& dir);
+
+  // Writes the changes (see above) and closes. On failure the archive is
+  // closed all the same and the file on disk left as it was.
+  bool close();
+  // Closes without writing anything.
+  void discard();
+
+  // Outcome of the last call that can fail, and a line that names it.
+  Status status() const { return status_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  bool fail(Status s, std::string text);
+  bool ready(bool changing);
+  bool extractindex(std::int64_t index, const std::string& name, int dirfd,
+                    const std::filesystem::path& dir);
+
+  zip* za_ = nullptr;
+  std::filesystem::path path_;
+  bool readonly_ = false;
+  Status status_ = Status::ok;
+  std::string message_;
+};
+
+// The text of a status ("not a zip archive", ...).
+std::string_view describe(Status s);
+
+}  // namespace archive

@@ -1,0 +1,335 @@
+#include "archive/archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace archive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Length argument of zip_source_file_create that reads the file to its end.
+#ifdef ZIP_LENGTH_TO_END
+constexpr zip_int64_t wholefile = ZIP_LENGTH_TO_END;
+#else
+constexpr zip_int64_t wholefile = -1;
+#endif
+
+// The text of a libzip error code.
+std::string zipcodetext(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string text = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return text;
+}
+
+// The text of the archive's last error.
+std::string ziptext(zip_t* za) { return zip_error_strerror(zip_get_error(za)); }
+
+// Writes all bytes; false on a write error.
+bool writeall(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view describe(Status s) {
+  switch (s) {
+    case Status::ok: return "ok";
+    case Status::notopen: return "no archive open";
+    case Status::openfailed: return "cannot be opened";
+    case Status::notazip: return "not a zip archive";
+    case Status::badsource: return "cannot be read";
+    case Status::unsafename: return "entry name not allowed";
+    case Status::noentry: return "no such entry";
+    case Status::readfailed: return "entry cannot be read";
+    case Status::writefailed: return "cannot be written";
+    case Status::readonly: return "archive opened read-only";
+  }
+  return "unknown";
+}
+
+bool isbasename(std::string_view name) {
+  if (name.empty() || name == ".") return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  if (name.find_first_of("/\\") != std::string_view::npos) return false;
+  // A drive letter and colon ("C:NAME") is an absolute name where these
+  // archives come from.
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return false;
+  return true;
+}
+
+Archive::~Archive() { discard(); }
+
+Archive::Archive(Archive&& other) noexcept
+    : za_(std::exchange(other.za_, nullptr)),
+      path_(std::move(other.path_)),
+      readonly_(other.readonly_),
+      status_(other.status_),
+      message_(std::move(other.message_)) {}
+
+Archive& Archive::operator=(Archive&& other) noexcept {
+  if (this != &other) {
+    discard();
+    za_ = std::exchange(other.za_, nullptr);
+    path_ = std::move(other.path_);
+    readonly_ = other.readonly_;
+    status_ = other.status_;
+    message_ = std::move(other.message_);
+  }
+  return *this;
+}
+
+bool Archive::fail(Status s, std::string text) {
+  status_ = s;
+  message_ = std::move(text);
+  return false;
+}
+
+bool Archive::ready(bool changing) {
+  if (!za_) return fail(Status::notopen, std::string(describe(Status::notopen)));
+  if (changing && readonly_) {
+    return fail(Status::readonly, path_.string() + ": " + std::string(describe(Status::readonly)));
+  }
+  status_ = Status::ok;
+  message_.clear();
+  return true;
+}
+
+bool Archive::open(const fs::path& p, Mode mode) {
+  discard();
+  path_ = p;
+  readonly_ = mode == Mode::readonly;
+  int flags = 0;
+  switch (mode) {
+    case Mode::openorcreate: flags = ZIP_CREATE; break;
+    case Mode::truncate: flags = ZIP_CREATE | ZIP_TRUNCATE; break;
+    case Mode::readonly: flags = ZIP_RDONLY; break;
+  }
+  // libzip keeps the name and builds its temporary file from it at close:
+  // an absolute name keeps that beside the archive whatever the current
+  // directory is by then.
+  std::error_code ec;
+  const fs::path full = fs::absolute(p, ec);
+  int code = 0;
+  za_ = zip_open((ec ? p : full).c_str(), flags, &code);
+  if (!za_) {
+    const Status s =
+        (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) ? Status::notazip : Status::openfailed;
+    return fail(s, p.string() + ": " + std::string(describe(s)) + " (" + zipcodetext(code) + ")");
+  }
+  status_ = Status::ok;
+  message_.clear();
+  return true;
+}
+
+bool Archive::add(const fs::path& file) { return add(file, file.filename().string()); }
+
+bool Archive::add(const fs::path& file, std::string_view entryname) {
+  if (!ready(true)) return false;
+  const std::string name(entryname);
+  if (!isbasename(name)) {
+    return fail(Status::unsafename, std::string(describe(Status::unsafename)) + ": \"" + name + "\"");
+  }
+  std::error_code ec;
+  const fs::path full = fs::absolute(file, ec);
+  if (ec || !fs::is_regular_file(full, ec)) {
+    return fail(Status::badsource, file.string() + ": " + std::string(describe(Status::badsource)));
+  }
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_file_create(full.c_str(), 0, wholefile, &err);
+  if (!src) {
+    std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    return fail(Status::badsource,
+                file.string() + ": " + std::string(describe(Status::badsource)) + " (" + text + ")");
+  }
+  zip_error_fini(&err);
+  if (zip_file_add(za_, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
+    zip_source_free(src);
+    return fail(Status::writefailed, path_.string() + ": cannot add \"" + name + "\" (" +
+                                         ziptext(za_) + ")");
+  }
+  return true;
+}
+
+std::vector<std::string> Archive::list() const {
+  std::vector<std::string> names;
+  if (!za_) return names;
+  const zip_int64_t n = zip_get_num_entries(za_, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* name = zip_get_name(za_, static_cast<zip_uint64_t>(i), 0);
+    if (name) names.emplace_back(name);  // deleted entries have no name
+  }
+  return names;
+}
+
+bool Archive::extractall(const fs::path& dir) {
+  if (!ready(false)) return false;
+  // Every name is checked before anything is written.
+  std::vector<std::pair<zip_int64_t, std::string>> entries;
+  const zip_int64_t n = zip_get_num_entries(za_, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* name = zip_get_name(za_, static_cast<zip_uint64_t>(i), 0);
+    if (!name) continue;
+    if (!isbasename(name)) {
+      return fail(Status::unsafename, path_.string() + ": " +
+                                          std::string(describe(Status::unsafename)) + ": \"" +
+                                          name + "\"");
+    }
+    entries.emplace_back(i, name);
+  }
+  const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) {
+    return fail(Status::writefailed, dir.string() + ": " + std::string(describe(Status::writefailed)) +
+                                         " (" + std::strerror(errno) + ")");
+  }
+  bool ok = true;
+  for (const auto& [index, name] : entries) {
+    if (!extractindex(index, name, dirfd, dir)) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(dirfd);
+  return ok;
+}
+
+bool Archive::extract(std::string_view entryname, const fs::path& dir) {
+  if (!ready(false)) return false;
+  const std::string name(entryname);
+  if (!isbasename(name)) {
+    return fail(Status::unsafename, std::string(describe(Status::unsafename)) + ": \"" + name + "\"");
+  }
+  const zip_int64_t index = zip_name_locate(za_, name.c_str(), 0);
+  if (index < 0) {
+    return fail(Status::noentry, path_.string() + ": " + std::string(describe(Status::noentry)) +
+                                     " \"" + name + "\"");
+  }
+  const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) {
+    return fail(Status::writefailed, dir.string() + ": " + std::string(describe(Status::writefailed)) +
+                                         " (" + std::strerror(errno) + ")");
+  }
+  const bool ok = extractindex(index, name, dirfd, dir);
+  ::close(dirfd);
+  return ok;
+}
+
+bool Archive::extractindex(std::int64_t index, const std::string& name, int dirfd,
+                           const fs::path& dir) {
+  const auto idx = static_cast<zip_uint64_t>(index);
+  zip_file_t* zf = zip_fopen_index(za_, idx, 0);
+  if (!zf) {
+    return fail(Status::readfailed, path_.string() + ": " + std::string(describe(Status::readfailed)) +
+                                        " \"" + name + "\" (" + ziptext(za_) + ")");
+  }
+
+  // A new file of our own beside the final name: O_EXCL and O_NOFOLLOW make
+  // sure nothing that already stands there (a link in particular) is opened.
+  std::string tmp;
+  int fd = -1;
+  for (int k = 0; k < 100 && fd < 0; ++k) {
+    tmp = ".extract" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".tmp";
+    fd = ::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const std::string reason = std::strerror(errno);
+    zip_fclose(zf);
+    return fail(Status::writefailed, (dir / name).string() + ": " +
+                                         std::string(describe(Status::writefailed)) + " (" +
+                                         reason + ")");
+  }
+
+  std::array<char, 65536> buf;
+  bool readok = true;
+  bool writeok = true;
+  for (;;) {
+    const zip_int64_t got = zip_fread(zf, buf.data(), buf.size());
+    if (got < 0) {
+      readok = false;  // includes a checksum that does not match at the end
+      break;
+    }
+    if (got == 0) break;
+    if (!writeall(fd, buf.data(), static_cast<std::size_t>(got))) {
+      writeok = false;
+      break;
+    }
+  }
+  std::string readerror = readok ? std::string() : zip_error_strerror(zip_file_get_error(zf));
+  if (zip_fclose(zf) != 0 && readok) {
+    readok = false;
+    readerror = "bad checksum or damaged data";
+  }
+  zip_stat_t st;
+  if (readok && writeok && zip_stat_index(za_, idx, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+    const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
+    ::futimens(fd, times);
+  }
+  if (::close(fd) != 0) writeok = false;
+  if (readok && writeok && ::renameat(dirfd, tmp.c_str(), dirfd, name.c_str()) != 0) {
+    writeok = false;
+  }
+  if (!readok || !writeok) {
+    const std::string reason = std::strerror(errno);
+    ::unlinkat(dirfd, tmp.c_str(), 0);
+    if (!readok) {
+      return fail(Status::readfailed, path_.string() + ": " +
+                                          std::string(describe(Status::readfailed)) + " \"" + name +
+                                          "\" (" + readerror + ")");
+    }
+    return fail(Status::writefailed, (dir / name).string() + ": " +
+                                         std::string(describe(Status::writefailed)) + " (" +
+                                         reason + ")");
+  }
+  return true;
+}
+
+bool Archive::close() {
+  if (!za_) return fail(Status::notopen, std::string(describe(Status::notopen)));
+  if (readonly_) {
+    discard();
+    status_ = Status::ok;
+    message_.clear();
+    return true;
+  }
+  if (zip_close(za_) != 0) {
+    // libzip has removed its temporary file and left the archive alone.
+    const std::string text = ziptext(za_);
+    discard();
+    return fail(Status::writefailed,
+                path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + text + ")");
+  }
+  za_ = nullptr;
+  status_ = Status::ok;
+  message_.clear();
+  return true;
+}
+
+void Archive::discard() {
+  if (za_) zip_discard(za_);
+  za_ = nullptr;
+}
+
+}  // namespace archive

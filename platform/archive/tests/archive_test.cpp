@@ -1,0 +1,251 @@
+#include "archive/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/tempdir.h"
+#include "testsupport/zipfiles.h"
+
+namespace fs = std::filesystem;
+using archive::Archive;
+using archive::Mode;
+using archive::Status;
+using testsupport::readfile;
+using testsupport::readzip;
+using testsupport::TempDir;
+using testsupport::writefile;
+using testsupport::writezip;
+using testsupport::ZipEntries;
+
+namespace {
+
+// The names in a directory, sorted.
+std::vector<std::string> dirnames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(ArchiveWrite, EntriesUnderBaseNamesReplacedByNameAndKeptOnReopen) {
+  TempDir tmp;
+  fs::create_directory("sub");
+  writefile("sub/DLYFLOW1.TXT", "day one\r\n");
+  writefile("MONFLOW.TXT", "month\r\n");
+  writefile("OTLKMNTH.PRN", "table\r\n");
+
+  Archive a;
+  ASSERT_TRUE(a.open("A.ZIP", Mode::openorcreate)) << a.message();
+  EXPECT_TRUE(a.add("sub/DLYFLOW1.TXT"));
+  EXPECT_TRUE(a.add("MONFLOW.TXT"));
+  EXPECT_TRUE(a.add(tmp / "OTLKMNTH.PRN", "OTLKMNTH_SUP.PRN"));
+  EXPECT_EQ(a.list(), (std::vector<std::string>{"DLYFLOW1.TXT", "MONFLOW.TXT", "OTLKMNTH_SUP.PRN"}));
+  ASSERT_TRUE(a.close()) << a.message();
+  EXPECT_EQ(readzip("A.ZIP"), (ZipEntries{{"DLYFLOW1.TXT", "day one\r\n"},
+                                          {"MONFLOW.TXT", "month\r\n"},
+                                          {"OTLKMNTH_SUP.PRN", "table\r\n"}}));
+
+  // Opened again: entries kept, one replaced by name, one added.
+  writefile("MONFLOW.TXT", "month, second run\r\n");
+  writefile("sub/PerchDebug.txt", "debug");
+  ASSERT_TRUE(a.open("A.ZIP", Mode::openorcreate));
+  EXPECT_TRUE(a.add("MONFLOW.TXT"));
+  EXPECT_TRUE(a.add("sub/PerchDebug.txt"));
+  ASSERT_TRUE(a.close()) << a.message();
+  EXPECT_EQ(readzip("A.ZIP"), (ZipEntries{{"DLYFLOW1.TXT", "day one\r\n"},
+                                          {"MONFLOW.TXT", "month, second run\r\n"},
+                                          {"OTLKMNTH_SUP.PRN", "table\r\n"},
+                                          {"PerchDebug.txt", "debug"}}));
+
+  // Truncate starts afresh.
+  ASSERT_TRUE(a.open("A.ZIP", Mode::truncate));
+  EXPECT_TRUE(a.list().empty());
+  EXPECT_TRUE(a.add("MONFLOW.TXT", "ONLY.TXT"));
+  ASSERT_TRUE(a.close());
+  EXPECT_EQ(readzip("A.ZIP"), (ZipEntries{{"ONLY.TXT", "month, second run\r\n"}}));
+}
+
+TEST(ArchiveWrite, NothingAddedCreatesNoFileAndDestructorDiscards) {
+  TempDir tmp;
+  writefile("X.TXT", "x");
+  {
+    Archive a;
+    ASSERT_TRUE(a.open("EMPTY.ZIP", Mode::openorcreate));
+    ASSERT_TRUE(a.close());
+  }
+  EXPECT_FALSE(fs::exists("EMPTY.ZIP"));
+  {
+    Archive a;
+    ASSERT_TRUE(a.open("DROPPED.ZIP", Mode::openorcreate));
+    ASSERT_TRUE(a.add("X.TXT"));
+  }  // never closed
+  EXPECT_FALSE(fs::exists("DROPPED.ZIP"));
+  {
+    // An existing archive truncated and left empty is removed.
+    ASSERT_TRUE(writezip("OLD.ZIP", {{"A.TXT", "a"}}));
+    Archive a;
+    ASSERT_TRUE(a.open("OLD.ZIP", Mode::truncate));
+    ASSERT_TRUE(a.close());
+  }
+  EXPECT_FALSE(fs::exists("OLD.ZIP"));
+}
+
+TEST(ArchiveWrite, RefusesUnsafeEntryNamesAndUnreadableSources) {
+  TempDir tmp;
+  writefile("X.TXT", "x");
+  fs::create_directory("DIR.TXT");
+  Archive a;
+  ASSERT_TRUE(a.open("A.ZIP", Mode::openorcreate));
+  for (const char* name : {"", ".", "..", "../X.TXT", "a..b", "/X.TXT", "sub/X.TXT", "sub\\X.TXT",
+                           "\\X.TXT", "C:X.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(a.add("X.TXT", name));
+    EXPECT_EQ(a.status(), Status::unsafename);
+  }
+  EXPECT_FALSE(a.add("MISSING.TXT"));
+  EXPECT_EQ(a.status(), Status::badsource);
+  EXPECT_EQ(a.message(), "MISSING.TXT: cannot be read");
+  EXPECT_FALSE(a.add("DIR.TXT"));
+  EXPECT_EQ(a.status(), Status::badsource);
+  EXPECT_TRUE(a.list().empty());
+  EXPECT_TRUE(a.close());
+  EXPECT_FALSE(fs::exists("A.ZIP"));
+
+  Archive ro;
+  ASSERT_TRUE(writezip("R.ZIP", {{"A.TXT", "a"}}));
+  ASSERT_TRUE(ro.open("R.ZIP", Mode::readonly));
+  EXPECT_FALSE(ro.add("X.TXT"));
+  EXPECT_EQ(ro.status(), Status::readonly);
+}
+
+// A close that fails leaves the archive on disk exactly as it was, and no
+// temporary file beside it.
+TEST(ArchiveWrite, FailedCloseLeavesTheOldArchiveWhole) {
+  TempDir tmp;
+  ASSERT_TRUE(writezip("KEEP.ZIP", {{"OLD.TXT", "old content"}}));
+  const std::string before = readfile("KEEP.ZIP");
+  writefile("GOOD.TXT", "good");
+  writefile("GONE.TXT", "soon gone");
+
+  Archive a;
+  ASSERT_TRUE(a.open("KEEP.ZIP", Mode::openorcreate));
+  ASSERT_TRUE(a.add("GOOD.TXT"));
+  ASSERT_TRUE(a.add("GONE.TXT"));
+  fs::remove("GONE.TXT");  // read only when the archive is written
+  EXPECT_FALSE(a.close());
+  EXPECT_EQ(a.status(), Status::writefailed);
+  EXPECT_FALSE(a.isopen());
+  EXPECT_EQ(readfile("KEEP.ZIP"), before);
+  EXPECT_EQ(dirnames(tmp.path()), (std::vector<std::string>{"GOOD.TXT", "KEEP.ZIP"}));
+
+  // A new archive in a directory that does not exist: nothing is created.
+  ASSERT_TRUE(a.open("NODIR/NEW.ZIP", Mode::openorcreate));
+  ASSERT_TRUE(a.add("GOOD.TXT"));
+  EXPECT_FALSE(a.close());
+  EXPECT_EQ(a.status(), Status::writefailed);
+  EXPECT_EQ(a.message().rfind("NODIR/NEW.ZIP: cannot be written (", 0), 0u) << a.message();
+  EXPECT_FALSE(fs::exists("NODIR"));
+}
+
+TEST(ArchiveOpen, NotAZipOrNotThere) {
+  TempDir tmp;
+  writefile("TEXT.ZIP", "this is not an archive\r\n");
+  Archive a;
+  EXPECT_FALSE(a.open("TEXT.ZIP", Mode::openorcreate));
+  EXPECT_EQ(a.status(), Status::notazip);
+  EXPECT_EQ(readfile("TEXT.ZIP"), "this is not an archive\r\n");
+  EXPECT_FALSE(a.open("MISSING.ZIP", Mode::readonly));
+  EXPECT_EQ(a.status(), Status::openfailed);
+  EXPECT_FALSE(a.add("TEXT.ZIP"));
+  EXPECT_EQ(a.status(), Status::notopen);
+}
+
+TEST(ArchiveExtract, AllEntriesOneEntryAndReplacedFiles) {
+  TempDir tmp;
+  ASSERT_TRUE(writezip("RUNSUP.ZIP", {{"M1.STN", "one\r\n"}, {"m2.stn", std::string(200000, 'z')}}));
+  fs::create_directory("lake");
+  writefile("lake/M1.STN", "older file");
+
+  Archive a;
+  ASSERT_TRUE(a.open("RUNSUP.ZIP", Mode::readonly));
+  EXPECT_EQ(a.list(), (std::vector<std::string>{"M1.STN", "m2.stn"}));
+  ASSERT_TRUE(a.extractall("lake")) << a.message();
+  EXPECT_EQ(readfile("lake/M1.STN"), "one\r\n");
+  EXPECT_EQ(readfile("lake/m2.stn"), std::string(200000, 'z'));
+  EXPECT_EQ(dirnames("lake"), (std::vector<std::string>{"M1.STN", "m2.stn"}));
+
+  fs::create_directory("one");
+  ASSERT_TRUE(a.extract("m2.stn", "one"));
+  EXPECT_EQ(dirnames("one"), (std::vector<std::string>{"m2.stn"}));
+  EXPECT_FALSE(a.extract("M3.STN", "one"));
+  EXPECT_EQ(a.status(), Status::noentry);
+  EXPECT_FALSE(a.extractall("missingdir"));
+  EXPECT_EQ(a.status(), Status::writefailed);
+  EXPECT_TRUE(a.close());
+}
+
+// A hostile archive: one unsafe name among good ones, and nothing at all is
+// extracted.
+TEST(ArchiveExtract, UnsafeEntryNameRefusesTheWholeArchive) {
+  for (const char* hostile : {"../ESCAPED.TXT", "/tmp/ABSOLUTE.TXT", "sub/NESTED.TXT",
+                              "..\\ESCAPED.TXT", "sub\\NESTED.TXT", "..", "C:\\WIN.TXT"}) {
+    SCOPED_TRACE(hostile);
+    TempDir tmp;
+    fs::create_directory("target");
+    ASSERT_TRUE(writezip("EVIL.ZIP", {{"GOOD1.TXT", "1"}, {hostile, "payload"}, {"GOOD2.TXT", "2"}}));
+    Archive a;
+    ASSERT_TRUE(a.open("EVIL.ZIP", Mode::readonly));
+    EXPECT_FALSE(a.extractall("target"));
+    EXPECT_EQ(a.status(), Status::unsafename);
+    EXPECT_EQ(a.message(), std::string("EVIL.ZIP: entry name not allowed: \"") + hostile + "\"");
+    EXPECT_FALSE(a.extract(hostile, "target"));
+    EXPECT_EQ(a.status(), Status::unsafename);
+    EXPECT_TRUE(fs::is_empty("target"));
+    EXPECT_EQ(dirnames(tmp.path()), (std::vector<std::string>{"EVIL.ZIP", "target"}));
+  }
+}
+
+// A symbolic link standing under an entry's name is replaced by the file,
+// never written through.
+TEST(ArchiveExtract, SymlinkUnderAnEntryNameIsReplacedNotFollowed) {
+  TempDir tmp;
+  fs::create_directory("target");
+  writefile("OUTSIDE.TXT", "must stay");
+  fs::create_symlink(tmp / "OUTSIDE.TXT", "target/STN.TXT");
+  fs::create_symlink(tmp / "NOWHERE.TXT", "target/DANGLING.TXT");
+  ASSERT_TRUE(writezip("A.ZIP", {{"STN.TXT", "from archive"}, {"DANGLING.TXT", "also"}}));
+
+  Archive a;
+  ASSERT_TRUE(a.open("A.ZIP", Mode::readonly));
+  ASSERT_TRUE(a.extractall("target")) << a.message();
+  EXPECT_EQ(readfile("OUTSIDE.TXT"), "must stay");
+  EXPECT_FALSE(fs::exists("NOWHERE.TXT"));
+  EXPECT_FALSE(fs::is_symlink("target/STN.TXT"));
+  EXPECT_EQ(readfile("target/STN.TXT"), "from archive");
+  EXPECT_EQ(readfile("target/DANGLING.TXT"), "also");
+}
+
+// Damaged entry data (stored, so the bytes are in the file as written) fails
+// the checksum: an error, and no file under the entry's name.
+TEST(ArchiveExtract, DamagedEntryIsAnErrorAndLeavesNoFile) {
+  TempDir tmp;
+  ASSERT_TRUE(writezip("BAD.ZIP", {{"DATA.TXT", "precious payload"}}));
+  std::string bytes = readfile("BAD.ZIP");
+  const auto at = bytes.find("precious");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'P';
+  writefile("BAD.ZIP", bytes);
+  fs::create_directory("target");
+
+  Archive a;
+  ASSERT_TRUE(a.open("BAD.ZIP", Mode::readonly));
+  EXPECT_FALSE(a.extractall("target"));
+  EXPECT_EQ(a.status(), Status::readfailed);
+  EXPECT_TRUE(fs::is_empty("target"));
+}
