@@ -17,9 +17,6 @@ void pending(int32_t& status, int32_t handle, const char* lake, int32_t lakelen,
 void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "ELMPOUT2", "DO_ELMP2...");
 }
-void do_lmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "LUMPOUT1", "DO_LMP1...");
-}
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "LUMPOUT2", "DO_LMP2...");
 }

@@ -1,0 +1,223 @@
+// Module lump1_subs: area-weighted land meteorology over a range of days,
+// and the observed precipitation and evaporation of the days of the
+// forecast-start month before the forecast start.
+#include "lump1_subs.h"
+
+#include <algorithm>
+
+#include "basin/datafiles.h"
+#include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
+#include "basin/readdata.h"
+#include "entry.h"
+
+namespace kelvad2::lump1_subs {
+
+State state;
+
+void State::reset() { *this = State{}; }
+
+namespace {
+
+namespace df = basin::datafiles;
+using errorprocess::failed;
+using errorprocess::traceback;
+
+constexpr int metcols = 4;
+constexpr int evapcols = 16;
+
+const std::string& lakedir() { return fcstutil::state.thislakedir; }
+
+// Days of first..last (0 for an empty range).
+std::size_t daysof(int32_t first, int32_t last) {
+  return static_cast<std::size_t>(std::max<int64_t>(int64_t{last} - first + 1, 0));
+}
+
+// One subbasin's meteorology of first..last into state.mdata.
+bool readsubbasin(int32_t first, int32_t last, std::string_view bsn, int32_t sub, std::size_t days) {
+  state.mdata.assign(std::max<std::size_t>(days, 1) * metcols, df::missing);
+  readdata::readmet3(first, last, readdata::Table(state.mdata, metcols), bsn, sub, lakedir());
+  return !failed();
+}
+
+float met(std::size_t day, int col) { return state.mdata[day * metcols + static_cast<std::size_t>(col)]; }
+
+// First and last day of the forecast-start month before the forecast start.
+bool startmonth(int32_t fcststart, int32_t& first, int32_t& last) {
+  int32_t day = 0, month = 0, year = 0;
+  vorneutil::sequencedate(day, month, year, fcststart);
+  if (failed()) return false;
+  vorneutil::datesequence(1, month, year, first);
+  if (failed()) return false;
+  last = fcststart - 1;
+  return true;
+}
+
+}  // namespace
+
+bool readareafile(std::string_view step, std::string_view bsn, int32_t count, std::vector<float>& areas) {
+  static const basin::ff::Format line{std::string(df::areaformat)};
+  const std::string prefix(step);
+  std::string path;
+  if (!lakepath(prefix, "AREA." + std::string(bsn), path)) return false;
+  const int32_t unit = vorneutil::openfile(path, basin::OpenMode::read);
+  if (unit < 0) {
+    if (!failed()) errorprocess::report(prefix + ": Error opening file " + path);
+    return false;
+  }
+  areas.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+  basin::File* f = vorneutil::unitfile(unit);
+  std::string text;
+  for (float& a : areas) {
+    if (f->readline(text) != basin::ReadStatus::ok || !line.read(text, &a)) {
+      errorprocess::report(prefix + ": Error reading file " + path);
+      return false;
+    }
+  }
+  vorneutil::closefile(unit);
+  return true;
+}
+
+void readlandprecip(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> series) {
+  constexpr std::string_view tb = "ReadLandPrecip...";
+  if (!readareafile("LUMPOUT1 ", bsn, n, state.area)) {
+    traceback(tb);
+    return;
+  }
+  const std::size_t days = daysof(first, last);
+  state.tprc.assign(days, 0.0f);
+  state.tarea.assign(days, 0.0f);
+  for (int32_t i = 1; i <= n; ++i) {
+    if (!readsubbasin(first, last, bsn, i, days)) {
+      traceback(tb);
+      return;
+    }
+    const float a = state.area[static_cast<std::size_t>(i - 1)];
+    for (std::size_t d = 0; d < days; ++d) {
+      const float p = met(d, 2);
+      if (p >= 0.0f) {
+        state.tprc[d] += a * p;
+        state.tarea[d] += a;
+      }
+    }
+  }
+  std::fill(series.begin(), series.end(), nolandvalue);
+  for (std::size_t d = 0; d < std::min(days, series.size()); ++d) {
+    if (state.tarea[d] > 0.0f) series[d] = state.tprc[d] / state.tarea[d];
+  }
+}
+
+void readlandairtemps(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> tmin,
+                      std::span<float> tmax) {
+  constexpr std::string_view tb = "ReadLandAirTemps...";
+  if (!readareafile("LUMPOUT1 ", bsn, n, state.area)) {
+    traceback(tb);
+    return;
+  }
+  const std::size_t days = daysof(first, last);
+  state.tn.assign(days, 0.0f);
+  state.tx.assign(days, 0.0f);
+  state.tarea.assign(days, 0.0f);
+  for (int32_t i = 1; i <= n; ++i) {
+    if (!readsubbasin(first, last, bsn, i, days)) {
+      traceback(tb);
+      return;
+    }
+    const float a = state.area[static_cast<std::size_t>(i - 1)];
+    for (std::size_t d = 0; d < days; ++d) {
+      // A subbasin counts on a day only with both of its temperatures.
+      const float lo = met(d, 0);
+      const float hi = met(d, 1);
+      if (lo >= -99.99f && hi >= -99.99f) {
+        state.tn[d] += a * lo;
+        state.tx[d] += a * hi;
+        state.tarea[d] += a;
+      }
+    }
+  }
+  std::fill(tmin.begin(), tmin.end(), nolandvalue);
+  std::fill(tmax.begin(), tmax.end(), nolandvalue);
+  for (std::size_t d = 0; d < days; ++d) {
+    if (state.tarea[d] > 0.0f) {
+      if (d < tmin.size()) tmin[d] = state.tn[d] / state.tarea[d];
+      if (d < tmax.size()) tmax[d] = state.tx[d] / state.tarea[d];
+    }
+  }
+}
+
+void gethprecip(int32_t fcststart, MonthValues& values, std::string_view bsn, int32_t n, int32_t from,
+                int32_t to) {
+  constexpr std::string_view tb = "GetHPrecip...";
+  values.fill(df::missing);
+  int32_t first = 0, last = 0;
+  if (!startmonth(fcststart, first, last)) {
+    traceback(tb);
+    return;
+  }
+  if (last < first) return;  // the forecast starts on the 1st
+  const std::size_t days = std::min(daysof(first, last), monthdays);
+
+  // Lines 1..n are the land subbasins, line n + 1 the lake surface (subbasin 0).
+  const int32_t lands = std::max(n, 0);
+  if (!readareafile("LUMPOUT1", bsn, lands + 1, state.area)) {
+    traceback(tb);
+    return;
+  }
+  const auto areaof = [&](int32_t i) { return state.area[static_cast<std::size_t>(i == 0 ? lands : i - 1)]; };
+
+  state.wsum.assign(days, 0.0f);
+  state.asum.assign(days, 0.0f);
+  for (int32_t i = std::max(from, 0); i <= std::min(to, lands); ++i) {
+    if (!readsubbasin(first, last, bsn, i, days)) {
+      traceback(tb);
+      return;
+    }
+    const float a = areaof(i);
+    for (std::size_t d = 0; d < days; ++d) {
+      const float w = a * met(d, 2) / 1000.0f;  // cubic metres of water
+      if (w >= 0.0f) {
+        state.wsum[d] += w;
+        state.asum[d] += a;
+      }
+    }
+  }
+  for (std::size_t d = 0; d < days; ++d) {
+    values[d] = state.asum[d] > 1.0f ? state.wsum[d] / state.asum[d] * 100.0f : df::missing;
+  }
+}
+
+void hlakeprc(int32_t fcststart, MonthValues& values, std::string_view bsn, int32_t n) {
+  gethprecip(fcststart, values, bsn, n, 0, 0);
+  if (failed()) traceback("HLakePrc...");
+}
+
+void hlandprc(int32_t fcststart, MonthValues& values, std::string_view bsn, int32_t n) {
+  gethprecip(fcststart, values, bsn, n, 1, n);
+  if (failed()) traceback("HLandPrc...");
+}
+
+void hbasnprc(int32_t fcststart, MonthValues& values, std::string_view bsn, int32_t n) {
+  gethprecip(fcststart, values, bsn, n, 0, n);
+  if (failed()) traceback("HBasnPrc...");
+}
+
+void histevp(int32_t fcststart, MonthValues& values, std::string_view bsn) {
+  constexpr std::string_view tb = "HistEvp...";
+  values.fill(df::missing);
+  int32_t first = 0, last = 0;
+  if (!startmonth(fcststart, first, last)) {
+    traceback(tb);
+    return;
+  }
+  if (last < first) return;
+  const std::size_t days = std::min(daysof(first, last), monthdays);
+  state.evdata.assign(monthdays * evapcols, df::missing);
+  readdata::readevpchoose(first, last, readdata::Table(state.evdata, evapcols), bsn, lakedir());
+  if (failed()) {
+    traceback(tb);
+    return;
+  }
+  for (std::size_t d = 0; d < days; ++d) values[d] = state.evdata[d * evapcols];
+}
+
+}  // namespace kelvad2::lump1_subs
