@@ -167,4 +167,19 @@ int64_t File::size() {
   return ec ? -1 : static_cast<int64_t>(s);
 }
 
+std::vector<std::string_view> splitlines(std::string_view all) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::size_t nl = all.find('\n', pos);
+    const std::size_t end = nl == std::string_view::npos ? all.size() : nl;
+    std::string_view line = all.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return lines;
+}
+
 }  // namespace basin

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -96,6 +97,62 @@ bool replacefile(const fs::path& target, std::string_view bytes) {
     fs::remove(tmp, ec);
   }
   return ok;
+}
+
+namespace {
+char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string uppered(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = upperchar(c);
+  return u;
+}
+}  // namespace
+
+bool haswildcard(std::string_view spec) {
+  return spec.find_first_of("*?") != std::string_view::npos;
+}
+
+bool wildmatch(std::string_view pattern, std::string_view name) {
+  // Greedy match that falls back to the last "*" on a mismatch.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || upperchar(pattern[p]) == upperchar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return names;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    std::error_code fec;
+    if (wildmatch(pattern, name) && e.is_regular_file(fec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = uppered(a);
+    const std::string ub = uppered(b);
+    return ua != ub ? ua < ub : a < b;
+  });
+  return names;
 }
 
 }  // namespace basin::paths

@@ -105,3 +105,23 @@ TEST(Paths, ReplaceFileIsAllOrNothing) {
                           std::filesystem::directory_iterator()),
             1);
 }
+
+TEST(Paths, WildcardListingSortedWithoutRegardToCase) {
+  using basin::paths::wildmatch;
+  EXPECT_TRUE(wildmatch("*.*", "EU1.STN"));
+  EXPECT_TRUE(wildmatch("e*.stn", "EU1.STN"));
+  EXPECT_TRUE(wildmatch("E*1*.STN", "EA1B1.STN"));
+  EXPECT_TRUE(wildmatch("*", ""));
+  EXPECT_FALSE(wildmatch("E?.STN", "EAB.STN"));
+  EXPECT_FALSE(wildmatch("E*.STN", "EU1.STNX"));
+  EXPECT_FALSE(wildmatch("*.*", "NODOT"));
+
+  TempDir tmp;
+  for (const char* name : {"m2.stn", "E1.STN", "e0.stn", "EVTP.DAT"}) writefile(tmp / name, "x");
+  std::filesystem::create_directory(tmp / "EDIR.STN");
+  EXPECT_EQ(basin::paths::listfiles(tmp.path(), "*.STN"),
+            (std::vector<std::string>{"e0.stn", "E1.STN", "m2.stn"}));
+  EXPECT_TRUE(basin::paths::listfiles(tmp / "none", "*").empty());
+  EXPECT_EQ(basin::splitlines("a\r\nb\n\nc"), (std::vector<std::string_view>{"a", "b", "", "c"}));
+  EXPECT_TRUE(basin::splitlines("").empty());
+}

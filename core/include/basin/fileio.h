@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace basin {
 
@@ -73,6 +74,10 @@ class File {
   enum class Last { none, read, write } last_ = Last::none;
   void switchto(Last what);
 };
+
+// The lines of a text (LF or CRLF line ends removed); a last line without a
+// line end counts, an empty text has no lines. The views point into all.
+std::vector<std::string_view> splitlines(std::string_view all);
 
 // Little-endian field access at byte offsets (fields are often misaligned).
 template <typename T>

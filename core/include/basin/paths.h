@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace basin::paths {
 
@@ -40,5 +41,14 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b);
 // failure leaves the old file whole. Returns false on any failure (the
 // temporary file is then removed).
 bool replacefile(const std::filesystem::path& target, std::string_view bytes);
+
+// Wildcard listing in place of DIR/B/ON: "*" stands for any run of
+// characters, "?" for exactly one; letters compare without regard to case.
+bool haswildcard(std::string_view spec);
+bool wildmatch(std::string_view pattern, std::string_view name);
+// The names of the regular files in dir (symbolic links followed) that match
+// pattern, sorted by name without regard to case (ties by the exact bytes).
+// A directory that cannot be read gives an empty list.
+std::vector<std::string> listfiles(const std::filesystem::path& dir, std::string_view pattern);
 
 }  // namespace basin::paths

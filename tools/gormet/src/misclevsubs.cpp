@@ -9,7 +9,8 @@
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
-#include "vesko/listing.h"
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace misclevsubs {
 
@@ -197,7 +198,7 @@ void readforcedlevels(std::array<float, numlevlakes>& levels, int32_t seq) {
 void fillscenarray(int32_t& count, std::span<std::string> scenarios, std::size_t elemlen) {
   count = 0;
   const std::string dir(vorneutil::trimmed(fcstutil::state.levdir));
-  const std::vector<std::string> names = vesko::listfiles(
+  const std::vector<std::string> names = basin::paths::listfiles(
       dir.empty() ? std::filesystem::path(".") : std::filesystem::path(basin::paths::posix(dir)),
       "SUPFLOW.*");
   const auto room = static_cast<int32_t>(

@@ -5,7 +5,8 @@
 
 #include "archive/archive.h"
 #include "basin/fixedformat.h"
-#include "vesko/listing.h"
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace mossel {
 
@@ -22,7 +23,7 @@ int run(const std::tm& today, std::ostream& out) {
     return 1;
   }
   for (std::string_view pattern : patterns) {
-    for (const std::string& name : vesko::listfiles(".", pattern)) {
+    for (const std::string& name : basin::paths::listfiles(".", pattern)) {
       if (!zip.add(name)) {
         out << " Mossel: " << zip.message() << "\n";
         return 1;

@@ -11,7 +11,8 @@
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "stovel/stovel_subs.h"
-#include "vesko/listing.h"
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace stovel {
 
@@ -139,7 +140,7 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
   if (gif) {
     const fs::path gifdir = basin::paths::resolve("../GIF");
     const std::string pattern = bsn.code + "_*.GIF";
-    const std::vector<std::string> graphs = vesko::listfiles(gifdir, pattern);
+    const std::vector<std::string> graphs = basin::paths::listfiles(gifdir, pattern);
     if (graphs.empty()) out << " Cannot find " << (gifdir / pattern).string() << "\n";
     for (const std::string& g : graphs) {
       if (!add(gifdir / g, g)) return 1;

@@ -8,7 +8,8 @@
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
-#include "vesko/listing.h"
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace taldrin {
 
@@ -45,7 +46,7 @@ int run(std::ostream& err, const fs::path& dir) {
 
   std::string line;
   for (const char* pattern : {"E*.STN", "M*.STN"}) {
-    for (const std::string& name : vesko::listfiles(dir, pattern)) {
+    for (const std::string& name : basin::paths::listfiles(dir, pattern)) {
       basin::File stn;
       std::string bytes;
       if (name.size() > namewidth || !stn.open(dir / name, basin::OpenMode::read) ||
@@ -53,7 +54,7 @@ int run(std::ostream& err, const fs::path& dir) {
         return abandon("cannot read " + name);
       }
       bool written = evtp.writeline("$");
-      for (std::string_view l : vesko::splitlines(bytes)) {
+      for (std::string_view l : basin::splitlines(bytes)) {
         line.assign(l.substr(0, linewidth));
         line.resize(linewidth, ' ');
         written = written && evtp.writeline(line);

@@ -9,7 +9,8 @@
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
-#include "vesko/listing.h"
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace vesko {
 
@@ -192,7 +193,7 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   };
 
   // Header pass: the header, the first and last dates, the number of days.
-  const std::vector<std::string_view> lines = splitlines(bytes);
+  const std::vector<std::string_view> lines = basin::splitlines(bytes);
   std::string id;
   std::string station;
   float lat = 0;
@@ -305,13 +306,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, const fs::path&
   }
 
   std::vector<std::string> names;
-  if (haswildcard(*spec)) {
+  if (basin::paths::haswildcard(*spec)) {
     // The pattern applies to the names; a folder before it is taken as given.
     const std::string spelled = basin::paths::posix(*spec);
     const std::size_t slash = spelled.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : spelled.substr(0, slash + 1);
     for (std::string& n :
-         listfiles(dir / (folder.empty() ? "." : folder), spelled.substr(folder.size())))
+         basin::paths::listfiles(dir / (folder.empty() ? "." : folder), spelled.substr(folder.size())))
       names.push_back(folder + n);
   } else {
     names.push_back(*spec);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "testsupport/tempdir.h"
-#include "vesko/listing.h"
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
@@ -298,13 +297,6 @@ TEST(VeskoParts, DaySequenceOutputNameAndWildcards) {
   EXPECT_EQ(vesko::outputname("A.B.STN"), "A.DAT");
   EXPECT_EQ(vesko::outputname("NODOT"), "DAT");
 
-  EXPECT_TRUE(vesko::wildmatch("*.*", "EU1.STN"));
-  EXPECT_TRUE(vesko::wildmatch("e*.stn", "EU1.STN"));
-  EXPECT_TRUE(vesko::wildmatch("E*1*.STN", "EA1B1.STN"));
-  EXPECT_TRUE(vesko::wildmatch("*", ""));
-  EXPECT_FALSE(vesko::wildmatch("E?.STN", "EAB.STN"));
-  EXPECT_FALSE(vesko::wildmatch("E*.STN", "EU1.STNX"));
-  EXPECT_FALSE(vesko::wildmatch("*.*", "NODOT"));
 }
 
 TEST(VeskoProgram, ExitCodes) {
