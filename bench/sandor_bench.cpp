@@ -1,0 +1,138 @@
+// Sandor's daily table at the limits: 4392 forecast days, 29 variables (level
+// mode), 90 scenario years: reading every year's files, aggregating, sorting
+// and writing OTLKDALY.MXD and OTLKDALY.INT. Beside it, the floor: reading
+// the same year files and writing as many bytes with plain buffered I/O.
+// And the weighted quantiles of 90 years alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "basin/errorprocess.h"
+#include "outlook/sandor_main.h"
+#include "outlook/sandr_subs.h"
+#include "testsupport/messages.h"
+#include "testsupport/outlookfiles.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 23 December 1999 for 144 months: to 31 December 2011, 4392 days.
+struct Lake {
+  testsupport::TempDir top{false};
+  fs::path dir;
+  Lake() {
+    testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+    spec.fcststart = {23, 12, 1999};
+    spec.fcstmonths = 144;
+    spec.levelfiles = true;
+    spec.years.clear();
+    for (int32_t y = 1900; y < 1990; ++y) spec.years.push_back(y);
+    testsupport::writeoutlooklake(top.path(), spec);
+    dir = top.path() / spec.lake;
+  }
+};
+
+Lake& lake() {
+  static Lake l;
+  return l;
+}
+
+// The current directory for the lifetime of the object.
+struct Enter {
+  fs::path saved = fs::current_path();
+  explicit Enter(const fs::path& p) { fs::current_path(p); }
+  ~Enter() { fs::current_path(saved); }
+};
+
+void quiet(std::string_view) {}
+
+void BM_SandorDailyTable(benchmark::State& st) {
+  Lake& l = lake();
+  Enter here(l.dir);
+  testsupport::resetcore();
+  errorprocess::setsink(&quiet);
+  const std::vector<std::string> options{"DAY", "LEVEL", "", "STC", "QUIET"};
+  for (auto _ : st) {
+    int32_t errflag = 0;
+    sandor_main::do_sandor(errflag, 0, options);
+    if (errflag != 0) st.SkipWithError("sandor failed");
+  }
+  const auto bytes = fs::file_size(l.dir / "OTLKDALY.MXD") + fs::file_size(l.dir / "OTLKDALY.INT");
+  st.counters["written_MB"] = static_cast<double>(bytes) / 1.0e6;
+  testsupport::resetcore();
+}
+
+// Reads every scenario year's files whole and writes as many bytes as the
+// two tables hold, 1 MB at a time.
+void BM_SandorDailyFloor(benchmark::State& st) {
+  Lake& l = lake();
+  std::vector<fs::path> inputs;
+  for (const auto& e : fs::directory_iterator(l.dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == 14 && name.ends_with(".INT") &&
+        (name.starts_with("DLYTBL") || name.starts_with("ESTOTL") || name.starts_with("STOOTL") ||
+         name.starts_with("LFTSTC"))) {
+      inputs.push_back(e.path());
+    }
+  }
+  if (!fs::exists(l.dir / "OTLKDALY.INT")) {
+    Enter here(l.dir);
+    testsupport::resetcore();
+    errorprocess::setsink(&quiet);
+    int32_t errflag = 0;
+    sandor_main::do_sandor(errflag, 0, std::vector<std::string>{"DAY", "LEVEL", "", "STC", "QUIET"});
+    testsupport::resetcore();
+  }
+  const std::uintmax_t out = fs::file_size(l.dir / "OTLKDALY.MXD") + fs::file_size(l.dir / "OTLKDALY.INT");
+  std::vector<char> buffer;
+  const std::vector<char> chunk(1 << 20, 'x');
+  const fs::path target = l.top.path() / "floor.out";
+  for (auto _ : st) {
+    for (const fs::path& p : inputs) {
+      std::FILE* f = std::fopen(p.c_str(), "rb");
+      buffer.resize(fs::file_size(p));
+      if (!f || std::fread(buffer.data(), 1, buffer.size(), f) != buffer.size()) st.SkipWithError("read");
+      if (f) std::fclose(f);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    std::FILE* o = std::fopen(target.c_str(), "wb");
+    for (std::uintmax_t left = out; o && left > 0;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
+      std::fwrite(chunk.data(), 1, n, o);
+      left -= n;
+    }
+    if (o) std::fclose(o);
+  }
+  fs::remove(target);
+}
+
+void BM_WeightedQuantiles90Years(benchmark::State& st) {
+  std::mt19937 rng(4392);
+  std::uniform_real_distribution<float> value(-10.0f, 100.0f);
+  std::uniform_real_distribution<float> weight(0.0f, 2.0f);
+  std::vector<float> x0(90), w(90);
+  for (auto& v : x0) v = value(rng);
+  for (auto& v : w) v = weight(rng);
+  std::vector<float> x(90);
+  std::vector<int32_t> y(90);
+  std::vector<float> ws(90);
+  for (auto _ : st) {
+    x = x0;
+    for (int32_t i = 0; i < 90; ++i) y[static_cast<std::size_t>(i)] = i + 1;
+    sandr_subs::sorttwo(x, y, 90);
+    for (std::size_t i = 0; i < 90; ++i) ws[i] = w[static_cast<std::size_t>(y[i] - 1)];
+    benchmark::DoNotOptimize(sandr_subs::weightedquantiles(x, ws, 90, false));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SandorDailyTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SandorDailyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WeightedQuantiles90Years);
+BENCHMARK_MAIN();

@@ -1,0 +1,254 @@
+// Module sandor_main: the outlook driver do_sandor and the main program
+// sandrmon_DOS.
+#include "outlook/sandor_main.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "basin/readdata.h"
+#include "basin/vorneutil.h"
+#include "outlook/sandr_subs.h"
+
+namespace sandor_main {
+
+using errorprocess::failed;
+using errorprocess::report;
+namespace ss = sandr_subs;
+
+namespace {
+
+constexpr std::size_t worklength = 280;
+
+bool contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+// The steps of the driver after its start; false at the first failure.
+bool run(std::span<const std::string> options) {
+  auto& s = ss::state;
+  const ss::Profile& prof = *s.profile;
+
+  // Each element trimmed and upper-cased.
+  std::vector<std::string> work;
+  for (const std::string& e : options) {
+    std::string w(vorneutil::trimmed(std::string_view(e).substr(0, std::min(e.size(), worklength))));
+    vorneutil::caps(w);
+    work.push_back(std::move(w));
+  }
+
+  // Interval: the first element must name one, a later one may change it.
+  int32_t interval = ss::nointerval;
+  for (const std::string& w : work) {
+    if (contains(w, "YEAR")) interval = ss::annual;
+    if (contains(w, "MONTH")) interval = ss::monthly;
+    if (contains(w, "QTRMONTH")) interval = ss::qtrmonthly;
+    if (contains(w, "WEEK")) interval = ss::weekly;
+    if (contains(w, "DAY")) interval = ss::daily;
+    if (interval == ss::nointerval) {
+      report("SANDOR: No time interval was specified!");
+      return false;
+    }
+  }
+  s.interval = interval;
+
+  s.levelmode = std::any_of(work.begin(), work.end(), [](const std::string& w) {
+    return contains(w, "MIXED") || contains(w, "LEVEL");
+  });
+  s.docms = std::any_of(work.begin(), work.end(),
+                        [](const std::string& w) { return contains(w, "CMS"); });
+
+  fcstutil::readcfgfile("..\\FORECAST.CFG");
+  if (failed()) return false;
+
+  int32_t lake = 0;
+  for (const std::string& w : work) {
+    for (int32_t k = 1; k <= 8; ++k) {
+      if (std::string_view(w).substr(0, 3) == fcstutil::lakename3[static_cast<std::size_t>(k)]) {
+        lake = k;
+      }
+    }
+  }
+  if (lake == 0) {
+    report(" No lake specified when calling SANDOR.");
+    return false;
+  }
+  const std::string& dir = fcstutil::state.cfgdirs[static_cast<std::size_t>(lake - 1)];
+  if (vorneutil::trimlen(dir) == 0) {
+    std::string code(fcstutil::lakename3[static_cast<std::size_t>(lake)]);
+    code.resize(20, ' ');
+    report(" No entry in FORECAST.CFG for " + code + "!");
+    return false;
+  }
+  fcstutil::state.thislakedir = dir;
+
+  fcstutil::state.quietmode = false;
+  for (const std::string& e : options) {
+    std::string w(vorneutil::stripped(e));
+    vorneutil::caps(w);
+    if (w == "QUIET") fcstutil::state.quietmode = true;
+  }
+
+  static constexpr std::array<std::string_view, 6> intervalline{
+      "",
+      "Computing daily outlooks.",
+      "Computing weekly outlooks.",
+      "Computing qtr-monthly outlooks.",
+      "Computing monthly outlooks.",
+      "Computing annual outlooks."};
+  ss::status(intervalline[static_cast<std::size_t>(interval)]);
+  ss::progress(1);
+
+  ss::readsimulate();
+  if (failed()) return false;
+  ss::readbsnnm();
+  if (failed()) return false;
+  ss::readebsnnm();
+  if (failed()) return false;
+  ss::readareas();
+  if (failed()) return false;
+  ss::checkstarts();
+  if (failed()) return false;
+  ss::progress(5);
+
+  s.dlyotlkstart = s.FcStrt;
+  s.dlyotlkend = s.FcEnd;
+  ss::outputdates(interval);
+  if (failed()) return false;
+
+  const std::string ext = s.levelmode ? "MXD" : s.bsn;
+  int32_t count = 0;
+  if (!ss::getotlkwghts(ext, count) || failed()) return false;
+  const std::string simpath = std::string(vorneutil::trimmed(fcstutil::state.thislakedir)) + "SIMULATE";
+  const std::string wpath =
+      std::string(vorneutil::trimmed(fcstutil::state.thislakedir)) + "OTLKWGTS." + ext;
+  if (count != s.numsimyears) {
+    report(std::string(prof.prefix) + "Number of years in " + simpath + " and " + wpath +
+           " do not agree! (" + std::to_string(s.numsimyears) + "vs " + std::to_string(count) +
+           ")");
+    return false;
+  }
+  if (count == 0) {
+    report(std::string(prof.prefix) + "No scenario years in " + wpath + "!");
+    return false;
+  }
+
+  if (!s.allocate(count)) {
+    report(std::string(prof.prefix) + "Error while allocating RAM!");
+    return false;
+  }
+  ss::progress(10);
+
+  ss::status("~B~Reading daily data prior to start of forecast...");
+  ss::readhistory();
+  if (failed()) return false;
+
+  for (int32_t iy = 1; iy <= count; ++iy) {
+    const float pct = 30.0f + 0.6f * (static_cast<float>(iy) * 100.0f / static_cast<float>(count));
+    ss::progress(static_cast<int32_t>(pct));
+    ss::readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+    if (failed()) return false;
+    ss::aggregate(interval, iy);
+    if (failed()) return false;
+    ss::progress(95);
+  }
+
+  ss::writeoutlooks();
+  if (failed()) return false;
+  ss::progress(99);
+  return true;
+}
+
+}  // namespace
+
+void do_sandor(int32_t& errflag, int32_t handle, std::span<const std::string> options) {
+  fcstutil::setbuild(fcstutil::Build::sandor);
+  ss::state.reset();
+  ss::state.profile = &ss::sandorprofile();
+  readdata::state.rangedetail = true;
+  errorprocess::state.winhandle = handle;
+  errorprocess::state.errorlevel = 0;
+  vorneutil::clearfilesopen();
+
+  if (!run(options) || failed()) {
+    errorprocess::state.errorlevel = 1;
+    fcstutil::makeerrorint();
+    errorprocess::traceback(ss::state.profile->drivertrace);
+  }
+  vorneutil::closeallfiles();
+  ss::state.release();
+  errflag = errorprocess::state.errorlevel;
+}
+
+std::array<std::string, 5> sandoroptions(std::string_view cmdline, std::string_view lakecode) {
+  std::array<std::string, 5> opt;
+  const std::string_view line = cmdline.substr(0, std::min(cmdline.size(), cmdlinelength));
+  std::array<std::string, 9> words;
+  int32_t n = 0;
+  vorneutil::parsecmdline(line, words, cmdlinelength, n);
+  const int32_t kept = std::min<int32_t>(n, static_cast<int32_t>(words.size()));
+
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> intervals{{
+      {"ANNUAL", "YEAR"},
+      {"YEAR", "YEAR"},
+      {"MONTH", "MONTH"},
+      {"QUARTER", "QTRMONTH"},
+      {"QTRMONTH", "QTRMONTH"},
+      {"WEEK", "WEEK"},
+      {"DAILY", "DAY"},
+      {"DAY", "DAY"},
+  }};
+  for (int32_t i = 1; i < kept; ++i) {
+    std::string w(vorneutil::trimmed(words[static_cast<std::size_t>(i)]));
+    vorneutil::caps(w);
+    for (const auto& [word, option] : intervals) {
+      if (contains(w, word)) opt[0] = option;
+    }
+    if (contains(w, "LEVEL") || contains(w, "MIXED")) opt[1] = "LEVEL";
+    if (contains(w, "CMS")) opt[2] = "CMS";
+    if (contains(w, "QUIET")) opt[4] = "QUIET";
+  }
+  opt[3] = std::string(lakecode);
+  return opt;
+}
+
+int sandrmon_DOS(std::string_view cmdline) {
+  fcstutil::setbuild(fcstutil::Build::sandor);
+  errorprocess::state.errorlevel = 0;
+
+  const std::string bsnnm = "BSNNM";
+  const int32_t unit = vorneutil::openfile(bsnnm, basin::OpenMode::read, 12);
+  std::string lakecode;
+  bool ok = unit >= 0;
+  if (!ok) {
+    if (!failed()) report("SANDOR: Error opening file " + bsnnm);
+  } else {
+    char rec[12];
+    if (vorneutil::unitfile(unit)->readrec(1, rec)) {
+      lakecode.assign(rec, 3);
+      vorneutil::closefile(unit);
+      ok = !failed();
+    } else {
+      report("SANDOR: Error reading file " + bsnnm);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    errorprocess::state.errorlevel = 1;
+    fcstutil::makeerrorint();
+    errorprocess::traceback("sandrmon_DOS...");
+    vorneutil::closeallfiles();
+    return 0;
+  }
+
+  const std::array<std::string, 5> options = sandoroptions(cmdline, lakecode);
+  int32_t errflag = 0;
+  do_sandor(errflag, 0, options);
+  vorneutil::closeallfiles();
+  return 0;
+}
+
+}  // namespace sandor_main

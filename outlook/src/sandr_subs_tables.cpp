@@ -1,0 +1,384 @@
+// Module sandr_subs: the outlook weights, the sort, the weighted quantiles
+// and the outlook tables.
+#include <algorithm>
+#include <string>
+
+#include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "outlook/sandr_subs.h"
+#include "sandr_subs_internal.h"
+
+namespace sandr_subs {
+
+using basin::OpenMode;
+using errorprocess::failed;
+using errorprocess::report;
+using errorprocess::traceback;
+
+// ---- Weights ----------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view weightstrace = "GetOtlkWghts...";
+
+bool weightsfail() {
+  errorprocess::state.errorlevel = 1;
+  traceback(weightstrace);
+  return false;
+}
+
+}  // namespace
+
+bool getotlkwghts(std::string_view ext, int32_t& count) {
+  static const basin::ff::Format line("(I6, F10.6)");
+  auto& s = state;
+  const Profile& prof = *s.profile;
+  count = 0;
+  s.otlkyr.assign(static_cast<std::size_t>(prof.maxweights), 0);
+  s.otlkwght.assign(static_cast<std::size_t>(prof.maxweights), 0.0f);
+
+  const std::string path = detail::lakefile("OTLKWGTS." + std::string(ext));
+  const int32_t unit = detail::openlakefile(path, 0, "SANDOR: ");
+  if (unit < 0) return weightsfail();
+  basin::File* f = vorneutil::unitfile(unit);
+
+  std::string text;
+  if (f->readline(text) != basin::ReadStatus::ok) {
+    report("SANDOR: Error reading file " + path);
+    return weightsfail();
+  }
+  if (prof.checkweights && text.substr(0, 99).find("Maximum)") != std::string::npos) {
+    for (const std::string& m :
+         {std::string("     Error!!! When the outlook weights file,"), "     " + path,
+          std::string("     was created, the program was unable to find a minimum"),
+          std::string("     solution to the problem.  It indicated this in the"),
+          std::string("     header of the file by putting MAXIMUM at the end of the first line."),
+          std::string("     The weights in the file are not valid."),
+          std::string("     Please create a new OTLKWGTS.* file and rerun the forecast.")}) {
+      errorprocess::setmessage(m);
+      errorprocess::passmsg();
+    }
+    vorneutil::closefile(unit);
+    return weightsfail();
+  }
+  if (f->readline(text) != basin::ReadStatus::ok) {
+    report("SANDOR: Error reading file " + path);
+    return weightsfail();
+  }
+
+  while (f->readline(text) == basin::ReadStatus::ok) {
+    int32_t year = 0;
+    float weight = 0.0f;
+    if (!line.read(text, &year, &weight)) break;
+    if (count >= prof.maxweights) break;
+    if (year < 1000 || year > 2999) continue;
+    if (prof.checkweights && !(weight >= 0.0f)) continue;
+    s.otlkyr[static_cast<std::size_t>(count)] = year;
+    s.otlkwght[static_cast<std::size_t>(count)] = weight;
+    ++count;
+  }
+  vorneutil::closefile(unit);
+  if (failed()) return weightsfail();
+  s.numweights = count;
+  return true;
+}
+
+// ---- Sort and quantiles ----------------------------------------------------------------
+
+void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  for (int32_t g = n / 2; g > 0; g /= 2) {
+    for (int32_t i = 0; i < n - g; ++i) {
+      int32_t j = i;
+      int32_t k = i + g;
+      while (j >= 0 && a[static_cast<std::size_t>(j)] > a[static_cast<std::size_t>(k)]) {
+        std::swap(a[static_cast<std::size_t>(j)], a[static_cast<std::size_t>(k)]);
+        std::swap(b[static_cast<std::size_t>(j)], b[static_cast<std::size_t>(k)]);
+        k = j;
+        j = j - g;
+      }
+    }
+  }
+}
+
+std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
+                                                  std::span<const float> w, int32_t n,
+                                                  bool keepnegative, float weightfloor) {
+  // Cumulative probabilities, 1-based like the search below (on the stack
+  // for the usual numbers of years).
+  std::array<float, 128> small{};
+  std::vector<float> large;
+  if (n >= static_cast<int32_t>(small.size())) large.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  float* c = large.empty() ? small.data() : large.data();
+  float sum = 0.0f;
+  const float fn = static_cast<float>(n);
+  for (int32_t i = 1; i <= n; ++i) {
+    const float wi = w[static_cast<std::size_t>(i - 1)];
+    if (weightfloor > 0.0f && !(wi >= weightfloor)) continue;  // y(i) stays 0
+    sum = sum + wi;
+    c[i] = sum / fn;
+  }
+  auto X = [&](int32_t i) { return x[static_cast<std::size_t>(i - 1)]; };
+  auto C = [&](int32_t i) { return c[i]; };
+
+  std::array<float, numquantiles> out{};
+  int32_t m = 1;
+  for (std::size_t iq = 0; iq < qntlprcnt.size(); ++iq) {
+    const float q = qntlprcnt[iq];
+    while (m <= n && q > C(m)) ++m;
+    m = m - 1;
+    float value;
+    if (m >= n) {
+      // Above the last cumulative probability: the largest value.
+      value = X(n);
+    } else if (m >= 1) {
+      value = ((X(m + 1) - X(m)) / (C(m + 1) - C(m))) * (q - C(m)) + X(m);
+    } else {
+      // Not above the first: the line through the first year continued down,
+      // or the only year's value.
+      value = n == 1 ? X(1) : ((X(1) + X(1)) + q * ((X(2) - X(1)) / C(1))) - X(2);
+      m = 1;
+    }
+    if (!keepnegative && value < 0.0f) value = 0.0f;
+    out[iq] = value;
+  }
+  return out;
+}
+
+// ---- Outlook tables --------------------------------------------------------------------
+
+std::string_view tablename(int32_t interval) {
+  switch (interval) {
+    case annual: return "OTLKYEAR";
+    case monthly: return "OTLKMNTH";
+    case qtrmonthly: return "OTLKQMON";
+    case weekly: return "OTLKWKLY";
+    case daily: return "OTLKDALY";
+    default: return "";
+  }
+}
+
+std::string periodlabel(int32_t interval, int32_t seq) {
+  static const basin::ff::Format year("(I4)");
+  static const basin::ff::Format month("(I4, A1, I2)");
+  static const basin::ff::Format qtr("(I4, A1, I2, A1, I2)");
+  int32_t d = 0;
+  int32_t m = 0;
+  int32_t y = 0;
+  vorneutil::sequencedate(d, m, y, seq);
+  switch (interval) {
+    case annual: return year.write(y);
+    case monthly: return month.write(y, '/', m);
+    case qtrmonthly: return qtr.write(y, '/', m, '-', vorneutil::qtrmonnumber(d, m, y));
+    default: return qtr.write(y, '/', m, '/', d);
+  }
+}
+
+namespace {
+
+// Output buffered in memory and handed to the file in large pieces.
+class TableFile {
+ public:
+  // Deletes an old file of the name and creates the new one; false after the
+  // message (or the bookkeeping's own).
+  bool create(std::string path, std::size_t reclen) {
+    path_ = std::move(path);
+    vorneutil::deletefile(path_);
+    if (failed()) return false;
+    unit_ = vorneutil::openfile(path_, OpenMode::create, reclen);
+    if (unit_ < 0) {
+      if (!failed()) report("SANDOR: Error opening file " + path_);
+      return false;
+    }
+    buffer_.reserve(chunk + 1024);
+    return true;
+  }
+  std::string& buffer() { return buffer_; }
+  // Writes the buffer out when it has grown large (always with force).
+  bool flush(bool force = false) {
+    if (buffer_.size() < chunk && !force) return true;
+    if (!vorneutil::unitfile(unit_)->write(buffer_)) {
+      report("SANDOR: Error writing file " + path_);
+      return false;
+    }
+    buffer_.clear();
+    return true;
+  }
+  bool close() {
+    if (!flush(true)) return false;
+    basin::File* f = vorneutil::unitfile(unit_);
+    const bool ok = f->flush();
+    vorneutil::closefile(unit_);
+    if (!ok) report("SANDOR: Error writing file " + path_);
+    return ok && !failed();
+  }
+
+ private:
+  static constexpr std::size_t chunk = 1 << 20;
+  std::string path_;
+  int32_t unit_ = -1;
+  std::string buffer_;
+};
+
+// A text line with its line end.
+void line(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+template <class T>
+void record(std::string& out, T v) {
+  char b[4];
+  basin::putle<T>(b, 0, v);
+  out.append(b, 4);
+}
+
+struct RowLabels {
+  std::string_view tothdr, avehdr, endhdr;
+};
+
+RowLabels rowlabels(int32_t interval) {
+  switch (interval) {
+    case daily: return {"Daily", "Daily", "Daily"};
+    case weekly: return {"Total", "Average", "End-of-Week"};
+    case qtrmonthly: return {"Total", "Average", "End-of-QtrMonth"};
+    case monthly: return {"Total", "Average", "End-of-Month"};
+    default: return {"Total", "Average", "End-of-Year"};
+  }
+}
+
+// Whether the forecast starts on the first day of an output period.
+bool startsperiod(int32_t interval, int32_t seq) {
+  int32_t d = 0;
+  int32_t m = 0;
+  int32_t y = 0;
+  vorneutil::sequencedate(d, m, y, seq);
+  switch (interval) {
+    case daily: return true;
+    case qtrmonthly: return vorneutil::isfirstdayofqtrmon(d, m, y);
+    case monthly: return d == 1;
+    case annual: return d == 1 && m == 1;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void writeoutlooks() {
+  static const basin::ff::Format title("('Forecast quantiles of ', A, ' hydrology variables for ', A)");
+  static const basin::ff::Format start("('Outlooks start on ', A3, I3, ',', I5)");
+  static const basin::ff::Format percents("(A, 9(5X, I2, '%'))");
+  static const basin::ff::Format decimals("(9F8.2)");
+  static const basin::ff::Format whole("(9F8.0)");
+  static constexpr std::array<std::string_view, 6> timestepstring{
+      "", "daily", "weekly", "quarter-monthly", "monthly", "annual"};
+  static constexpr std::array<std::string_view, 6> labelheads{
+      "", "YYYY/MM/DD", "YYYY/MM/DD", "YYYY/MM-QQ", "YYYY/MM", "YYYY"};
+  auto& s = state;
+  const int32_t interval = s.interval;
+  const int32_t n = s.numweights;
+  const int32_t periods = s.numperiods;
+  const int32_t nvars = s.levelmode ? numvars : numvarsplain;
+  const std::string base = detail::lakefile(tablename(interval));
+
+  TableFile prn;
+  if (!prn.create(base + (s.levelmode ? ".MXD" : ".PRN"), 0)) return;
+  std::string& text = prn.buffer();
+  int32_t d = 0;
+  int32_t m = 0;
+  int32_t y = 0;
+  vorneutil::sequencedate(d, m, y, s.FcStrt);
+  if (failed()) return;
+  line(text, title.write(timestepstring[static_cast<std::size_t>(interval)],
+                         fcstutil::fulllakename(s.lakenumber)));
+  line(text, start.write(fcstutil::monthname3[static_cast<std::size_t>(m)], d, y));
+  if (interval == weekly) {
+    line(text, " Weeks begin on the date shown ");
+  } else {
+    line(text, startsperiod(interval, s.FcStrt)
+                   ? "  "
+                   : "Actual or modeled data used for days prior to outlook start.");
+  }
+  std::array<int32_t, numquantiles> pct{};
+  for (std::size_t i = 0; i < pct.size(); ++i) {
+    pct[i] = static_cast<int32_t>(100.0f * qntlprcnt[i] + 0.5f);
+  }
+  line(text, percents.write(labelheads[static_cast<std::size_t>(interval)], pct[0], pct[1], pct[2],
+                            pct[3], pct[4], pct[5], pct[6], pct[7], pct[8]));
+  const RowLabels labels = rowlabels(interval);
+
+  TableFile bin;
+  if (!bin.create(base + ".INT", 4)) return;
+  std::string& block = bin.buffer();
+  record<int32_t>(block, nvars);
+  record<int32_t>(block, periods);
+  record<int32_t>(block, n);
+
+  // Period labels are the same for every variable.
+  std::vector<std::string> periodlabels;
+  periodlabels.reserve(static_cast<std::size_t>(periods));
+  for (int32_t p = 1, seq = s.OutStart; p <= periods; ++p) {
+    periodlabels.push_back(periodlabel(interval, seq));
+    seq = nextperiodstart(interval, seq);
+    if (failed()) return;
+  }
+
+  // The years of a run of periods are gathered from each year's block in
+  // one piece, so that the values of one period lie together.
+  constexpr int32_t tile = 256;
+  std::vector<float> gathered(static_cast<std::size_t>(tile) * static_cast<std::size_t>(n));
+  std::vector<float> x(static_cast<std::size_t>(n));
+  std::vector<int32_t> order(static_cast<std::size_t>(n));
+  std::vector<float> w(static_cast<std::size_t>(n));
+  for (int32_t v = 1; v <= nvars; ++v) {
+    const bool cms = s.docms && v <= 4;
+    const int32_t type = s.profile->outputtype[static_cast<std::size_t>(v)];
+    const std::string_view head = cms ? labels.avehdr
+                                  : type == 1 ? labels.tothdr
+                                  : type == 2 ? labels.avehdr
+                                              : labels.endhdr;
+    text += head;
+    text += ' ';
+    line(text, cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)]);
+    const basin::ff::Format& values = v > 26 || cms ? whole : decimals;
+    for (int32_t first = 1; first <= periods; first += tile) {
+      const int32_t k = std::min(tile, periods - first + 1);
+      for (int32_t i = 1; i <= n; ++i) {
+        std::copy_n(&s.data(v, first, i), k, gathered.data() + static_cast<std::size_t>(i - 1) * tile);
+      }
+      for (int32_t c = 0; c < k; ++c) {
+        const int32_t p = first + c;
+        for (int32_t i = 1; i <= n; ++i) {
+          x[static_cast<std::size_t>(i - 1)] = gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(c)];
+          order[static_cast<std::size_t>(i - 1)] = i;
+        }
+        sorttwo(x, order, n);
+        for (int32_t i = 0; i < n; ++i) {
+          w[static_cast<std::size_t>(i)] = s.otlkwght[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+        }
+        const std::size_t at = block.size();
+        block.resize(at + 8 * static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          basin::putle<float>(block.data(), at + 4 * i, x[i]);
+          basin::putle<float>(block.data(), at + 4 * (x.size() + i), w[i]);
+        }
+        std::array<float, numquantiles> q =
+            weightedquantiles(x, w, n, allowneg[static_cast<std::size_t>(v)] == 1, s.profile->weightfloor);
+        if (v == 29) {
+          for (float& qi : q) qi = qi * 100.0f;
+        }
+        text += periodlabels[static_cast<std::size_t>(p - 1)];
+        values.append(text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
+        text += "\r\n";
+        if (!prn.flush() || !bin.flush()) return;
+      }
+    }
+  }
+  line(text, "  ");
+  if (!prn.close()) return;
+  bin.close();
+}
+
+}  // namespace sandr_subs

@@ -1,0 +1,94 @@
+// The sort and the weighted quantiles, against the worked example and the
+// table of the independent reference (outlook/reference/quantiles.py).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "basin/fixedformat.h"
+#include "outlook/sandr_subs.h"
+#include "quantile_cases.h"
+
+namespace {
+
+using sandr_subs::sorttwo;
+using sandr_subs::weightedquantiles;
+
+std::string row(const std::array<float, 9>& q) {
+  static const basin::ff::Format f("(9F8.2)");
+  return f.write(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
+}
+
+TEST(SandorQuantiles, WorkedExample) {
+  // Weights 0.5, 1.0, 1.5 and values 10, 20, 30 in the years' order.
+  std::vector<float> x{10.0f, 20.0f, 30.0f};
+  std::vector<int32_t> y{1, 2, 3};
+  sorttwo(x, y, 3);
+  const std::vector<float> w{0.5f, 1.0f, 1.5f};
+  EXPECT_EQ(row(weightedquantiles(x, w, 3, false)),
+            "    3.00    6.00   11.00   14.00   20.00   24.00   26.00   28.00   29.00");
+}
+
+TEST(SandorQuantiles, EdgesOfTheSearch) {
+  // Weights adding up to less than 0.95 times their number: the upper
+  // probabilities lie above the last cumulative probability.
+  const std::vector<float> x{1.0f, 2.0f, 3.0f, 4.0f};
+  const std::vector<float> w{0.2f, 0.2f, 0.2f, 0.2f};
+  const auto q = weightedquantiles(x, w, 4, true);
+  for (std::size_t i = 4; i < 9; ++i) EXPECT_EQ(q[i], 4.0f) << i;
+  // One scenario year: every quantile is its value.
+  const std::vector<float> one{-2.5f};
+  const std::vector<float> w1{1.0f};
+  for (float v : weightedquantiles(one, w1, 1, true)) EXPECT_EQ(v, -2.5f);
+  for (float v : weightedquantiles(one, w1, 1, false)) EXPECT_EQ(v, 0.0f);
+  // Equal values: every quantile between them is that value.
+  const std::vector<float> same{7.0f, 7.0f, 7.0f};
+  const std::vector<float> w3{0.5f, 1.0f, 1.5f};
+  for (float v : weightedquantiles(same, w3, 3, true)) EXPECT_EQ(v, 7.0f);
+}
+
+TEST(SandorQuantiles, SortKeepsItsOwnOrderOfTies) {
+  // Gaps 3 and 1 leave the tied years as 4, 2, 6 and 1, 5, 3, 7 (a stable
+  // sort would give 2, 4, 6 and 1, 3, 5, 7), and their weights are added in
+  // that order.
+  std::vector<float> a{2.0f, 1.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f};
+  std::vector<int32_t> b{1, 2, 3, 4, 5, 6, 7};
+  sorttwo(a, b, 7);
+  EXPECT_EQ(a, (std::vector<float>{1, 1, 1, 2, 2, 2, 2}));
+  const auto& ref = quantilecases::cases();
+  const auto it = std::find_if(ref.begin(), ref.end(), [](const auto& c) {
+    return std::string(c.name) == "ties decide the weights";
+  });
+  ASSERT_NE(it, ref.end());
+  EXPECT_EQ(b, (std::vector<int32_t>{4, 2, 6, 1, 5, 3, 7}));
+  EXPECT_EQ(b, it->order);
+  // Only the first n elements are sorted.
+  std::vector<float> part{3.0f, 2.0f, 1.0f, 0.0f};
+  std::vector<int32_t> pb{1, 2, 3, 4};
+  sorttwo(part, pb, 3);
+  EXPECT_EQ(part, (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
+  EXPECT_EQ(pb, (std::vector<int32_t>{3, 2, 1, 4}));
+}
+
+TEST(SandorQuantiles, ReferenceTableBitForBit) {
+  const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  for (const auto& c : quantilecases::cases()) {
+    SCOPED_TRACE(c.name);
+    const auto n = static_cast<int32_t>(c.values.size());
+    std::vector<float> x = c.values;
+    std::vector<int32_t> y(c.values.size());
+    for (int32_t i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = i + 1;
+    sorttwo(x, y, n);
+    ASSERT_EQ(y, c.order);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(bits(x[static_cast<std::size_t>(i)]), bits(c.sorted[static_cast<std::size_t>(i)]));
+    std::vector<float> w;
+    for (int32_t k : y) w.push_back(c.weights[static_cast<std::size_t>(k - 1)]);
+    const auto q = weightedquantiles(x, w, n, c.keepnegative, c.floor);
+    for (std::size_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(bits(q[i]), bits(c.quantiles[i])) << "quantile " << i << ": " << q[i] << " vs " << c.quantiles[i];
+    }
+  }
+  EXPECT_GE(quantilecases::cases().size(), 60u);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// Output periods, the aggregation of a scenario year, and the outlook tables
+// OTLK*.PRN, .MXD and .INT.
+#include <gtest/gtest.h>
+
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "basin/fixedformat.h"
+#include "sandor_fixture.h"
+
+namespace {
+
+using namespace sandortest;
+using sandr_subs::missingvalue;
+using sandr_subs::state;
+namespace fs = std::filesystem;
+
+// ---- Output periods ------------------------------------------------------------------
+
+TEST(SandorPeriods, OutputDatesOfEachInterval) {
+  struct Case {
+    int32_t interval;
+    int32_t start, end;  // FcStrt, FcEnd
+    int32_t outstart, outend, periods;
+  };
+  const std::vector<Case> cases{
+      {sandr_subs::daily, seq(15, 3, 2015), seq(31, 5, 2015), seq(15, 3, 2015), seq(31, 5, 2015), 78},
+      {sandr_subs::weekly, seq(1, 4, 2015), seq(30, 4, 2015), seq(1, 4, 2015), seq(28, 4, 2015), 4},
+      {sandr_subs::qtrmonthly, seq(10, 3, 2015), seq(31, 5, 2015), seq(9, 3, 2015), seq(31, 5, 2015), 11},
+      {sandr_subs::monthly, seq(15, 3, 2015), seq(31, 5, 2015), seq(1, 3, 2015), seq(31, 5, 2015), 3},
+      {sandr_subs::annual, seq(15, 6, 2015), seq(30, 6, 2017), seq(1, 1, 2015), seq(31, 12, 2016), 2},
+      {sandr_subs::annual, seq(1, 1, 2015), seq(31, 12, 2016), seq(1, 1, 2015), seq(31, 12, 2016), 2},
+      {sandr_subs::annual, seq(1, 3, 2015), seq(31, 8, 2015), seq(1, 1, 2015), seq(31, 12, 2014), 0},
+  };
+  testsupport::MessageCapture msgs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    state.reset();
+    state.FcStrt = c.start;
+    state.FcEnd = c.end;
+    sandr_subs::outputdates(c.interval);
+    EXPECT_EQ(state.OutStart, c.outstart);
+    EXPECT_EQ(state.OutEnd, c.outend);
+    EXPECT_EQ(state.numperiods, c.periods);
+  }
+  EXPECT_EQ(msgs.lines(), Lines{});
+}
+
+// ---- Aggregation -----------------------------------------------------------------------
+
+// The state of a run over FcStrt..FcEnd for one scenario year: history days
+// hold hist, outlook days otlk, in every variable.
+class Aggregation : public ::testing::Test {
+ protected:
+  testsupport::MessageCapture msgs;
+
+  void setup(int32_t interval, int32_t start, int32_t end, float hist, float otlk) {
+    state.reset();
+    state.interval = interval;
+    state.FcStrt = start;
+    state.FcEnd = end;
+    state.dlyotlkstart = start;
+    int32_t d = 0, m = 0, y = 0;
+    vorneutil::sequencedate(d, m, y, start);
+    state.dlyhiststart = seq(1, 1, y);
+    sandr_subs::outputdates(interval);
+    ASSERT_TRUE(state.allocate(1));
+    for (int32_t j = state.OutStart; j < start; ++j) {
+      for (int32_t v = 1; v <= 29; ++v) state.hist(v, j - state.dlyhiststart + 1) = hist;
+    }
+    for (int32_t j = start; j <= end; ++j) {
+      for (int32_t v = 1; v <= 29; ++v) state.otlk(v, j - start + 1) = otlk;
+    }
+  }
+  float& day(int32_t v, int32_t j) {
+    return j < state.FcStrt ? state.hist(v, j - state.dlyhiststart + 1) : state.otlk(v, j - state.FcStrt + 1);
+  }
+  float out(int32_t v, int32_t p) { return state.data(v, p, 1); }
+};
+
+TEST_F(Aggregation, MonthsFromHistoryAndScenarioDays) {
+  setup(sandr_subs::monthly, seq(15, 3, 2015), seq(31, 5, 2015), 1.0f, 2.0f);
+  // Variable 1 (total) and 6 (average) have no value in April; variable 7
+  // (average) lacks 10 of its days; variable 20 (end of period) lacks only
+  // 30 April. The reader's -999.9 is a value.
+  for (int32_t j = seq(1, 4, 2015); j <= seq(30, 4, 2015); ++j) {
+    day(1, j) = missingvalue;
+    day(6, j) = missingvalue;
+    if (j < seq(11, 4, 2015)) day(7, j) = missingvalue;
+  }
+  day(20, seq(30, 4, 2015)) = missingvalue;
+  day(8, seq(2, 5, 2015)) = -999.9f;
+  sandr_subs::aggregate(sandr_subs::monthly, 1);
+  ASSERT_EQ(errorprocess::state.errorlevel, 0);
+  EXPECT_EQ(out(1, 1), 14.0f + 17.0f * 2.0f);
+  EXPECT_EQ(out(1, 2), missingvalue);
+  EXPECT_EQ(out(1, 3), 62.0f);
+  EXPECT_EQ(out(5, 1), 48.0f / 31.0f);
+  EXPECT_EQ(out(6, 2), missingvalue);
+  EXPECT_EQ(out(7, 2), 2.0f);
+  EXPECT_EQ(out(8, 3), (30.0f * 2.0f - 999.9f) / 31.0f);
+  EXPECT_EQ(out(20, 1), 2.0f);
+  EXPECT_EQ(out(20, 2), missingvalue);
+  EXPECT_EQ(out(20, 3), 2.0f);
+
+  // CMS mode: variables 1-4 are mean flows.
+  setup(sandr_subs::monthly, seq(15, 3, 2015), seq(31, 5, 2015), 1.0f, 2.0f);
+  state.docms = true;
+  day(4, seq(31, 5, 2015)) = 33.0f;
+  sandr_subs::aggregate(sandr_subs::monthly, 1);
+  EXPECT_EQ(out(1, 1), 48.0f / 31.0f);
+  EXPECT_EQ(out(4, 3), (30.0f * 2.0f + 33.0f) / 31.0f);
+  EXPECT_EQ(out(5, 1), 48.0f / 31.0f);
+  EXPECT_EQ(out(20, 3), 2.0f);
+}
+
+TEST_F(Aggregation, WeeksQuarterMonthsYearsAndDays) {
+  // Weekly over 30 days: four weeks, days 29 and 30 unused.
+  setup(sandr_subs::weekly, seq(1, 4, 2015), seq(30, 4, 2015), 0.0f, 1.0f);
+  day(1, seq(29, 4, 2015)) = 1000.0f;
+  day(1, seq(30, 4, 2015)) = 1000.0f;
+  day(20, seq(7, 4, 2015)) = 5.0f;
+  sandr_subs::aggregate(sandr_subs::weekly, 1);
+  EXPECT_EQ(state.numperiods, 4);
+  for (int32_t p = 1; p <= 4; ++p) EXPECT_EQ(out(1, p), 7.0f) << p;
+  EXPECT_EQ(out(20, 1), 5.0f);
+
+  // Quarter-months from 10 March: the first is 9-15 March, one history day.
+  setup(sandr_subs::qtrmonthly, seq(10, 3, 2015), seq(31, 5, 2015), 1.0f, 2.0f);
+  sandr_subs::aggregate(sandr_subs::qtrmonthly, 1);
+  EXPECT_EQ(out(1, 1), 13.0f);
+  EXPECT_EQ(out(1, 2), 16.0f);  // 16-23 March
+  EXPECT_EQ(out(1, 3), 16.0f);  // 24-31 March
+  EXPECT_EQ(out(1, 11), 16.0f); // 24-31 May
+
+  // Years from 15 June 2015 for 24 months: 2015 has 165 history days.
+  setup(sandr_subs::annual, seq(15, 6, 2015), seq(30, 6, 2017), 1.0f, 2.0f);
+  sandr_subs::aggregate(sandr_subs::annual, 1);
+  EXPECT_EQ(out(1, 1), 165.0f + 200.0f * 2.0f);
+  EXPECT_EQ(out(1, 2), 732.0f);
+  EXPECT_EQ(out(9, 1), 565.0f / 365.0f);
+
+  // Days are copied as they are, missing or not.
+  setup(sandr_subs::daily, seq(15, 3, 2015), seq(31, 5, 2015), 1.0f, 2.0f);
+  day(3, seq(16, 3, 2015)) = missingvalue;
+  sandr_subs::aggregate(sandr_subs::daily, 1);
+  EXPECT_EQ(out(3, 1), 2.0f);
+  EXPECT_EQ(out(3, 2), missingvalue);
+  EXPECT_EQ(out(3, 78), 2.0f);
+}
+
+// ---- Outlook tables ----------------------------------------------------------------------
+
+// STC from 1 April 2015 for two months, years 1951-1953 with weights 0.5,
+// 1.0 and 1.5 and a daily runoff of 1, 2 and 3 mm: the quantiles of a
+// period of k days are k/10 times those of the worked example (3, 6, 11,
+// 14, 20, 24, 26, 28, 29).
+testsupport::OutlookLakeSpec goldenlake(testsupport::Dmy start = {1, 4, 2015}, int32_t months = 2) {
+  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+  spec.fcststart = start;
+  spec.fcstmonths = months;
+  spec.weights = {0.5f, 1.0f, 1.5f};
+  spec.levelfiles = true;
+  const auto dly = spec.dlytbl;
+  spec.dlytbl = [dly](int32_t year, int32_t d) {
+    basin::yearfiles::DlytblRecord r = dly(year, d);
+    r.runoff = static_cast<float>(year - 1950);
+    r.mintemp = -1.0f;
+    r.maxtemp = 3.0f;
+    return r;
+  };
+  const auto lft = spec.lftyear;
+  spec.lftyear = [lft](int32_t year, int32_t d) {
+    testsupport::LftDay x = lft(year, d);
+    x.fourth = 1000.0f * static_cast<float>(year - 1950);
+    return x;
+  };
+  return spec;
+}
+
+// The lines of a table: the first n, or those following a title line.
+Lines head(const fs::path& p, std::size_t n) {
+  Lines all = testsupport::readlines(p);
+  all.resize(std::min(n, all.size()));
+  return all;
+}
+Lines block(const fs::path& p, const std::string& title, std::size_t rows) {
+  const Lines all = testsupport::readlines(p);
+  const auto it = std::find(all.begin(), all.end(), title);
+  if (it == all.end()) return {"(no line " + title + ")"};
+  return Lines(it, it + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rows + 1, all.end() - it)));
+}
+
+const std::string percentline = "      5%     10%     20%     30%     50%     70%     80%     90%     95%";
+
+TEST(SandorTables, GoldenTablesOfEachInterval) {
+  SandorTree tree(goldenlake());
+  struct Case {
+    std::string interval, file;
+    Lines header;
+    Lines runoff;
+  };
+  const std::vector<Case> cases{
+      {"DAY", "OTLKDALY.PRN",
+       {"Forecast quantiles of daily hydrology variables for Lake St. Clair", "Outlooks start on Apr  1, 2015",
+        "  ", "YYYY/MM/DD" + percentline},
+       {"Daily Basin Runoff to Lake (mm)",
+        "2015/ 4/ 1    0.30    0.60    1.10    1.40    2.00    2.40    2.60    2.80    2.90",
+        "2015/ 4/ 2    0.30    0.60    1.10    1.40    2.00    2.40    2.60    2.80    2.90"}},
+      {"WEEK", "OTLKWKLY.PRN",
+       {"Forecast quantiles of weekly hydrology variables for Lake St. Clair", "Outlooks start on Apr  1, 2015",
+        " Weeks begin on the date shown ", "YYYY/MM/DD" + percentline},
+       {"Total Basin Runoff to Lake (mm)",
+        "2015/ 4/ 1    2.10    4.20    7.70    9.80   14.00   16.80   18.20   19.60   20.30",
+        "2015/ 4/ 8    2.10    4.20    7.70    9.80   14.00   16.80   18.20   19.60   20.30"}},
+      {"QTRMONTH", "OTLKQMON.PRN",
+       {"Forecast quantiles of quarter-monthly hydrology variables for Lake St. Clair",
+        "Outlooks start on Apr  1, 2015", "  ", "YYYY/MM-QQ" + percentline},
+       {"Total Basin Runoff to Lake (mm)",
+        "2015/ 4- 1    2.40    4.80    8.80   11.20   16.00   19.20   20.80   22.40   23.20",
+        "2015/ 4- 2    2.10    4.20    7.70    9.80   14.00   16.80   18.20   19.60   20.30"}},
+      {"MONTH", "OTLKMNTH.PRN",
+       {"Forecast quantiles of monthly hydrology variables for Lake St. Clair",
+        "Outlooks start on Apr  1, 2015", "  ", "YYYY/MM" + percentline},
+       {"Total Basin Runoff to Lake (mm)",
+        "2015/ 4    9.00   18.00   33.00   42.00   60.00   72.00   78.00   84.00   87.00",
+        "2015/ 5    9.30   18.60   34.10   43.40   62.00   74.40   80.60   86.80   89.90",
+        "Total Over-Lake Precipitation (mm)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    ASSERT_EQ(tree.run({c.interval, "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    EXPECT_EQ(head(tree.file(c.file), 4), c.header);
+    EXPECT_EQ(block(tree.file(c.file), c.runoff[0], c.runoff.size() - 1), c.runoff);
+    // The air temperature (an average of -1 and 3) is 1 in every year.
+    const std::string temp = (c.interval == "DAY" ? "Daily" : "Average") + std::string(" Over-Land Air Temperature (C)");
+    const Lines t = block(tree.file(c.file), temp, 1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].substr(t[1].size() - 72),
+              "    1.00    1.00    1.00    1.00    1.00    1.00    1.00    1.00    1.00");
+    const std::string bytes = testsupport::readfile(tree.file(c.file));
+    EXPECT_TRUE(bytes.ends_with("\r\n  \r\n"));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+    EXPECT_FALSE(fs::exists(tree.file(c.file.substr(0, 8) + ".MXD")));
+  }
+
+  // The monthly table's title lines, each with its row-label word.
+  const Lines all = testsupport::readlines(tree.file("OTLKMNTH.PRN"));
+  Lines titles;
+  for (std::size_t i = 4; i + 1 < all.size(); i += 3) titles.push_back(all[i]);
+  EXPECT_EQ(titles, (Lines{"Total Basin Runoff to Lake (mm)",
+                           "Total Over-Lake Precipitation (mm)",
+                           "Total Lake Evaporation (mm)",
+                           "Total Net Basin Supply to Lake (mm)",
+                           "Average Over-Land Air Temperature (C)",
+                           "Average Lake Surface Temperature (C)",
+                           "Average Over-Lake Air Temperature (C)",
+                           "Average Over-Lake Vapor Pressure (mb)",
+                           "Average Over-Lake Wind Speed (m/s)",
+                           "Average Over-Lake Cloud Cover (%)",
+                           "Average Lake Surface Incident SW Radiation (w/m2)",
+                           "Average Lake Surface Reflection (w/m2)",
+                           "Average Lake Surface Net Long Wave Radiation (w/m2)",
+                           "Average Lake Surface Latent Heat Flux (w/m2)",
+                           "Average Lake Surface Sensible Heat Flux (w/m2)",
+                           "Average Lake Surface Net Surface Flux (w/m2)",
+                           "Average Lake-Ice Surface Temperature (C)",
+                           "Average Lake Ice Cover (%)",
+                           "End-of-Month Lake Heat Storage (cal/10e17)",
+                           "End-of-Month Basin Soil Moisture (cm)",
+                           "End-of-Month Basin Groundwater Moisture (cm)",
+                           "End-of-Month Basin Surface Moisture (cm)",
+                           "End-of-Month Basin Snow Pack (cm)",
+                           "End-of-Month Basin Total Moisture (cm)"}));
+  EXPECT_EQ(all.size(), 4u + 24u * 3u + 1u);
+}
+
+TEST(SandorTables, AnnualTables) {
+  {
+    // A forecast without a whole calendar year: headers and titles only.
+    SandorTree tree(goldenlake());
+    ASSERT_EQ(tree.run({"YEAR", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    EXPECT_EQ(state.numperiods, 0);
+    const Lines all = testsupport::readlines(tree.file("OTLKYEAR.PRN"));
+    ASSERT_EQ(all.size(), 4u + 24u + 1u);
+    EXPECT_EQ(all[2], "Actual or modeled data used for days prior to outlook start.");
+    EXPECT_EQ(all[3], "YYYY" + percentline);
+    EXPECT_EQ(all[4], "Total Basin Runoff to Lake (mm)");
+    EXPECT_EQ(all[22], "End-of-Year Lake Heat Storage (cal/10e17)");
+    EXPECT_EQ(all[28], "  ");
+    const std::string bin = testsupport::readfile(tree.file("OTLKYEAR.INT"));
+    ASSERT_EQ(bin.size(), 12u);
+    EXPECT_EQ(basin::getle<int32_t>(bin.data(), 0), 24);
+    EXPECT_EQ(basin::getle<int32_t>(bin.data(), 4), 0);
+    EXPECT_EQ(basin::getle<int32_t>(bin.data(), 8), 3);
+  }
+  // A whole year: 365 days of 1, 2 and 3 mm.
+  SandorTree tree(goldenlake({1, 1, 2015}, 12));
+  ASSERT_EQ(tree.run({"YEAR", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  EXPECT_EQ(head(tree.file("OTLKYEAR.PRN"), 4),
+            (Lines{"Forecast quantiles of annual hydrology variables for Lake St. Clair",
+                   "Outlooks start on Jan  1, 2015", "  ", "YYYY" + percentline}));
+  EXPECT_EQ(block(tree.file("OTLKYEAR.PRN"), "Total Basin Runoff to Lake (mm)", 1),
+            (Lines{"Total Basin Runoff to Lake (mm)",
+                   "2015  109.50  219.00  401.50  511.00  730.00  876.00  949.00 1022.00 1058.50"}));
+}
+
+TEST(SandorTables, StartInsideThePeriodAndCmsAndLevelModes) {
+  SandorTree tree(goldenlake({15, 4, 2015}, 1));
+  // The first month begins before the forecast start: line 2 still shows the
+  // start, line 3 says so.
+  ASSERT_EQ(tree.run({"MONTH", "", "CMS", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  EXPECT_EQ(head(tree.file("OTLKMNTH.PRN"), 3),
+            (Lines{"Forecast quantiles of monthly hydrology variables for Lake St. Clair",
+                   "Outlooks start on Apr 15, 2015",
+                   "Actual or modeled data used for days prior to outlook start."}));
+  // May alone: mean flows of 1, 2 and 3 mm a day over the lake, no decimals.
+  const Lines cms = block(tree.file("OTLKMNTH.PRN"), "Average Basin Runoff to Lake (cms)", 2);
+  ASSERT_EQ(cms.size(), 3u);
+  EXPECT_EQ(cms[2], "2015/ 5      4.      8.     14.     18.     26.     31.     33.     36.     37.");
+  EXPECT_EQ(block(tree.file("OTLKMNTH.PRN"), "Average Net Basin Supply to Lake (cms)", 0).size(), 1u);
+
+  // Level mode: 29 variables, the MXD table, total basin supply times 100.
+  ASSERT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  const fs::path mxd = tree.file("OTLKMNTH.MXD");
+  ASSERT_TRUE(fs::exists(mxd));
+  const Lines supply = block(mxd, "Average Total Basin Supply (cms)", 2);
+  ASSERT_EQ(supply.size(), 3u);
+  EXPECT_EQ(supply[2], "2015/ 5    300.    600.   1100.   1400.   2000.   2400.   2600.   2800.   2900.");
+  EXPECT_EQ(block(mxd, "End-of-Month Lake Level (meters, IGLD85)", 0).size(), 1u);
+  EXPECT_EQ(block(mxd, "Average Lake Level (meters, IGLD85)", 0).size(), 1u);
+  EXPECT_EQ(testsupport::readlines(mxd).size(), 4u + 29u * 3u + 1u);
+  // Its binary file keeps the supply as aggregated.
+  const std::string bin = testsupport::readfile(tree.file("OTLKMNTH.INT"));
+  const int32_t n = 3, P = 2, v = 29, p = 2;
+  const std::size_t b = static_cast<std::size_t>(2 * n * ((v - 1) * P + (p - 1)) + 3);
+  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 0), 29);
+  EXPECT_EQ(basin::getle<float>(bin.data(), 4 * b), 10.0f);
+  EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 2)), 30.0f);
+}
+
+TEST(SandorTables, BinaryFileRoundTrips) {
+  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+  spec.years = {1951, 1952, 1953, 1954, 1955};
+  spec.weights = {0.75f, 1.25f, 1.0f, 0.5f, 1.5f};
+  SandorTree tree(spec);
+  ASSERT_EQ(tree.run({"QTRMONTH", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  const std::string bin = testsupport::readfile(tree.file("OTLKQMON.INT"));
+  const int32_t V = basin::getle<int32_t>(bin.data(), 0);
+  const int32_t P = basin::getle<int32_t>(bin.data(), 4);
+  const int32_t n = basin::getle<int32_t>(bin.data(), 8);
+  ASSERT_EQ(V, 24);
+  ASSERT_EQ(P, 11);  // 9 March .. 31 May
+  ASSERT_EQ(n, 5);
+  ASSERT_EQ(bin.size(), 4u * static_cast<std::size_t>(3 + 2 * n * V * P));
+
+  // Every row of the text table follows from its block of the binary file.
+  const Lines text = testsupport::readlines(tree.file("OTLKQMON.PRN"));
+  static const basin::ff::Format f2("(9F8.2)");
+  for (int32_t v = 1; v <= V; ++v) {
+    for (int32_t p = 1; p <= P; ++p) {
+      const std::size_t b = static_cast<std::size_t>(2 * n * ((v - 1) * P + (p - 1)) + 3);
+      std::vector<float> x, w;
+      for (int32_t i = 0; i < n; ++i) {
+        x.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(i))));
+        w.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(n + i))));
+      }
+      ASSERT_TRUE(std::is_sorted(x.begin(), x.end())) << v << " " << p;
+      std::vector<float> ws = w;
+      std::sort(ws.begin(), ws.end());
+      ASSERT_EQ(ws, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.25f, 1.5f}));
+      const auto q = sandr_subs::weightedquantiles(x, w, n, sandr_subs::allowneg[static_cast<std::size_t>(v)] == 1);
+      const std::string& row = text[static_cast<std::size_t>(4 + (v - 1) * (P + 1) + p)];
+      ASSERT_EQ(row.substr(10), f2.write(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8])) << v << " " << p;
+    }
+  }
+  // Runoff of 1951 (weight 0.75) is the smallest: 51 mm a day and more.
+  const std::size_t b = 3;
+  EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 5)), 0.75f);
+}
+
+TEST(SandorTables, TablesThatCannotBeWritten) {
+  SandorTree tree;
+  fs::create_directory(tree.file("OTLKWKLY.PRN"));
+  EXPECT_EQ(tree.run({"WEEK", "", "", "STC", "QUIET"}), 1);
+  EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error opening file " + tree.shown("OTLKWKLY.PRN"),
+                                 "[traceback] : DO_SANDOR..."}));
+  EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+  EXPECT_TRUE(vorneutil::units.connected.empty());
+
+  // A device that takes no data.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::remove("ERROR.INT");
+  fs::create_symlink("/dev/full", tree.file("OTLKMNTH.INT"));
+  EXPECT_EQ(tree.run({"MONTH", "", "", "STC", "QUIET"}), 1);
+  EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error writing file " + tree.shown("OTLKMNTH.INT"),
+                                 "[traceback] : DO_SANDOR..."}));
+  EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+  EXPECT_TRUE(vorneutil::units.connected.empty());
+}
+
+TEST(SandorTables, NoScenarioYear) {
+  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+  spec.years = {};
+  SandorTree tree(spec);
+  EXPECT_EQ(tree.run({"MONTH", "", "", "STC", "QUIET"}), 1);
+  EXPECT_EQ(tree.lines(), (Lines{"SANDOR: No scenario years in " + tree.shown("OTLKWGTS.STC") + "!",
+                                 "[traceback] : DO_SANDOR..."}));
+  EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+}
+
+TEST(SandorTables, WeightsFileLines) {
+  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+  SandorTree tree(spec);
+  // Years outside 1000..2999 are skipped; at most 90 are taken.
+  Lines lines{"Outlook weights", "  Year    Weight", "   999  1.000000", "  1951       1.5",
+              "  3000  1.000000", "  1952   1000000", "  1953 0.5", "  2999 -0.25"};
+  for (int32_t k = 0; k < 95; ++k) lines.push_back(basin::ff::Format("(I6, F10.6)").write(1900 + k, 1.0f));
+  testsupport::writecrlf(tree.file("OTLKWGTS.STC"), lines);
+  int32_t count = 0;
+  state.reset();
+  fcstutil::state.thislakedir = tree.lakedir().string() + "/";
+  ASSERT_TRUE(sandr_subs::getotlkwghts("STC", count));
+  EXPECT_EQ(count, 90);
+  EXPECT_EQ(std::vector<int32_t>(state.otlkyr.begin(), state.otlkyr.begin() + 5),
+            (std::vector<int32_t>{1951, 1952, 1953, 2999, 1900}));
+  EXPECT_EQ(std::vector<float>(state.otlkwght.begin(), state.otlkwght.begin() + 4),
+            (std::vector<float>{1.5f, 1.0f, 0.5f, -0.25f}));
+  EXPECT_EQ(state.otlkyr[89], 1985);
+  // A line that is no number ends the list.
+  testsupport::writecrlf(tree.file("OTLKWGTS.STC"),
+                         {"title", "head", "  1951  1.000000", "  19x2  1.000000", "  1953  1.000000"});
+  ASSERT_TRUE(sandr_subs::getotlkwghts("STC", count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(tree.lines(), Lines{});
+}
+
+}  // namespace
