@@ -15,17 +15,28 @@
 // EVPPARAM.<code> is a file the user keeps: the new version is written
 // completely as NEWPARAM.<code> and then renamed over it in one step, so any
 // failure leaves either the old file or the new one, never neither.
+//
+// do_run is the runoff-pass counterpart, which no entry point calls: it
+// checks BSNNM and the scenario period against <code>01.CLM and writes the
+// runoff model's PARAM<nn>.INT and BNDCND<nn>.INT for every subbasin, then
+// moves the BSNNM descriptor to 7.
+#include "cpfsr_main.h"
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "basin/datafiles.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "descriptor.h"
 #include "entry.h"
+#include "lump1_subs.h"
 
 namespace kelvad2 {
 
@@ -262,6 +273,244 @@ void do_evap() {
 void do_cpffsrom(int32_t mode, int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen, true) && mode == 0) do_evap();
   commonend(status, "DO_CPFFSROM...");
+}
+
+namespace {
+
+// Values of one subbasin that the runoff model's input files carry.
+struct Subbasin {
+  std::string name;  // the first 10 characters of line 1 of PARAM<nn>.<code>
+  float area = 0.0f;
+  std::array<float, 10> params{};
+  std::array<float, 5> storages{};  // from the forecast start's record of <code><nn>.SUM
+};
+
+std::string subbasinnumber(int32_t j) {
+  static const basin::ff::Format nn("(I2.2)");
+  return nn.write(j);
+}
+
+// What do_run takes from BSNNM.
+struct RunHeader {
+  std::string code;
+  Descriptor record2;
+  Date start, end;
+  int32_t startseq = 0, endseq = 0;
+};
+
+bool readbsnnm(RunHeader& h) {
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  std::string rec;
+  if (!readheader(unit, 1, rec)) return fail("Error reading file ", path);
+  h.code = rec.substr(0, 3);
+  if (!readdescriptor(unit, Chain::runoff, h.record2)) return fail("Error reading file ", path);
+  const int32_t p = h.record2.value;
+  if (p < 0 || (p >= 1 && p <= 5)) {
+    static const basin::ff::Format i0("(I0)");
+    errorprocess::report(" CPFFSROM: Invalid sequencing of programs.");
+    errorprocess::report("           Program Descriptor number is " + i0.write(p));
+    vorneutil::closefile(unit);
+    return false;
+  }
+
+  // The newest meteorological and lumped data: the same day, not before the
+  // forecast start.
+  Date newmet, newlump;
+  int32_t newmetseq = 0, newlumpseq = 0;
+  if (!readheaderdate(unit, 5, h.start.day, h.start.month, h.start.year)) {
+    return fail("Error reading file ", path);
+  }
+  if (!sequence(h.start, h.startseq)) return false;
+  if (!readheaderdate(unit, 8, newmet.day, newmet.month, newmet.year)) {
+    return fail("Error reading file ", path);
+  }
+  if (!sequence(newmet, newmetseq)) return false;
+  if (!readheaderdate(unit, 9, newlump.day, newlump.month, newlump.year)) {
+    return fail("Error reading file ", path);
+  }
+  if (!sequence(newlump, newlumpseq)) return false;
+  if (newmetseq != newlumpseq || newmetseq < h.startseq) {
+    vorneutil::closefile(unit);
+    return refuse(" CPFFSROM: Invalid sequencing of programs.");
+  }
+
+  if (!readheaderdate(unit, 6, h.end.day, h.end.month, h.end.year)) return fail("Error reading file ", path);
+  vorneutil::closefile(unit);
+  return sequence(h.end, h.endseq);
+}
+
+// The first and last day of a basin data file from its integer header.
+bool readperiod(const std::string& name, std::size_t reclen, int32_t& first, int32_t& last) {
+  namespace df = basin::datafiles;
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake(name, basin::OpenMode::read, reclen, unit, path)) return false;
+  std::vector<unsigned char> header(2 * reclen);
+  if (!vorneutil::unitfile(unit)->readrecs(1, 2, header.data())) return fail("Error reading file ", path);
+  first = basin::getle<int32_t>(header.data(), df::hoff_first);
+  last = basin::getle<int32_t>(header.data() + reclen, df::hoff_last);
+  vorneutil::closefile(unit);
+  return true;
+}
+
+// The scenario start, lines 1-3 of DATEFILE.INT of the lake directory.
+bool readrunscenariostart(int32_t& startseq) {
+  static const basin::ff::Format i8("(I8)");
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("DATEFILE.INT", basin::OpenMode::read, 0, unit, path)) return false;
+  basin::File* f = vorneutil::unitfile(unit);
+  Date start;
+  std::string line;
+  for (int32_t* field : {&start.day, &start.month, &start.year}) {
+    if (f->readline(line) != basin::ReadStatus::ok || !i8.read(line, field)) {
+      return fail("Error reading file ", path);
+    }
+  }
+  vorneutil::closefile(unit);
+  return sequence(start, startseq);
+}
+
+// PARAM<nn>.<code>: line 1 the name, line 2 the area, lines 3 and 4 not
+// used, lines 5-14 the parameters.
+bool readsubbasinparam(const std::string& code, int32_t j, Subbasin& s) {
+  static const basin::ff::Format e("(E13.6E2)");
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("PARAM" + subbasinnumber(j) + "." + code, basin::OpenMode::read, 0, unit, path)) return false;
+  basin::File* f = vorneutil::unitfile(unit);
+  std::string line;
+  auto next = [&]() { return f->readline(line) == basin::ReadStatus::ok; };
+  if (!next()) return fail("Error reading file ", path);
+  s.name = line.substr(0, std::min<std::size_t>(line.size(), 10));
+  s.name.resize(10, ' ');
+  if (!next() || !e.read(line, &s.area) || !next() || !next()) return fail("Error reading file ", path);
+  for (float& p : s.params) {
+    if (!next() || !e.read(line, &p)) return fail("Error reading file ", path);
+  }
+  vorneutil::closefile(unit);
+  return true;
+}
+
+// The storages of the forecast start from <code><nn>.SUM, at the record of
+// that day counted from the file's own first day.
+bool readstorages(const std::string& code, int32_t j, int32_t startseq, Subbasin& s) {
+  namespace df = basin::datafiles;
+  constexpr std::size_t reclen = df::reclen(df::Kind::sum);
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake(code + subbasinnumber(j) + ".SUM", basin::OpenMode::read, reclen, unit, path)) return false;
+  basin::File* f = vorneutil::unitfile(unit);
+  unsigned char rec[reclen];
+  if (!f->readrec(1, rec)) return fail("Error reading file ", path);
+  const auto first = basin::getle<int32_t>(rec, df::hoff_first);
+  const auto factor = basin::getle<int16_t>(rec, df::hoff_factor);
+  // A day before the first day has no record (the records before it are the header).
+  if (startseq < first || !f->readrec(df::dayrecord(df::Kind::sum, first, startseq), rec)) {
+    return fail("Error reading file ", path);
+  }
+  for (int k = 1; k <= 5; ++k) {
+    const float v =
+        static_cast<float>(basin::getle<int16_t>(rec, df::valueoffset(df::Kind::sum, k))) / 100.0f;
+    s.storages[static_cast<std::size_t>(k - 1)] = k == 3 ? v * static_cast<float>(factor) : v;
+  }
+  vorneutil::closefile(unit);
+  return true;
+}
+
+// Writes the lines of a new file of the lake directory.
+bool writelines(const std::string& name, const std::vector<std::string>& lines) {
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake(name, basin::OpenMode::create, 0, unit, path)) return false;
+  basin::File* f = vorneutil::unitfile(unit);
+  for (const std::string& line : lines) {
+    if (!f->writeline(line)) return fail("Error writing file ", path);
+  }
+  if (!closewritten(unit)) return fail("Error writing file ", path);
+  return true;
+}
+
+bool run() {
+  RunHeader h;
+  if (!readbsnnm(h)) return false;
+  const int32_t n = h.record2.numsubbasins;
+
+  // Subbasin 01's runoff summary must be there.
+  int32_t first = 0, last = 0;
+  if (!readperiod(h.code + "01.SUM", basin::datafiles::reclen(basin::datafiles::Kind::sum), first, last)) {
+    return false;
+  }
+
+  int32_t scenstart = 0;
+  if (!readrunscenariostart(scenstart)) return false;
+
+  if (!readperiod(h.code + "01.CLM", basin::datafiles::reclen(basin::datafiles::Kind::nnclm), first, last)) {
+    return false;
+  }
+  const int64_t scenend = int64_t{scenstart} + h.endseq - h.startseq;
+  if (scenstart < first || scenend > last) {
+    errorprocess::report(" CPFFSROM: Requested Forecast Dates are outside of");
+    errorprocess::report("           the climatic data period.");
+    return false;
+  }
+
+  std::vector<float> areas;
+  if (!lump1_subs::readareafile(step, h.code, n, areas)) return false;
+
+  std::vector<Subbasin> subbasins(static_cast<std::size_t>(std::max(n, 0)));
+  for (int32_t j = 1; j <= n; ++j) {
+    Subbasin& s = subbasins[static_cast<std::size_t>(j - 1)];
+    if (!readsubbasinparam(h.code, j, s)) return false;
+    if (s.area != areas[static_cast<std::size_t>(j - 1)]) {
+      std::string areapath;
+      if (!lakepath(step, "AREA." + h.code, areapath)) return false;
+      return refuse(" CPFFSROM: Subbasin area mismatch in " + areapath + " and AREA." + h.code);
+    }
+  }
+  for (int32_t j = 1; j <= n; ++j) {
+    if (!readstorages(h.code, j, h.startseq, subbasins[static_cast<std::size_t>(j - 1)])) return false;
+  }
+
+  static const basin::ff::Format e("(E13.6E2)");
+  static const basin::ff::Format period("(2I2, I4, 2I2, I4)");
+  for (int32_t j = 1; j <= n; ++j) {
+    const Subbasin& s = subbasins[static_cast<std::size_t>(j - 1)];
+    std::vector<std::string> lines{
+        s.name,
+        e.write(s.area),
+        period.write(h.start.day, h.start.month, h.start.year, h.start.day, h.start.month, h.start.year),
+        period.write(h.end.day, h.end.month, h.end.year),
+    };
+    for (float p : s.params) lines.push_back(e.write(p));
+    if (!writelines("PARAM" + subbasinnumber(j) + ".INT", lines)) return false;
+  }
+
+  static const basin::ff::Format boundary("(2I2.2, I4, 5E13.6E2)");
+  for (int32_t j = 1; j <= n; ++j) {
+    const auto& st = subbasins[static_cast<std::size_t>(j - 1)].storages;
+    const std::string line =
+        boundary.write(h.start.day, h.start.month, h.start.year, st[0], st[1], st[2], st[3], st[4]);
+    if (!writelines("BNDCND" + subbasinnumber(j) + ".INT", {line})) return false;
+  }
+
+  // The runoff chain moves on to the model run of the year.
+  int32_t unit = -1;
+  std::string path;
+  if (!openlake("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+  if (!writedescriptor(unit, Chain::runoff, h.record2, 7)) return fail("Error writing file ", path);
+  if (!closewritten(unit)) return fail("Error writing file ", path);
+  return true;
+}
+
+}  // namespace
+
+void do_run() {
+  if (run()) return;
+  if (!errorprocess::failed()) errorprocess::state.errorlevel = 1;
+  errorprocess::traceback("DO_RUN (CPFFSROM)...");
 }
 
 }  // namespace kelvad2

@@ -20,8 +20,5 @@ void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   pending(status, handle, lake, lakelen, "LUMPOUT2", "DO_LMP2...");
 }
-void do_cmofp(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
-  pending(status, handle, lake, lakelen, "CMOFPOSR", "DO_CMOFP...");
-}
 
 }  // namespace kelvad2

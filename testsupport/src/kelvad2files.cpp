@@ -26,6 +26,24 @@ void writequantiletable(const std::filesystem::path& p, std::span<const float> r
   writefile(p, bytes);
 }
 
+std::vector<std::string> monthquantilelines(const std::function<float(int32_t, int32_t)>& value) {
+  static const basin::ff::Format line("(A9, 9E13.6E2)");
+  static const char* const labels[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::vector<std::string> lines;
+  for (int32_t m = 1; m <= 12; ++m) {
+    std::string label = labels[m - 1];
+    label.resize(9, ' ');
+    lines.push_back(line.write(label, value(m, 1), value(m, 2), value(m, 3), value(m, 4), value(m, 5),
+                               value(m, 6), value(m, 7), value(m, 8), value(m, 9)));
+  }
+  return lines;
+}
+
+void writemonthquantiles(const std::filesystem::path& p, const std::function<float(int32_t, int32_t)>& value) {
+  writecrlf(p, monthquantilelines(value));
+}
+
 std::vector<std::string> evpparamlines(const EvpParam& e) {
   static const basin::ff::Format date("(2I3, I5)");
   static const basin::ff::Format i11("(I11)");
@@ -54,6 +72,17 @@ std::string lengthline(int32_t months, std::string_view label) {
 
 void writelengthfile(const std::filesystem::path& p, int32_t months, std::string_view label) {
   writecrlf(p, {lengthline(months, label)});
+}
+
+std::vector<std::string> subbasinparamlines(const SubbasinParam& s) {
+  static const basin::ff::Format e("(E13.6E2)");
+  std::vector<std::string> lines{s.name, e.write(s.area), "Runoff model parameters", "of one subbasin"};
+  for (float p : s.params) lines.push_back(e.write(p));
+  return lines;
+}
+
+void writesubbasinparam(const std::filesystem::path& p, const SubbasinParam& s) {
+  writecrlf(p, subbasinparamlines(s));
 }
 
 }  // namespace testsupport
