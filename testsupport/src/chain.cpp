@@ -74,6 +74,14 @@ int16_t defaultmetvalue(int32_t sub, int32_t /*seq*/, int c) {
   return sub == 0 ? 300 : 200;
 }
 
+float defaultdailyquantile(int32_t /*doy*/, int32_t q, int32_t level) {
+  return static_cast<float>(10 * q + level);
+}
+
+float defaultrunquant(int32_t month, int32_t level) { return static_cast<float>(10 * month + level); }
+
+float defaultnbsquant(int32_t month, int32_t level) { return static_cast<float>(100 * month + level); }
+
 Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entries_(entries) {
   const std::string code = vorneutil::capsof(spec_.lake).substr(0, 3);
   int32_t lakeno = 0;
@@ -260,6 +268,40 @@ void Chain::writerunoffinputs() const {
   writeevapfile(file("ZSEVAP." + code), plotfirst - 365, realseries(365, 16, [&](int32_t d, int c) {
                   return spec_.evapvalue(0, plotfirst - 365 + d - fcstfirst_, c);
                 }));
+}
+
+void Chain::writeevapinputs() const {
+  const std::string code = spec_.lakename.substr(0, 3);
+  int32_t c0 = fcstfirst_, c1 = fcstlast_;
+  for (int32_t y : spec_.years) {
+    c0 = std::min(c0, scenariostart(y));
+    c1 = std::max(c1, scenariostart(y) + fcstdays() - 1);
+  }
+  c0 -= 40;
+  c1 += 40;
+  // Minimum above maximum, precipitation 0..100, the fourth value 0..10.
+  writeintfile(file(code + "MD.CLM"), df::Kind::mdclm, c0, rawseries(c1 - c0 + 1, 4, [](int32_t, int c) {
+                 static const int16_t v[4] = {800, -400, 30, 5};
+                 return v[c];
+               }));
+  EvpParam e;
+  e.runstart = dmyof(fcstfirst_);
+  e.runend = dmyof(fcstlast_);
+  writeevpparam(file("EVPPARAM." + code), e);
+}
+
+void Chain::writesummaryinputs() const {
+  const std::string code = spec_.lakename.substr(0, 3);
+  writequantiletable(file("STOQUANT." + code), quantiletable(5, spec_.stoquant));
+  writequantiletable(file("EVPQUANT." + code), quantiletable(6, spec_.evpquant));
+  writemonthquantiles(file("RUNQUANT." + code), spec_.runquant);
+  writemonthquantiles(file("NBSQUANT." + code), spec_.nbsquant);
+}
+
+void Chain::writechaininputs() const {
+  writeevapinputs();
+  writerunoffinputs();
+  writesummaryinputs();
 }
 
 int32_t Chain::evaporationrun() {

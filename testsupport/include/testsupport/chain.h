@@ -71,6 +71,19 @@ using MetValue = std::function<int16_t(int32_t sub, int32_t seq, int c)>;
 // precipitation 200 over land, 300 over the lake (2 and 3 mm).
 int16_t defaultmetvalue(int32_t sub, int32_t seq, int c);
 
+// The climatological quantile tables the summary steps read:
+// value(day of year 1..366, quantity, level 1..9) of STOQUANT.<lake> and
+// EVPQUANT.<lake>, value(month 1..12, level 1..9) of RUNQUANT.<lake> and
+// NBSQUANT.<lake>.
+using DailyQuantile = std::function<float(int32_t doy, int32_t q, int32_t level)>;
+using MonthQuantile = std::function<float(int32_t month, int32_t level)>;
+// 10 q + level, the same every day: the 9-day means are exact.
+float defaultdailyquantile(int32_t doy, int32_t q, int32_t level);
+// 10 month + level (RUNQUANT) and 100 month + level (NBSQUANT): level 5 of
+// June gives 65 and 605.
+float defaultrunquant(int32_t month, int32_t level);
+float defaultnbsquant(int32_t month, int32_t level);
+
 struct ChainSpec {
   std::string lake = "SUP";           // lake code; also the lake directory's name
   std::string lakename = "SUPERIOR";  // record 1 of BSNNM and EBSNNM, line 1 of SIMULATE
@@ -90,6 +103,11 @@ struct ChainSpec {
   std::string precipoption = "LAKE";
   MetValue metvalue = defaultmetvalue;  // see writerunoffinputs
   int32_t handle = 0;  // the status window's handle given to every call
+  // The quantile tables of writesummaryinputs.
+  DailyQuantile stoquant = defaultdailyquantile;
+  DailyQuantile evpquant = defaultdailyquantile;
+  MonthQuantile runquant = defaultrunquant;
+  MonthQuantile nbsquant = defaultnbsquant;
 };
 
 class Chain {
@@ -157,6 +175,17 @@ class Chain {
   // the day before the forecast start, and ZSEVAP.<lake>: the 365 days before
   // the plot start, valued as ZSEVAPPR.<lake>.
   void writerunoffinputs() const;
+  // What the evaporation pass preparation (cpffsrom_, mode 0) reads besides
+  // EBSNNM and DATEFILE.INT: <lake>MD.CLM over every scenario year's days
+  // (40 days' margin) and EVPPARAM.<lake>.
+  void writeevapinputs() const;
+  // The summary steps' quantile tables: STOQUANT.<lake>, EVPQUANT.<lake>
+  // (ecsqfpos_, csqfposr_), RUNQUANT.<lake> and NBSQUANT.<lake> (lumpout2_),
+  // valued by the ChainSpec's table functions.
+  void writesummaryinputs() const;
+  // Everything the whole chain of the lake reads that the constructor does
+  // not write: writeevapinputs, writerunoffinputs, writesummaryinputs.
+  void writechaininputs() const;
 
   // ---- The passes ----------------------------------------------------------
   // The steps of one scenario year and the steps after the last year, in
