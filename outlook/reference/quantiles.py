@@ -10,7 +10,12 @@ bracketing years and the straight line continued below the first year.
 Where the search runs past the last year the quantile is the largest value;
 with a single year every quantile is that year's value. A weight floor
 (Brevik's rule) leaves a year whose weight is below it out of the running
-sum, with a cumulative probability of 0.
+sum and out of the interpolation: only the years whose weight reaches the
+floor are nodes (value, cumulative probability), and the search, the
+interpolation and the line below the first node run over the nodes alone
+(past the last node the last node's value; a single node's value; with no
+node at all the largest value). The cumulative probabilities still divide
+by the number of all years.
 
 Every arithmetic result is rounded to IEEE single precision (the operands are
 single precision already, so rounding a double result once is exact
@@ -78,30 +83,40 @@ def quantiles(values, weights, keep_negative, floor=0.0):
     sort_two(x, order)
     w = [weights[i - 1] for i in order]
 
-    c = [0.0] * (n + 1)  # c[1..n]
+    # The nodes: the years that count, in sorted order, 1-based.
+    nodex = [0.0]
+    c = [0.0]
     s = 0.0
     fn = f32(float(n))
     for i in range(1, n + 1):
         if floor > 0.0 and not (w[i - 1] >= floor):
             continue
         s = add(s, w[i - 1])
-        c[i] = div(s, fn)
+        c.append(div(s, fn))
+        nodex.append(x[i - 1])
+    k = len(c) - 1
 
     def X(i):
-        return x[i - 1]
+        return nodex[i]
 
     out = []
     m = 1
     for q in PROBABILITIES:
-        while m <= n and q > c[m]:
+        if k == 0:
+            value = x[n - 1]
+            if not keep_negative and value < 0.0:
+                value = 0.0
+            out.append(value)
+            continue
+        while m <= k and q > c[m]:
             m += 1
         m -= 1
-        if m >= n:
-            value = X(n)
+        if m >= k:
+            value = X(k)
         elif m >= 1:
             value = add(mul(div(sub(X(m + 1), X(m)), sub(c[m + 1], c[m])), sub(q, c[m])), X(m))
         else:
-            if n == 1:
+            if k == 1:
                 value = X(1)
             else:
                 value = sub(add(add(X(1), X(1)), mul(q, div(sub(X(2), X(1)), c[1]))), X(2))
@@ -141,7 +156,13 @@ def cases():
     case("negative kept", [-10, -20, -30, 5], [1, 1, 1, 1], True)
     case("negative clipped", [-10, -20, -30, 5], [1, 1, 1, 1], False)
     case("Brevik's floor", [10, 20, 30, 40], [1.5, 0.0, 1.5, 1.0], True, 1e-6)
+    case("Brevik's floor, clipped", [10, 20, 30, 40], [1.5, 0.0, 1.5, 1.0], False, 1e-6)
     case("Brevik's floor, equal weights", [10, 20, 30, 40], [1, 1, 1, 1], True, 1e-6)
+    case("Brevik's floor, first and last below it", [5, 10, 20, 30, 40, 50],
+         [0.0, 1.5, 5e-7, 3.0, 1.5, 9.99e-7], True, 1e-6)
+    case("Brevik's floor, one node", [1, 2, 3], [0.0, 3.0, 0.0], True, 1e-6)
+    case("Brevik's floor, no node", [3, 1, 2], [0.0, 0.0, 1e-7], True, 1e-6)
+    case("Brevik's floor, ties across a zero weight", [2, 1, 2, 1, 2], [1.0, 0.0, 2.0, 1.0, 1.0], True, 1e-6)
 
     # Random cases: sizes up to 90 years, ties from a small set of values,
     # zero, tiny and ordinary weights, weights averaging about 1 or less.

@@ -21,8 +21,6 @@ namespace ss = sandr_subs;
 
 namespace {
 
-constexpr std::size_t worklength = 280;
-
 bool contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
@@ -30,15 +28,9 @@ bool contains(std::string_view text, std::string_view word) {
 // The steps of the driver after its start; false at the first failure.
 bool run(std::span<const std::string> options) {
   auto& s = ss::state;
-  const ss::Profile& prof = *s.profile;
 
   // Each element trimmed and upper-cased.
-  std::vector<std::string> work;
-  for (const std::string& e : options) {
-    std::string w(vorneutil::trimmed(std::string_view(e).substr(0, std::min(e.size(), worklength))));
-    vorneutil::caps(w);
-    work.push_back(std::move(w));
-  }
+  const std::vector<std::string> work = ss::optiontexts(options);
 
   // Interval: the first element must name one, a later one may change it.
   int32_t interval = ss::nointerval;
@@ -55,42 +47,10 @@ bool run(std::span<const std::string> options) {
   }
   s.interval = interval;
 
-  s.levelmode = std::any_of(work.begin(), work.end(), [](const std::string& w) {
-    return contains(w, "MIXED") || contains(w, "LEVEL");
-  });
-  s.docms = std::any_of(work.begin(), work.end(),
-                        [](const std::string& w) { return contains(w, "CMS"); });
-
-  fcstutil::readcfgfile("..\\FORECAST.CFG");
+  ss::optionmodes(work);
+  ss::optionlake(work);
   if (failed()) return false;
-
-  int32_t lake = 0;
-  for (const std::string& w : work) {
-    for (int32_t k = 1; k <= 8; ++k) {
-      if (std::string_view(w).substr(0, 3) == fcstutil::lakename3[static_cast<std::size_t>(k)]) {
-        lake = k;
-      }
-    }
-  }
-  if (lake == 0) {
-    report(" No lake specified when calling SANDOR.");
-    return false;
-  }
-  const std::string& dir = fcstutil::state.cfgdirs[static_cast<std::size_t>(lake - 1)];
-  if (vorneutil::trimlen(dir) == 0) {
-    std::string code(fcstutil::lakename3[static_cast<std::size_t>(lake)]);
-    code.resize(20, ' ');
-    report(" No entry in FORECAST.CFG for " + code + "!");
-    return false;
-  }
-  fcstutil::state.thislakedir = dir;
-
-  fcstutil::state.quietmode = false;
-  for (const std::string& e : options) {
-    std::string w(vorneutil::stripped(e));
-    vorneutil::caps(w);
-    if (w == "QUIET") fcstutil::state.quietmode = true;
-  }
+  ss::optionquiet(options);
 
   static constexpr std::array<std::string_view, 6> intervalline{
       "",
@@ -119,25 +79,11 @@ bool run(std::span<const std::string> options) {
   ss::outputdates(interval);
   if (failed()) return false;
 
-  const std::string ext = s.levelmode ? "MXD" : s.bsn;
-  int32_t count = 0;
-  if (!ss::getotlkwghts(ext, count) || failed()) return false;
-  const std::string simpath = std::string(vorneutil::trimmed(fcstutil::state.thislakedir)) + "SIMULATE";
-  const std::string wpath =
-      std::string(vorneutil::trimmed(fcstutil::state.thislakedir)) + "OTLKWGTS." + ext;
-  if (count != s.numsimyears) {
-    report(std::string(prof.prefix) + "Number of years in " + simpath + " and " + wpath +
-           " do not agree! (" + std::to_string(s.numsimyears) + "vs " + std::to_string(count) +
-           ")");
-    return false;
-  }
-  if (count == 0) {
-    report(std::string(prof.prefix) + "No scenario years in " + wpath + "!");
-    return false;
-  }
+  const int32_t count = ss::readweights();
+  if (count < 0 || failed()) return false;
 
   if (!s.allocate(count)) {
-    report(std::string(prof.prefix) + "Error while allocating RAM!");
+    report(std::string(s.profile->prefix) + "Error while allocating RAM!");
     return false;
   }
   ss::progress(10);
@@ -147,8 +93,7 @@ bool run(std::span<const std::string> options) {
   if (failed()) return false;
 
   for (int32_t iy = 1; iy <= count; ++iy) {
-    const float pct = 30.0f + 0.6f * (static_cast<float>(iy) * 100.0f / static_cast<float>(count));
-    ss::progress(static_cast<int32_t>(pct));
+    ss::progress(ss::yearprogress(iy, count));
     ss::readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
     if (failed()) return false;
     ss::aggregate(interval, iy);

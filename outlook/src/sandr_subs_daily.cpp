@@ -37,10 +37,23 @@ constexpr Profile sandor{
     .checkweights = false,
     .weightfloor = 0.0f,
     .outputtype = sandoroutputtype,
+    .callname = "SANDOR",
+};
+// Brevik: up to 117 weights, its reader's checks, years with weights below
+// 1e-6 left out of the cumulative probabilities, totals and means only.
+constexpr Profile brevik{
+    .prefix = "Brevik: ",
+    .drivertrace = "DO_Brevik...",
+    .maxweights = 117,
+    .checkweights = true,
+    .weightfloor = 1.0e-6f,
+    .outputtype = brevikoutputtype,
+    .callname = "Brevik",
 };
 }  // namespace
 
 const Profile& sandorprofile() { return sandor; }
+const Profile& brevikprofile() { return brevik; }
 
 State::State() { reset(); }
 
@@ -91,6 +104,11 @@ void progress(int32_t percent) {
   if (fcstutil::state.quietmode) return;
   errorprocess::setmessage(fmt.write(percent));
   errorprocess::passmsg();
+}
+
+int32_t yearprogress(int32_t iy, int32_t count) {
+  const float pct = 30.0f + 0.6f * (static_cast<float>(iy) * 100.0f / static_cast<float>(count));
+  return static_cast<int32_t>(pct);
 }
 
 void status(std::string_view text) {
@@ -145,6 +163,69 @@ std::string yeartag(int32_t year) {
 
 using detail::lakefile;
 using detail::prefixed;
+
+// ---- Options ---------------------------------------------------------------------
+
+namespace {
+bool contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+}  // namespace
+
+std::vector<std::string> optiontexts(std::span<const std::string> options) {
+  constexpr std::size_t worklength = 280;
+  std::vector<std::string> work;
+  work.reserve(options.size());
+  for (const std::string& e : options) {
+    std::string w(vorneutil::trimmed(std::string_view(e).substr(0, std::min(e.size(), worklength))));
+    vorneutil::caps(w);
+    work.push_back(std::move(w));
+  }
+  return work;
+}
+
+void optionmodes(const std::vector<std::string>& work) {
+  auto& s = state;
+  s.levelmode = std::any_of(work.begin(), work.end(), [](const std::string& w) {
+    return contains(w, "MIXED") || contains(w, "LEVEL");
+  });
+  s.docms = std::any_of(work.begin(), work.end(),
+                        [](const std::string& w) { return contains(w, "CMS"); });
+}
+
+void optionlake(const std::vector<std::string>& work) {
+  fcstutil::readcfgfile("..\\FORECAST.CFG");
+  if (failed()) return;
+  int32_t lake = 0;
+  for (const std::string& w : work) {
+    for (int32_t k = 1; k <= 8; ++k) {
+      if (std::string_view(w).substr(0, 3) == fcstutil::lakename3[static_cast<std::size_t>(k)]) {
+        lake = k;
+      }
+    }
+  }
+  if (lake == 0) {
+    report(" No lake specified when calling " + std::string(state.profile->callname) + ".");
+    return;
+  }
+  const std::string& dir = fcstutil::state.cfgdirs[static_cast<std::size_t>(lake - 1)];
+  if (vorneutil::trimlen(dir) == 0) {
+    std::string code(fcstutil::lakename3[static_cast<std::size_t>(lake)]);
+    code.resize(20, ' ');
+    report(" No entry in FORECAST.CFG for " + code + "!");
+    return;
+  }
+  fcstutil::state.thislakedir = dir;
+}
+
+void optionquiet(std::span<const std::string> options) {
+  fcstutil::state.quietmode = false;
+  for (const std::string& e : options) {
+    std::string w(vorneutil::stripped(e));
+    vorneutil::caps(w);
+    if (w == "QUIET") fcstutil::state.quietmode = true;
+  }
+}
 
 // ---- Set-up ----------------------------------------------------------------------
 
@@ -433,7 +514,7 @@ struct LftFile {
   bool load(const std::string& p) {
     static const basin::ff::Format datefmt("(5X, I5, 2I3)");
     path = p;
-    const int32_t unit = detail::openlakefile(path, 0, "SANDOR: ", true);
+    const int32_t unit = detail::openlakefile(path, 0, state.profile->prefix, true);
     if (unit < 0) return false;
     if (!detail::textlines(unit, lines, bytes)) return readerror();
     vorneutil::closefile(unit);
@@ -461,7 +542,7 @@ struct LftFile {
   }
 
   bool readerror() {
-    report("SANDOR: Error reading file " + path);
+    report(prefixed("Error reading file " + path));
     return false;
   }
 };
@@ -475,7 +556,7 @@ void histlft() {
   LftFile lft;
   if (!lft.load(lakefile(lftname(s.bsn) + "PR.INT"))) return;
   if (lft.first > s.dlyhiststart || lft.last < s.dlyhistend) {
-    report("SANDOR: " + lft.path + " does not contain data for the required period!");
+    report(prefixed(lft.path + " does not contain data for the required period!"));
     return;
   }
   for (int32_t day = lft.first; day <= lft.last; ++day) {
@@ -540,7 +621,7 @@ void maphistory() {
   }
 }
 
-void readhistory() {
+void readhistorydata() {
   auto& s = state;
   const int32_t end = s.FcStrt - 1;
   histtpc(s.OutStart, end, s.hdlytpc, s.basis);
@@ -568,6 +649,11 @@ void readhistory() {
   histlft();
   if (failed()) return;
   progress(25);
+}
+
+void readhistory() {
+  readhistorydata();
+  if (failed()) return;
   maphistory();
   progress(30);
 }
@@ -602,7 +688,7 @@ bool startsonfcstrt(const unsigned char* rec) {
 }
 
 void notatstart(const std::string& path) {
-  report("SANDOR: " + path + " does not start on the forecast start date!");
+  report(prefixed(path + " does not start on the forecast start date!"));
 }
 
 // The file of a scenario year, read whole; nullptr-free result only when
@@ -610,7 +696,7 @@ void notatstart(const std::string& path) {
 template <class Check, class Fail>
 bool loadyearfile(const std::string& path, std::size_t reclen, int64_t count,
                   std::vector<unsigned char>& buf, Check check, Fail periodfail) {
-  const int32_t unit = detail::openlakefile(path, reclen, "SANDOR: ");
+  const int32_t unit = detail::openlakefile(path, reclen, state.profile->prefix);
   if (unit < 0) return false;
   bool first = false;
   const bool all = readyearfile(vorneutil::unitfile(unit), count, buf, first);
@@ -619,7 +705,7 @@ bool loadyearfile(const std::string& path, std::size_t reclen, int64_t count,
     return false;
   }
   if (!all) {
-    report("SANDOR: Error reading file " + path);
+    report(prefixed("Error reading file " + path));
     return false;
   }
   vorneutil::closefile(unit);
@@ -639,7 +725,7 @@ void readdlytbl(std::string_view tag) {
         const auto h = yf::DlytblHeader::decode(rec);
         return h.firstday == s.FcStrt && h.lastday >= s.FcEnd;
       },
-      [&] { report("SANDOR: Data period in " + path + " incompatible for forecast!"); });
+      [&] { report(prefixed("Data period in " + path + " incompatible for forecast!")); });
   if (!ok) return;
   for (int32_t d = 1; d <= nd; ++d) {
     const auto r = yf::DlytblRecord::decode(buf.data() + static_cast<std::size_t>(d) * yf::DlytblRecord::length);

@@ -28,4 +28,31 @@ bool textlines(int32_t unit, std::vector<std::string_view>& lines, std::string& 
 // A scenario year as its files name it: "(I4)".
 std::string yeartag(int32_t year);
 
+// A text line with its line end (CRLF).
+void line(std::string& out, std::string_view text);
+
+// An output file of the lake directory, its bytes gathered in a buffer and
+// handed to the file in large pieces. Failures report the running program's
+// prefix + "Error opening file " or "Error writing file " + the path.
+class OutputFile {
+ public:
+  // Deletes an old file of the name and creates the new one (records of
+  // reclen bytes, 0 for text); with append opens the file for writing at
+  // its end (a new one when absent). False after the message (or the
+  // bookkeeping's own).
+  bool create(std::string path, std::size_t reclen, bool append = false);
+  std::string& buffer() { return buffer_; }
+  const std::string& path() const { return path_; }
+  // Writes the buffer out when it has grown large (always with force).
+  bool flush(bool force = false);
+  // Writes the rest and closes.
+  bool close();
+
+ private:
+  static constexpr std::size_t chunk = 1 << 20;
+  std::string path_;
+  int32_t unit_ = -1;
+  std::string buffer_;
+};
+
 }  // namespace sandr_subs::detail

@@ -69,6 +69,19 @@ void outputdates(int32_t interval) {
       periods = vorneutil::getnummonths(s.OutStart, s.OutEnd);
       break;
     }
+    case octnovdec: {
+      const Dmy t = dateof(s.FcStrt);
+      if (failed()) return;
+      s.OutStart = seqof(1, 10, t.y);
+      if (failed()) return;
+      const Dmy e = dateof(s.FcEnd);
+      if (failed()) return;
+      s.OutEnd = e.m == 12 ? s.FcEnd : seqof(31, 12, e.y - 1);
+      if (failed()) return;
+      // One period for each calendar year from the start's to the end's.
+      periods = e.m == 12 ? e.y - t.y + 1 : e.y - t.y;
+      break;
+    }
     case annual: {
       const Dmy t = dateof(s.FcStrt);
       if (failed()) return;
@@ -103,7 +116,8 @@ int32_t nextperiodstart(int32_t interval, int32_t seq) {
       vorneutil::adjusttoendofmonth(e);
       return e + 1;
     }
-    case annual: {
+    case annual:
+    case octnovdec: {
       int32_t e = seq;
       vorneutil::adjusttoendofyear(e);
       return e + 1;
@@ -112,21 +126,25 @@ int32_t nextperiodstart(int32_t interval, int32_t seq) {
   }
 }
 
-namespace {
-
-// The value of variable v on day j: history before the forecast start, the
-// scenario year's own days from it on.
 float dayvalue(int32_t v, int32_t j) {
   auto& s = state;
   return j < s.FcStrt ? s.hist(v, j - s.dlyhiststart + 1) : s.otlk(v, j - s.dlyotlkstart + 1);
 }
 
+namespace {
+
+// Every day counts in its period.
+struct EveryDay {
+  bool operator()(int32_t) const { return true; }
+};
+
 // Sums, counts and stores the periods of one scenario year; periodend(j)
-// tells whether day j ends a period (false after a calendar failure, which
-// the caller detects through errorlevel).
-template <class PeriodEnd>
+// tells whether day j ends a period, counted(j) whether its values enter
+// the period's sums (both false after a calendar failure, which the caller
+// detects through errorlevel).
+template <class PeriodEnd, class Counted = EveryDay>
 void aggregateperiods(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy,
-                      PeriodEnd periodend) {
+                      PeriodEnd periodend, Counted counted = {}) {
   auto& s = state;
   (void)fcstrt;
   const OutputTypes& type = s.profile->outputtype;
@@ -136,10 +154,12 @@ void aggregateperiods(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t 
   for (int32_t j = outstart; j <= outend; ++j) {
     const bool last = periodend(j);
     if (failed()) return;
+    const bool take = counted(j);
+    if (failed()) return;
     if (last) ++p;
     for (int32_t v = 1; v <= numvars; ++v) {
       const float x = dayvalue(v, j);
-      if (x > presentabove) {
+      if (take && x > presentabove) {
         sum[v] += x;
         ++count[v];
       }
@@ -200,6 +220,20 @@ void computeann(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   if (failed()) traceback("ComputeAnn...");
 }
 
+void computeoctnovdec(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(
+      fcstrt, outstart, outend, iy,
+      [](int32_t j) {
+        const Dmy t = dateof(j);
+        return !failed() && t.d == 31 && t.m == 12;
+      },
+      [](int32_t j) {
+        const Dmy t = dateof(j);
+        return !failed() && t.m >= 10;
+      });
+  if (failed()) traceback("ComputeOctNovDec...");
+}
+
 void aggregate(int32_t interval, int32_t iy) {
   const auto& s = state;
   switch (interval) {
@@ -208,6 +242,7 @@ void aggregate(int32_t interval, int32_t iy) {
     case qtrmonthly: computeqmn(s.FcStrt, s.OutStart, s.OutEnd, iy); break;
     case monthly: computemon(s.FcStrt, s.OutStart, s.OutEnd, iy); break;
     case annual: computeann(s.FcStrt, s.OutStart, s.OutEnd, iy); break;
+    case octnovdec: computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy); break;
     default: break;
   }
 }

@@ -86,6 +86,29 @@ bool getotlkwghts(std::string_view ext, int32_t& count) {
   return true;
 }
 
+int32_t readweights() {
+  auto& s = state;
+  const std::string ext = s.levelmode ? "MXD" : s.bsn;
+  int32_t count = 0;
+  if (!getotlkwghts(ext, count)) {
+    if (!failed()) report(detail::prefixed("Error while reading outlook weights!"));
+    return -1;
+  }
+  if (failed()) return -1;
+  const std::string simpath = detail::lakefile("SIMULATE");
+  const std::string wpath = detail::lakefile("OTLKWGTS." + ext);
+  if (count != s.numsimyears) {
+    report(detail::prefixed("Number of years in " + simpath + " and " + wpath + " do not agree! (" +
+                            std::to_string(s.numsimyears) + "vs " + std::to_string(count) + ")"));
+    return -1;
+  }
+  if (count == 0) {
+    report(detail::prefixed("No scenario years in " + wpath + "!"));
+    return -1;
+  }
+  return count;
+}
+
 // ---- Sort and quantiles ----------------------------------------------------------------
 
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
@@ -103,42 +126,83 @@ void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
   }
 }
 
+namespace {
+
+// A year counts in the cumulative probabilities.
+bool counts(float weight, float weightfloor) { return weightfloor <= 0.0f || weight >= weightfloor; }
+
+}  // namespace
+
+void cumulativeprobabilities(std::span<const float> w, int32_t n, float weightfloor,
+                             std::span<float> c) {
+  float sum = 0.0f;
+  const float fn = static_cast<float>(n);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    if (!counts(w[i], weightfloor)) {
+      c[i] = 0.0f;
+      continue;
+    }
+    sum = sum + w[i];
+    c[i] = sum / fn;
+  }
+}
+
 std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
                                                   std::span<const float> w, int32_t n,
                                                   bool keepnegative, float weightfloor) {
-  // Cumulative probabilities, 1-based like the search below (on the stack
-  // for the usual numbers of years).
-  std::array<float, 128> small{};
-  std::vector<float> large;
-  if (n >= static_cast<int32_t>(small.size())) large.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-  float* c = large.empty() ? small.data() : large.data();
+  // The nodes of the interpolation, 1-based like the search below (on the
+  // stack for the usual numbers of years): the values of the years that
+  // count and their cumulative probabilities. A year below the weight floor
+  // is no node: its probability adds nothing, and as a node with 0 in the
+  // middle of the sorted values it would bend the curve back to 0.
+  constexpr std::size_t onstack = 128;
+  std::array<float, onstack> smallc{};
+  std::array<float, onstack> smallx{};
+  std::vector<float> largec;
+  std::vector<float> largex;
+  if (static_cast<std::size_t>(n) >= onstack) {
+    largec.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+    largex.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  }
+  float* c = largec.empty() ? smallc.data() : largec.data();
+  float* nx = largex.empty() ? smallx.data() : largex.data();
+  int32_t k = 0;
   float sum = 0.0f;
   const float fn = static_cast<float>(n);
   for (int32_t i = 1; i <= n; ++i) {
     const float wi = w[static_cast<std::size_t>(i - 1)];
-    if (weightfloor > 0.0f && !(wi >= weightfloor)) continue;  // y(i) stays 0
+    if (!counts(wi, weightfloor)) continue;
     sum = sum + wi;
-    c[i] = sum / fn;
+    ++k;
+    c[k] = sum / fn;
+    nx[k] = x[static_cast<std::size_t>(i - 1)];
   }
-  auto X = [&](int32_t i) { return x[static_cast<std::size_t>(i - 1)]; };
+  auto X = [&](int32_t i) { return nx[i]; };
   auto C = [&](int32_t i) { return c[i]; };
 
   std::array<float, numquantiles> out{};
   int32_t m = 1;
   for (std::size_t iq = 0; iq < qntlprcnt.size(); ++iq) {
     const float q = qntlprcnt[iq];
-    while (m <= n && q > C(m)) ++m;
-    m = m - 1;
     float value;
-    if (m >= n) {
-      // Above the last cumulative probability: the largest value.
-      value = X(n);
+    if (k == 0) {
+      // No year counts: as when every probability lies above them all.
+      value = x[static_cast<std::size_t>(n - 1)];
+      if (!keepnegative && value < 0.0f) value = 0.0f;
+      out[iq] = value;
+      continue;
+    }
+    while (m <= k && q > C(m)) ++m;
+    m = m - 1;
+    if (m >= k) {
+      // Above the last cumulative probability: the last node's value.
+      value = X(k);
     } else if (m >= 1) {
       value = ((X(m + 1) - X(m)) / (C(m + 1) - C(m))) * (q - C(m)) + X(m);
     } else {
-      // Not above the first: the line through the first year continued down,
-      // or the only year's value.
-      value = n == 1 ? X(1) : ((X(1) + X(1)) + q * ((X(2) - X(1)) / C(1))) - X(2);
+      // Not above the first: the line through the first node continued down,
+      // or the only node's value.
+      value = k == 1 ? X(1) : ((X(1) + X(1)) + q * ((X(2) - X(1)) / C(1))) - X(2);
       m = 1;
     }
     if (!keepnegative && value < 0.0f) value = 0.0f;
@@ -156,6 +220,7 @@ std::string_view tablename(int32_t interval) {
     case qtrmonthly: return "OTLKQMON";
     case weekly: return "OTLKWKLY";
     case daily: return "OTLKDALY";
+    case octnovdec: return "OTLK_OND";
     default: return "";
   }
 }
@@ -169,64 +234,60 @@ std::string periodlabel(int32_t interval, int32_t seq) {
   int32_t y = 0;
   vorneutil::sequencedate(d, m, y, seq);
   switch (interval) {
-    case annual: return year.write(y);
+    case annual:
+    case octnovdec: return year.write(y);
     case monthly: return month.write(y, '/', m);
     case qtrmonthly: return qtr.write(y, '/', m, '-', vorneutil::qtrmonnumber(d, m, y));
     default: return qtr.write(y, '/', m, '/', d);
   }
 }
 
-namespace {
+namespace detail {
 
-// Output buffered in memory and handed to the file in large pieces.
-class TableFile {
- public:
-  // Deletes an old file of the name and creates the new one; false after the
-  // message (or the bookkeeping's own).
-  bool create(std::string path, std::size_t reclen) {
-    path_ = std::move(path);
+bool OutputFile::create(std::string path, std::size_t reclen, bool append) {
+  path_ = std::move(path);
+  if (!append) {
     vorneutil::deletefile(path_);
     if (failed()) return false;
-    unit_ = vorneutil::openfile(path_, OpenMode::create, reclen);
-    if (unit_ < 0) {
-      if (!failed()) report("SANDOR: Error opening file " + path_);
-      return false;
-    }
-    buffer_.reserve(chunk + 1024);
-    return true;
   }
-  std::string& buffer() { return buffer_; }
-  // Writes the buffer out when it has grown large (always with force).
-  bool flush(bool force = false) {
-    if (buffer_.size() < chunk && !force) return true;
-    if (!vorneutil::unitfile(unit_)->write(buffer_)) {
-      report("SANDOR: Error writing file " + path_);
-      return false;
-    }
-    buffer_.clear();
-    return true;
+  unit_ = vorneutil::openfile(path_, append ? OpenMode::append : OpenMode::create, reclen);
+  if (unit_ < 0) {
+    if (!failed()) report(prefixed("Error opening file " + path_));
+    return false;
   }
-  bool close() {
-    if (!flush(true)) return false;
-    basin::File* f = vorneutil::unitfile(unit_);
-    const bool ok = f->flush();
-    vorneutil::closefile(unit_);
-    if (!ok) report("SANDOR: Error writing file " + path_);
-    return ok && !failed();
-  }
+  buffer_.reserve(chunk + 1024);
+  return true;
+}
 
- private:
-  static constexpr std::size_t chunk = 1 << 20;
-  std::string path_;
-  int32_t unit_ = -1;
-  std::string buffer_;
-};
+bool OutputFile::flush(bool force) {
+  if (buffer_.size() < chunk && !force) return true;
+  if (!vorneutil::unitfile(unit_)->write(buffer_)) {
+    report(prefixed("Error writing file " + path_));
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
 
-// A text line with its line end.
+bool OutputFile::close() {
+  if (!flush(true)) return false;
+  basin::File* f = vorneutil::unitfile(unit_);
+  const bool ok = f->flush();
+  vorneutil::closefile(unit_);
+  if (!ok) report(prefixed("Error writing file " + path_));
+  return ok && !failed();
+}
+
 void line(std::string& out, std::string_view text) {
   out += text;
   out += "\r\n";
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::line;
 
 template <class T>
 void record(std::string& out, T v) {
@@ -245,6 +306,7 @@ RowLabels rowlabels(int32_t interval) {
     case weekly: return {"Total", "Average", "End-of-Week"};
     case qtrmonthly: return {"Total", "Average", "End-of-QtrMonth"};
     case monthly: return {"Total", "Average", "End-of-Month"};
+    case octnovdec: return {"Total", "Mean", "End-Of-Year"};
     default: return {"Total", "Average", "End-of-Year"};
   }
 }
@@ -272,19 +334,23 @@ void writeoutlooks() {
   static const basin::ff::Format percents("(A, 9(5X, I2, '%'))");
   static const basin::ff::Format decimals("(9F8.2)");
   static const basin::ff::Format whole("(9F8.0)");
-  static constexpr std::array<std::string_view, 6> timestepstring{
-      "", "daily", "weekly", "quarter-monthly", "monthly", "annual"};
-  static constexpr std::array<std::string_view, 6> labelheads{
-      "", "YYYY/MM/DD", "YYYY/MM/DD", "YYYY/MM-QQ", "YYYY/MM", "YYYY"};
+  static const basin::ff::Format cdfhead("('Bsn = ', A3, '   TimeInterval=', A)");
+  static const basin::ff::Format cdfrow("(I5, F7.3, F8.2, F8.5)");
+  static constexpr std::array<std::string_view, 7> timestepstring{
+      "", "daily", "weekly", "quarter-monthly", "monthly", "annual", "OctNovDec"};
+  static constexpr std::array<std::string_view, 7> labelheads{
+      "", "YYYY/MM/DD", "YYYY/MM/DD", "YYYY/MM-QQ", "YYYY/MM", "YYYY", "YYYY"};
   auto& s = state;
   const int32_t interval = s.interval;
+  const bool ond = interval == octnovdec;
   const int32_t n = s.numweights;
   const int32_t periods = s.numperiods;
   const int32_t nvars = s.levelmode ? numvars : numvarsplain;
+  const std::string ext = s.levelmode ? ".MXD" : ".PRN";
   const std::string base = detail::lakefile(tablename(interval));
 
-  TableFile prn;
-  if (!prn.create(base + (s.levelmode ? ".MXD" : ".PRN"), 0)) return;
+  detail::OutputFile prn;
+  if (!prn.create(base + ext, 0)) return;
   std::string& text = prn.buffer();
   int32_t d = 0;
   int32_t m = 0;
@@ -296,7 +362,7 @@ void writeoutlooks() {
   line(text, start.write(fcstutil::monthname3[static_cast<std::size_t>(m)], d, y));
   if (interval == weekly) {
     line(text, " Weeks begin on the date shown ");
-  } else {
+  } else if (!ond) {
     line(text, startsperiod(interval, s.FcStrt)
                    ? "  "
                    : "Actual or modeled data used for days prior to outlook start.");
@@ -309,12 +375,19 @@ void writeoutlooks() {
                             pct[3], pct[4], pct[5], pct[6], pct[7], pct[8]));
   const RowLabels labels = rowlabels(interval);
 
-  TableFile bin;
+  detail::OutputFile bin;
   if (!bin.create(base + ".INT", 4)) return;
   std::string& block = bin.buffer();
   record<int32_t>(block, nvars);
   record<int32_t>(block, periods);
   record<int32_t>(block, n);
+
+  // The distribution table of the October-December outlooks.
+  detail::OutputFile cdf;
+  if (ond) {
+    if (!cdf.create(detail::lakefile("CDF_OND" + ext), 0)) return;
+    line(cdf.buffer(), cdfhead.write(s.bsn, "Oct-Dec"));
+  }
 
   // Period labels are the same for every variable.
   std::vector<std::string> periodlabels;
@@ -332,6 +405,7 @@ void writeoutlooks() {
   std::vector<float> x(static_cast<std::size_t>(n));
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<float> w(static_cast<std::size_t>(n));
+  std::vector<float> c(ond ? static_cast<std::size_t>(n) : 0);
   for (int32_t v = 1; v <= nvars; ++v) {
     const bool cms = s.docms && v <= 4;
     const int32_t type = s.profile->outputtype[static_cast<std::size_t>(v)];
@@ -339,19 +413,21 @@ void writeoutlooks() {
                                   : type == 1 ? labels.tothdr
                                   : type == 2 ? labels.avehdr
                                               : labels.endhdr;
-    text += head;
-    text += ' ';
-    line(text, cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)]);
+    std::string label(head);
+    label += ' ';
+    label += cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)];
+    if (ond) line(cdf.buffer(), label);
+    line(text, label);
     const basin::ff::Format& values = v > 26 || cms ? whole : decimals;
     for (int32_t first = 1; first <= periods; first += tile) {
       const int32_t k = std::min(tile, periods - first + 1);
       for (int32_t i = 1; i <= n; ++i) {
         std::copy_n(&s.data(v, first, i), k, gathered.data() + static_cast<std::size_t>(i - 1) * tile);
       }
-      for (int32_t c = 0; c < k; ++c) {
-        const int32_t p = first + c;
+      for (int32_t col = 0; col < k; ++col) {
+        const int32_t p = first + col;
         for (int32_t i = 1; i <= n; ++i) {
-          x[static_cast<std::size_t>(i - 1)] = gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(c)];
+          x[static_cast<std::size_t>(i - 1)] = gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(col)];
           order[static_cast<std::size_t>(i - 1)] = i;
         }
         sorttwo(x, order, n);
@@ -372,13 +448,28 @@ void writeoutlooks() {
         text += periodlabels[static_cast<std::size_t>(p - 1)];
         values.append(text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
         text += "\r\n";
+        if (ond) {
+          // The years with a weight, by value, with their cumulative
+          // probabilities (0 for a year that does not count).
+          std::string& out = cdf.buffer();
+          cumulativeprobabilities(w, n, s.profile->weightfloor, c);
+          line(out, "OctNovDec");
+          line(out, " Year Weight   Value     CDF");
+          for (std::size_t i = 0; i < x.size(); ++i) {
+            if (!(w[i] > 0.0f)) continue;
+            cdfrow.append(out, s.otlkyr[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], c[i]);
+            out += "\r\n";
+          }
+          if (!cdf.flush()) return;
+        }
         if (!prn.flush() || !bin.flush()) return;
       }
     }
   }
   line(text, "  ");
   if (!prn.close()) return;
-  bin.close();
+  if (!bin.close()) return;
+  if (ond) cdf.close();
 }
 
 }  // namespace sandr_subs

@@ -15,9 +15,11 @@
 // prefix of the driver's own messages, its traceback name, how many
 // scenario years the weights file may supply and the rules of its reader,
 // which weights count in the cumulative probabilities, and the aggregation
-// codes and row labels of its variables. The routines of the daily series and
-// the weights reader keep the "SANDOR: " prefix and their traceback names in
-// every program.
+// codes of its variables. Sandor's periods are those of its interval;
+// Brevik's are the October-December seasons (interval octnovdec), whose
+// tables also carry the distribution table CDF_OND. The history routines
+// and the weights reader keep the "SANDOR: " prefix and their traceback
+// names in every program; the other messages carry the running program's.
 #pragma once
 
 #include <array>
@@ -41,8 +43,17 @@ inline constexpr float missingvalue = -9999.9f;
 // A daily value counts as present in a period when it is above this.
 inline constexpr float presentabove = -9998.0f;
 
-// Interval codes.
-enum Interval : int32_t { nointerval = 0, daily = 1, weekly = 2, qtrmonthly = 3, monthly = 4, annual = 5 };
+// Interval codes. octnovdec: one period a calendar year, made of its
+// October, November and December days (Brevik).
+enum Interval : int32_t {
+  nointerval = 0,
+  daily = 1,
+  weekly = 2,
+  qtrmonthly = 3,
+  monthly = 4,
+  annual = 5,
+  octnovdec = 6
+};
 
 // ---- Variable table ---------------------------------------------------------
 
@@ -88,6 +99,9 @@ inline constexpr std::array<std::string_view, 5> cmshdrlines{
 using OutputTypes = std::array<int32_t, numvars + 1>;
 inline constexpr OutputTypes sandoroutputtype{0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
                                               2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2};
+// Brevik's: totals of variables 1-4, means of all others.
+inline constexpr OutputTypes brevikoutputtype{0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                              2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
 
 // 1 keeps a negative quantile, 0 clips it to 0.
 inline constexpr std::array<int32_t, numvars + 1> allowneg{0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0,
@@ -107,14 +121,17 @@ struct Profile {
   // The weights reader refuses a file whose first line carries "Maximum)"
   // and skips lines whose weight is not zero or more.
   bool checkweights;
-  // A scenario year counts in the cumulative probabilities only with a
-  // weight of at least this; 0 counts every year, whatever its weight.
+  // A scenario year counts in the cumulative probabilities, and is a node
+  // of the interpolation, only with a weight of at least this; 0 counts
+  // every year, whatever its weight.
   float weightfloor;
   OutputTypes outputtype;
+  std::string_view callname;  // " No lake specified when calling SANDOR."
 };
 
-// Sandor's profile.
+// The profiles of Sandor and Brevik.
 const Profile& sandorprofile();
+const Profile& brevikprofile();
 
 // ---- Module state ---------------------------------------------------------------
 
@@ -205,8 +222,24 @@ extern State state;
 
 // "~%~" and the percentage in three digits, unless quiet.
 void progress(int32_t percent);
+// The progress of scenario year iy of count, scaled into 30..90 and computed
+// in real arithmetic (whole-number division would lose up to a per cent).
+int32_t yearprogress(int32_t iy, int32_t count);
 // A progress or status text, unless quiet.
 void status(std::string_view text);
+
+// ---- Options of a run ----------------------------------------------------------------
+
+// The option elements as the driver examines them: each without trailing
+// blanks and upper-cased, at most 280 characters of it.
+std::vector<std::string> optiontexts(std::span<const std::string> options);
+// Level mode (an element holds MIXED or LEVEL) and CMS mode (one holds CMS).
+void optionmodes(const std::vector<std::string>& work);
+// Reads ..\FORECAST.CFG and sets thislakedir to the directory of the lake
+// whose code begins an element (the last such element wins).
+void optionlake(const std::vector<std::string>& work);
+// quietmode: an element that reads QUIET, blanks and case aside.
+void optionquiet(std::span<const std::string> options);
 
 // ---- Set-up of a run (the driver's checks of the lake's control files) ---------------
 
@@ -236,6 +269,8 @@ void checkstarts();
 // ---- Output periods ------------------------------------------------------------------
 
 // OutStart, OutEnd and the number of periods of the interval (never below 0).
+// October-December: from 1 October of the forecast start's year to the last
+// 31 December the forecast reaches.
 void outputdates(int32_t interval);
 // The start of the period after the one that starts on seq.
 int32_t nextperiodstart(int32_t interval, int32_t seq);
@@ -258,6 +293,8 @@ std::string lftname(std::string_view bsn);
 void histlft();
 // Fills dlyhist from the history work arrays (and -9999.9 before OutStart).
 void maphistory();
+// The history readers and the lake-level history (progress 13 to 25).
+void readhistorydata();
 // Every history step in order, with the progress of each.
 void readhistory();
 
@@ -271,11 +308,18 @@ void readscenarioyear(int32_t year);
 
 // ---- Aggregation ----------------------------------------------------------------------
 
+// The value of variable v on day j of the output series: history before the
+// forecast start, the current scenario year's own days from it on.
+float dayvalue(int32_t v, int32_t j);
+
 void computedly(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
 void computewkl(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
 void computeqmn(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
 void computemon(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
 void computeann(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
+// The October, November and December days of each calendar year; days of
+// January to September are passed over.
+void computeoctnovdec(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy);
 // The routine of the interval.
 void aggregate(int32_t interval, int32_t iy);
 
@@ -283,16 +327,28 @@ void aggregate(int32_t interval, int32_t iy);
 
 // Reads OTLKWGTS.<ext> of the lake directory into otlkyr, otlkwght and count.
 bool getotlkwghts(std::string_view ext, int32_t& count);
+// The weights of the run (OTLKWGTS.<bsn>, OTLKWGTS.MXD in level mode) and
+// their count against SIMULATE's; the count, or -1 after the failure.
+int32_t readweights();
 
 // Sorts a[0..n-1] ascending by the gapped insertion sort, applying the same
 // exchanges to b. Ties keep the order this procedure leaves them in.
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n);
 
+// Cumulative probabilities c[0..n-1] of the weights w[0..n-1] in sorted
+// order: the running sum of the weights divided by n. With a weight floor a
+// year whose weight is below it adds nothing and gets 0.
+void cumulativeprobabilities(std::span<const float> w, int32_t n, float weightfloor,
+                             std::span<float> c);
+
 // The nine weighted quantiles of the sorted values x[0..n-1] whose weights
-// are w[0..n-1] (in the same order): cumulative probabilities over n,
-// interpolation between the bracketing years, the line through the first
-// year below it; above the last cumulative probability the largest value.
-// Negative quantiles become 0 unless keepnegative. n >= 1.
+// are w[0..n-1] (in the same order). The nodes of the interpolation are the
+// years with their cumulative probabilities; with a weight floor only the
+// years whose weight reaches it are nodes. Interpolation between the
+// bracketing nodes; below the first node the line through the first two
+// nodes continued down; above the last node the last node's value; with a
+// single node its value, with none the largest value. Negative quantiles
+// become 0 unless keepnegative. n >= 1.
 std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
                                                   std::span<const float> w, int32_t n,
                                                   bool keepnegative, float weightfloor = 0.0f);
@@ -303,7 +359,9 @@ std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
 std::string_view tablename(int32_t interval);
 // The period label of a period start ("(I4)", "(I4, A1, I2)", ...).
 std::string periodlabel(int32_t interval, int32_t seq);
-// Writes OTLK<interval>.PRN (.MXD in level mode) and OTLK<interval>.INT.
+// Writes OTLK<interval>.PRN (.MXD in level mode) and OTLK<interval>.INT;
+// for October-December OTLK_OND.PRN (.MXD), OTLK_OND.INT and the
+// distribution table CDF_OND.PRN (.MXD).
 void writeoutlooks();
 
 }  // namespace sandr_subs

@@ -1,0 +1,124 @@
+// Module brevik_main: Brevik, the October-December outlook program: its
+// driver do_brevik, its main program brevik_dos and its diagnostic files.
+//
+// Brevik runs the outlook computation of sandr_subs under its own profile
+// (sandr_subs::brevikprofile) over one kind of period, the October, November
+// and December days of each calendar year the forecast covers
+// (sandr_subs::octnovdec). It writes OTLK_OND.PRN (.MXD in level mode),
+// OTLK_OND.INT and CDF_OND.PRN (.MXD), and, with its debug switch on, the
+// daily values behind them: O_OND.INT and one Debug_<name>.txt per variable.
+// Messages go through the plain console sink.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brevik_main {
+
+// Longest command line the program looks at, its own path included.
+inline constexpr std::size_t cmdlinelength = 80;
+
+// The driver's debug switch: the option dump, the status lines of the run
+// and the diagnostic files. Fixed, not an option.
+inline constexpr bool debug = true;
+
+// errflag of a run that stopped because the forecast holds no complete
+// October-December period: nothing written, no ERROR.INT.
+inline constexpr int32_t nocompleteperiod = 2;
+
+// Diagnostic file name of each variable: Debug_<name>.txt.
+inline constexpr std::array<std::string_view, 30> debugfilename{
+    "",
+    "Runoff",
+    "Precipitation",
+    "Evaporation",
+    "NetBasinSupply",
+    "LandAirTemp",
+    "WaterTemp",
+    "LakeAirTemp",
+    "VaporPressure",
+    "WindSpeed",
+    "CloudCover",
+    "IncidentSWRad",
+    "ReflectionRad",
+    "NetLongWaveRad",
+    "LatentHeatFlux",
+    "SensibleHeatFlux",
+    "NetSurfaceFlux",
+    "IceTemperature",
+    "IceCoverPercent",
+    "HeatStorage",
+    "SoilMoisture",
+    "Groundwater",
+    "SurfaceMoisture",
+    "SnowPack",
+    "TotalMoisture",
+    "LakeLevel_EOP",
+    "LakeLevel_Mean",
+    "Inflow",
+    "Outflow",
+    "TotalBasinSupply"};
+
+// ---- Module state ------------------------------------------------------------------
+
+struct State {
+  // The daily values of every scenario year as the diagnostic files show
+  // them: specialdbgval(day, month, period, variable, scenario year), the
+  // period being the calendar year counted from the forecast start's.
+  std::unique_ptr<float[]> specialdbgval;
+  int32_t dbgperiods = 0;
+  int32_t dbgyears = 0;
+
+  void reset();
+  // The array for this many periods and years, every cell -999.999; false
+  // when there is no memory for it.
+  bool allocate(int32_t periods, int32_t years);
+  void release();
+  float& dbg(int32_t day, int32_t month, int32_t period, int32_t v, int32_t iy) {
+    std::size_t i = static_cast<std::size_t>(iy - 1) * 29 + static_cast<std::size_t>(v - 1);
+    i = i * static_cast<std::size_t>(dbgperiods) + static_cast<std::size_t>(period - 1);
+    i = i * 12 + static_cast<std::size_t>(month - 1);
+    i = i * 31 + static_cast<std::size_t>(day - 1);
+    return specialdbgval[i];
+  }
+};
+
+extern State state;
+
+// ---- Driver and main program ----------------------------------------------------------
+
+// Computes the October-December outlooks of one lake. StringArray holds the
+// option elements (LEVEL or MIXED, CMS, the lake code, QUIET, in any
+// elements). errflag is the error level at the end (0 success, 1 failure,
+// ERROR.INT then written into the current directory), or nocompleteperiod;
+// handle goes to winhandle.
+void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> StringArray);
+
+// The option elements of a command line (the program's path first; at most
+// cmdlinelength characters are looked at, searched whole, path included):
+// "LEVEL", "CMS", the lake code given, "QUIET", blank.
+std::array<std::string, 5> brevikoptions(std::string_view cmdline, std::string_view lakecode);
+
+// The main program: reads the lake code from BSNNM of the current
+// directory, turns the command line into options and runs do_brevik.
+// Returns the process exit code, always 0.
+int brevik_dos(std::string_view cmdline);
+
+// ---- Diagnostic files ---------------------------------------------------------------
+
+// Title of variable v as O_OND.INT shows it: the CMS title for 1-4 in CMS
+// mode, padded with blanks to 60 characters.
+std::string outputheaderline(int32_t v);
+
+// O_OND.INT after the iy-th scenario year (its four-character tag): a new
+// file for the first year, appended to for the others. Fills specialdbgval.
+void writeyeardump(int32_t iy, std::string_view tag);
+
+// Debug_<name>.txt of every variable of the run, from specialdbgval.
+void writevariabledumps();
+
+}  // namespace brevik_main

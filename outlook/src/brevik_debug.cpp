@@ -1,0 +1,187 @@
+// Module brevik_main: the diagnostic files, the daily values from which the
+// October-December totals and means were formed, for a person to inspect:
+// O_OND.INT, a day-by-month grid of each calendar year for each scenario
+// year and variable, and Debug_<name>.txt, every day of the output series
+// with one column per scenario year.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "basin/errorprocess.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "outlook/brevik_main.h"
+#include "outlook/sandr_subs.h"
+#include "sandr_subs_internal.h"
+
+namespace brevik_main {
+
+using errorprocess::failed;
+namespace ss = sandr_subs;
+using ss::detail::line;
+
+namespace {
+
+constexpr float notset = -999.999f;   // a cell that no day has filled
+constexpr float written = -9999.99f;  // a calendar year already written out
+
+// Only plausible values are shown; markers, missing days and impossible
+// dates are not.
+bool shown(float x) { return x > -999.998f && x < 9999.999f; }
+
+void say(std::string_view text) {
+  errorprocess::setmessage(text);
+  errorprocess::passmsg();
+}
+
+struct Dmy {
+  int32_t d = 0, m = 0, y = 0;
+};
+
+// The dates of the output series OutStart..OutEnd.
+std::vector<Dmy> seriesdates() {
+  const auto& s = ss::state;
+  std::vector<Dmy> days;
+  days.reserve(static_cast<std::size_t>(std::max(0, s.OutEnd - s.OutStart + 1)));
+  for (int32_t j = s.OutStart; j <= s.OutEnd; ++j) {
+    Dmy t;
+    vorneutil::sequencedate(t.d, t.m, t.y, j);
+    days.push_back(t);
+  }
+  return days;
+}
+
+int32_t startyear() {
+  int32_t d = 0;
+  int32_t m = 0;
+  int32_t y = 0;
+  vorneutil::sequencedate(d, m, y, ss::state.FcStrt);
+  return y;
+}
+
+int32_t variablecount() { return ss::state.levelmode ? ss::numvars : ss::numvarsplain; }
+
+std::string datesline() {
+  static const basin::ff::Format fmt("('FcStrt, OutStart, FcEnd = ', 3I10)");
+  const auto& s = ss::state;
+  return fmt.write(s.FcStrt, s.OutStart, s.FcEnd);
+}
+
+// One cell of O_OND.INT: levels and flows without decimals, the total
+// basin supply a hundred times its value.
+void gridcell(std::string& out, int32_t v, float x) {
+  static const basin::ff::Format f83("(F8.3)");
+  static const basin::ff::Format f80("(F8.0)");
+  if (!shown(x)) {
+    out += "      --";
+  } else if (v == 29) {
+    f80.append(out, x * 100.0f);
+  } else if (v == 27 || v == 28) {
+    f80.append(out, x);
+  } else {
+    f83.append(out, x);
+  }
+}
+
+}  // namespace
+
+std::string outputheaderline(int32_t v) {
+  const auto& s = ss::state;
+  std::string t(s.docms && v <= 4 ? ss::cmshdrlines[static_cast<std::size_t>(v)]
+                                  : ss::headerlines[static_cast<std::size_t>(v)]);
+  t.resize(60, ' ');
+  return t;
+}
+
+void writeyeardump(int32_t iy, std::string_view tag) {
+  static const basin::ff::Format daynumber("(I8)");
+  static const basin::ff::Format monthhead("(I5, '-', I2)");
+  const auto& s = ss::state;
+  const std::string path = ss::detail::lakefile("O_OND.INT");
+  if (iy == 1) say("Creating file " + path);
+  ss::detail::OutputFile out;
+  if (!out.create(path, 0, iy > 1)) return;
+  std::string& text = out.buffer();
+  line(text, datesline());
+  line(text, " Daily data used in Brevik for scenario year " + std::string(tag));
+  text += " Year-Mn";
+  for (int32_t k = 1; k <= 31; ++k) daynumber.append(text, k);
+  text += "\r\n";
+
+  const std::vector<Dmy> days = seriesdates();
+  if (failed()) return;
+  const int32_t first = startyear();
+  std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
+  auto fill = [&](float x) {
+    for (auto& m : dbgval) m.fill(x);
+  };
+  for (int32_t v = 1; v <= variablecount(); ++v) {
+    line(text, outputheaderline(v));
+    fill(notset);
+    for (std::size_t k = 0; k < days.size(); ++k) {
+      const Dmy& t = days[k];
+      const int32_t j = s.OutStart + static_cast<int32_t>(k);
+      const float x = ss::dayvalue(v, j);
+      dbgval[static_cast<std::size_t>(t.m)][static_cast<std::size_t>(t.d)] = x;
+      state.dbg(t.d, t.m, t.y - first + 1, v, iy) = x;
+      if ((t.d == 31 && t.m == 12) || j == s.OutEnd) {
+        for (int32_t m = 1; m <= 12; ++m) {
+          monthhead.append(text, t.y, m);
+          for (int32_t d = 1; d <= 31; ++d) {
+            gridcell(text, v, dbgval[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]);
+          }
+          text += "\r\n";
+        }
+        fill(written);
+      }
+    }
+    if (!out.flush()) return;
+  }
+  out.close();
+}
+
+void writevariabledumps() {
+  static const basin::ff::Format year("(I4)");
+  static const basin::ff::Format date("(I4.4, '-', I2.2, '-', I2.2)");
+  static const basin::ff::Format f83("(F8.3)");
+  const auto& s = ss::state;
+  const std::vector<Dmy> days = seriesdates();
+  if (failed()) return;
+  const int32_t first = startyear();
+  const int32_t n = state.dbgyears;
+  for (int32_t v = 1; v <= variablecount(); ++v) {
+    const std::string path =
+        ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
+    say("Creating file " + path);
+    ss::detail::OutputFile out;
+    if (!out.create(path, 0)) return;
+    std::string& text = out.buffer();
+    // The title in millimetres also in CMS mode.
+    std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
+    title.resize(45, ' ');
+    line(text, " " + title + ": Data used to compute the average values in the real output file");
+    line(text, datesline());
+    text += "YYYY-MM-DD";
+    for (int32_t iy = 1; iy <= n; ++iy) {
+      text += "    ";
+      year.append(text, s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+    }
+    text += "\r\n";
+    for (const Dmy& t : days) {
+      date.append(text, t.y, t.m, t.d);
+      for (int32_t iy = 1; iy <= n; ++iy) {
+        const float x = state.dbg(t.d, t.m, t.y - first + 1, v, iy);
+        if (shown(x)) {
+          f83.append(text, x);
+        } else {
+          text += "    ----";
+        }
+      }
+      text += "\r\n";
+      if (!out.flush()) return;
+    }
+    if (!out.close()) return;
+  }
+}
+
+}  // namespace brevik_main

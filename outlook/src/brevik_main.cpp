@@ -1,0 +1,247 @@
+// Module brevik_main: the October-December outlook driver do_brevik and the
+// main program brevik_dos.
+#include "outlook/brevik_main.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "basin/fixedformat.h"
+#include "basin/readdata.h"
+#include "basin/vorneutil.h"
+#include "outlook/sandr_subs.h"
+#include "sandr_subs_internal.h"
+
+namespace brevik_main {
+
+using errorprocess::failed;
+using errorprocess::report;
+namespace ss = sandr_subs;
+
+State state;
+
+void State::reset() { *this = State{}; }
+
+bool State::allocate(int32_t periods, int32_t years) {
+  release();
+  const std::size_t cells = std::size_t{31} * 12 * static_cast<std::size_t>(std::max(periods, 0)) * 29 *
+                            static_cast<std::size_t>(std::max(years, 0));
+  specialdbgval.reset(new (std::nothrow) float[std::max<std::size_t>(cells, 1)]);
+  if (!specialdbgval) return false;
+  std::fill_n(specialdbgval.get(), cells, -999.999f);
+  dbgperiods = periods;
+  dbgyears = years;
+  return true;
+}
+
+void State::release() {
+  specialdbgval.reset();
+  dbgperiods = 0;
+  dbgyears = 0;
+}
+
+namespace {
+
+bool contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+// A status line of the run: sent in quiet mode too.
+void say(std::string_view text) {
+  errorprocess::setmessage(text);
+  errorprocess::passmsg();
+}
+
+// The sizes of a table that could not be allocated.
+void sizes() {
+  static const basin::ff::Format dims("('Brevik:   DT=', I0, '  OutLen=', I0, '  OutLks=', I0)");
+  static const basin::ff::Format dates("('Brevik:   OutStart=', I0, '   OutEnd=', I0)");
+  const auto& s = ss::state;
+  say(dims.write(ss::numvars, s.numperiods, s.numweights));
+  say(dates.write(s.OutStart, s.OutEnd));
+}
+
+enum class Outcome { done, failure, stopped };
+
+// The steps of the driver after its start.
+Outcome run(std::span<const std::string> options) {
+  static const basin::ff::Format dump("(' StringArray(', I0, ')=[', A, ']')");
+  static const basin::ff::Format datesline("('FcStrt, OutStart, FcEnd = ', 3I10)");
+  auto& s = ss::state;
+
+  if (debug) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      say(dump.write(i + 1, vorneutil::trimmed(options[i])));
+    }
+  }
+  const std::vector<std::string> work = ss::optiontexts(options);
+  ss::optionmodes(work);
+  ss::optionlake(work);
+  if (failed()) return Outcome::failure;
+  ss::optionquiet(options);
+
+  ss::readsimulate();
+  if (failed()) return Outcome::failure;
+  if (debug) say("Reading info from BSNNM, etc");
+  ss::readbsnnm();
+  if (failed()) return Outcome::failure;
+  ss::readebsnnm();
+  if (failed()) return Outcome::failure;
+  ss::readareas();
+  if (failed()) return Outcome::failure;
+  if (debug) say("Verifying dates...");
+  ss::checkstarts();
+  if (failed()) return Outcome::failure;
+  ss::progress(5);
+  s.dlyotlkstart = s.FcStrt;
+  s.dlyotlkend = s.FcEnd;
+
+  if (debug) say("Determining output dates...");
+  s.interval = ss::octnovdec;
+  ss::outputdates(ss::octnovdec);
+  if (failed()) return Outcome::failure;
+  if (debug) say(datesline.write(s.FcStrt, s.OutStart, s.FcEnd));
+  if (s.numperiods == 0) {
+    say("Error: Forecast does not include any complete Oct/Nov/Dec periods");
+    return Outcome::stopped;
+  }
+
+  if (debug) say("Reading outlook weights...");
+  const int32_t count = ss::readweights();
+  if (count < 0 || failed()) return Outcome::failure;
+
+  if (debug) say("Allocating RAM...");
+  if (debug && !state.allocate(s.numperiods, count)) {
+    report("Brevik: Error while allocating RAM for debug array!");
+    sizes();
+    return Outcome::failure;
+  }
+  if (!s.allocate(count)) {
+    report("Brevik: Error while allocating RAM!");
+    sizes();
+    return Outcome::failure;
+  }
+  ss::progress(10);
+  ss::status("~B~Reading daily data prior to start of forecast...");
+  if (debug) say("Reading daily data...");
+
+  // History from 1 October to the day before the forecast start (none when
+  // the forecast starts on or before 1 October).
+  ss::readhistorydata();
+  if (failed()) return Outcome::failure;
+  if (debug) say("Rearranging daily data...");
+  ss::maphistory();
+  ss::progress(30);
+  if (debug) say("Starting loop for outlooks...");
+
+  for (int32_t iy = 1; iy <= count; ++iy) {
+    const int32_t year = s.otlkyr[static_cast<std::size_t>(iy - 1)];
+    const std::string tag = ss::detail::yeartag(year);
+    ss::progress(ss::yearprogress(iy, count));
+    ss::readscenarioyear(year);
+    if (failed()) return Outcome::failure;
+    ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
+    if (failed()) return Outcome::failure;
+    if (debug) {
+      writeyeardump(iy, tag);
+      if (failed()) return Outcome::failure;
+    }
+  }
+  if (debug) {
+    writevariabledumps();
+    if (failed()) return Outcome::failure;
+  }
+  ss::progress(95);
+  ss::writeoutlooks();
+  if (failed()) return Outcome::failure;
+  ss::progress(99);
+  return Outcome::done;
+}
+
+}  // namespace
+
+void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> StringArray) {
+  fcstutil::setbuild(fcstutil::Build::brevik);
+  ss::state.reset();
+  ss::state.profile = &ss::brevikprofile();
+  state.reset();
+  readdata::state.rangedetail = false;
+  errorprocess::state.winhandle = handle;
+  errorprocess::state.errorlevel = 0;
+  vorneutil::clearfilesopen();
+
+  const Outcome outcome = run(StringArray);
+  if (outcome == Outcome::stopped) {
+    ss::state.release();
+    state.release();
+    errflag = nocompleteperiod;
+    return;
+  }
+  if (outcome == Outcome::failure || failed()) {
+    errorprocess::state.errorlevel = 1;
+    fcstutil::makeerrorint();
+    errorprocess::traceback(ss::state.profile->drivertrace);
+  }
+  vorneutil::closeallfiles();
+  ss::state.release();
+  state.release();
+  errflag = errorprocess::state.errorlevel;
+}
+
+std::array<std::string, 5> brevikoptions(std::string_view cmdline, std::string_view lakecode) {
+  std::array<std::string, 5> opt;
+  std::string line(cmdline.substr(0, std::min(cmdline.size(), cmdlinelength)));
+  vorneutil::stripleadingblanks(line);
+  vorneutil::caps(line);
+  if (contains(line, "LEVEL") || contains(line, "MIXED")) opt[0] = "LEVEL";
+  if (contains(line, "CMS")) opt[1] = "CMS";
+  opt[2] = std::string(lakecode);
+  if (contains(line, "QUIET")) opt[3] = "QUIET";
+  return opt;
+}
+
+int brevik_dos(std::string_view cmdline) {
+  fcstutil::setbuild(fcstutil::Build::brevik);
+  errorprocess::state.errorlevel = 0;
+
+  // BSNNM of the current directory, read and closed at once (its unit is
+  // not recorded among the run's files).
+  const std::string bsnnm = "BSNNM";
+  std::string lakecode;
+  bool ok = false;
+  const int32_t unit = vorneutil::getfreeunitnumber();
+  if (unit >= 0) {
+    if (!vorneutil::openunit(unit, bsnnm, basin::OpenMode::read, 12)) {
+      report("Brevik: Error opening file " + bsnnm);
+    } else {
+      char rec[12];
+      if (vorneutil::unitfile(unit)->readrec(1, rec)) {
+        lakecode.assign(rec, 3);
+        ok = true;
+      } else {
+        report("Brevik: Error reading file " + bsnnm);
+      }
+      vorneutil::closeunit(unit);
+    }
+  }
+  if (!ok) {
+    errorprocess::state.errorlevel = 1;
+    fcstutil::makeerrorint();
+    errorprocess::traceback("Brevik_DOS...");
+    vorneutil::closeallfiles();
+    return 0;
+  }
+
+  const std::array<std::string, 5> options = brevikoptions(cmdline, lakecode);
+  int32_t errflag = 0;
+  do_brevik(errflag, 0, options);
+  if (errflag == nocompleteperiod) return 0;  // the run stopped; nothing else runs
+  vorneutil::closeallfiles();
+  return 0;
+}
+
+}  // namespace brevik_main

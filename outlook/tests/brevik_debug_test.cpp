@@ -1,0 +1,156 @@
+// Brevik's diagnostic files O_OND.INT and Debug_<name>.txt.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "basin/fixedformat.h"
+#include "brevik_fixture.h"
+
+namespace {
+
+using namespace breviktest;
+namespace fs = std::filesystem;
+
+std::string datesline(int32_t fcstrt, int32_t outstart, int32_t fcend) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "FcStrt, OutStart, FcEnd = %10d%10d%10d", fcstrt, outstart, fcend);
+  return buf;
+}
+
+std::string f83(float x) {
+  static const basin::ff::Format f("(F8.3)");
+  return f.write(x);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+const std::string nothing = "      --";
+
+// Runoff of scenario year y on forecast day d (the default lake).
+float runoff(int32_t y, int32_t d) { return static_cast<float>(y % 100) + 0.25f * static_cast<float>(d % 4); }
+
+TEST(BrevikDebug, FilesOfTwoScenarioYears) {
+  // From 15 November 2014 to 31 January 2016: two periods; 1 October to
+  // 14 November 2014 from the history.
+  BrevikTree tree(ondlake({15, 11, 2014}, 14));
+  ASSERT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+  const auto& s = sandr_subs::state;
+  const int32_t start = seq(15, 11, 2014);
+  auto hist = [&](int32_t v, int32_t j) { return sandr_subs::state.hist(v, j - s.dlyhiststart + 1); };
+
+  // O_OND.INT: per scenario year three header lines, then per variable its
+  // title and twelve months of each calendar year.
+  const Lines dump = testsupport::readlines(tree.file("O_OND.INT"));
+  ASSERT_EQ(dump.size(), 2u * (3u + 24u * (1u + 24u)));
+  std::string days = " Year-Mn";
+  for (int k = 1; k <= 31; ++k) days += (k < 10 ? "       " : "      ") + std::to_string(k);
+  const std::string dates = datesline(start, seq(1, 10, 2014), seq(31, 1, 2016));
+  EXPECT_EQ(Lines(dump.begin(), dump.begin() + 4),
+            (Lines{dates, " Daily data used in Brevik for scenario year 1951", days,
+                   padded("Basin Runoff to Lake (mm)", 60)}));
+  // January to September of the first year show markers only.
+  for (int32_t m = 1; m <= 9; ++m) {
+    EXPECT_EQ(dump[static_cast<std::size_t>(3 + m)], (m < 10 ? " 2014- " : " 2014-") + std::to_string(m) + repeat(nothing, 31));
+  }
+  std::string october = " 2014-10";
+  for (int32_t k = 1; k <= 31; ++k) october += f83(hist(1, seq(k, 10, 2014)));
+  EXPECT_EQ(dump[13], october);
+  // November: the history to the 14th, the scenario year from the 15th, no 31st.
+  std::string november = " 2014-11";
+  for (int32_t k = 1; k <= 14; ++k) november += f83(hist(1, seq(k, 11, 2014)));
+  for (int32_t k = 15; k <= 30; ++k) november += f83(runoff(1951, seq(k, 11, 2014) - start + 1));
+  EXPECT_EQ(dump[14], november + nothing);
+  // A later year's January to September show their values; 29-31 February none.
+  std::string february = " 2015- 2";
+  for (int32_t k = 1; k <= 28; ++k) february += f83(runoff(1951, seq(k, 2, 2015) - start + 1));
+  EXPECT_EQ(dump[17], february + repeat(nothing, 3));
+  EXPECT_EQ(dump[28], padded("Over-Lake Precipitation (mm)", 60));
+  // The second scenario year's group.
+  EXPECT_EQ(Lines(dump.begin() + 603, dump.begin() + 606),
+            (Lines{dates, " Daily data used in Brevik for scenario year 1952", days}));
+  EXPECT_EQ(dump[603 + 14].substr(8 + 14 * 8, 8), f83(runoff(1952, 1)));
+
+  // Debug_Runoff.txt: every day of the series, one column per scenario year.
+  const Lines runoffdump = testsupport::readlines(tree.file("Debug_Runoff.txt"));
+  ASSERT_EQ(runoffdump.size(), 3u + static_cast<std::size_t>(seq(31, 12, 2015) - seq(1, 10, 2014) + 1));
+  EXPECT_EQ(Lines(runoffdump.begin(), runoffdump.begin() + 3),
+            (Lines{" Basin Runoff to Lake (mm)                    : Data used to compute the average values in the real output file",
+                   dates, "YYYY-MM-DD    1951    1952"}));
+  EXPECT_EQ(runoffdump[3], "2014-10-01" + f83(hist(1, seq(1, 10, 2014))) + f83(hist(1, seq(1, 10, 2014))));
+  EXPECT_EQ(runoffdump[3 + 45], "2014-11-15  51.250  52.250");
+  EXPECT_EQ(runoffdump.back(), "2015-12-31" + f83(runoff(1951, seq(31, 12, 2015) - start + 1)) +
+                                   f83(runoff(1952, seq(31, 12, 2015) - start + 1)));
+  for (std::size_t i = 3; i < runoffdump.size(); ++i) ASSERT_EQ(runoffdump[i].size(), 10u + 2u * 8u) << i;
+  EXPECT_TRUE(fs::exists(tree.file("Debug_TotalMoisture.txt")));
+  EXPECT_FALSE(fs::exists(tree.file("Debug_LakeLevel_EOP.txt")));
+
+  // A second run replaces O_OND.INT instead of appending to it.
+  ASSERT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 0);
+  EXPECT_EQ(testsupport::readlines(tree.file("O_OND.INT")).size(), dump.size());
+}
+
+TEST(BrevikDebug, LevelAndCmsModes) {
+  // A start in June: one period, 2014, October to December only.
+  testsupport::OutlookLakeSpec spec = ondlake({1, 6, 2014}, 12);
+  spec.levelfiles = true;
+  BrevikTree tree(spec);
+  ASSERT_EQ(tree.brevik({"LEVEL", "CMS", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+  const Lines dump = testsupport::readlines(tree.file("O_OND.INT"));
+  ASSERT_EQ(dump.size(), 2u * (3u + 29u * 13u));
+  // O_OND.INT shows the CMS titles, the Debug files the millimetre ones.
+  EXPECT_EQ(dump[3], padded("Basin Runoff to Lake (cms)", 60));
+  EXPECT_TRUE(testsupport::readlines(tree.file("Debug_Runoff.txt"))[0].starts_with(" Basin Runoff to Lake (mm) "));
+  // Flows without decimals; the total basin supply a hundred times its
+  // value (forecast day 123, 1 October, has a fourth value of 10300).
+  const std::size_t oct = 9;
+  EXPECT_EQ(dump[3 + 26 * 13], padded("Inflow (cms)", 60));
+  EXPECT_EQ(dump[3 + 26 * 13 + 1 + oct].substr(0, 24), " 2014-10   4051.   4051.");
+  EXPECT_EQ(dump[3 + 28 * 13], padded("Total Basin Supply (cms)", 60));
+  EXPECT_EQ(dump[3 + 28 * 13 + 1 + oct].substr(0, 32), " 2014-10  10300.  10400.  10500.");
+  EXPECT_EQ(dump[3 + 28 * 13 + 1 + 10].substr(8 + 30 * 8), nothing);
+  // The Debug files show them as stored.
+  EXPECT_EQ(testsupport::readlines(tree.file("Debug_TotalBasinSupply.txt"))[3], "2014-10-01 103.000 103.000");
+  EXPECT_EQ(testsupport::readlines(tree.file("Debug_Inflow.txt"))[3], "2014-10-014051.0004052.000");
+  EXPECT_EQ(testsupport::readlines(tree.file("Debug_TotalBasinSupply.txt")).size(), 3u + 92u);
+}
+
+TEST(BrevikDebug, CellsShowOnlyPlausibleValues) {
+  testsupport::MessageCapture msgs;
+  testsupport::TempDir dir;
+  auto& s = sandr_subs::state;
+  s.reset();
+  s.profile = &sandr_subs::brevikprofile();
+  s.FcStrt = s.OutStart = seq(1, 10, 2014);
+  s.FcEnd = s.OutEnd = seq(31, 12, 2014);
+  s.numperiods = 1;
+  s.otlkyr = {1951, 1952};
+  fcstutil::state.thislakedir = dir.dir();
+  auto& b = brevik_main::state;
+  ASSERT_TRUE(b.allocate(1, 2));
+  const std::vector<float> year1{-999.9f, -999.998f, -9999.9f, 9999.998f, 9999.999f, 12.3456f, -0.0004f, 0.0f};
+  for (std::size_t k = 0; k < year1.size(); ++k) b.dbg(static_cast<int32_t>(k) + 1, 10, 1, 1, 1) = year1[k];
+  b.dbg(3, 10, 1, 1, 2) = 5.0f;
+  brevik_main::writevariabledumps();
+  ASSERT_EQ(errorprocess::state.errorlevel, 0);
+  const Lines rows = testsupport::readlines(dir / "Debug_Runoff.txt");
+  ASSERT_EQ(rows.size(), 3u + 92u);
+  EXPECT_EQ(Lines(rows.begin() + 3, rows.begin() + 11),
+            (Lines{"2014-10-01-999.900    ----", "2014-10-02    ----    ----", "2014-10-03    ----   5.000",
+                   "2014-10-049999.998    ----", "2014-10-05    ----    ----", "2014-10-06  12.346    ----",
+                   "2014-10-07  -0.000    ----", "2014-10-08   0.000    ----"}));
+  ASSERT_EQ(msgs.lines().size(), 24u);
+  EXPECT_EQ(msgs.lines().back(), "Creating file " + dir.dir() + "Debug_TotalMoisture.txt");
+  b.reset();
+  s.reset();
+}
+
+}  // namespace
