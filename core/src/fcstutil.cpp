@@ -207,7 +207,11 @@ void readsimulatefile(std::string& bns, int32_t& fcststart, int32_t& phsday, int
   std::string name = fixed(line, 10);
 
   int32_t m = 0;
-  const bool multilake = i3.read(std::string_view(name).substr(0, 3), &m);
+  // The counted form has only digits and blanks in columns 1-3.
+  const std::string_view head = std::string_view(name).substr(0, 3);
+  const bool multilake =
+      std::all_of(head.begin(), head.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); }) &&
+      i3.read(head, &m);
   if (!multilake) {
     name = leftadjusted(name);
     vorneutil::caps(name);

@@ -128,14 +128,14 @@ void closefile(int32_t unit) {
 
 bool userwantstocancel() {
   std::error_code ec;
-  if (!fs::exists("CANCEL.INT", ec)) return false;
+  if (!fs::exists(basin::paths::resolve("CANCEL.INT"), ec)) return false;
   report("User has requested that the procedure be cancelled.", errorprocess::cancelrequested);
   return true;
 }
 
 bool userrequestedtermination() {
   std::error_code ec;
-  if (!fs::exists("CANCEL.INT", ec)) return false;
+  if (!fs::exists(basin::paths::resolve("CANCEL.INT"), ec)) return false;
   report("User canceled the process.", errorprocess::runterminated);
   return true;
 }

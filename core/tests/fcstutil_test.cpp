@@ -234,6 +234,7 @@ TEST_F(FcstutilSimulate, LakeNamesOfTheFirstLine) {
       {"SUPERIOR", "SUP", true},  {"  superior", "SUP", true}, {"STCLAIR", "STC", true},
       {"Ontario   extra", "ONT", true}, {"St. Clair", "ST.", false}, {"MHU", "MHU", false},
       {"HGB", "HGB", false},      {"CHAMPLAIN", "CHA", false}, {"  SU", "---", false},
+      {"+1", "---", false},  // a sign is no lake count: the single-lake form, too short
   };
   for (const auto& c : cases) {
     nextcase();

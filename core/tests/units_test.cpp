@@ -130,6 +130,18 @@ TEST(CancelTests, MarkerFileSetsTheLevelAndStays) {
   EXPECT_TRUE(std::filesystem::exists(tmp / "CANCEL.INT"));
 }
 
+TEST(CancelTests, MarkerFoundWithoutRegardToCase) {
+  for (const char* name : {"cancel.int", "Cancel.Int"}) {
+    MessageCapture msgs;
+    TempDir tmp;
+    writefile(tmp / name, "x\r\n");
+    EXPECT_TRUE(userwantstocancel()) << name;
+    EXPECT_EQ(errorprocess::state.errorlevel, -99) << name;
+    EXPECT_TRUE(userrequestedtermination()) << name;
+    EXPECT_EQ(errorprocess::state.errorlevel, 9999) << name;
+  }
+}
+
 TEST(FileOps, CopyReplacesAndKeepsEveryByte) {
   MessageCapture msgs;
   TempDir tmp;
