@@ -509,8 +509,9 @@ struct LftFile {
   int32_t first = 0;
   int32_t last = 0;
 
-  // Opens and reads the file whole and its period. False with nothing
-  // reported when the file cannot be opened, or after a failure (errorlevel).
+  // Opens and reads the file whole and its period (lines 3 and 4). False
+  // with nothing reported when the file cannot be opened, or after a failure
+  // (errorlevel).
   bool load(const std::string& p) {
     static const basin::ff::Format datefmt("(5X, I5, 2I3)");
     path = p;
@@ -522,13 +523,16 @@ struct LftFile {
     int32_t y = 0;
     int32_t m = 0;
     int32_t d = 0;
-    if (lines.size() < 5 || !datefmt.read(lines[2], &y, &m, &d)) return readerror();
+    if (lines.size() < 4 || !datefmt.read(lines[2], &y, &m, &d)) return readerror();
     vorneutil::datesequence(d, m, y, first);
     if (failed()) return false;
     if (!datefmt.read(lines[3], &y, &m, &d)) return readerror();
     vorneutil::datesequence(d, m, y, last);
     return !failed();
   }
+
+  // Skips line 5, the heading of the days.
+  bool heading() { return lines.size() >= 5 || readerror(); }
 
   // The values of day seq: level, inflow, outflow and the fourth value.
   bool day(int32_t seq, float (&v)[4]) {
@@ -559,6 +563,7 @@ void histlft() {
     report(prefixed(lft.path + " does not contain data for the required period!"));
     return;
   }
+  if (!lft.heading()) return;
   for (int32_t day = lft.first; day <= lft.last; ++day) {
     float v[4];
     if (!lft.day(day, v)) return;
@@ -791,7 +796,7 @@ void readstootl(std::string_view tag) {
 void readlftyear(std::string_view tag) {
   auto& s = state;
   LftFile lft;
-  if (!lft.load(lakefile(lftname(s.bsn) + std::string(tag) + ".INT"))) return;
+  if (!lft.load(lakefile(lftname(s.bsn) + std::string(tag) + ".INT")) || !lft.heading()) return;
   if (lft.first != s.FcStrt || lft.last != s.FcEnd) {
     notatstart(lft.path);
     return;

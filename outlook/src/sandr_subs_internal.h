@@ -36,6 +36,12 @@ void line(std::string& out, std::string_view text);
 // prefix + "Error opening file " or "Error writing file " + the path.
 class OutputFile {
  public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // A file left open by a failure keeps what was written into it: the
+  // gathered bytes go out without a message (the run has failed already).
+  ~OutputFile();
   // Deletes an old file of the name and creates the new one (records of
   // reclen bytes, 0 for text); with append opens the file for writing at
   // its end (a new one when absent). False after the message (or the
@@ -44,6 +50,7 @@ class OutputFile {
   std::string& buffer() { return buffer_; }
   const std::string& path() const { return path_; }
   // Writes the buffer out when it has grown large (always with force).
+  // After a failed write the bytes not written are dropped.
   bool flush(bool force = false);
   // Writes the rest and closes.
   bool close();

@@ -259,13 +259,19 @@ bool OutputFile::create(std::string path, std::size_t reclen, bool append) {
   return true;
 }
 
+OutputFile::~OutputFile() {
+  if (unit_ < 0 || buffer_.empty()) return;
+  if (basin::File* f = vorneutil::unitfile(unit_)) f->write(buffer_);
+}
+
 bool OutputFile::flush(bool force) {
   if (buffer_.size() < chunk && !force) return true;
-  if (!vorneutil::unitfile(unit_)->write(buffer_)) {
+  const bool ok = vorneutil::unitfile(unit_)->write(buffer_);
+  buffer_.clear();
+  if (!ok) {
     report(prefixed("Error writing file " + path_));
     return false;
   }
-  buffer_.clear();
   return true;
 }
 
@@ -274,6 +280,7 @@ bool OutputFile::close() {
   basin::File* f = vorneutil::unitfile(unit_);
   const bool ok = f->flush();
   vorneutil::closefile(unit_);
+  unit_ = -1;
   if (!ok) report(prefixed("Error writing file " + path_));
   return ok && !failed();
 }

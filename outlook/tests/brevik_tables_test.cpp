@@ -250,6 +250,16 @@ TEST(BrevikTables, TablesThatCannotBeWritten) {
             (Lines{"Brevik: Error opening file " + tree.shown("CDF_OND.PRN"), "[traceback] : DO_Brevik..."}));
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), sandortest::errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
+  // What was written before stays: the table's three header lines and the
+  // binary file's first three records.
+  EXPECT_EQ(testsupport::readlines(tree.file("OTLK_OND.PRN")),
+            (Lines{"Forecast quantiles of OctNovDec hydrology variables for Lake St. Clair",
+                   "Outlooks start on Oct  1, 2014", "YYYY" + percentline}));
+  const std::string bin = testsupport::readfile(tree.file("OTLK_OND.INT"));
+  ASSERT_EQ(bin.size(), 12u);
+  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 0), 24);
+  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 4), 1);
+  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 8), 2);
 
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::remove("ERROR.INT");

@@ -297,6 +297,14 @@ TEST(SandorDaily, LakeLevelFilesOfTheWrongPeriodFail) {
     EXPECT_EQ(tree.lines(), (Lines{"SANDOR: " + tree.shown("LFTSTCPR.INT") +
                                        " does not contain data for the required period!",
                                    "[traceback] : DO_SANDOR..."}));
+    // The period is checked before the line after the two dates is read.
+    auto lines = testsupport::readlines(tree.file("LFTSTCPR.INT"));
+    lines.resize(4);
+    testsupport::writecrlf(tree.file("LFTSTCPR.INT"), lines);
+    EXPECT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 1);
+    EXPECT_EQ(tree.lines(), (Lines{"SANDOR: " + tree.shown("LFTSTCPR.INT") +
+                                       " does not contain data for the required period!",
+                                   "[traceback] : DO_SANDOR..."}));
   }
   testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
   spec.levelfiles = true;

@@ -387,6 +387,19 @@ TEST(SandorTables, TablesThatCannotBeWritten) {
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
 
+  // The binary file cannot be created: the text table keeps what was
+  // written into it before, its four header lines.
+  fs::remove(tree.file("OTLKWKLY.PRN"));
+  fs::create_directory(tree.file("OTLKWKLY.INT"));
+  EXPECT_EQ(tree.run({"WEEK", "", "", "STC", "QUIET"}), 1);
+  EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error opening file " + tree.shown("OTLKWKLY.INT"),
+                                 "[traceback] : DO_SANDOR..."}));
+  EXPECT_EQ(testsupport::readlines(tree.file("OTLKWKLY.PRN")),
+            (Lines{"Forecast quantiles of weekly hydrology variables for Lake St. Clair",
+                   "Outlooks start on Mar 15, 2015", " Weeks begin on the date shown ",
+                   "YYYY/MM/DD" + percentline}));
+  EXPECT_TRUE(vorneutil::units.connected.empty());
+
   // A device that takes no data.
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::remove("ERROR.INT");

@@ -18,7 +18,7 @@ std::string archivename(const std::tm& today) {
 
 int run(const std::tm& today, std::ostream& out) {
   archive::Archive zip;
-  if (!zip.open(archivename(today), archive::Mode::openorcreate)) {
+  if (!zip.open(basin::paths::resolve(archivename(today)), archive::Mode::openorcreate)) {
     out << " Mossel: " << zip.message() << "\n";
     return 1;
   }

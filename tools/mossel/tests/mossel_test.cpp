@@ -100,6 +100,18 @@ TEST(MosselRun, ArchiveNameFromTheDate) {
             (Names{"ArchivedFlow-20101231.zip", "ArchivedFlow-20110101.zip", "PerchDebug.txt"}));
 }
 
+// Today's archive is found whatever the case of its name, and updated.
+TEST(MosselRun, TodaysArchiveFoundWithoutRegardToCase) {
+  TempDir tmp;
+  ASSERT_TRUE(testsupport::writezip("ARCHIVEDFLOW-20100705.ZIP", {{"MONFLOW.TXT", "morning"}}));
+  writefile("DLYFLOW1.TXT", "day 1");
+  std::string out;
+  ASSERT_EQ(runmossel(date(5, 7, 2010), out), 0);
+  EXPECT_EQ(dirnames(tmp.path()), (Names{"ARCHIVEDFLOW-20100705.ZIP", "DLYFLOW1.TXT"}));
+  EXPECT_EQ(readzip("ARCHIVEDFLOW-20100705.ZIP"),
+            (ZipEntries{{"MONFLOW.TXT", "morning"}, {"DLYFLOW1.TXT", "day 1"}}));
+}
+
 TEST(MosselRun, NothingToArchiveMakesNoArchive) {
   TempDir tmp;
   writefile("OTHER.TXT", "x");
