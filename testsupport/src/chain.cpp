@@ -89,14 +89,21 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
     if (code == fcstutil::lakename3[static_cast<std::size_t>(k)]) lakeno = k;
   }
   if (lakeno == 0) throw std::invalid_argument("Chain: the lake code must name lake 1..8");
+  if (spec_.top.empty()) {
+    temp_.emplace(false);
+    top_ = temp_->path();
+  } else {
+    top_ = fs::absolute(spec_.top);
+  }
   fs::create_directory(lakedir());
-  writeforecastcfg(top() / "FORECAST.CFG", {{lakeno, top_.dir() + spec_.lake + "/"}});
+  writeforecastcfg(top() / "FORECAST.CFG", {{lakeno, top_.string() + "/" + spec_.lake + "/"}});
 
   fcstfirst_ = seqof(spec_.fcststart);
   fcstlast_ = seqof({spec_.fcststart.day, spec_.fcststart.month + spec_.fcstmonths, spec_.fcststart.year}) - 1;
 
   BasinHeader h;
   h.lakename = spec_.lakename;
+  h.basedate = spec_.basedate;
   h.provend = dmyof(fcstfirst_ - 1);
   h.fcststart = spec_.fcststart;
   h.fcstend = dmyof(fcstlast_);

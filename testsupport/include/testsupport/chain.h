@@ -1,8 +1,9 @@
 // A forecast chain around Kelvad2's entry points, for tests and benchmarks.
 //
-// Chain builds a lake tree in a short temporary directory (FORECAST.CFG in
-// the top directory, the lake directory below it made current) and plays the
-// two parties that surround Kelvad2 in a forecast run:
+// Chain builds a lake tree in a short temporary directory, or below a top
+// directory the spec names (FORECAST.CFG in the top directory, the lake
+// directory below it made current), and plays the two parties that surround
+// Kelvad2 in a forecast run:
 //   - the workbench: it writes DATENAME.LIS before each datename_ call (the
 //     bare names of the matching DAT1????.INT or DAT2????.INT files, in
 //     directory order), reads the outlook year back from characters 18-21 of
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +89,11 @@ float defaultnbsquant(int32_t month, int32_t level);
 struct ChainSpec {
   std::string lake = "SUP";           // lake code; also the lake directory's name
   std::string lakename = "SUPERIOR";  // record 1 of BSNNM and EBSNNM, line 1 of SIMULATE
+  // The top directory of the tree: empty for a new short temporary directory
+  // that goes with the chain; otherwise an existing directory, kept, whose
+  // lake directory is made if missing (files there are overwritten as usual).
+  std::filesystem::path top;
+  Dmy basedate{1, 1, 1950};  // record 3 of BSNNM and EBSNNM
   std::vector<int32_t> years{1950, 1951, 1952};  // scenario years, one DAT1 file each
   Dmy fcststart{1, 6, 2020};
   int32_t fcstmonths = 12;  // the forecast ends the day before fcststart + fcstmonths
@@ -128,8 +135,8 @@ class Chain {
   Chain& operator=(const Chain&) = delete;
 
   const ChainSpec& spec() const { return spec_; }
-  const std::filesystem::path& top() const { return top_.path(); }
-  std::filesystem::path lakedir() const { return top_.path() / spec_.lake; }
+  const std::filesystem::path& top() const { return top_; }
+  std::filesystem::path lakedir() const { return top_ / spec_.lake; }
   // A file of the lake directory.
   std::filesystem::path file(std::string_view name) const { return lakedir() / name; }
 
@@ -214,7 +221,8 @@ class Chain {
 
   ChainSpec spec_;
   EntryPoints entries_;
-  TempDir top_{false};
+  std::optional<TempDir> temp_;  // when the spec names no top directory
+  std::filesystem::path top_;
   std::filesystem::path saved_;
   int32_t fcstfirst_ = 0;
   int32_t fcstlast_ = 0;

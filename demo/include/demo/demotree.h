@@ -1,0 +1,150 @@
+// The demo lake tree: a complete, plausible lake tree for the seven lakes
+// and Michigan-Huron, generated from a seeded synthetic climate with the
+// fixture writers of testsupport; the forecast run of one lake as the
+// workbench makes it (the chain harness standing in for the workbench and
+// the outside forecast chain); and the checks of the outlook tables the run
+// ends with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testsupport/chain.h"
+#include "testsupport/lakefiles.h"
+
+namespace demo {
+
+// ---- The lakes ------------------------------------------------------------------
+
+struct LakeInfo {
+  int32_t number = 0;       // lake number 1..8
+  std::string_view code;    // SUP .. MHU: directory name and file names
+  std::string_view name;    // record 1 of BSNNM, line 1 of SIMULATE
+  bool forecast = true;     // a SIMULATE file may name it (not MHU)
+  float airmean = 0;        // annual mean of the daily mean air temperature (deg C)
+  float airamp = 0;         // half its annual range
+  float precip = 0;         // mean precipitation over land (mm a day)
+  float mixrate = 0;        // daily approach of the surface water to the over-lake air
+  std::string_view levelcode;  // code of its lake-level file (DLYLEV.<code>), empty if none
+  float level = 0;          // mean lake level (m, IGLD85)
+};
+
+const std::array<LakeInfo, 8>& lakes();
+// The lake of a code (upper case), or nullptr.
+const LakeInfo* findlake(std::string_view code);
+
+// ---- Settings -----------------------------------------------------------------------
+
+struct Settings {
+  std::vector<std::string> lakes;  // lake codes; empty: all eight
+  testsupport::Dmy fcststart{1, 6, 2020};
+  int32_t fcstmonths = 24;
+  // Scenario years: the latest numyears years whose whole scenario period
+  // lies in the long-term record (which ends on 31 December of the year
+  // before the forecast start's).
+  int32_t numyears = 60;
+  // First year of the history; moved earlier when the scenario years need it.
+  int32_t historystart = 1950;
+  uint64_t seed = 20200601;
+
+  std::vector<std::string> lakecodes() const;  // lakes, or all eight
+  std::vector<int32_t> scenarioyears() const;
+  int32_t firstyear() const;  // of the history
+};
+
+// ---- The synthetic history of one lake ------------------------------------------------
+
+// Daily series from 1 January of the first year to the day before the
+// forecast start, lake-wide: the land meteorology, the over-lake
+// precipitation, the runoff model's summary and the evaporation model's
+// sixteen outputs (in their files' units and order), and the lake level.
+struct History {
+  int32_t first = 0;  // day sequence number of index 0
+  int32_t days = 0;
+  std::vector<std::array<float, 3>> land;  // minimum and maximum air temperature (deg C), precipitation (mm)
+  std::vector<float> lakeprecip;           // mm
+  // Runoff (cm over land), upper and lower soil moisture, groundwater,
+  // surface moisture, snow pack (cm).
+  std::vector<std::array<float, 6>> run;
+  // Evaporation (cm), surface water, over-lake air temperature (deg C),
+  // vapour pressure (mb), wind (m/s), cloud cover (fraction), incident
+  // short-wave, reflected, net long-wave, latent, sensible and other heat
+  // flux (W/m2), ice surface temperature (deg C), ice cover (fraction), heat
+  // storage (1e17 cal) and the same in cal.
+  std::vector<std::array<float, 16>> evap;
+  std::vector<float> level;  // m
+
+  std::size_t index(int32_t seq) const { return static_cast<std::size_t>(seq - first); }
+};
+
+History history(const LakeInfo& lake, const Settings& settings);
+
+// ---- The tree -----------------------------------------------------------------------
+
+// Names of the directories beside the lake directories.
+inline constexpr std::string_view leveldirname = "Levels";
+inline constexpr std::string_view archivedirname = "Archives";
+inline constexpr std::string_view programdirname = "Programs";
+// The file that marks a folder as a demo tree (and says how it was made).
+inline constexpr std::string_view markername = "DEMOTREE.TXT";
+
+// Writes the tree below top (created when missing): FORECAST.CFG, one
+// directory per lake and the lake-level, archive and programs directories.
+// A folder that holds anything but an earlier demo tree is refused; an
+// earlier demo tree is replaced. Throws std::runtime_error with the reason.
+void generate(const std::filesystem::path& top, const Settings& settings);
+
+// ---- The forecast run of one lake ---------------------------------------------------
+
+// Kelvad2's entry points, as the workbench calls them.
+testsupport::EntryPoints kelvad2entries();
+
+// The chain of the lake directory top/<code>, set up from the files there
+// (BSNNM, SIMULATE, and the history that the stand-ins of the outside models
+// replay): constructing it stages the scenario years as the outside forecast
+// chain does, then the workbench's configuration FORECAST.CFG is put back as
+// it was. The lake directory is current while the chain lives.
+std::unique_ptr<testsupport::Chain> makechain(const std::filesystem::path& top, std::string_view code,
+                                              int32_t handle = 0);
+
+struct LakeRun {
+  bool ok = false;
+  int32_t years = 0;
+  std::string stopped;             // why the run stopped
+  std::vector<std::string> texts;  // the status window's texts
+};
+
+// The whole forecast post-processing run of one lake: the evaporation pass
+// and the runoff pass, every status text received on the window handle.
+LakeRun runlake(const std::filesystem::path& top, std::string_view code);
+
+// The lake codes below top that have a forecast run (a SIMULATE file), in
+// lake-number order.
+std::vector<std::string> forecastlakes(const std::filesystem::path& top);
+
+// ---- Checks of the outlook tables -----------------------------------------------------
+
+// The text tables a lake's outlook run ends with.
+inline constexpr std::array<std::string_view, 7> tablenames{
+    "OTLKYEAR.PRN", "OTLKMNTH.PRN", "OTLKQMON.PRN", "OTLKWKLY.PRN", "OTLKDALY.PRN", "OTLK_OND.PRN", "CDF_OND.PRN"};
+
+// The problems of one table: asterisks, a field that does not read as a
+// number, quantiles that decrease along a period line (CDF_OND: values or
+// cumulative probabilities that decrease within a block), a table without
+// any period line. Empty when the table is sound.
+std::vector<std::string> checktable(const std::filesystem::path& p);
+
+// The period lines of one variable of an outlook table: those under the
+// first title line that holds the given text.
+struct TableRow {
+  std::string label;  // the period, as the table writes it
+  std::array<float, 9> q{};
+};
+std::vector<TableRow> tablerows(const std::filesystem::path& p, std::string_view title);
+
+}  // namespace demo
