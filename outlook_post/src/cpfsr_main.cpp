@@ -55,10 +55,7 @@ struct Date {
   int32_t year = 0;
 };
 
-bool fail(std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
-  return false;
-}
+bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 
 bool refuse(std::string_view text) {
   errorprocess::report(text);
@@ -69,19 +66,8 @@ bool refuse(std::string_view text) {
 // false return errorlevel is set and the message sent.
 bool openlake(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
               std::string& path) {
-  if (!lakepath(step, name, path)) return false;
-  unit = vorneutil::openfile(path, mode, reclen);
-  if (unit >= 0) return true;
-  if (!errorprocess::failed()) fail("Error opening file ", path);
-  return false;
-}
-
-// Closes a unit that was written and forgets it; false when its data could
-// not be written out.
-bool closewritten(int32_t unit) {
-  const bool ok = vorneutil::closeunit(unit);
-  vorneutil::filewasclosed(unit);
-  return ok;
+  unit = 0;
+  return openlakefile(step, name, mode, reclen, unit, path);
 }
 
 bool sequence(const Date& d, int32_t& seq) {

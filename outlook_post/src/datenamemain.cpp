@@ -29,24 +29,11 @@ constexpr std::size_t namelength = 12;  // characters of a DATENAME.LIS line tha
 constexpr std::size_t linelength = 10;  // characters of a year-file line that count
 constexpr int yearlines = 7;
 
-bool fail(std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
-  return false;
-}
+bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 
 // Opens a file of the lake directory on a fixed unit and records it.
 bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::string& path) {
-  if (!lakepath(step, name, path)) return false;
-  if (!vorneutil::openunit(unit, path, mode)) return fail("Error opening file ", path);
-  vorneutil::filewasopened(unit);
-  return !errorprocess::failed();
-}
-
-// Closes a unit that was written; false when its data could not be written.
-bool closewritten(int32_t unit) {
-  const bool ok = vorneutil::closeunit(unit);
-  vorneutil::filewasclosed(unit);
-  return ok;
+  return openlakefile(step, name, mode, 0, unit, path);
 }
 
 // The first 12 characters of a line, blank-padded.

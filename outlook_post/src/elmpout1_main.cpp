@@ -33,18 +33,12 @@ constexpr std::size_t zsevlen = df::reclen(df::Kind::zsevap);
 // Days copied per block (bounds the buffers for long forecasts).
 constexpr int64_t blockdays = 4096;
 
-bool fail(std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
-  return false;
-}
+bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 
 // Opens a file of the lake directory on a fixed unit and records it.
 bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
             std::string& path) {
-  if (!lakepath(step, name, path)) return false;
-  if (!vorneutil::openunit(unit, path, mode, reclen)) return fail("Error opening file ", path);
-  vorneutil::filewasopened(unit);
-  return !errorprocess::failed();
+  return openlakefile(step, name, mode, reclen, unit, path);
 }
 
 // Step 1: the scenario start S and the scenario-year tag from DATEFILE.INT.

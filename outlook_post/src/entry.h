@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "basin/errorprocess.h"
+#include "basin/fileio.h"
 #include "basin/vorneutil.h"
 
 namespace kelvad2 {
@@ -31,6 +33,21 @@ void commonend(int32_t& status, std::string_view tracebackname);
 // characters: "<step>: Error opening file " + path is reported, errorlevel 1,
 // and false is returned.
 bool lakepath(std::string_view step, std::string_view name, std::string& path);
+
+// File handling shared by the steps; every message begins with the step's name.
+// "<step>: " + what + path through passmsg, errorlevel 1; returns false.
+bool stepfail(std::string_view step, std::string_view what, const std::string& path);
+// Opens a file of the lake directory and records it, on the fixed unit given
+// or, when unit is 0, on a free unit (returned in unit). On failure the
+// step's "Error opening file" message, or the bookkeeping's own.
+bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode mode,
+                  std::size_t reclen, int32_t& unit, std::string& path);
+// Closes a unit and removes it from the record; false when its buffered
+// data could not be written.
+bool closewritten(int32_t unit);
+// Reads count records from record k into buf; returns how many of them,
+// from the first, the file holds.
+int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
 
 // Basin header records: 11 characters of text and a line feed.
 inline constexpr std::size_t headerreclen = 12;

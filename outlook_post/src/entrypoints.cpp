@@ -73,6 +73,39 @@ bool lakepath(std::string_view step, std::string_view name, std::string& path) {
   return true;
 }
 
+bool stepfail(std::string_view step, std::string_view what, const std::string& path) {
+  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
+  return false;
+}
+
+bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode mode,
+                  std::size_t reclen, int32_t& unit, std::string& path) {
+  if (!lakepath(step, name, path)) return false;
+  if (unit == 0) {
+    unit = vorneutil::openfile(path, mode, reclen);
+    if (unit >= 0) return true;
+    return errorprocess::failed() ? false : stepfail(step, "Error opening file ", path);
+  }
+  if (!vorneutil::openunit(unit, path, mode, reclen)) return stepfail(step, "Error opening file ", path);
+  vorneutil::filewasopened(unit);
+  return !errorprocess::failed();
+}
+
+bool closewritten(int32_t unit) {
+  const bool ok = vorneutil::closeunit(unit);
+  vorneutil::filewasclosed(unit);
+  return ok;
+}
+
+int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
+  if (count <= 0) return 0;
+  buf.resize(static_cast<std::size_t>(count) * f.reclen());
+  if (f.readrecs(k, count, buf.data())) return count;
+  int64_t got = 0;
+  while (got < count && f.readrec(k + got, buf.data() + got * f.reclen())) ++got;
+  return got;
+}
+
 bool readheader(int32_t unit, int64_t k, std::string& text) {
   basin::File* f = vorneutil::unitfile(unit);
   char rec[headerreclen];

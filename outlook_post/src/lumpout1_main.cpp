@@ -64,25 +64,13 @@ constexpr std::size_t clmlen = df::reclen(df::Kind::nnclm);
 // A value of the daily computation counts when above this.
 constexpr float counts = -99.0f;
 
-bool fail(std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
-  return false;
-}
+bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 
 // Opens a file of the lake directory on a free unit and records it.
 bool openon(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
             std::string& path) {
-  if (!lakepath(step, name, path)) return false;
-  unit = vorneutil::openfile(path, mode, reclen);
-  if (unit < 0) return failed() ? false : fail("Error opening file ", path);
-  return true;
-}
-
-// Closes a unit that was written; false when its data could not be written.
-bool closewritten(int32_t unit) {
-  const bool ok = vorneutil::closeunit(unit);
-  vorneutil::filewasclosed(unit);
-  return ok;
+  unit = 0;
+  return openlakefile(step, name, mode, reclen, unit, path);
 }
 
 // Appends bytes to a file written from its start.

@@ -92,26 +92,18 @@ constexpr std::array<std::string_view, 12> monthnames{"January", "February", "Ma
                                                       "May",     "June",     "July",      "August",
                                                       "September", "October", "November",  "December"};
 
-bool fail(std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(step) + ": " + std::string(what) + path);
-  return false;
-}
+bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 
 // Opens a file of the lake directory on a fixed unit and records it.
 bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
             std::string& path) {
-  if (!lakepath(step, name, path)) return false;
-  if (!vorneutil::openunit(unit, path, mode, reclen)) return fail("Error opening file ", path);
-  vorneutil::filewasopened(unit);
-  return !failed();
+  return openlakefile(step, name, mode, reclen, unit, path);
 }
 
 // Closes a unit that was written; false (with the message) when its data
 // could not be written.
 bool closewritten(int32_t unit, const std::string& path) {
-  const bool ok = vorneutil::closeunit(unit);
-  vorneutil::filewasclosed(unit);
-  return ok || fail("Error writing file ", path);
+  return kelvad2::closewritten(unit) || fail("Error writing file ", path);
 }
 
 bool writetext(int32_t unit, const std::string& path) {
@@ -122,12 +114,7 @@ bool writetext(int32_t unit, const std::string& path) {
 // Reads count records from record k into state.records; returns how many of
 // them, from the first, the file holds.
 int64_t readrecords(basin::File& f, int64_t k, int64_t count) {
-  if (count <= 0) return 0;
-  state.records.resize(static_cast<std::size_t>(count) * f.reclen());
-  if (f.readrecs(k, count, state.records.data())) return count;
-  int64_t got = 0;
-  while (got < count && f.readrec(k + got, state.records.data() + got * f.reclen())) ++got;
-  return got;
+  return kelvad2::readrecords(f, k, count, state.records);
 }
 
 struct Dmy {

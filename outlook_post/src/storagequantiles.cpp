@@ -29,19 +29,15 @@ constexpr int32_t chunkdays = bufferdays - 2 * margin;
 constexpr std::size_t valuelength = 4;
 
 bool fail(const QuantileStep& s, std::string_view what, const std::string& path) {
-  errorprocess::report(std::string(s.routine) + ": " + std::string(what) + path);
-  return false;
+  return stepfail(s.routine, what, path);
 }
 
 // Opens a file of the lake directory on a free unit and records it. After a
 // false return errorlevel is set and the message sent.
 bool openlake(const QuantileStep& s, std::string_view name, basin::OpenMode mode, std::size_t reclen,
               int32_t& unit, std::string& path) {
-  if (!lakepath(s.routine, name, path)) return false;
-  unit = vorneutil::openfile(path, mode, reclen);
-  if (unit >= 0) return true;
-  if (!errorprocess::failed()) fail(s, "Error opening file ", path);
-  return false;
+  unit = 0;
+  return openlakefile(s.routine, name, mode, reclen, unit, path);
 }
 
 // The lake code (record 1), the forecast end (record 6) and the plot start
