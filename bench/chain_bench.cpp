@@ -16,6 +16,7 @@
 
 #include "kelvad2.h"
 #include "testsupport/chain.h"
+#include "testsupport/kelvad2entries.h"
 
 namespace {
 
@@ -38,19 +39,6 @@ testsupport::ChainSpec benchspec() {
   return s;
 }
 
-testsupport::EntryPoints allentries() {
-  testsupport::EntryPoints e;
-  e.datename = &datename_;
-  e.cpffsrom = &cpffsrom_;
-  e.elmpout1 = &elmpout1_;
-  e.ecsqfpos = &ecsqfpos_;
-  e.elmpout2 = &elmpout2_;
-  e.lumpout1 = &lumpout1_;
-  e.csqfposr = &csqfposr_;
-  e.lumpout2 = &lumpout2_;
-  return e;
-}
-
 bool isentrypoint(const std::string& name) {
   for (const char* e : {"datename_", "cpffsrom_", "elmpout1_", "ecsqfpos_", "elmpout2_", "lumpout1_", "csqfposr_",
                         "lumpout2_"}) {
@@ -62,7 +50,7 @@ bool isentrypoint(const std::string& name) {
 void BM_WholeChainOfOneLake(benchmark::State& st) {
   double inside = 0.0, whole = 0.0;
   for (auto _ : st) {
-    testsupport::Chain chain(benchspec(), allentries());
+    testsupport::Chain chain(benchspec(), testsupport::kelvad2entries());
     chain.writechaininputs();
     double kelvad2 = 0.0;
     for (auto* list : {&chain.evapyear, &chain.evapend, &chain.runoffyear, &chain.runoffend}) {

@@ -17,6 +17,7 @@
 #include "basin/vorneutil.h"
 #include "demo/demotree.h"
 #include "kelvad2.h"
+#include "testsupport/kelvad2entries.h"
 #include "testsupport/tempdir.h"
 #include "wintext.h"
 
@@ -98,19 +99,6 @@ struct Window {
 };
 
 }  // namespace
-
-testsupport::EntryPoints kelvad2entries() {
-  testsupport::EntryPoints e;
-  e.datename = &datename_;
-  e.cpffsrom = &cpffsrom_;
-  e.elmpout1 = &elmpout1_;
-  e.ecsqfpos = &ecsqfpos_;
-  e.elmpout2 = &elmpout2_;
-  e.lumpout1 = &lumpout1_;
-  e.csqfposr = &csqfposr_;
-  e.lumpout2 = &lumpout2_;
-  return e;
-}
 
 std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string_view code, int32_t handle) {
   static const basin::ff::Format record2("(2I3, A4)");
@@ -203,7 +191,7 @@ std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string
   const fs::path cfg = top / "FORECAST.CFG";
   const bool hascfg = fs::exists(cfg);
   const std::string cfgbytes = hascfg ? testsupport::readfile(cfg) : std::string();
-  auto chain = std::make_unique<testsupport::Chain>(spec, kelvad2entries());
+  auto chain = std::make_unique<testsupport::Chain>(spec, testsupport::kelvad2entries());
   if (hascfg) testsupport::writefile(cfg, cfgbytes);
   return chain;
 }

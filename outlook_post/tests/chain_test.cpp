@@ -32,6 +32,7 @@
 #include "basin/yearfiles.h"
 #include "kelvad2.h"
 #include "testsupport/chain.h"
+#include "testsupport/kelvad2entries.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
@@ -47,19 +48,6 @@ using testsupport::readlines;
 namespace {
 
 const std::vector<int32_t> scenarioyears{1950, 1951, 1952};
-
-testsupport::EntryPoints allentries() {
-  testsupport::EntryPoints e;
-  e.datename = &datename_;
-  e.cpffsrom = &cpffsrom_;
-  e.elmpout1 = &elmpout1_;
-  e.ecsqfpos = &ecsqfpos_;
-  e.elmpout2 = &elmpout2_;
-  e.lumpout1 = &lumpout1_;
-  e.csqfposr = &csqfposr_;
-  e.lumpout2 = &lumpout2_;
-  return e;
-}
 
 float evapvalue(int32_t year, int32_t /*day*/, int c) {
   return static_cast<float>(c) + 0.5f + static_cast<float>(year % 100) / 100.0f;
@@ -293,7 +281,7 @@ TEST(Kelvad2Chain, TheWholeChainOfOneLakeFromThe1stAndFromThe15th) {
   for (const StartCase* c : {&fromthe1st, &fromthe15th}) {
     SCOPED_TRACE(c->startday);
     WindowLog log;
-    Chain chain(chainspec(c->startday, log.handle()), allentries());
+    Chain chain(chainspec(c->startday, log.handle()), testsupport::kelvad2entries());
     chain.writechaininputs();
 
     ASSERT_TRUE(chain.run()) << chain.stopped() << ": " << testing::PrintToString(log.texts());
@@ -429,7 +417,7 @@ TEST(Kelvad2Chain, AFailingStepStopsTheLakesRunAndLeavesTheDescriptors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     WindowLog log;
-    Chain chain(chainspec(15, log.handle()), allentries());
+    Chain chain(chainspec(15, log.handle()), testsupport::kelvad2entries());
     chain.writechaininputs();
     c.inject(chain);
 

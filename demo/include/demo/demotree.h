@@ -101,9 +101,6 @@ void generate(const std::filesystem::path& top, const Settings& settings);
 
 // ---- The forecast run of one lake ---------------------------------------------------
 
-// Kelvad2's entry points, as the workbench calls them.
-testsupport::EntryPoints kelvad2entries();
-
 // The chain of the lake directory top/<code>, set up from the files there
 // (BSNNM, SIMULATE, and the history that the stand-ins of the outside models
 // replay): constructing it stages the scenario years as the outside forecast
