@@ -141,18 +141,8 @@ bool readscenariostart(int32_t& start) {
   static const basin::ff::Format i8("(I8)");
   int32_t unit = -1;
   std::string path;
-  if (!openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path)) return false;
-  basin::File* f = vorneutil::unitfile(unit);
-  int32_t dmy[3] = {0, 0, 0};
-  std::string line;
-  for (int32_t& field : dmy) {
-    if (f->readline(line) != basin::ReadStatus::ok || !i8.read(line, &field)) {
-      return fail("Error reading file ", path);
-    }
-  }
-  vorneutil::closefile(unit);
-  vorneutil::datesequence(dmy[0], dmy[1], dmy[2], start);
-  return !failed();
+  return openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+         kelvad2::readscenariostart(step, unit, path, i8, start);
 }
 
 // Opens a subbasin meteorology file and reads its first and last day.

@@ -115,21 +115,15 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
 // The scenario start, lines 1-3 of DATEFILE.INT. The file is opened
 // in the current directory (the lake directory); messages name it there.
 bool readscenariostart(Date& start, int32_t& startseq) {
+  static const basin::ff::Format i8("(I8)");
   std::string path;
   if (!lakepath(step, "DATEFILE.INT", path)) return false;
   const int32_t unit = vorneutil::openfile("DATEFILE.INT", basin::OpenMode::read);
   if (unit < 0) return errorprocess::failed() ? false : fail("Error opening file ", path);
-
-  static const basin::ff::Format i8("(I8)");
-  basin::File* f = vorneutil::unitfile(unit);
-  std::string line;
-  for (int32_t* field : {&start.day, &start.month, &start.year}) {
-    if (f->readline(line) != basin::ReadStatus::ok || !i8.read(line, field)) {
-      return fail("Error reading file ", path);
-    }
-  }
-  vorneutil::closefile(unit);
-  return sequence(start, startseq);
+  std::array<int32_t, 3> dmy{};
+  if (!kelvad2::readscenariostart(step, unit, path, i8, startseq, &dmy)) return false;
+  start = {dmy[0], dmy[1], dmy[2]};
+  return true;
 }
 
 // The first and last day of <code>MD.CLM, from its header.
@@ -346,17 +340,8 @@ bool readrunscenariostart(int32_t& startseq) {
   static const basin::ff::Format i8("(I8)");
   int32_t unit = -1;
   std::string path;
-  if (!openlake("DATEFILE.INT", basin::OpenMode::read, 0, unit, path)) return false;
-  basin::File* f = vorneutil::unitfile(unit);
-  Date start;
-  std::string line;
-  for (int32_t* field : {&start.day, &start.month, &start.year}) {
-    if (f->readline(line) != basin::ReadStatus::ok || !i8.read(line, field)) {
-      return fail("Error reading file ", path);
-    }
-  }
-  vorneutil::closefile(unit);
-  return sequence(start, startseq);
+  return openlake("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+         kelvad2::readscenariostart(step, unit, path, i8, startseq);
 }
 
 // PARAM<nn>.<code>: line 1 the name, line 2 the area, lines 3 and 4 not

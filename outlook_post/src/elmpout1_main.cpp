@@ -44,20 +44,9 @@ bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size
 // Step 1: the scenario start S and the scenario-year tag from DATEFILE.INT.
 bool scenariostart(int32_t& start, std::string& tag) {
   static const basin::ff::Format i4("(I4)");
-  static const basin::ff::Format a4("(A4)");
   std::string path;
-  if (!openon(datefileunit, "DATEFILE.INT", basin::OpenMode::read, 0, path)) return false;
-  basin::File* f = vorneutil::unitfile(datefileunit);
-  std::string l1, l2, l3;
-  int32_t day = 0, month = 0, year = 0;
-  if (f->readline(l1) != basin::ReadStatus::ok || !i4.read(l1, &day) ||
-      f->readline(l2) != basin::ReadStatus::ok || !i4.read(l2, &month) ||
-      f->readline(l3) != basin::ReadStatus::ok || !a4.read(l3, &tag) || !i4.read(tag, &year)) {
-    return fail("Error reading file ", path);
-  }
-  vorneutil::closefile(datefileunit);
-  vorneutil::datesequence(day, month, year, start);
-  return !errorprocess::failed();
+  return openon(datefileunit, "DATEFILE.INT", basin::OpenMode::read, 0, path) &&
+         readscenariostart(step, datefileunit, path, i4, start, nullptr, &tag);
 }
 
 // Steps 2 and 3: the descriptor check and the forecast period F0..F1.

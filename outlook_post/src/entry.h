@@ -2,6 +2,7 @@
 // the basin header records that the steps share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
+#include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
 
 namespace kelvad2 {
@@ -48,6 +50,16 @@ bool closewritten(int32_t unit);
 // Reads count records from record k into buf; returns how many of them,
 // from the first, the file holds.
 int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
+
+// The staged scenario start: lines 1-3 of DATEFILE.INT on the open unit,
+// day, month and year each read with field ("(I4)" or "(I8)"). The unit is
+// closed and start set to their day sequence number; dmy (when given)
+// receives the three numbers, tag (when given) the first four characters of
+// line 3, the scenario-year tag. A line that does not read is the step's
+// "Error reading file" message on path.
+bool readscenariostart(std::string_view step, int32_t unit, const std::string& path,
+                       const basin::ff::Format& field, int32_t& start,
+                       std::array<int32_t, 3>* dmy = nullptr, std::string* tag = nullptr);
 
 // Basin header records: 11 characters of text and a line feed.
 inline constexpr std::size_t headerreclen = 12;

@@ -106,6 +106,25 @@ int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsign
   return got;
 }
 
+bool readscenariostart(std::string_view step, int32_t unit, const std::string& path,
+                       const basin::ff::Format& field, int32_t& start, std::array<int32_t, 3>* dmy,
+                       std::string* tag) {
+  static const basin::ff::Format a4("(A4)");
+  basin::File* f = vorneutil::unitfile(unit);
+  std::array<int32_t, 3> parts{0, 0, 0};
+  std::string line;
+  for (int32_t& part : parts) {
+    if (!f || f->readline(line) != basin::ReadStatus::ok || !field.read(line, &part)) {
+      return stepfail(step, "Error reading file ", path);
+    }
+  }
+  if (tag) a4.read(line, tag);
+  vorneutil::closefile(unit);
+  if (dmy) *dmy = parts;
+  vorneutil::datesequence(parts[0], parts[1], parts[2], start);
+  return !errorprocess::failed();
+}
+
 bool readheader(int32_t unit, int64_t k, std::string& text) {
   basin::File* f = vorneutil::unitfile(unit);
   char rec[headerreclen];

@@ -97,21 +97,10 @@ struct Dates {
 // The scenario start and the scenario-year tag from DATEFILE.INT.
 bool scenariostart(int32_t& start, std::string& tag) {
   static const basin::ff::Format i4("(I4)");
-  static const basin::ff::Format a4("(A4)");
   int32_t unit = -1;
   std::string path;
-  if (!openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path)) return false;
-  basin::File* f = vorneutil::unitfile(unit);
-  std::string l1, l2, l3;
-  int32_t day = 0, month = 0, year = 0;
-  if (f->readline(l1) != basin::ReadStatus::ok || !i4.read(l1, &day) ||
-      f->readline(l2) != basin::ReadStatus::ok || !i4.read(l2, &month) ||
-      f->readline(l3) != basin::ReadStatus::ok || !a4.read(l3, &tag) || !i4.read(tag, &year)) {
-    return fail("Error reading file ", path);
-  }
-  vorneutil::closefile(unit);
-  vorneutil::datesequence(day, month, year, start);
-  return !failed();
+  return openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+         readscenariostart(step, unit, path, i4, start, nullptr, &tag);
 }
 
 // What the call reads from BSNNM.
