@@ -48,6 +48,7 @@ void clean(bool fillrun = false, bool fillmet = false) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int group = data[0] % 6;
+  const uint8_t seed = data[0];
   ++data;
   --size;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -130,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     default:
       writeas(bytes, {"SUP01.SUM", "SUP01.CLM"});
       clean(true, true);
-      readdata::fillrun3(data[0] % 200 + 1, 2, "SUP", 1, dir);
+      readdata::fillrun3(seed % 200 + 1, 2, "SUP", 1, dir);
       clean(true, true);
-      readdata::fillmet3(data[0] % 200 + 1, 1, "SUP", 1, dir);
+      readdata::fillmet3(seed % 200 + 1, 1, "SUP", 1, dir);
       break;
   }
   clean();
