@@ -26,6 +26,7 @@ namespace df = basin::datafiles;
 using testsupport::Dmy;
 using testsupport::readfile;
 using testsupport::writefile;
+using testsupport::crlf;
 
 namespace {
 
@@ -130,12 +131,6 @@ struct RunLake {
     return files;
   }
 };
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 }  // namespace
 

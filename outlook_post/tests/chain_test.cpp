@@ -44,6 +44,7 @@ using testsupport::ChainSpec;
 using testsupport::Dmy;
 using testsupport::readfile;
 using testsupport::readlines;
+using testsupport::crlf;
 
 namespace {
 
@@ -90,12 +91,6 @@ std::vector<std::string> yearfilesnamed(const Chain& chain, const std::string& p
     }
   }
   return names;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
 }
 
 // One day line of the storage summaries, "(I5, I3, I5, 5F13.4)".

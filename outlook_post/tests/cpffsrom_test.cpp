@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using testsupport::Dmy;
 using testsupport::readfile;
 using testsupport::writefile;
+using testsupport::crlf;
 
 namespace {
 
@@ -28,12 +29,6 @@ int32_t seq(int32_t d, int32_t m, int32_t y) {
   using namespace std::chrono;
   const sys_days t{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}};
   return static_cast<int32_t>((t - sys_days{year{2000} / January / 1}).count()) + 730426;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
 }
 
 const std::string tbevap = "[traceback] : DO_EVAP (CPFFSROM)...";

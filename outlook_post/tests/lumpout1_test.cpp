@@ -205,17 +205,7 @@ struct Lake {
     return lines;
   }
   // Files below the tree that this process holds open.
-  std::vector<std::string> openfiles() const {
-    std::vector<std::string> open;
-    const std::string prefix = top.path().string() + "/";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
-      std::error_code lec;
-      const fs::path target = fs::read_symlink(e.path(), lec);
-      if (!lec && target.string().rfind(prefix, 0) == 0) open.push_back(target.string());
-    }
-    return open;
-  }
+  std::vector<std::string> openfiles() const { return testsupport::openfilesunder(top.path()); }
 
   std::vector<yf::StootlRecord> stootl() const {
     const std::string b = readfile(file("STOOTL" + tag() + ".INT"));

@@ -29,6 +29,7 @@ using testsupport::Dmy;
 using testsupport::readfile;
 using testsupport::readlines;
 using testsupport::writefile;
+using testsupport::crlf;
 
 namespace {
 
@@ -168,24 +169,8 @@ struct Lake {
     }
     return lines;
   }
-  std::vector<std::string> openfiles() const {
-    std::vector<std::string> open;
-    const std::string prefix = top.path().string() + "/";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
-      std::error_code lec;
-      const fs::path target = fs::read_symlink(e.path(), lec);
-      if (!lec && target.string().rfind(prefix, 0) == 0) open.push_back(target.string());
-    }
-    return open;
-  }
+  std::vector<std::string> openfiles() const { return testsupport::openfilesunder(top.path()); }
 };
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 const std::string placeholders = " -999.00 -999.00 -999.00 -999.00";
 

@@ -1,4 +1,5 @@
 #include "testsupport/chain.h"
+#include "testsupport/tempdir.h"
 
 #include <algorithm>
 #include <cctype>
@@ -375,16 +376,6 @@ bool Chain::pass(char which, std::vector<Step>& year, std::vector<Step>& end) {
 bool Chain::evaporationpass() { return pass('1', evapyear, evapend); }
 bool Chain::runoffpass() { return pass('2', runoffyear, runoffend); }
 
-std::vector<std::string> Chain::openfiles() const {
-  std::vector<std::string> open;
-  const std::string prefix = top().string() + "/";
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
-    std::error_code lec;
-    const fs::path target = fs::read_symlink(e.path(), lec);
-    if (!lec && target.string().rfind(prefix, 0) == 0) open.push_back(target.string());
-  }
-  return open;
-}
+std::vector<std::string> Chain::openfiles() const { return openfilesunder(top()); }
 
 }  // namespace testsupport

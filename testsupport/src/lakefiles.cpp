@@ -33,12 +33,7 @@ std::string datetext(const Dmy& d) {
 }  // namespace
 
 void writecrlf(const std::filesystem::path& p, const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& l : lines) {
-    bytes += l;
-    bytes += "\r\n";
-  }
-  writebytes(p, bytes);
+  writebytes(p, crlf(lines));
 }
 
 void writeforecastcfg(const std::filesystem::path& p,

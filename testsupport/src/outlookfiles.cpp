@@ -29,14 +29,6 @@ Dmy dmyof(int32_t seq) {
   return t;
 }
 
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& l : lines) {
-    bytes += l;
-    bytes += "\r\n";
-  }
-  return bytes;
-}
 
 template <class Rec>
 std::string recordbytes(std::span<const Rec> days) {

@@ -54,6 +54,24 @@ std::vector<std::string> readlines(const std::filesystem::path& p) {
   return lines;
 }
 
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::vector<std::string> openfilesunder(const std::filesystem::path& dir) {
+  std::vector<std::string> open;
+  const std::string prefix = dir.string() + "/";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code lec;
+    const std::filesystem::path target = std::filesystem::read_symlink(e.path(), lec);
+    if (!lec && target.string().rfind(prefix, 0) == 0) open.push_back(target.string());
+  }
+  return open;
+}
+
 std::string bindir() {
   const char* env = std::getenv("GLF_BIN");
   return env && *env ? env : GLF_BUILD_DIR "/bin";

@@ -35,6 +35,12 @@ void writefile(const std::filesystem::path& p, std::string_view bytes);
 // The lines of a text file (CRLF or LF), without their line ends.
 std::vector<std::string> readlines(const std::filesystem::path& p);
 
+// The lines joined, each followed by CRLF, as the system writes text files.
+std::string crlf(const std::vector<std::string>& lines);
+
+// The files below dir that this process holds open (from /proc/self/fd).
+std::vector<std::string> openfilesunder(const std::filesystem::path& dir);
+
 // The build tree's program and library directories (build/bin, build/lib);
 // the environment variables GLF_BIN and GLF_LIB take precedence.
 std::string bindir();
