@@ -1,7 +1,7 @@
 // A forecast chain around Kelvad2's entry points, for tests and benchmarks.
 //
 // Chain builds a lake tree in a short temporary directory, or below a top
-// directory the spec names (FORECAST.CFG in the top directory, the lake
+// directory that ChainSpec::top names (FORECAST.CFG in the top directory, the lake
 // directory below it made current), and plays the two parties that surround
 // Kelvad2 in a forecast run:
 //   - the workbench: it writes DATENAME.LIS before each datename_ call (the
@@ -221,7 +221,7 @@ class Chain {
 
   ChainSpec spec_;
   EntryPoints entries_;
-  std::optional<TempDir> temp_;  // when the spec names no top directory
+  std::optional<TempDir> temp_;  // when ChainSpec::top is empty
   std::filesystem::path top_;
   std::filesystem::path saved_;
   int32_t fcstfirst_ = 0;
