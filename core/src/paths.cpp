@@ -1,6 +1,7 @@
 #include "basin/paths.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,14 +75,17 @@ bool samefile(const fs::path& a, const fs::path& b) {
   return !ec && same;
 }
 
-bool replacefile(const fs::path& target, std::string_view bytes) {
+namespace {
+// The new file is created with mode (umask applied) or, when exact is set,
+// given exactly those bits before the first byte is written.
+bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bool exact) {
   fs::path tmp = target;
   tmp += ".new~";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
+  bool ok = !exact || ::fchmod(fd, mode) == 0;
+  while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
       ok = false;
@@ -97,6 +101,15 @@ bool replacefile(const fs::path& target, std::string_view bytes) {
     fs::remove(tmp, ec);
   }
   return ok;
+}
+}  // namespace
+
+bool replacefile(const fs::path& target, std::string_view bytes) {
+  return replacewith(target, bytes, 0644, false);
+}
+
+bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms) {
+  return replacewith(target, bytes, static_cast<mode_t>(perms & fs::perms::mask), true);
 }
 
 namespace {

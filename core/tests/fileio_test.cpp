@@ -106,6 +106,22 @@ TEST(Paths, ReplaceFileIsAllOrNothing) {
             1);
 }
 
+TEST(Paths, ReplaceFileWithExactPermissions) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  // A world-readable old file and a stale temporary file of the same name:
+  // the new content never carries their modes.
+  writefile(tmp / "SECRET", "old");
+  fs::permissions(tmp / "SECRET", fs::perms::all);
+  writefile(tmp / "SECRET.new~", "stale");
+  fs::permissions(tmp / "SECRET.new~", fs::perms::all);
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_TRUE(basin::paths::replacefile(tmp / "SECRET", "new", owner));
+  EXPECT_EQ(readfile(tmp / "SECRET"), "new");
+  EXPECT_EQ(fs::status(tmp / "SECRET").permissions(), owner);
+  EXPECT_FALSE(fs::exists(tmp / "SECRET.new~"));
+}
+
 TEST(Paths, WildcardListingSortedWithoutRegardToCase) {
   using basin::paths::wildmatch;
   EXPECT_TRUE(wildmatch("*.*", "EU1.STN"));

@@ -41,6 +41,10 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b);
 // failure leaves the old file whole. Returns false on any failure (the
 // temporary file is then removed).
 bool replacefile(const std::filesystem::path& target, std::string_view bytes);
+// The same, the new file carrying exactly the permission bits perms (no
+// umask) from before its first byte: for files that hold secrets.
+bool replacefile(const std::filesystem::path& target, std::string_view bytes,
+                 std::filesystem::perms perms);
 
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.
