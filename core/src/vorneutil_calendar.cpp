@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "basin/calendar.h"
 #include "basin/errorprocess.h"
 
 namespace vorneutil {
@@ -47,15 +49,13 @@ bool datesequence64(int64_t day, int64_t month, int64_t year, int32_t& seq) {
     report(" DateSequence: Year .LE. BaseYear   MM/DD/YYYY=" + messagedate(day, month, year));
     return false;
   }
-  const int64_t a = (month + 9) / 12 + year - 1;
-  const int64_t c = a / 100;
-  const int64_t s = 365 * a + a / 4 - (c - c / 4) + (((month + 9) % 12) * 153 + 2) / 5 + day;
-  if (!fitsint32(s)) {
+  const std::optional<int32_t> s = basin::calendar::daynumber(day, month, year);
+  if (!s) {
     report(" DateSequence: Day sequence number out of range   MM/DD/YYYY=" +
            messagedate(day, month, year));
     return false;
   }
-  seq = static_cast<int32_t>(s);
+  seq = *s;
   return true;
 }
 
@@ -152,27 +152,10 @@ void sequencedate(int32_t& day, int32_t& month, int32_t& year, int32_t seq) {
     report(" SequenceDate: SequenceNumber <0 not allowed.   SeqNum=" + std::to_string(seq));
     return;
   }
-  // Century blocks run from 1 March of a year divisible by 100 to the end of
-  // February 100 years later; the one ending on 29 February of a year
-  // divisible by 400 holds 36525 days. Whole 400-year cycles (146097 days)
-  // are taken off first, which leaves exactly what the block walk would.
-  int32_t s = seq;
-  int32_t c = 0;
-  const int32_t cycles = (s - 1) / 146097;
-  s -= cycles * 146097;
-  c += cycles * 400;
-  int32_t l = 36524;
-  while (s > l) {
-    c += 100;
-    s -= l;
-    l = (c + 100) % 400 == 0 ? 36525 : 36524;
-  }
-  const int32_t y = (s - 1 - s / 1461) / 365;
-  const int32_t d = s - 365 * y - y / 4;
-  const int32_t m = ((5 * d - 3) / 153 + 2) % 12 + 1;
-  year = y + c + 1 - (m + 9) / 12;
-  day = d - (((m + 9) % 12) * 153 + 2) / 5;
-  month = m;
+  const basin::calendar::Dmy d = *basin::calendar::dateof(seq);
+  day = d.day;
+  month = d.month;
+  year = d.year;
 }
 
 void hdmysequence(int32_t hour, int32_t day, int32_t month, int32_t year, int32_t& hseq) {

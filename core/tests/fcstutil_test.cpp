@@ -13,6 +13,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 using fcstutil::state;
@@ -22,11 +23,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-int32_t seq(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
+using testsupport::seq;
 
 const std::string traceline = "[traceback] : ReadSimulateFile...";
 

@@ -9,6 +9,7 @@
 #include "testsupport/datafiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 using basin::datafiles::Kind;
 using readdata::Table;
@@ -17,6 +18,8 @@ using testsupport::TempDir;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+using testsupport::seq;
 
 constexpr float miss = -999.9f;
 constexpr int32_t first = 730426;  // 1/1/2000
@@ -72,12 +75,6 @@ struct RunFile : ::testing::Test {
     errorprocess::state.errorlevel = 0;
   }
 };
-
-int32_t seq(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
 
 }  // namespace
 

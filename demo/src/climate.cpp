@@ -12,16 +12,11 @@
 #include "basin/fcstutil.h"
 #include "basin/vorneutil.h"
 #include "demo/demotree.h"
+#include "testsupport/dates.h"
 
 namespace demo {
 
 namespace {
-
-int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  int32_t seq = 0;
-  vorneutil::datesequence(day, month, year, seq);
-  return seq;
-}
 
 // splitmix64: the same numbers on every platform for a seed.
 class Random {
@@ -86,10 +81,10 @@ std::vector<std::string> Settings::lakecodes() const {
 
 std::vector<int32_t> Settings::scenarioyears() const {
   // A scenario period, and 40 days after it, inside the long-term record.
-  const int32_t recordend = seqof(31, 12, fcststart.year - 1);
+  const int32_t recordend = testsupport::seq(31, 12, fcststart.year - 1);
   std::vector<int32_t> years;
   for (int32_t y = fcststart.year - 1; y > 0 && static_cast<int32_t>(years.size()) < numyears; --y) {
-    const int32_t last = seqof(fcststart.day, fcststart.month + fcstmonths, y) - 1;
+    const int32_t last = testsupport::seq(fcststart.day, fcststart.month + fcstmonths, y) - 1;
     if (last + 40 <= recordend) years.push_back(y);
   }
   std::reverse(years.begin(), years.end());
@@ -103,8 +98,8 @@ int32_t Settings::firstyear() const {
 
 History history(const LakeInfo& lake, const Settings& settings) {
   History h;
-  h.first = seqof(1, 1, settings.firstyear());
-  h.days = seqof(settings.fcststart.day, settings.fcststart.month, settings.fcststart.year) - h.first;
+  h.first = testsupport::seq(1, 1, settings.firstyear());
+  h.days = testsupport::seq(settings.fcststart.day, settings.fcststart.month, settings.fcststart.year) - h.first;
   if (h.days <= 0) throw std::invalid_argument("the forecast must start after the history's first year");
   const auto n = static_cast<std::size_t>(h.days);
   h.land.resize(n);
@@ -130,7 +125,7 @@ History history(const LakeInfo& lake, const Settings& settings) {
     const int32_t seq = h.first + static_cast<int32_t>(i);
     int32_t day = 0, month = 0, year = 0;
     vorneutil::sequencedate(day, month, year, seq);
-    const int32_t doy = seq - seqof(1, 1, year) + 1;
+    const int32_t doy = seq - testsupport::seq(1, 1, year) + 1;
     auto it = yearly.find(year);
     if (it == yearly.end()) {
       const double t = 0.8 * rnd.normal();

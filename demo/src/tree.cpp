@@ -20,6 +20,7 @@
 #include "testsupport/levelfiles.h"
 #include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace demo {
 
@@ -34,18 +35,6 @@ constexpr std::array<double, 9> levels{0.05, 0.10, 0.20, 0.30, 0.50, 0.70, 0.80,
 
 // The longest FORECAST.CFG line that every program reads whole.
 constexpr std::size_t cfglinelength = 80;
-
-int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  int32_t seq = 0;
-  vorneutil::datesequence(day, month, year, seq);
-  return seq;
-}
-
-Dmy dmyof(int32_t seq) {
-  Dmy d;
-  vorneutil::sequencedate(d.day, d.month, d.year, seq);
-  return d;
-}
 
 int16_t stored(double v) { return static_cast<int16_t>(std::clamp(std::lround(v * 100.0), -9999L, 32767L)); }
 
@@ -84,7 +73,7 @@ std::array<std::array<float, 9>, 12> monthlyquantiles(const History& h, int32_t 
   double sum = 0.0;
   for (int32_t seq = h.first; seq <= last; ++seq) {
     sum += value(h.index(seq));
-    const Dmy d = dmyof(seq);
+    const Dmy d = testsupport::dmyof(seq);
     if (vorneutil::islastdayofmonth(d.day, d.month, d.year)) {
       totals[static_cast<std::size_t>(d.month - 1)].push_back(static_cast<float>(sum));
       sum = 0.0;
@@ -120,9 +109,9 @@ testsupport::BasinHeader header(const LakeInfo& lake, const Settings& s, const P
   h.numsubbasins = fcstutil::numsubbasins[static_cast<std::size_t>(lake.number)];
   h.precipoption = "LAKE";
   h.basedate = p.basedate;
-  h.provend = dmyof(p.fcstfirst - 1);
+  h.provend = testsupport::dmyof(p.fcstfirst - 1);
   h.fcststart = s.fcststart;
-  h.fcstend = dmyof(p.fcstlast);
+  h.fcstend = testsupport::dmyof(p.fcstlast);
   h.plotstart = {1, 1, s.fcststart.year};
   h.newmet = s.fcststart;
   h.newlump = s.fcststart;
@@ -171,7 +160,7 @@ void writelake(const fs::path& dir, const LakeInfo& lake, const Settings& s, con
   testsupport::writelengthfile(dir / ("LENGTH." + code), s.fcstmonths);
   testsupport::EvpParam e;
   e.runstart = s.fcststart;
-  e.runend = dmyof(p.fcstlast);
+  e.runend = testsupport::dmyof(p.fcstlast);
   testsupport::writeevpparam(dir / ("EVPPARAM." + code), e);
 
   // Meteorology of the lake surface (subbasin 00) and of every land
@@ -305,11 +294,11 @@ void generate(const fs::path& where, const Settings& s) {
   // What the outlook programs and the readers take: 2 to 90 scenario years
   // (the weights file), at most 4392 forecast days, at most 100 years read.
   if (s.numyears < 2 || s.numyears > 90) throw std::runtime_error("the scenario years must number 2 to 90");
-  const int32_t first = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
-  const int32_t last = seqof(s.fcststart.day, s.fcststart.month + s.fcstmonths, s.fcststart.year) - 1;
+  const int32_t first = testsupport::seq(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  const int32_t last = testsupport::seq(s.fcststart.day, s.fcststart.month + s.fcstmonths, s.fcststart.year) - 1;
   if (s.fcstmonths < 1 || last - first + 1 > 4392) throw std::runtime_error("the forecast must last 1 to 144 months");
   const std::vector<int32_t> years = s.scenarioyears();
-  if (static_cast<int32_t>(years.size()) < s.numyears || first - seqof(1, 1, s.firstyear()) > 36525) {
+  if (static_cast<int32_t>(years.size()) < s.numyears || first - testsupport::seq(1, 1, s.firstyear()) > 36525) {
     throw std::runtime_error("the scenario years and their history do not fit in 100 years before the forecast");
   }
 
@@ -347,9 +336,9 @@ void generate(const fs::path& where, const Settings& s) {
   for (std::string_view d : {leveldirname, archivedirname, programdirname}) fs::create_directory(top / d);
 
   Period p;
-  p.fcstfirst = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
-  p.fcstlast = seqof(s.fcststart.day, s.fcststart.month + s.fcstmonths, s.fcststart.year) - 1;
-  p.recordend = seqof(31, 12, s.fcststart.year - 1);
+  p.fcstfirst = testsupport::seq(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  p.fcstlast = testsupport::seq(s.fcststart.day, s.fcststart.month + s.fcstmonths, s.fcststart.year) - 1;
+  p.recordend = testsupport::seq(31, 12, s.fcststart.year - 1);
   p.basedate = {1, 1, s.firstyear()};
 
   bool levels = false;
@@ -362,8 +351,8 @@ void generate(const fs::path& where, const Settings& s) {
     }
   }
   if (levels) {
-    testsupport::writebsnnmlev(top / leveldirname / "BSNNM.LEV", 0, p.basedate, dmyof(p.fcstfirst - 1), s.fcststart,
-                               dmyof(p.fcstlast));
+    testsupport::writebsnnmlev(top / leveldirname / "BSNNM.LEV", 0, p.basedate, testsupport::dmyof(p.fcstfirst - 1), s.fcststart,
+                               testsupport::dmyof(p.fcstlast));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "testsupport/kelvad2entries.h"
 #include "testsupport/tempdir.h"
 #include "wintext.h"
+#include "testsupport/dates.h"
 
 namespace demo {
 
@@ -27,12 +28,6 @@ namespace fs = std::filesystem;
 namespace df = basin::datafiles;
 
 namespace {
-
-int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  int32_t seq = 0;
-  vorneutil::datesequence(day, month, year, seq);
-  return seq;
-}
 
 std::runtime_error problem(const fs::path& p, const std::string& what) {
   return std::runtime_error(p.string() + ": " + what);
@@ -158,14 +153,14 @@ std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string
   readevap(dir / ("ZSEVAPPR." + file), *hist);
   auto sum = std::make_shared<Series>();
   readsum(dir / (file + "ALL.SUM"), *sum);
-  const int32_t f0 = seqof(spec.fcststart.day, spec.fcststart.month, spec.fcststart.year);
+  const int32_t f0 = testsupport::seq(spec.fcststart.day, spec.fcststart.month, spec.fcststart.year);
   const int32_t fd = spec.fcststart.day, fm = spec.fcststart.month;
   if (sum->first > f0 - 1 || sum->last < f0 - 1 || hist->last < f0 - 1) {
     throw problem(dir, "the history does not reach the day before the forecast start");
   }
 
   spec.evapvalue = [hist, f0, fd, fm](int32_t year, int32_t day, int c) {
-    const int32_t seq = (year == 0 ? f0 : seqof(fd, fm, year)) + day;
+    const int32_t seq = (year == 0 ? f0 : testsupport::seq(fd, fm, year)) + day;
     if (seq < hist->first || seq > hist->last) return df::missing;
     return hist->evap[static_cast<std::size_t>(seq - hist->first)][static_cast<std::size_t>(c)];
   };
@@ -175,7 +170,7 @@ std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string
                                              : sum->sum[static_cast<std::size_t>(s - sum->first)][static_cast<std::size_t>(c)];
     };
     if (seq < f0) return at(seq);
-    const int32_t start = seqof(fd, fm, year);
+    const int32_t start = testsupport::seq(fd, fm, year);
     const int32_t s = start + (seq - f0);
     if (c == 0) return at(s);
     // Storages: the scenario year's, plus the difference between the state at

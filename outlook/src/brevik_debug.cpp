@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/errorprocess.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
@@ -34,9 +35,7 @@ void say(std::string_view text) {
   errorprocess::passmsg();
 }
 
-struct Dmy {
-  int32_t d = 0, m = 0, y = 0;
-};
+using Dmy = basin::calendar::Dmy;
 
 // The dates of the output series OutStart..OutEnd.
 std::vector<Dmy> seriesdates() {
@@ -45,7 +44,7 @@ std::vector<Dmy> seriesdates() {
   days.reserve(static_cast<std::size_t>(std::max(0, s.OutEnd - s.OutStart + 1)));
   for (int32_t j = s.OutStart; j <= s.OutEnd; ++j) {
     Dmy t;
-    vorneutil::sequencedate(t.d, t.m, t.y, j);
+    vorneutil::sequencedate(t.day, t.month, t.year, j);
     days.push_back(t);
   }
   return days;
@@ -122,11 +121,11 @@ void writeyeardump(int32_t iy, std::string_view tag) {
       const Dmy& t = days[k];
       const int32_t j = s.OutStart + static_cast<int32_t>(k);
       const float x = ss::dayvalue(v, j);
-      dbgval[static_cast<std::size_t>(t.m)][static_cast<std::size_t>(t.d)] = x;
-      state.dbg(t.d, t.m, t.y - first + 1, v, iy) = x;
-      if ((t.d == 31 && t.m == 12) || j == s.OutEnd) {
+      dbgval[static_cast<std::size_t>(t.month)][static_cast<std::size_t>(t.day)] = x;
+      state.dbg(t.day, t.month, t.year - first + 1, v, iy) = x;
+      if ((t.day == 31 && t.month == 12) || j == s.OutEnd) {
         for (int32_t m = 1; m <= 12; ++m) {
-          monthhead.append(text, t.y, m);
+          monthhead.append(text, t.year, m);
           for (int32_t d = 1; d <= 31; ++d) {
             gridcell(text, v, dbgval[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]);
           }
@@ -168,9 +167,9 @@ void writevariabledumps() {
     }
     text += "\r\n";
     for (const Dmy& t : days) {
-      date.append(text, t.y, t.m, t.d);
+      date.append(text, t.year, t.month, t.day);
       for (int32_t iy = 1; iy <= n; ++iy) {
-        const float x = state.dbg(t.d, t.m, t.y - first + 1, v, iy);
+        const float x = state.dbg(t.day, t.month, t.year - first + 1, v, iy);
         if (shown(x)) {
           f83.append(text, x);
         } else {

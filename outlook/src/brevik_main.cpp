@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/status.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
@@ -126,7 +127,8 @@ Outcome run(std::span<const std::string> options) {
     return Outcome::failure;
   }
   ss::progress(10);
-  ss::status("~B~Reading daily data prior to start of forecast...");
+  ss::status(basin::status::compose(basin::status::Kind::statusbar,
+                                    "Reading daily data prior to start of forecast..."));
   if (debug) say("Reading daily data...");
 
   // History from 1 October to the day before the forecast start (none when

@@ -2,7 +2,7 @@
 // whose directory is current, for the interval named on the command line.
 #include <string>
 
-#include "outlook/consolesink.h"
+#include "basin/consolesink.h"
 #include "outlook/sandor_main.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     if (i > 0) line += ' ';
     line += argv[i];
   }
-  outlook::installconsolesink();
+  errorprocess::installconsolesink();
   return sandor_main::sandrmon_DOS(line);
 }

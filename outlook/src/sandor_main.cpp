@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/status.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
@@ -88,7 +89,8 @@ bool run(std::span<const std::string> options) {
   }
   ss::progress(10);
 
-  ss::status("~B~Reading daily data prior to start of forecast...");
+  ss::status(basin::status::compose(basin::status::Kind::statusbar,
+                                    "Reading daily data prior to start of forecast..."));
   ss::readhistory();
   if (failed()) return false;
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "basin/status.h"
 #include "basin/datafiles.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
@@ -100,9 +101,9 @@ void State::release() {
 // ---- Messages ------------------------------------------------------------------
 
 void progress(int32_t percent) {
-  static const basin::ff::Format fmt("('~%~', I3.3)");
+  static const basin::ff::Format fmt("(I3.3)");
   if (fcstutil::state.quietmode) return;
-  errorprocess::setmessage(fmt.write(percent));
+  errorprocess::setmessage(basin::status::compose(basin::status::Kind::progress, fmt.write(percent)));
   errorprocess::passmsg();
 }
 

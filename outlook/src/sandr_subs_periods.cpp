@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 #include "outlook/sandr_subs.h"
@@ -15,13 +16,11 @@ using errorprocess::traceback;
 
 namespace {
 
-struct Dmy {
-  int32_t d = 0, m = 0, y = 0;
-};
+using Dmy = basin::calendar::Dmy;
 
 Dmy dateof(int32_t seq) {
   Dmy t;
-  vorneutil::sequencedate(t.d, t.m, t.y, seq);
+  vorneutil::sequencedate(t.day, t.month, t.year, seq);
   return t;
 }
 
@@ -52,9 +51,9 @@ void outputdates(int32_t interval) {
     case qtrmonthly: {
       const Dmy t = dateof(s.FcStrt);
       if (failed()) return;
-      const int32_t first = vorneutil::startofqtr3(t.d, t.m, t.y);
+      const int32_t first = vorneutil::startofqtr3(t.day, t.month, t.year);
       if (failed()) return;
-      s.OutStart = seqof(first, t.m, t.y);
+      s.OutStart = seqof(first, t.month, t.year);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
       periods = vorneutil::getnumqtrmons(s.OutStart, s.OutEnd);
@@ -63,7 +62,7 @@ void outputdates(int32_t interval) {
     case monthly: {
       const Dmy t = dateof(s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, t.m, t.y);
+      s.OutStart = seqof(1, t.month, t.year);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
       periods = vorneutil::getnummonths(s.OutStart, s.OutEnd);
@@ -72,24 +71,24 @@ void outputdates(int32_t interval) {
     case octnovdec: {
       const Dmy t = dateof(s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, 10, t.y);
+      s.OutStart = seqof(1, 10, t.year);
       if (failed()) return;
       const Dmy e = dateof(s.FcEnd);
       if (failed()) return;
-      s.OutEnd = e.m == 12 ? s.FcEnd : seqof(31, 12, e.y - 1);
+      s.OutEnd = e.month == 12 ? s.FcEnd : seqof(31, 12, e.year - 1);
       if (failed()) return;
       // One period for each calendar year from the start's to the end's.
-      periods = e.m == 12 ? e.y - t.y + 1 : e.y - t.y;
+      periods = e.month == 12 ? e.year - t.year + 1 : e.year - t.year;
       break;
     }
     case annual: {
       const Dmy t = dateof(s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, 1, t.y);
+      s.OutStart = seqof(1, 1, t.year);
       if (failed()) return;
       const Dmy e = dateof(s.FcEnd);
       if (failed()) return;
-      s.OutEnd = e.m == 12 ? s.FcEnd : seqof(31, 12, e.y - 1);
+      s.OutEnd = e.month == 12 ? s.FcEnd : seqof(31, 12, e.year - 1);
       if (failed()) return;
       periods = vorneutil::getnumyears(s.OutStart, s.OutEnd);
       break;
@@ -199,7 +198,7 @@ void computewkl(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
 void computeqmn(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
     const Dmy t = dateof(j);
-    return !failed() && vorneutil::islastdayofqtrmon(t.d, t.m, t.y);
+    return !failed() && vorneutil::islastdayofqtrmon(t.day, t.month, t.year);
   });
   if (failed()) traceback("ComputeQmn...");
 }
@@ -207,7 +206,7 @@ void computeqmn(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
 void computemon(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
     const Dmy t = dateof(j);
-    return !failed() && vorneutil::islastdayofmonth(t.d, t.m, t.y);
+    return !failed() && vorneutil::islastdayofmonth(t.day, t.month, t.year);
   });
   if (failed()) traceback("ComputeMon...");
 }
@@ -215,7 +214,7 @@ void computemon(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
 void computeann(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
     const Dmy t = dateof(j);
-    return !failed() && t.d == 31 && t.m == 12;
+    return !failed() && t.day == 31 && t.month == 12;
   });
   if (failed()) traceback("ComputeAnn...");
 }
@@ -225,11 +224,11 @@ void computeoctnovdec(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t 
       fcstrt, outstart, outend, iy,
       [](int32_t j) {
         const Dmy t = dateof(j);
-        return !failed() && t.d == 31 && t.m == 12;
+        return !failed() && t.day == 31 && t.month == 12;
       },
       [](int32_t j) {
         const Dmy t = dateof(j);
-        return !failed() && t.m >= 10;
+        return !failed() && t.month >= 10;
       });
   if (failed()) traceback("ComputeOctNovDec...");
 }

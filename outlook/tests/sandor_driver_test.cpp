@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "basin/fcstutil.h"
-#include "outlook/consolesink.h"
+#include "basin/consolesink.h"
 #include "sandor_fixture.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"

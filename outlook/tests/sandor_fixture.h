@@ -13,16 +13,13 @@
 #include "testsupport/messages.h"
 #include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace sandortest {
 
-using Lines = std::vector<std::string>;
+using testsupport::seq;
 
-inline int32_t seq(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
+using Lines = std::vector<std::string>;
 
 class SandorTree {
  public:

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/status.h"
 #include "basin/datafiles.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -95,8 +96,8 @@ void sendstatus(const std::string& text) {
 }
 
 void progress(int64_t piece, int64_t pieces, std::string_view what) {
-  static const basin::ff::Format line("('~^~Processing piece ', I4, ' of ', I4, ' (', A, ')   ')");
-  sendstatus(line.write(piece, pieces, what));
+  static const basin::ff::Format line("('Processing piece ', I4, ' of ', I4, ' (', A, ')   ')");
+  sendstatus(basin::status::compose(basin::status::Kind::replaceline, line.write(piece, pieces, what)));
 }
 
 // Pieces of at most piecedays days in a period of days days.
@@ -366,7 +367,7 @@ bool cmofp() {
     }
   }
   if (!flushout(smet, smetpath)) return false;
-  sendstatus("~^~Finished with " + metpath);
+  sendstatus(basin::status::compose(basin::status::Kind::replaceline, "Finished with " + metpath));
 
   // The scenario days must lie in the climatological files.
   {
@@ -417,7 +418,7 @@ bool cmofp() {
     if (!flushout(smet, smetpath)) return false;
   }
   if (!closewritten(smet)) return fail("Error writing file ", smetpath);
-  sendstatus("~^~Finished ...");
+  sendstatus(basin::status::compose(basin::status::Kind::replaceline, "Finished ..."));
   return true;
 }
 

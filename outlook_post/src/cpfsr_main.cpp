@@ -31,6 +31,7 @@
 #include <system_error>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -49,11 +50,7 @@ constexpr std::string_view step = "CPFFSROM";
 // Characters of an EVPPARAM line that count.
 constexpr std::size_t paramlinelength = 80;
 
-struct Date {
-  int32_t day = 0;
-  int32_t month = 0;
-  int32_t year = 0;
-};
+using Date = basin::calendar::Dmy;
 
 bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
 

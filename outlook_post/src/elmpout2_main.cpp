@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "basin/fixedformat.h"
 #include "basin/yearfiles.h"
@@ -90,9 +91,7 @@ int64_t readrecords(basin::File& f, int64_t k, int64_t count) {
   return kelvad2::readrecords(f, k, count, state.records);
 }
 
-struct Dmy {
-  int32_t day = 0, month = 0, year = 0;
-};
+using Dmy = basin::calendar::Dmy;
 
 // What the call reads from EBSNNM.
 struct Basin {

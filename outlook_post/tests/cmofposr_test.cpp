@@ -24,6 +24,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 namespace df = basin::datafiles;
@@ -35,18 +36,12 @@ namespace {
 
 const std::string traceback = "[traceback] : DO_CMOFP...";
 
-int32_t seqof(const Dmy& d) {
-  int32_t s = 0;
-  vorneutil::datesequence(d.day, d.month, d.year, s);
-  return s;
-}
-
 using Values = std::array<int16_t, 3>;
 // Stored values of subbasin sub (1..) on day seq.
 using MetValue = std::function<Values(int32_t sub, int32_t seq)>;
 
-const int32_t fs0 = seqof({1, 6, 2020});  // the default forecast start
-const int32_t s0 = seqof({1, 6, 1950});   // the default scenario start
+const int32_t fs0 = testsupport::seq({1, 6, 2020});  // the default forecast start
+const int32_t s0 = testsupport::seq({1, 6, 1950});   // the default scenario start
 
 // Provisional days before the default forecast start: 29/5 shows rounding
 // halves away from zero (-0.5, 0.5, 1.5), 30/5 no counted value 1 (-9000 and
@@ -72,7 +67,7 @@ Values defaultclm(int32_t sub, int32_t seq) {
 // on 30/5 value 1 -9001 (not counted by the plot file), on 31/5 value 1
 // -9000 (counted) and value 3 -1 (not counted).
 Values defaultallmet(int32_t seq) {
-  const int16_t v2 = static_cast<int16_t>(200 + seq - seqof({1, 5, 2020}));
+  const int16_t v2 = static_cast<int16_t>(200 + seq - testsupport::seq({1, 5, 2020}));
   if (seq == fs0 - 2) return {-9001, v2, 50};
   if (seq == fs0 - 1) return {-9000, v2, -1};
   return {-100, v2, 50};
@@ -105,7 +100,7 @@ struct MetLake {
   testsupport::BasinHeader header;
   std::vector<float> areas{1.0f, 3.0f};
   int32_t scenyear = 1950;
-  int32_t allmetfirst = seqof({1, 5, 2020});
+  int32_t allmetfirst = testsupport::seq({1, 5, 2020});
   MetValue prv = defaultprv;
   MetValue clm = defaultclm;
   std::function<Values(int32_t)> allmet = defaultallmet;
@@ -123,9 +118,9 @@ struct MetLake {
   ~MetLake() { fs::current_path(saved); }
 
   int32_t n() const { return header.numsubbasins; }
-  int32_t fcststart() const { return seqof(header.fcststart); }
-  int32_t scenstart() const { return seqof({header.fcststart.day, header.fcststart.month, scenyear}); }
-  int32_t scenend() const { return scenstart() + seqof(header.fcstend) - fcststart(); }
+  int32_t fcststart() const { return testsupport::seq(header.fcststart); }
+  int32_t scenstart() const { return testsupport::seq({header.fcststart.day, header.fcststart.month, scenyear}); }
+  int32_t scenend() const { return scenstart() + testsupport::seq(header.fcstend) - fcststart(); }
   std::string sub(int32_t j, const std::string& ext) const {
     return "SUP" + std::string(j < 10 ? "0" : "") + std::to_string(j) + ext;
   }
@@ -142,7 +137,7 @@ struct MetLake {
     std::vector<float> a = areas;
     a.push_back(8.21e10f);
     testsupport::writeareafile(dir / "AREA.SUP", a);
-    writeallmet(allmetfirst, std::max(seqof(header.lumpdate), fcststart()) - 1);
+    writeallmet(allmetfirst, std::max(testsupport::seq(header.lumpdate), fcststart()) - 1);
     for (int32_t j = 1; j <= n(); ++j) {
       writeprv(j, allmetfirst, fcststart() - 1);
       writeclm(j, scenstart() - 10, scenend() + 10);

@@ -17,6 +17,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 namespace yf = basin::yearfiles;
@@ -29,12 +30,6 @@ using testsupport::crlf;
 namespace {
 
 const std::string traceback = "[traceback] : DO_ELMP2...";
-
-int32_t seqof(const Dmy& d) {
-  int32_t s = 0;
-  vorneutil::datesequence(d.day, d.month, d.year, s);
-  return s;
-}
 
 // The inputs of one call. The defaults: forecast 15 to 17 March 2015, plot
 // start 12 March, scenario years 1950, 1951 and 1952.
@@ -77,13 +72,13 @@ struct Lake {
     h.plotstart = in.plotstart;
     testsupport::writeebsnnm(file("EBSNNM"), h);
     testsupport::writecrlf(file("YEARFILE.INT"), in.yearfile);
-    writezsevappr(seqof(in.zfirst), fcstfirst() - 1);
+    writezsevappr(testsupport::seq(in.zfirst), fcstfirst() - 1);
     for (std::size_t y = 0; y < in.tags.size(); ++y) writeestotl(y, days());
   }
   ~Lake() { fs::current_path(saved); }
 
-  int32_t fcstfirst() const { return seqof(in.fcststart); }
-  int32_t days() const { return seqof(in.fcstend) - fcstfirst() + 1; }
+  int32_t fcstfirst() const { return testsupport::seq(in.fcststart); }
+  int32_t days() const { return testsupport::seq(in.fcstend) - fcstfirst() + 1; }
   fs::path file(const std::string& name) const { return lakedir / name; }
 
   void writezsevappr(int32_t first, int32_t last) const {
@@ -133,9 +128,9 @@ TEST(Kelvad2Elmpout2, SummariesInTheirFixedLayoutsWithMissingValuesLeftOut) {
   Inputs in;
   // The lead-in as stored: -999.0 does not fit its field, -99.9 does.
   in.zsevappr = [](int32_t seq, int c) {
-    if (seq == seqof({13, 3, 2015}) && c == 0) return -999.0f;
-    if (seq == seqof({13, 3, 2015}) && c == 1) return -99.9f;
-    return 0.25f * static_cast<float>(c) + static_cast<float>(seq - seqof({1, 3, 2015}));
+    if (seq == testsupport::seq({13, 3, 2015}) && c == 0) return -999.0f;
+    if (seq == testsupport::seq({13, 3, 2015}) && c == 1) return -99.9f;
+    return 0.25f * static_cast<float>(c) + static_cast<float>(seq - testsupport::seq({1, 3, 2015}));
   };
   // Day 1: 10, -99 (not present) and 12 give 11; -99.5 in every year gives
   // -99.9; day 2: one year present.
@@ -263,7 +258,7 @@ TEST(Kelvad2Elmpout2, FailuresComeWithTheStepsMessageAndLeaveDescriptor10) {
       // Its header record is not a day.
       {"plot start before ZSEVAPPR's first day", [](Inputs& in) { in.zfirst = {13, 3, 2015}; }, nofiles,
        {"ELMPOUT2: Error reading file @ZSEVAPPR.SUP"}, 2, false},
-      {"ZSEVAPPR ends a day early", none, [](Lake& l) { l.writezsevappr(seqof({1, 3, 2015}), l.fcstfirst() - 2); },
+      {"ZSEVAPPR ends a day early", none, [](Lake& l) { l.writezsevappr(testsupport::seq({1, 3, 2015}), l.fcstfirst() - 2); },
        {"ELMPOUT2: Error reading file @ZSEVAPPR.SUP"}, 4, false},
       {"a listed year without ESTOTL", none, [](Lake& l) { fs::remove(l.file("ESTOTL1951.INT")); },
        {"ELMPOUT2: Error opening file @ESTOTL1951.INT"}, 5, true},

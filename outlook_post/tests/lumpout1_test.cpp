@@ -25,6 +25,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 namespace df = basin::datafiles;
@@ -38,12 +39,6 @@ namespace {
 const std::string traceback = "[traceback] : DO_LMP1...";
 constexpr float lakearea = 8.21e10f;  // Lake Superior
 constexpr float missing = -999.9f;
-
-int32_t seqof(const Dmy& d) {
-  int32_t s = 0;
-  vorneutil::datesequence(d.day, d.month, d.year, s);
-  return s;
-}
 
 // The inputs of one call; the defaults are the constant lake above with a
 // forecast from 1 June to 31 August 2014 over scenario year 1950.
@@ -88,7 +83,7 @@ struct Lake {
     fs::create_directory(lakedir);
     testsupport::writeforecastcfg(top / "FORECAST.CFG", std::map<int32_t, std::string>{{1, dir}});
     fs::current_path(lakedir);
-    const int32_t observedfrom = seqof({1, 1, in.fcststart.year});
+    const int32_t observedfrom = testsupport::seq({1, 1, in.fcststart.year});
     if (!in.met)
       in.met = [observedfrom](int32_t sub, int32_t seq, int c) {
         return constantmet(sub, seq, c, observedfrom);
@@ -105,10 +100,10 @@ struct Lake {
   }
   ~Lake() { fs::current_path(saved); }
 
-  int32_t fcstfirst() const { return seqof(in.fcststart); }
-  int32_t fcstlast() const { return seqof(in.fcstend); }
+  int32_t fcstfirst() const { return testsupport::seq(in.fcststart); }
+  int32_t fcstlast() const { return testsupport::seq(in.fcstend); }
   int32_t days() const { return fcstlast() - fcstfirst() + 1; }
-  int32_t scenstart() const { return seqof({in.fcststart.day, in.fcststart.month, in.year}); }
+  int32_t scenstart() const { return testsupport::seq({in.fcststart.day, in.fcststart.month, in.year}); }
   int32_t scenlast() const { return scenstart() + days() - 1; }
   std::string tag() const { return std::to_string(in.year); }
   fs::path file(const std::string& name) const { return lakedir / name; }
@@ -145,7 +140,7 @@ struct Lake {
     testsupport::writeintfile(
         file("SUP" + nn + ".CLM"), df::Kind::nnclm, c0,
         testsupport::rawseries(c1 - c0 + 1, 3, [&](int32_t d, int c) { return in.met(sub, c0 + d, c); }));
-    const int32_t p0 = seqof({1, 1, in.fcststart.year}), p1 = fcstfirst() - 1;
+    const int32_t p0 = testsupport::seq({1, 1, in.fcststart.year}), p1 = fcstfirst() - 1;
     testsupport::writeintfile(
         file("SUP" + nn + ".PRV"), df::Kind::nnprv, p0,
         testsupport::rawseries(p1 - p0 + 1, 3, [&](int32_t d, int c) { return in.met(sub, p0 + d, c); }));
@@ -172,11 +167,11 @@ struct Lake {
     for (int32_t sub = 0; sub <= in.n; ++sub) writemet(sub);
     Dmy first = in.fcststart;
     first.day = 1;
-    writesum(seqof(first), fcstlast());
+    writesum(testsupport::seq(first), fcstlast());
     writezsev(scenstart() - 5, scenlast() + 5);
     // The evaporation model's history (2013, 0.125 cm) and provisional run
     // (2014 up to the forecast start, 0.25 cm).
-    const int32_t h0 = seqof({1, 1, in.fcststart.year - 1}), p0 = seqof({1, 1, in.fcststart.year});
+    const int32_t h0 = testsupport::seq({1, 1, in.fcststart.year - 1}), p0 = testsupport::seq({1, 1, in.fcststart.year});
     testsupport::writeevapfile(
         file("ZSEVAP.SUP"), h0,
         testsupport::realseries(p0 - h0, 16, [](int32_t, int c) { return c == 0 ? 0.125f : 1.0f; }));
@@ -381,7 +376,7 @@ TEST(Kelvad2Lumpout1, AForecastFromThe15thCompletesItsFirstMonthWithTheObservedD
 TEST(Kelvad2Lumpout1, AMissingValueMakesTheDaysNetBasinSupplyMissingAndLeavesTheMonthsTotals) {
   // Day 10 of the forecast (10 June 2014, scenario day 10 June 1950) loses
   // one value; June's totals keep the others.
-  const int32_t day10 = 735700, scen10 = seqof({10, 6, 1950}), observedfrom = seqof({1, 1, 2014});
+  const int32_t day10 = 735700, scen10 = testsupport::seq({10, 6, 1950}), observedfrom = testsupport::seq({1, 1, 2014});
   struct Case {
     std::string name;
     std::string option;
@@ -453,7 +448,7 @@ TEST(Kelvad2Lumpout1, ALakeWithMoreThanThirtySubbasinsWeighsEveryOne) {
   in.areas.push_back(lakearea);
   in.fcststart = {15, 6, 2014};
   in.length = 2;
-  const int32_t observedfrom = seqof({1, 1, 2014});
+  const int32_t observedfrom = testsupport::seq({1, 1, 2014});
   in.met = [observedfrom](int32_t sub, int32_t s, int c) {
     if (c == 0) return static_cast<int16_t>(-10 * sub);
     if (c == 1) return static_cast<int16_t>(20 * sub);

@@ -21,6 +21,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 namespace df = basin::datafiles;
@@ -34,12 +35,6 @@ using testsupport::crlf;
 namespace {
 
 const std::string traceback = "[traceback] : DO_LMP2...";
-
-int32_t seqof(const Dmy& d) {
-  int32_t s = 0;
-  vorneutil::datesequence(d.day, d.month, d.year, s);
-  return s;
-}
 
 using Storages = std::array<float, 5>;  // soil, groundwater, surface, snow, total
 using Months = std::array<float, 4>;    // runoff, precipitation, evaporation, net basin supply (mm)
@@ -99,7 +94,7 @@ struct Lake {
     h.plotstart = in.plotstart;
     testsupport::writebsnnm(file("BSNNM"), h);
     testsupport::writecrlf(file("YEARFILE.INT"), in.yearfile);
-    writesum(seqof(in.sumfirst), fcstfirst() - 1);
+    writesum(testsupport::seq(in.sumfirst), fcstfirst() - 1);
     for (std::size_t y = 0; y < in.tags.size(); ++y) {
       writestootl(y, days());
       writefcstbl(y, in.fcstbllines);
@@ -110,8 +105,8 @@ struct Lake {
   }
   ~Lake() { fs::current_path(saved); }
 
-  int32_t fcstfirst() const { return seqof(in.fcststart); }
-  int32_t days() const { return seqof(in.fcstend) - fcstfirst() + 1; }
+  int32_t fcstfirst() const { return testsupport::seq(in.fcststart); }
+  int32_t days() const { return testsupport::seq(in.fcstend) - fcstfirst() + 1; }
   fs::path file(const std::string& name) const { return lakedir / name; }
 
   void writesum(int32_t first, int32_t last) const {
@@ -363,7 +358,7 @@ TEST(Kelvad2Lumpout2, FailuresComeWithTheStepsMessageAndLeaveDescriptor10) {
       // Its header records are not days.
       {"plot start before SUPALL.SUM's first day", [](Inputs& in) { in.sumfirst = {13, 6, 2014}; }, nofiles,
        {"LUMPOUT2: Error reading file @SUPALL.SUM"}, 2, false},
-      {"SUPALL.SUM ends a day early", none, [](Lake& l) { l.writesum(seqof({1, 6, 2014}), l.fcstfirst() - 2); },
+      {"SUPALL.SUM ends a day early", none, [](Lake& l) { l.writesum(testsupport::seq({1, 6, 2014}), l.fcstfirst() - 2); },
        {"LUMPOUT2: Error reading file @SUPALL.SUM"}, 4, false},
       {"a listed year without STOOTL", none, [](Lake& l) { fs::remove(l.file("STOOTL1951.INT")); },
        {"LUMPOUT2: Error opening file @STOOTL1951.INT"}, 5, true},

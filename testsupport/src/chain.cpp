@@ -12,6 +12,8 @@
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/kelvad2files.h"
+#include "testsupport/dates.h"
+#include "basin/basinheader.h"
 
 namespace testsupport {
 
@@ -25,18 +27,6 @@ const basin::ff::Format& i4() {
   return f;
 }
 
-int32_t seqof(const Dmy& d) {
-  int32_t seq = 0;
-  vorneutil::datesequence(d.day, d.month, d.year, seq);
-  return seq;
-}
-
-Dmy dmyof(int32_t seq) {
-  Dmy d;
-  vorneutil::sequencedate(d.day, d.month, d.year, seq);
-  return d;
-}
-
 bool iequal(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -48,15 +38,6 @@ bool iequal(std::string_view a, std::string_view b) {
 bool matches(std::string_view name, char pass) {
   return name.size() == 12 && iequal(name.substr(0, 4), std::string("DAT") + pass) &&
          iequal(name.substr(8), ".INT");
-}
-
-// Record k (12 bytes) of a basin header file replaced in place.
-bool patchrecord(const fs::path& p, int32_t k, std::string_view rec) {
-  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) return false;
-  f.seekp(12 * (k - 1));
-  f.write(rec.data(), static_cast<std::streamsize>(rec.size()));
-  return static_cast<bool>(f);
 }
 
 }  // namespace
@@ -99,8 +80,8 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
   fs::create_directory(lakedir());
   writeforecastcfg(top() / "FORECAST.CFG", {{lakeno, top_.string() + "/" + spec_.lake + "/"}});
 
-  fcstfirst_ = seqof(spec_.fcststart);
-  fcstlast_ = seqof({spec_.fcststart.day, spec_.fcststart.month + spec_.fcstmonths, spec_.fcststart.year}) - 1;
+  fcstfirst_ = seq(spec_.fcststart);
+  fcstlast_ = seq({spec_.fcststart.day, spec_.fcststart.month + spec_.fcstmonths, spec_.fcststart.year}) - 1;
 
   BasinHeader h;
   h.lakename = spec_.lakename;
@@ -142,7 +123,7 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
     yearlines.push_back(i4().write(y));
   }
   writecrlf(file("YEARFILE.INT"), yearlines);
-  const int32_t plotfirst = seqof(spec_.plotstart);
+  const int32_t plotfirst = seq(spec_.plotstart);
   writeevapfile(file("ZSEVAPPR." + spec_.lakename.substr(0, 3)), plotfirst,
                 realseries(std::max(fcstfirst_ - plotfirst, 0), 16,
                            [&](int32_t d, int c) { return spec_.evapvalue(0, plotfirst + d - fcstfirst_, c); }));
@@ -189,7 +170,7 @@ Chain::~Chain() {
 }
 
 int32_t Chain::scenariostart(int32_t year) const {
-  return seqof({spec_.fcststart.day, spec_.fcststart.month, year});
+  return seq({spec_.fcststart.day, spec_.fcststart.month, year});
 }
 
 std::string Chain::tag(int32_t year) { return i4().write(year); }
@@ -239,8 +220,8 @@ void Chain::writezsev(int32_t year, int32_t first, int32_t last) const {
 }
 
 void Chain::writeallsum(int32_t year) const {
-  int32_t first = seqof({1, spec_.fcststart.month, spec_.fcststart.year});
-  first = std::min(first, seqof(spec_.plotstart));
+  int32_t first = seq({1, spec_.fcststart.month, spec_.fcststart.year});
+  first = std::min(first, seq(spec_.plotstart));
   const std::vector<int16_t> raw = rawseries(fcstlast_ - first + 1, 6, [&](int32_t d, int c) {
     return spec_.sumvalue(year, first + d, c);
   });
@@ -263,7 +244,7 @@ void Chain::writerunoffinputs() const {
   }
   c0 -= 40;
   c1 += 40;
-  const int32_t p0 = std::min(seqof({1, spec_.fcststart.month, spec_.fcststart.year}), seqof(spec_.plotstart));
+  const int32_t p0 = std::min(seq({1, spec_.fcststart.month, spec_.fcststart.year}), seq(spec_.plotstart));
   for (int32_t sub = 0; sub <= n; ++sub) {
     const std::string nn = (sub < 10 ? "0" : "") + std::to_string(sub);
     writeintfile(file(code + nn + ".CLM"), df::Kind::nnclm, c0,
@@ -272,7 +253,7 @@ void Chain::writerunoffinputs() const {
                  rawseries(std::max(fcstfirst_ - p0, 0), 3,
                            [&](int32_t d, int c) { return spec_.metvalue(sub, p0 + d, c); }));
   }
-  const int32_t plotfirst = seqof(spec_.plotstart);
+  const int32_t plotfirst = seq(spec_.plotstart);
   writeevapfile(file("ZSEVAP." + code), plotfirst - 365, realseries(365, 16, [&](int32_t d, int c) {
                   return spec_.evapvalue(0, plotfirst - 365 + d - fcstfirst_, c);
                 }));
@@ -322,7 +303,7 @@ int32_t Chain::evaporationrun() {
       !i4().read(lines[2], &year)) {
     return 1;
   }
-  const int32_t start = seqof({day, month, year});
+  const int32_t start = seq({day, month, year});
   writezsev(year, start - spec_.zsevmargin, start + fcstdays() - 1 + spec_.zsevmargin);
   return writedescriptor(file("EBSNNM"), 8) ? 0 : 1;
 }
@@ -330,7 +311,10 @@ int32_t Chain::evaporationrun() {
 int32_t Chain::runoffrun() {
   const std::string bsnnm = readfile(file("BSNNM"));
   if (bsnnm.size() < 60) return 1;
-  if (!patchrecord(file("BSNNM"), 9, std::string_view(bsnnm).substr(48, 12))) return 1;
+  namespace bh = basin::basinheader;
+  if (!bh::patchrecord(file("BSNNM"), bh::newlump, std::string_view(bsnnm).substr(48, bh::textlength))) {
+    return 1;
+  }
   return writedescriptor(file("BSNNM"), 8) ? 0 : 1;
 }
 

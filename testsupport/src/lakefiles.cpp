@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "basin/fcstutil.h"
+#include "basin/basinheader.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
 #include "testsupport/tempdir.h"
@@ -95,15 +96,15 @@ const Dmy& BasinHeader::daterecord(int32_t record) const {
 namespace {
 
 std::string headerbytes(const BasinHeader& h, const std::string& record2) {
-  static const basin::ff::Format date("(2I3, I5, A1)");
+  namespace bh = basin::basinheader;
   std::string b;
-  b += padded(h.lakename, 11) + '\n';
-  b += record2;
+  b += bh::record(padded(h.lakename, bh::textlength));
+  b += bh::record(record2);
   for (int32_t k = 3; k <= 10; ++k) {
     const Dmy& d = h.daterecord(k);
-    b += date.write(d.day, d.month, d.year, '\n');
+    b += bh::record(bh::composedate({d.day, d.month, d.year}));
   }
-  b += std::string(11, ' ') + '\n';
+  b += bh::record("");
   if (b.size() != 132) throw std::logic_error("basin header records must be 12 bytes");
   return b;
 }
@@ -111,13 +112,14 @@ std::string headerbytes(const BasinHeader& h, const std::string& record2) {
 }  // namespace
 
 std::string bsnnmbytes(const BasinHeader& h) {
-  static const basin::ff::Format rec2("(2I3, A4, 1X, A1)");
-  return headerbytes(h, rec2.write(h.numsubbasins, h.descriptor, padded(h.precipoption, 4), '\n'));
+  return headerbytes(h, basin::basinheader::composeprogram(
+                            basin::basinheader::Form::runoff,
+                            {h.numsubbasins, h.descriptor, padded(h.precipoption, 4)}));
 }
 
 std::string ebsnnmbytes(const BasinHeader& h) {
-  static const basin::ff::Format rec2("(3X, I3, 5X, A1)");
-  return headerbytes(h, rec2.write(h.descriptor, '\n'));
+  return headerbytes(h, basin::basinheader::composeprogram(basin::basinheader::Form::evaporation,
+                                                           {0, h.descriptor, ""}));
 }
 
 void writebsnnm(const std::filesystem::path& p, const BasinHeader& h) { writebytes(p, bsnnmbytes(h)); }
@@ -127,23 +129,11 @@ void writeebsnnm(const std::filesystem::path& p, const BasinHeader& h) {
 }
 
 bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
-  static const basin::ff::Format i3("(I3)");
-  const std::string bytes = readfile(p);
-  if (bytes.size() < 18) return false;
-  int32_t v = 0;
-  if (!i3.read(std::string_view(bytes).substr(15, 3), &v)) return false;
-  descriptor = v;
-  return true;
+  return basin::basinheader::readdescriptor(p, descriptor);
 }
 
 bool writedescriptor(const std::filesystem::path& p, int32_t descriptor) {
-  static const basin::ff::Format i3("(I3)");
-  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) return false;
-  const std::string field = i3.write(descriptor);
-  f.seekp(15);
-  f.write(field.data(), 3);
-  return static_cast<bool>(f);
+  return basin::basinheader::patchdescriptor(p, descriptor);
 }
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace testsupport {
 
@@ -16,18 +17,6 @@ namespace yf = basin::yearfiles;
 namespace fs = std::filesystem;
 
 namespace {
-
-int32_t seqof(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
-
-Dmy dmyof(int32_t seq) {
-  Dmy t;
-  vorneutil::sequencedate(t.day, t.month, t.year, seq);
-  return t;
-}
 
 
 template <class Rec>
@@ -172,7 +161,7 @@ OutlookLakeSpec defaultoutlooklake() {
 }
 
 int32_t outlookfirst(const OutlookLakeSpec& spec) {
-  return seqof(spec.fcststart.day, spec.fcststart.month, spec.fcststart.year);
+  return seq(spec.fcststart.day, spec.fcststart.month, spec.fcststart.year);
 }
 
 int32_t outlooklast(const OutlookLakeSpec& spec) {
@@ -182,7 +171,7 @@ int32_t outlooklast(const OutlookLakeSpec& spec) {
     m -= 12;
     ++y;
   }
-  int32_t end = seqof(28, m, y);
+  int32_t end = seq(28, m, y);
   vorneutil::adjusttoendofmonth(end);
   return end;
 }
@@ -307,8 +296,8 @@ void writeoutlooklake(const fs::path& top, const OutlookLakeSpec& spec) {
 
   // History: the long-term files up to the end of the year before the
   // forecast start's year, the provisional ones from then on.
-  const int32_t hfirst = s.histfirst != 0 ? s.histfirst : seqof(1, 1, start.year - 1);
-  const int32_t split = seqof(1, 1, start.year);
+  const int32_t hfirst = s.histfirst != 0 ? s.histfirst : seq(1, 1, start.year - 1);
+  const int32_t split = seq(1, 1, start.year);
   const int32_t hlast = f0 - 1;
   const auto days = [](int32_t a, int32_t b) { return std::max(0, b - a + 1); };
 

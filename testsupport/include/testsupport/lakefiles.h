@@ -11,13 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/dates.h"
+
 namespace testsupport {
 
-struct Dmy {
-  int32_t day = 1;
-  int32_t month = 1;
-  int32_t year = 2000;
-};
 
 // Text lines, each ended by CRLF.
 void writecrlf(const std::filesystem::path& p, const std::vector<std::string>& lines);

@@ -1,7 +1,7 @@
 #include "gormet/gormet.h"
-#include "outlook/consolesink.h"
+#include "basin/consolesink.h"
 
 int main() {
-  outlook::installconsolesink();
+  errorprocess::installconsolesink();
   return gormet::run();
 }

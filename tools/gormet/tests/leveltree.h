@@ -14,14 +14,11 @@
 #include "testsupport/levelfiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace leveltest {
 
-inline int32_t seq(int32_t day, int32_t month, int32_t year) {
-  int32_t s = 0;
-  vorneutil::datesequence(day, month, year, s);
-  return s;
-}
+using testsupport::seq;
 
 struct LevelTree {
   testsupport::TempDir tmp;

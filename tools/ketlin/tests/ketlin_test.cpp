@@ -18,6 +18,7 @@
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace fs = std::filesystem;
 using testsupport::MessageCapture;
@@ -27,11 +28,7 @@ using testsupport::writefile;
 
 namespace {
 
-int32_t seq(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
+using testsupport::seq;
 
 // A runoff summary whose days hold the given runoffs (first value of six).
 void writesum(const fs::path& p, int32_t first, const std::vector<int16_t>& runoff,

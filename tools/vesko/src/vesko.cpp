@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basin/calendar.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -73,11 +74,7 @@ const Format& summary() {
 
 enum class Outcome { converted, invalid, notfound, baseyear, writefailed };
 
-struct Date {
-  int32_t day = 0;
-  int32_t month = 0;
-  int32_t year = 0;
-};
+using Date = basin::calendar::Dmy;
 
 // The daily data file being written: a new file beside the target, renamed
 // over it when the conversion succeeds, so that no half-written file stays.
@@ -291,10 +288,7 @@ std::string outputname(std::string_view name) {
 }
 
 std::optional<int64_t> daysequence(int64_t day, int64_t month, int64_t year) {
-  if (year <= 0) return std::nullopt;
-  const int64_t a = (month + 9) / 12 + year - 1;
-  const int64_t c = a / 100;
-  return 365 * a + a / 4 - (c - c / 4) + (((month + 9) % 12) * 153 + 2) / 5 + day;
+  return basin::calendar::daynumber64(day, month, year);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, const fs::path& dir) {

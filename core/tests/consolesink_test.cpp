@@ -1,4 +1,4 @@
-#include "outlook/consolesink.h"
+#include "basin/consolesink.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +49,13 @@ const Rendering renderings[] = {
 
 TEST(ConsoleSink, RendersMarkersAndLines) {
   for (const Rendering& r : renderings) {
-    EXPECT_EQ(outlook::consoletext(r.text), r.console) << "text \"" << r.text << "\"";
+    EXPECT_EQ(errorprocess::consoletext(r.text), r.console) << "text \"" << r.text << "\"";
   }
 }
 
 TEST(ConsoleSink, InstalledSinkPrintsTrimmedMessagesInOrderWithoutClearingTheLine) {
   testsupport::resetcore();
-  EXPECT_EQ(outlook::installconsolesink(), nullptr);
+  EXPECT_EQ(errorprocess::installconsolesink(), nullptr);
   ::testing::internal::CaptureStdout();
   for (const char* m : {"Computing monthly outlooks.", "~%~100   ", "~%~005", "~^~Lake SUP  ",
                         "SANDOR: Error reading file BSNNM     "}) {
@@ -69,6 +69,6 @@ TEST(ConsoleSink, InstalledSinkPrintsTrimmedMessagesInOrderWithoutClearingTheLin
             " Lake SUP\r"
             " SANDOR: Error reading file BSNNM\n");
   EXPECT_EQ(errorprocess::state.errorlevel, 0);
-  EXPECT_EQ(errorprocess::setsink(nullptr), &outlook::consolesink);
+  EXPECT_EQ(errorprocess::setsink(nullptr), &errorprocess::consolesink);
   testsupport::resetcore();
 }

@@ -1,25 +1,23 @@
-#include "outlook/consolesink.h"
+#include "basin/consolesink.h"
 
 #include <cstdio>
 
 #include "basin/fixedformat.h"
+#include "basin/status.h"
 
-namespace outlook {
-
-namespace {
-constexpr std::string_view progressmarker = "~%~";
-constexpr std::string_view statusmarker = "~^~";
-}  // namespace
+namespace errorprocess {
 
 std::string consoletext(std::string_view text) {
   static const basin::ff::Format i3("(I3)");
   static const basin::ff::Format i0("(I0)");
+  namespace st = basin::status;
 
   std::string out(1, ' ');
-  if (text.starts_with(progressmarker)) {
+  const st::Message m = st::parse(text);
+  if (m.kind == st::Kind::progress) {
     // The message is a blank-padded text: characters 4 to 6 exist even when
     // the trimmed text ends earlier.
-    std::string field(text.substr(progressmarker.size(), 3));
+    std::string field(m.rest.substr(0, 3));
     field.resize(3, ' ');
     int32_t percent = 0;
     if (i3.read(field, &percent)) {
@@ -27,8 +25,8 @@ std::string consoletext(std::string_view text) {
       out += "% done\r";
       return out;
     }
-  } else if (text.starts_with(statusmarker)) {
-    out += text.substr(statusmarker.size());
+  } else if (m.kind == st::Kind::replaceline) {
+    out += m.rest;
     out += '\r';
     return out;
   }
@@ -43,6 +41,6 @@ void consolesink(std::string_view text) {
   std::fflush(stdout);
 }
 
-errorprocess::Sink installconsolesink() { return errorprocess::setsink(&consolesink); }
+Sink installconsolesink() { return setsink(&consolesink); }
 
-}  // namespace outlook
+}  // namespace errorprocess

@@ -1,4 +1,5 @@
-// The console message sink of Sandor and Gormet.
+// The console message sink with progress and status markers, beside the
+// plain sink of errorprocess; Sandor and Gormet install it.
 //
 // passmsg hands it errormessage without trailing blanks; it prints, after one
 // blank:
@@ -16,7 +17,7 @@
 
 #include "basin/errorprocess.h"
 
-namespace outlook {
+namespace errorprocess {
 
 // The bytes the console receives for one message.
 std::string consoletext(std::string_view text);
@@ -25,6 +26,6 @@ std::string consoletext(std::string_view text);
 void consolesink(std::string_view text);
 
 // Makes consolesink the sink of passmsg; returns the sink it replaces.
-errorprocess::Sink installconsolesink();
+Sink installconsolesink();
 
-}  // namespace outlook
+}  // namespace errorprocess

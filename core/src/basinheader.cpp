@@ -1,0 +1,126 @@
+#include "basin/basinheader.h"
+
+#include <algorithm>
+
+#include "basin/fixedformat.h"
+
+namespace basin::basinheader {
+
+namespace {
+
+const ff::Format& runoffread() {
+  static const ff::Format f("(2I3, A4)");
+  return f;
+}
+const ff::Format& runoffwrite() {
+  static const ff::Format f("(2I3, A4, 1X)");
+  return f;
+}
+const ff::Format& evaporationform() {
+  static const ff::Format f("(3X, I3)");
+  return f;
+}
+const ff::Format& dateform() {
+  static const ff::Format f("(2I3, I5)");
+  return f;
+}
+const ff::Format& i3() {
+  static const ff::Format f("(I3)");
+  return f;
+}
+
+}  // namespace
+
+std::string record(std::string_view text) {
+  std::string rec(text.substr(0, textlength));
+  rec.resize(textlength, ' ');
+  rec += '\n';
+  return rec;
+}
+
+std::string lakecode(std::string_view record1) { return std::string(record1.substr(0, 3)); }
+
+bool parseprogram(std::string_view text, Form form, Program& p) {
+  if (form == Form::runoff) return runoffread().read(text, &p.numsubbasins, &p.descriptor, &p.precipoption);
+  return evaporationform().read(text, &p.descriptor);
+}
+
+std::string composeprogram(Form form, const Program& p) {
+  if (form == Form::runoff) return runoffwrite().write(p.numsubbasins, p.descriptor, p.precipoption);
+  return evaporationform().write(p.descriptor);
+}
+
+bool parsedate(std::string_view text, calendar::Dmy& d) {
+  return dateform().read(text, &d.day, &d.month, &d.year);
+}
+
+std::string composedate(const calendar::Dmy& d) { return dateform().write(d.day, d.month, d.year); }
+
+bool readtext(File& f, int64_t k, std::string& text) {
+  char rec[reclen];
+  const std::size_t old = f.reclen();
+  f.setreclen(reclen);
+  const bool ok = f.readrec(k, rec);
+  f.setreclen(old);
+  if (!ok) return false;
+  text.assign(rec, textlength);
+  return true;
+}
+
+bool writetext(File& f, int64_t k, std::string_view text) {
+  const std::string rec = record(text);
+  const std::size_t old = f.reclen();
+  f.setreclen(reclen);
+  const bool ok = f.writerec(k, rec) && f.flush();
+  f.setreclen(old);
+  return ok;
+}
+
+bool readprogram(File& f, Form form, Program& p) {
+  std::string text;
+  return readtext(f, program, text) && parseprogram(text, form, p);
+}
+
+bool writeprogram(File& f, Form form, const Program& p) {
+  return writetext(f, program, composeprogram(form, p));
+}
+
+bool readdate(File& f, int64_t k, calendar::Dmy& d) {
+  std::string text;
+  return readtext(f, k, text) && parsedate(text, d);
+}
+
+bool writedate(File& f, int64_t k, const calendar::Dmy& d) { return writetext(f, k, composedate(d)); }
+
+bool patchrecord(const std::filesystem::path& p, int64_t k, std::string_view text) {
+  File f;
+  if (!f.open(p, OpenMode::update, reclen)) return false;
+  const bool ok = writetext(f, k, text);
+  return f.close() && ok;
+}
+
+// Columns 4-6 of record 2 are bytes 15-17 of the file: record 6 of a file
+// of 3-byte records.
+namespace {
+constexpr int64_t descriptorslot = (reclen + descriptoroffset) / descriptorwidth + 1;
+static_assert((descriptorslot - 1) * descriptorwidth == reclen + descriptoroffset);
+}  // namespace
+
+bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
+  File f;
+  char field[descriptorwidth];
+  if (!f.open(p, OpenMode::read, descriptorwidth) || !f.readrec(descriptorslot, field)) return false;
+  int32_t v = 0;
+  if (!i3().read(std::string_view(field, descriptorwidth), &v)) return false;
+  descriptor = v;
+  return true;
+}
+
+bool patchdescriptor(const std::filesystem::path& p, int32_t descriptor) {
+  File f;
+  if (!f.open(p, OpenMode::update, descriptorwidth)) return false;
+  const bool ok = f.writerec(descriptorslot, i3().write(descriptor));
+  return f.close() && ok;
+}
+
+}  // namespace basin::basinheader
