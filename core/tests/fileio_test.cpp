@@ -4,6 +4,7 @@
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 using basin::File;
@@ -120,6 +121,28 @@ TEST(Paths, ReplaceFileWithExactPermissions) {
   EXPECT_EQ(readfile(tmp / "SECRET"), "new");
   EXPECT_EQ(fs::status(tmp / "SECRET").permissions(), owner);
   EXPECT_FALSE(fs::exists(tmp / "SECRET.new~"));
+}
+
+TEST(Paths, ReplaceFileKeepsTheTargetWhenAWriteFailsPartWay) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  writefile(tmp / "EVPPARAM.SUP", "old");
+  const std::string bytes(65536, 'n');
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact);
+    bool replaced = true;
+    {
+      // The first 1000 bytes of the new file reach the disk, then it is full.
+      testsupport::DiskFull full(1000);
+      replaced = exact ? basin::paths::replacefile(tmp / "EVPPARAM.SUP", bytes, fs::perms::owner_read)
+                       : basin::paths::replacefile(tmp / "EVPPARAM.SUP", bytes);
+    }
+    EXPECT_FALSE(replaced);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(tmp / "EVPPARAM.SUP")));
+    EXPECT_EQ(readfile(tmp / "EVPPARAM.SUP"), "old");
+    // Nothing of the failed attempt is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST(Paths, WildcardListingSortedWithoutRegardToCase) {

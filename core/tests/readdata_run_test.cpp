@@ -226,6 +226,31 @@ TEST_F(ReaddataRun, FillingUsesTheMeansOfTheSameDayOfYear) {
   EXPECT_EQ(cells[0], miss);
 }
 
+TEST_F(ReaddataRun, FillingAcrossACenturyYearThatIsNotALeapYear) {
+  // 1899, 1900 and 1901 have 365 days each: day d of the file (0-based) is
+  // day of year d % 365 + 1 and holds ten times that. 15 January 1901 (day
+  // 730 + 14) is missing and takes the mean of 15 January 1899 and 1900:
+  // 1.5; 1 March 1901 (day of year 60) has 6.0 on both earlier 1 Marches.
+  const int32_t from = seq(1, 1, 1899);
+  ASSERT_EQ(seq(31, 12, 1901) - from + 1, 3 * 365);
+  const int32_t gaps[] = {730 + 14, 730 + 59};
+  const auto data = testsupport::rawseries(3 * 365, 6, [&](int32_t d, int c) {
+    if (c == 0 && (d == gaps[0] || d == gaps[1])) return -999;
+    return (d % 365 + 1) * 10;
+  });
+  testsupport::writeintfile(tmp / "OLD01.SUM", Kind::sum, from, data);
+  readdata::state.rd_fillrunmissing = true;
+  std::vector<float> jan15(6), mar1(6);
+  std::string name = "OLD01.SUM";
+  readdata::readrun1(from + gaps[0], from + gaps[0], Table(jan15, 6), name, tmp.dir());
+  readdata::readrun1(from + gaps[1], from + gaps[1], Table(mar1, 6), name, tmp.dir());
+  ASSERT_TRUE(msgs.lines().empty()) << msgs.lines()[0];
+  EXPECT_EQ(jan15[0], 1.5f);
+  EXPECT_EQ(jan15[1], 1.5f);  // present: the day's own value
+  EXPECT_EQ(mar1[0], 6.0f);
+  EXPECT_EQ(readdata::fillrun1(15, 1, "OLD", "01", tmp.dir()), 1.5f);
+}
+
 TEST_F(ReaddataRun, TheBufferFollowsTheFileOnDisk) {
   readdata::state.rd_fillrunmissing = true;
   const int32_t day = first + 5;  // column 1 missing
@@ -241,9 +266,13 @@ TEST_F(ReaddataRun, TheBufferFollowsTheFileOnDisk) {
   raw[static_cast<std::size_t>(day + 366 - first) * 6] = 1500;  // 6 January 2001
   testsupport::writeintfile(tmp / "SUP01.SUM", Kind::sum, first, raw, {.factor = factor});
   const float before = cells[0];
+  EXPECT_EQ(before, (2.97f + 8.52f + 14.07f) / 3.0f);
   readdata::readrun1(day, day, Table(cells, 6), name, "");
   EXPECT_EQ(readdata::state.run.loads, 2);
   EXPECT_NE(cells[0], before);
+  // 6 January of 2001, 2002 and 2003 now hold 15.00, 8.52 and 14.07 (2000
+  // is the gap).
+  EXPECT_EQ(cells[0], (15.0f + 8.52f + 14.07f) / 3.0f);
   EXPECT_TRUE(msgs.lines().empty());
 }
 

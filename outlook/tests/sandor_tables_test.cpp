@@ -25,6 +25,8 @@ TEST(SandorPeriods, OutputDatesOfEachInterval) {
   const std::vector<Case> cases{
       {sandr_subs::daily, seq(15, 3, 2015), seq(31, 5, 2015), seq(15, 3, 2015), seq(31, 5, 2015), 78},
       {sandr_subs::weekly, seq(1, 4, 2015), seq(30, 4, 2015), seq(1, 4, 2015), seq(28, 4, 2015), 4},
+      // February 2015: 28 days, exactly four weeks and no day left over.
+      {sandr_subs::weekly, seq(1, 2, 2015), seq(28, 2, 2015), seq(1, 2, 2015), seq(28, 2, 2015), 4},
       {sandr_subs::qtrmonthly, seq(10, 3, 2015), seq(31, 5, 2015), seq(9, 3, 2015), seq(31, 5, 2015), 11},
       {sandr_subs::monthly, seq(15, 3, 2015), seq(31, 5, 2015), seq(1, 3, 2015), seq(31, 5, 2015), 3},
       {sandr_subs::annual, seq(15, 6, 2015), seq(30, 6, 2017), seq(1, 1, 2015), seq(31, 12, 2016), 2},
@@ -123,6 +125,24 @@ TEST_F(Aggregation, WeeksQuarterMonthsYearsAndDays) {
   EXPECT_EQ(state.numperiods, 4);
   for (int32_t p = 1; p <= 4; ++p) EXPECT_EQ(out(1, p), 7.0f) << p;
   EXPECT_EQ(out(20, 1), 5.0f);
+
+  // Weekly over February 2015 (28 days): the fourth week, 22-28 February,
+  // is whole and counts. In the second week (8-14 February) the total and
+  // the average have one present day, 10 February with 3.0: both are 3.0.
+  setup(sandr_subs::weekly, seq(1, 2, 2015), seq(28, 2, 2015), 0.0f, 1.0f);
+  for (int32_t j = seq(8, 2, 2015); j <= seq(14, 2, 2015); ++j) {
+    day(1, j) = j == seq(10, 2, 2015) ? 3.0f : missingvalue;
+    day(6, j) = j == seq(10, 2, 2015) ? 3.0f : missingvalue;
+  }
+  day(20, seq(28, 2, 2015)) = 9.0f;
+  sandr_subs::aggregate(sandr_subs::weekly, 1);
+  ASSERT_EQ(state.numperiods, 4);
+  EXPECT_EQ(out(1, 1), 7.0f);
+  EXPECT_EQ(out(1, 2), 3.0f);
+  EXPECT_EQ(out(6, 2), 3.0f);
+  EXPECT_EQ(out(1, 4), 7.0f);
+  EXPECT_EQ(out(6, 4), 1.0f);
+  EXPECT_EQ(out(20, 4), 9.0f);
 
   // Quarter-months from 10 March: the first is 9-15 March, one history day.
   setup(sandr_subs::qtrmonthly, seq(10, 3, 2015), seq(31, 5, 2015), 1.0f, 2.0f);

@@ -409,6 +409,15 @@ TEST(Kelvad2Lumpout1, AMissingValueMakesTheDaysNetBasinSupplyMissingAndLeavesThe
          };
        },
        -4.0f, 8.0f, 10.0f, -999.99f, 5.0f, -9999.0f, "  300.00   58.00  150.00  208.00      6/2014"},
+      // Subbasin 2 is dry (0 mm) while subbasin 1 has its 2 mm: the dry half
+      // of the land counts, 1 mm.
+      {"a dry land subbasin", "BASN",
+       [&](Inputs& in) {
+         in.met = [&](int32_t sub, int32_t s, int c) {
+           return sub == 2 && c == 2 && s == scen10 ? int16_t{0} : constantmet(sub, s, c, observedfrom);
+         };
+       },
+       -4.0f, 8.0f, 10.0f, 1.0f, 5.0f, 6.0f, "  300.00   59.00  150.00  209.00      6/2014"},
       // Subbasin 2 is warmer (-2 and 10 deg C); without its maximum on day 10
       // subbasin 1 leaves both averages of that day.
       {"a land subbasin without its maximum temperature", "BASN",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -32,33 +33,40 @@ TEST(WinText, DeliversInOrderToTheHandlesReceiver) {
 
 TEST(WinText, SetReturnsAfterTheReceiverHandledIt) {
   // A receiver that hands the text to another thread and waits for it, as the
-  // workbench's GUI thread does.
+  // workbench's GUI thread does. Each sending thread names itself in its
+  // text, and the receiver counts the calls of each sender apart: when a set
+  // returns, its own call has been counted, whatever the others do.
+  constexpr int senders = 4;
+  constexpr int sends = 100;
   struct Gui {
-    std::atomic<int> handled{0};
+    std::array<std::atomic<int>, senders> handled{};
   } gui;
   wintext_register(
       11,
-      [](void* user, const char*) {
+      [](void* user, const char* text) {
         auto* g = static_cast<Gui*>(user);
-        std::thread t([g] { ++g->handled; });
+        const int sender = text[0] - '0';
+        std::thread t([g, sender] { ++g->handled[static_cast<std::size_t>(sender)]; });
         t.join();
       },
       &gui);
   std::vector<std::thread> workers;
-  std::atomic<int> seen{0};
-  for (int i = 0; i < 4; ++i) {
-    workers.emplace_back([&] {
-      for (int k = 0; k < 100; ++k) {
-        const int before = gui.handled.load();
-        wintext_set(11, "x");
-        if (gui.handled.load() > before) ++seen;
+  std::array<int, senders> seen{};
+  for (int i = 0; i < senders; ++i) {
+    workers.emplace_back([&, i] {
+      const std::string text(1, static_cast<char>('0' + i));
+      auto& mine = gui.handled[static_cast<std::size_t>(i)];
+      for (int k = 1; k <= sends; ++k) {
+        if (wintext_set(11, text.c_str()) == 1 && mine.load() == k) ++seen[static_cast<std::size_t>(i)];
       }
     });
   }
   for (auto& w : workers) w.join();
   wintext_unregister(11);
-  EXPECT_EQ(gui.handled.load(), 400);
-  EXPECT_EQ(seen.load(), 400);
+  for (int i = 0; i < senders; ++i) {
+    EXPECT_EQ(gui.handled[static_cast<std::size_t>(i)].load(), sends) << i;
+    EXPECT_EQ(seen[static_cast<std::size_t>(i)], sends) << i;
+  }
 }
 
 TEST(WinText, UnregisterFromInsideTheReceiverDoesNotHang) {

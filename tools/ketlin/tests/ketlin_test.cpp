@@ -15,6 +15,7 @@
 #include "basin/datafiles.h"
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
@@ -121,6 +122,8 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
     const char* what;
     void (*spoil)(Tree&);
     std::vector<std::string> messages;  // "%" stands for the tree's directory
+    bool tabledirectory = false;  // spoil put a directory in the table's place
+    rlim_t diskfull = 0;          // when not 0: no file grows beyond this many bytes
   };
   const std::vector<Case> cases{
       {"no FORECAST.CFG", [](Tree& t) { fs::remove(t.tmp / "FORECAST.CFG"); },
@@ -141,7 +144,12 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
          fs::remove(t.tmp / "Ketlin.txt");
          fs::create_directory(t.tmp / "Ketlin.txt");
        },
-       {"Ketlin: Error writing file Ketlin.txt", "[traceback] : Ketlin..."}},
+       {"Ketlin: Error writing file Ketlin.txt", "[traceback] : Ketlin..."},
+       true},
+      {"the disk fills while the table is written", [](Tree&) {},
+       {"Ketlin: Error writing file Ketlin.txt", "[traceback] : Ketlin..."},
+       false,
+       300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,15 +158,26 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
     t.plain(seq(1, 1, 2000));
     writefile(t.tmp / "Ketlin.txt", "earlier\r\n");
     c.spoil(t);
-    EXPECT_EQ(ketlin::run(), 1);
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.diskfull > 0) full.emplace(c.diskfull);
+      EXPECT_EQ(ketlin::run(), 1);
+    }
     std::vector<std::string> expected;
     for (std::string m : c.messages) {
       if (const auto at = m.find('%'); at != std::string::npos) m.replace(at, 1, t.tmp.dir());
       expected.push_back(m);
     }
     EXPECT_EQ(cap.lines(), expected);
-    if (fs::is_regular_file(t.tmp / "Ketlin.txt")) {
-      EXPECT_EQ(readfile(t.tmp / "Ketlin.txt"), "earlier\r\n");
+    // The earlier table is still there: the directory standing in its place,
+    // or the file with its old contents.
+    const fs::path table = t.tmp / "Ketlin.txt";
+    ASSERT_TRUE(fs::exists(fs::symlink_status(table)));
+    if (c.tabledirectory) {
+      EXPECT_TRUE(fs::is_directory(table));
+    } else {
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(table)));
+      EXPECT_EQ(readfile(table), "earlier\r\n");
     }
   }
 }
