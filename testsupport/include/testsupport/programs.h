@@ -1,0 +1,17 @@
+// Runs a program of the build tree (build/bin) without a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Runs bindir()/program with the arguments in directory dir, its standard
+// output and error going to the file console (created or emptied). Returns
+// the exit code, or -1 when the program could not be started or did not
+// exit normally.
+int runprogram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& dir, const std::filesystem::path& console);
+
+}  // namespace testsupport
