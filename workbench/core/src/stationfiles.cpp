@@ -14,19 +14,15 @@
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
+#include "basin/status.h"
 #include "basin/vorneutil_text.h"
 
 namespace tarv {
 
 namespace fs = std::filesystem;
+namespace st = basin::status;
 namespace {
 
-// Status markers.
-namespace st {
-constexpr std::string_view progress = "~%~";
-constexpr std::string_view errordialog = "~!~";
-constexpr std::string_view statusbar = "~B~";
-}  // namespace st
 
 bool isblankfield(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
