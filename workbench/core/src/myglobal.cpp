@@ -1,23 +1,11 @@
 #include "tarv/myglobal.h"
 
-#include <cctype>
-
 #include "basin/vorneutil_text.h"
+#include "textcase.h"
 
 namespace tarv {
 
-namespace {
-
-bool sametextnocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
+using detail::sametextnocase;
 
 void ClearFtpInfo(TMyFtpInfo& FtpInfo) {
   FtpInfo.CfgName.clear();

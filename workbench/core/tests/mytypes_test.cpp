@@ -107,3 +107,30 @@ TEST(ClearFtpInfo, EmptiesEveryField) {
 
 }  // namespace
 }  // namespace tarv
+
+#include <thread>
+#include <vector>
+
+namespace tarv {
+namespace {
+
+TEST(TMyGlobal, DirToRunInIsSharedBetweenThreads) {
+  TMyGlobal g;
+  EXPECT_EQ(g.DirToRunIn.get(), "");
+  EXPECT_TRUE(g.FinishedProcessingFcst.load());
+  std::vector<std::string> dirs{"/lakes/superior/", "/l/e/"};
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) g.DirToRunIn.set(dirs[static_cast<std::size_t>(i % 2)]);
+    g.ErrorCondition = true;
+  });
+  for (int i = 0; i < 2000; ++i) {
+    const std::string d = g.DirToRunIn.get();
+    EXPECT_TRUE(d.empty() || d == dirs[0] || d == dirs[1]) << d;
+  }
+  writer.join();
+  EXPECT_TRUE(g.ErrorCondition.load());
+  EXPECT_EQ(g.DirToRunIn.get(), dirs[1]);
+}
+
+}  // namespace
+}  // namespace tarv
