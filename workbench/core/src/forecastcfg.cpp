@@ -46,4 +46,10 @@ bool WriteForecastCfg(std::string_view lakeDir, const std::array<std::string, 9>
   return true;
 }
 
+bool CreateForecastCfg(std::string_view LakeDir, const TMyCfgInfo& Cfg, std::string& message) {
+  std::array<std::string, 9> dirs;
+  for (int k = 1; k <= 9; ++k) dirs[static_cast<std::size_t>(k - 1)] = Cfg.LakeDirs[k];
+  return WriteForecastCfg(LakeDir, dirs, message);
+}
+
 }  // namespace tarv

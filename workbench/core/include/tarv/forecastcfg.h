@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "tarv/mytypes.h"
+
 namespace tarv {
 
 // Keys in the order of the configuration's directories 1 to 9.
@@ -37,5 +39,9 @@ std::optional<std::string> ForecastCfgText(const std::array<std::string, 9>& dir
 // reason in message when a directory is refused or the file cannot be written.
 bool WriteForecastCfg(std::string_view lakeDir, const std::array<std::string, 9>& dirs,
                       std::string& message);
+
+// FORECAST.CFG for a forecast run in the lake directory LakeDir, from the
+// configuration's directories 1 to 9 (SUPDIR .. MHUDIR, LEVDIR).
+bool CreateForecastCfg(std::string_view LakeDir, const TMyCfgInfo& Cfg, std::string& message);
 
 }  // namespace tarv
