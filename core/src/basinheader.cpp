@@ -45,6 +45,11 @@ bool parseprogram(std::string_view text, Form form, Program& p) {
   return evaporationform().read(text, &p.descriptor);
 }
 
+bool parsecountandoption(std::string_view text, Program& p) {
+  static const ff::Format f("(I3, 3X, A4)");
+  return f.read(text, &p.numsubbasins, &p.precipoption);
+}
+
 std::string composeprogram(Form form, const Program& p) {
   if (form == Form::runoff) return runoffwrite().write(p.numsubbasins, p.descriptor, p.precipoption);
   return evaporationform().write(p.descriptor);

@@ -1,3 +1,4 @@
+#include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 
 #include <algorithm>
@@ -228,14 +229,14 @@ void readsimulatefile(std::string& bns, int32_t& fcststart, int32_t& phsday, int
     // name it.
     const std::string bpath = lakepath("BSNNM");
     if (bpath.empty()) return;
-    const int32_t bunit = simopen(bpath, 12);
+    const int32_t bunit = simopen(bpath, basin::basinheader::reclen);
     if (bunit < 0) return;
-    char rec[12];
-    if (!vorneutil::unitfile(bunit)->readrec(1, rec)) {
+    std::string rec;
+    if (!basin::basinheader::readtext(*vorneutil::unitfile(bunit), basin::basinheader::lakename, rec)) {
       simfail("FRCST: Error reading from file " + bpath);
       return;
     }
-    std::string bname = leftadjusted(std::string_view(rec, 10));
+    std::string bname = leftadjusted(std::string_view(rec).substr(0, 10));
     vorneutil::caps(bname);
     vorneutil::closefile(bunit);
     if (failed()) {

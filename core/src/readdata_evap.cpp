@@ -45,13 +45,13 @@ bool evapheader(const std::string& path, int32_t& first, int32_t& last, std::str
     traceback(tb);
     return false;
   }
-  unsigned char rec[evaprec];
-  if (!vorneutil::unitfile(unit)->readrec(1, rec)) {
+  df::Header h;
+  if (!df::readrecord1(*vorneutil::unitfile(unit), df::Kind::zsevap, h)) {
     fail("Error reading file " + path, tb);
     return false;
   }
-  first = getle<int32_t>(rec, df::eoff_first);
-  last = getle<int32_t>(rec, df::eoff_last);
+  first = h.first;
+  last = h.last;
   vorneutil::closefile(unit);
   return true;
 }
@@ -113,13 +113,13 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
     return;
   }
   basin::File& f = *vorneutil::unitfile(unit);
-  unsigned char rec[evaprec];
-  if (!f.readrec(1, rec)) {
+  df::Header h;
+  if (!df::readrecord1(f, df::Kind::zsevap, h)) {
     fail("Error reading file " + shown, tb);
     return;
   }
-  const int32_t first = getle<int32_t>(rec, df::eoff_first);
-  const int32_t last = getle<int32_t>(rec, df::eoff_last);
+  const int32_t first = h.first;
+  const int32_t last = h.last;
   const int64_t a = std::max<int64_t>(first, startseq);
   const int64_t b = std::min<int64_t>(last, endseq);
   if (a <= b) {

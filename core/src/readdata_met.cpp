@@ -44,12 +44,11 @@ Kind metkind(bool md) { return md ? Kind::mdclm : Kind::nnclm; }
 
 // First and last day from the header of an open meteorology file.
 bool metheader(basin::File& f, int32_t& first, int32_t& last) {
-  unsigned char rec[8];
-  if (!f.readrec(1, rec)) return false;
-  first = getle<int32_t>(rec, df::hoff_first);
-  if (!f.readrec(2, rec)) return false;
-  last = getle<int32_t>(rec, df::hoff_last);
-  return true;
+  df::Header h{0, first, last, 0};
+  const bool ok = df::readheader(f, metkind(f.reclen() == df::reclen(Kind::mdclm)), h);
+  first = h.first;
+  last = h.last;
+  return ok;
 }
 
 // Lake code and subbasin text of a meteorology file name: SUP07.CLM gives
@@ -79,17 +78,12 @@ int32_t lakeofcode(std::string_view code) {
 // Reads the first count values of an AREA file, one "(E13.6E2)" line each.
 // False after a failure (reported; the unit stays open and recorded).
 bool readareas(const std::string& path, int32_t count, std::vector<float>& area) {
-  static const basin::ff::Format line{std::string(df::areaformat)};
   area.assign(static_cast<std::size_t>(count), 0.0f);
   const int32_t unit = detail::openread(path, 0, path, lakesublimit);
   if (unit < 0) return false;
-  basin::File& f = *vorneutil::unitfile(unit);
-  std::string text;
-  for (auto& a : area) {
-    if (f.readline(text) != basin::ReadStatus::ok || !line.read(text, &a)) {
-      errorprocess::report("Error reading file " + path);
-      return false;
-    }
+  if (!df::readareas(*vorneutil::unitfile(unit), count, area)) {
+    errorprocess::report("Error reading file " + path);
+    return false;
   }
   vorneutil::closefile(unit);
   return true;

@@ -28,17 +28,11 @@ constexpr int32_t noday = 3652001;
 // and last, each as soon as its record has been read. False when a record
 // cannot be read.
 bool readheader(basin::File& f, Kind k, int32_t& first, int32_t& last) {
-  unsigned char rec[64];
-  if (!f.readrec(1, rec)) return false;
-  if (df::isevap(k)) {
-    first = getle<int32_t>(rec, df::eoff_first);
-    last = getle<int32_t>(rec, df::eoff_last);
-    return true;
-  }
-  first = getle<int32_t>(rec, df::hoff_first);
-  if (!f.readrec(2, rec)) return false;
-  last = getle<int32_t>(rec, df::hoff_last);
-  return true;
+  df::Header h{0, first, last, 0};
+  const bool ok = df::readheader(f, k, h);
+  first = h.first;
+  last = h.last;
+  return ok;
 }
 
 // Opens path with the kind's layout, reads the two days and closes it.

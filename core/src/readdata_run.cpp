@@ -29,13 +29,12 @@ constexpr std::size_t sumrec = 12;
 
 // First day, factor and last day of an open summary file.
 bool sumheader(basin::File& f, int32_t& first, int16_t& factor, int32_t& last) {
-  unsigned char rec[sumrec];
-  if (!f.readrec(1, rec)) return false;
-  first = getle<int32_t>(rec, df::hoff_first);
-  factor = getle<int16_t>(rec, df::hoff_factor);
-  if (!f.readrec(2, rec)) return false;
-  last = getle<int32_t>(rec, df::hoff_last);
-  return true;
+  df::Header h{0, first, last, factor};
+  const bool ok = df::readheader(f, df::Kind::sum, h);
+  first = h.first;
+  factor = h.factor;
+  last = h.last;
+  return ok;
 }
 
 void decoderow(const unsigned char* rec, int16_t factor, float* out, std::size_t ncols) {

@@ -10,9 +10,11 @@
 
 #include "basin/basinheader.h"
 #include "basin/calendar.h"
+#include "basin/datafiles.h"
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
 #include "basin/status.h"
+#include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 
@@ -234,6 +236,72 @@ TEST(BasinHeaderLayer, ShortAndMissingFilesFailSilently) {
   std::string text;
   EXPECT_FALSE(bh::readtext(f, bh::program, text));
   EXPECT_EQ(errorprocess::state.errorlevel, 0);
+}
+
+// ---- Data-file headers and AREA -------------------------------------------------------
+
+TEST(DataFileHeaders, OneReaderForEveryKind) {
+  namespace df = basin::datafiles;
+  testsupport::TempDir tmp;
+  for (const df::Kind k : df::allkinds) {
+    const std::string name(df::typeword(k));
+    if (df::isevap(k)) {
+      testsupport::writeevapfile(tmp / name, 730000, testsupport::realseries(3, 16, [](int d, int) { return d; }),
+                                 730005);
+    } else {
+      testsupport::IntHeader h;
+      h.h = 321;
+      h.factor = 7;
+      testsupport::writeintfile(tmp / name, k, 730000,
+                                testsupport::rawseries(3, df::nvalues(k), [](int d, int) { return d; }), h);
+    }
+    basin::File f;
+    ASSERT_TRUE(f.open(tmp / name, basin::OpenMode::read, 5)) << name;
+    df::Header all, one;
+    ASSERT_TRUE(df::readheader(f, k, all)) << name;
+    ASSERT_TRUE(df::readrecord1(f, k, one)) << name;
+    EXPECT_EQ(f.reclen(), 5u) << name;  // left as it was
+    EXPECT_EQ(all.first, 730000) << name;
+    EXPECT_EQ(one.first, 730000) << name;
+    EXPECT_EQ(all.last, df::isevap(k) ? 730005 : 730002) << name;
+    EXPECT_EQ(one.last, df::isevap(k) ? 730005 : 0) << name;  // record 2 not read
+    EXPECT_EQ(all.h, df::isevap(k) ? 0 : 321) << name;
+    EXPECT_EQ(all.factor, k == df::Kind::sum ? 7 : 0) << name;
+  }
+  // A file holding only record 1 has no complete integer header.
+  testsupport::writefile(tmp / "ONE", std::string(6, '\0'));
+  basin::File f;
+  ASSERT_TRUE(f.open(tmp / "ONE", basin::OpenMode::read, 6));
+  df::Header h;
+  EXPECT_TRUE(df::readrecord1(f, df::Kind::nnclm, h));
+  EXPECT_FALSE(df::readheader(f, df::Kind::nnclm, h));
+}
+
+TEST(DataFileHeaders, AreaReaderStopsAtTheFirstBadLine) {
+  namespace df = basin::datafiles;
+  testsupport::TempDir tmp;
+  const float areas[] = {1.5e3f, 2.25e4f, 7.0f};
+  testsupport::writeareafile(tmp / "AREA.SUP", areas);
+  testsupport::writefile(tmp / "AREA.BAD", " 0.100000E+01\r\nnot a number\r\n");
+  const struct {
+    const char* file;
+    int32_t count;
+    bool ok;
+    std::vector<float> want;
+  } cases[] = {
+      {"AREA.SUP", 2, true, {1.5e3f, 2.25e4f}},
+      {"AREA.SUP", 3, true, {1.5e3f, 2.25e4f, 7.0f}},
+      {"AREA.SUP", 4, false, {1.5e3f, 2.25e4f, 7.0f, 0.0f}},
+      {"AREA.BAD", 2, false, {1.0f, 0.0f}},
+      {"AREA.SUP", 0, true, {}},
+  };
+  for (const auto& c : cases) {
+    basin::File f;
+    ASSERT_TRUE(f.open(tmp / c.file, basin::OpenMode::read));
+    std::vector<float> got;
+    EXPECT_EQ(df::readareas(f, c.count, got), c.ok) << c.file << " " << c.count;
+    EXPECT_EQ(got, c.want) << c.file << " " << c.count;
+  }
 }
 
 }  // namespace

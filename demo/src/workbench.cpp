@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "basin/basinheader.h"
 #include "basin/datafiles.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
@@ -96,7 +97,6 @@ struct Window {
 }  // namespace
 
 std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string_view code, int32_t handle) {
-  static const basin::ff::Format record2("(2I3, A4)");
   static const basin::ff::Format date("(2I3, I5)");
   static const basin::ff::Format i5("(I5)");
   static const basin::ff::Format i4("(I4)");
@@ -104,18 +104,23 @@ std::unique_ptr<testsupport::Chain> makechain(const fs::path& where, std::string
   const fs::path dir = top / code;
 
   // The lake as its basin header file and SIMULATE describe it.
+  namespace bh = basin::basinheader;
   const std::string bsnnm = needfile(dir / "BSNNM");
-  const std::string ebsnnm = needfile(dir / "EBSNNM");
-  int32_t nsub = 0, runoffdescriptor = 0, evapdescriptor = 0;
-  std::string option;
+  needfile(dir / "EBSNNM");
+  bh::Program runoff;
+  int32_t evapdescriptor = 0;
   testsupport::Dmy base, plot;
-  if (bsnnm.size() < 132 || ebsnnm.size() < 24 ||
-      !record2.read(std::string_view(bsnnm).substr(12, 12), &nsub, &runoffdescriptor, &option) ||
-      !testsupport::readdescriptor(dir / "EBSNNM", evapdescriptor) ||
-      !date.read(std::string_view(bsnnm).substr(24, 11), &base.day, &base.month, &base.year) ||
-      !date.read(std::string_view(bsnnm).substr(72, 11), &plot.day, &plot.month, &plot.year)) {
-    throw problem(dir / "BSNNM", "does not read as a basin header file");
+  {
+    basin::File f;
+    if (bsnnm.size() < bh::recordcount * bh::reclen || !f.open(dir / "BSNNM", basin::OpenMode::read, bh::reclen) ||
+        !bh::readprogram(f, bh::Form::runoff, runoff) || !bh::readdescriptor(dir / "EBSNNM", evapdescriptor) ||
+        !bh::readdate(f, bh::basedate, base) || !bh::readdate(f, bh::plotstart, plot)) {
+      throw problem(dir / "BSNNM", "does not read as a basin header file");
+    }
   }
+  const int32_t nsub = runoff.numsubbasins;
+  const int32_t runoffdescriptor = runoff.descriptor;
+  const std::string option = runoff.precipoption;
   // The stand-ins replay the history that a run overwrites: a lake runs once
   // per generated tree.
   if (runoffdescriptor != 5 || evapdescriptor != 0) {

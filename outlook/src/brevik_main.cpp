@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/basinheader.h"
 #include "basin/status.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
@@ -217,12 +218,12 @@ int brevik_dos(std::string_view cmdline) {
   bool ok = false;
   const int32_t unit = vorneutil::getfreeunitnumber();
   if (unit >= 0) {
-    if (!vorneutil::openunit(unit, bsnnm, basin::OpenMode::read, 12)) {
+    if (!vorneutil::openunit(unit, bsnnm, basin::OpenMode::read, basin::basinheader::reclen)) {
       report("Brevik: Error opening file " + bsnnm);
     } else {
-      char rec[12];
-      if (vorneutil::unitfile(unit)->readrec(1, rec)) {
-        lakecode.assign(rec, 3);
+      std::string rec;
+      if (basin::basinheader::readtext(*vorneutil::unitfile(unit), basin::basinheader::lakename, rec)) {
+        lakecode = basin::basinheader::lakecode(rec);
         ok = true;
       } else {
         report("Brevik: Error reading file " + bsnnm);

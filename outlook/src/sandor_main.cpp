@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/basinheader.h"
 #include "basin/status.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
@@ -167,15 +168,15 @@ int sandrmon_DOS(std::string_view cmdline) {
   errorprocess::state.errorlevel = 0;
 
   const std::string bsnnm = "BSNNM";
-  const int32_t unit = vorneutil::openfile(bsnnm, basin::OpenMode::read, 12);
+  const int32_t unit = vorneutil::openfile(bsnnm, basin::OpenMode::read, basin::basinheader::reclen);
   std::string lakecode;
   bool ok = unit >= 0;
   if (!ok) {
     if (!failed()) report("SANDOR: Error opening file " + bsnnm);
   } else {
-    char rec[12];
-    if (vorneutil::unitfile(unit)->readrec(1, rec)) {
-      lakecode.assign(rec, 3);
+    std::string rec;
+    if (basin::basinheader::readtext(*vorneutil::unitfile(unit), basin::basinheader::lakename, rec)) {
+      lakecode = basin::basinheader::lakecode(rec);
       vorneutil::closefile(unit);
       ok = !failed();
     } else {

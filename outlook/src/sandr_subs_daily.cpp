@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "basin/basinheader.h"
 #include "basin/status.h"
 #include "basin/datafiles.h"
 #include "basin/errorprocess.h"
@@ -299,16 +300,12 @@ namespace {
 
 // A date record "(2I3, I5)" of a basin header file as a day sequence number.
 bool headerdate(basin::File* f, int64_t record, const std::string& path, int32_t& seq) {
-  static const basin::ff::Format dmy("(2I3, I5)");
-  char rec[12];
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  if (!f->readrec(record, rec) || !dmy.read(std::string_view(rec, 11), &d, &m, &y)) {
+  basin::calendar::Dmy d;
+  if (!basin::basinheader::readdate(*f, record, d)) {
     report(prefixed("Error reading file " + path));
     return false;
   }
-  vorneutil::datesequence(d, m, y, seq);
+  vorneutil::datesequence(d.day, d.month, d.year, seq);
   return !failed();
 }
 
@@ -334,22 +331,22 @@ void mismatch(std::string_view what, int32_t bsnnmdate, int32_t simdate) {
 }  // namespace
 
 void readbsnnm() {
-  static const basin::ff::Format rec2("(I3, 3X, A4)");
+  namespace bh = basin::basinheader;
   auto& s = state;
   const std::string path = lakefile("BSNNM");
-  const int32_t unit = detail::openlakefile(path, 12, s.profile->prefix);
+  const int32_t unit = detail::openlakefile(path, bh::reclen, s.profile->prefix);
   if (unit < 0) return;
   basin::File* f = vorneutil::unitfile(unit);
-  char rec[12];
-  std::string basis;
-  if (!f->readrec(2, rec) ||
-      !rec2.read(std::string_view(rec, 11), &s.numlandsubbasins, &basis)) {
+  std::string rec;
+  bh::Program program;
+  if (!bh::readtext(*f, bh::program, rec) || !bh::parsecountandoption(rec, program)) {
     report(prefixed("Error reading file " + path));
     return;
   }
-  s.basis = basis;
-  if (!headerdate(f, 5, path, s.bsnnmstart)) return;
-  if (!headerdate(f, 6, path, s.FcEnd)) return;
+  s.numlandsubbasins = program.numsubbasins;
+  s.basis = program.precipoption;
+  if (!headerdate(f, bh::fcststart, path, s.bsnnmstart)) return;
+  if (!headerdate(f, bh::fcstend, path, s.FcEnd)) return;
   vorneutil::closefile(unit);
   if (failed()) return;
 
@@ -363,29 +360,24 @@ void readbsnnm() {
 void readebsnnm() {
   auto& s = state;
   const std::string path = lakefile("EBSNNM");
-  const int32_t unit = detail::openlakefile(path, 12, s.profile->prefix);
+  const int32_t unit = detail::openlakefile(path, basin::basinheader::reclen, s.profile->prefix);
   if (unit < 0) return;
-  if (!headerdate(vorneutil::unitfile(unit), 5, path, s.ebsnnmstart)) return;
+  if (!headerdate(vorneutil::unitfile(unit), basin::basinheader::fcststart, path, s.ebsnnmstart)) return;
   vorneutil::closefile(unit);
 }
 
 void readareas() {
-  static const basin::ff::Format area(basin::datafiles::areaformat);
   auto& s = state;
   const std::string path = lakefile("AREA." + s.bsn);
   const int32_t unit = detail::openlakefile(path, 0, s.profile->prefix);
   if (unit < 0) return;
-  basin::File* f = vorneutil::unitfile(unit);
-  float sum = 0.0f;
-  std::string line;
-  for (int32_t i = 1; i <= s.numlandsubbasins; ++i) {
-    float a = 0.0f;
-    if (f->readline(line) != basin::ReadStatus::ok || !area.read(line, &a)) {
-      report(prefixed("Error reading file " + path));
-      return;
-    }
-    sum += a;
+  std::vector<float> areas;
+  if (!basin::datafiles::readareas(*vorneutil::unitfile(unit), s.numlandsubbasins, areas)) {
+    report(prefixed("Error reading file " + path));
+    return;
   }
+  float sum = 0.0f;
+  for (const float a : areas) sum += a;
   vorneutil::closefile(unit);
   if (failed()) return;
   s.landarea = sum;

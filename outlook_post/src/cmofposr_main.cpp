@@ -123,14 +123,14 @@ bool readbsnnm(Header& h) {
   if (!openon("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
   if (!readheader(unit, 1, rec)) return fail("Error reading file ", path);
-  h.lake = rec.substr(0, 3);
+  h.lake = basin::basinheader::lakecode(rec);
   if (!readheader(unit, 2, rec) || !i3.read(rec, &h.n)) return fail("Error reading file ", path);
   const std::pair<int64_t, int32_t*> dates[] = {
       {10, &h.lumpdate}, {5, &h.fcststart}, {6, &h.fcstend}, {7, &h.plotstart}};
   for (const auto& [k, target] : dates) {
-    int32_t day = 0, month = 0, year = 0;
-    if (!readheaderdate(unit, k, day, month, year)) return fail("Error reading file ", path);
-    vorneutil::datesequence(day, month, year, *target);
+    basin::calendar::Dmy d;
+    if (!readheaderdate(unit, k, d)) return fail("Error reading file ", path);
+    vorneutil::datesequence(d.day, d.month, d.year, *target);
     if (failed()) return false;
   }
   vorneutil::closefile(unit);
@@ -149,10 +149,10 @@ bool readscenariostart(int32_t& start) {
 // Opens a subbasin meteorology file and reads its first and last day.
 bool openmet(const std::string& name, int32_t& unit, std::string& path, int32_t& first, int32_t& last) {
   if (!openon(name, basin::OpenMode::read, metlen, unit, path)) return false;
-  unsigned char header[2 * metlen];
-  if (!vorneutil::unitfile(unit)->readrecs(1, 2, header)) return fail("Error reading file ", path);
-  first = basin::getle<int32_t>(header, df::hoff_first);
-  last = basin::getle<int32_t>(header, metlen + df::hoff_last);
+  df::Header header;
+  if (!df::readheader(*vorneutil::unitfile(unit), metkind, header)) return fail("Error reading file ", path);
+  first = header.first;
+  last = header.last;
   return true;
 }
 
@@ -333,13 +333,15 @@ bool cmofp() {
 
   // The next run lumps from the forecast start.
   {
-    static const basin::ff::Format date("(2I3, I5)");
-    int32_t day = 0, month = 0, year = 0;
-    vorneutil::sequencedate(day, month, year, h.fcststart);
+    basin::calendar::Dmy d;
+    vorneutil::sequencedate(d.day, d.month, d.year, h.fcststart);
     if (failed()) return false;
     std::string path;
     if (!openon("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
-    if (!writeheader(unit, 10, date.write(day, month, year))) return fail("Error writing file ", path);
+    basin::File* f = vorneutil::unitfile(unit);
+    if (!f || !basin::basinheader::writedate(*f, basin::basinheader::lumpdate, d)) {
+      return fail("Error writing file ", path);
+    }
     if (!closewritten(unit)) return fail("Error writing file ", path);
   }
 

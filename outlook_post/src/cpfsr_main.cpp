@@ -85,15 +85,15 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
 
   Descriptor d;
   if (!readdescriptor(unit, Chain::evaporation, d)) return fail("Error reading file ", path);
-  if (d.value < 0 || (d.value >= 1 && d.value <= 4)) {
+  if (d.descriptor < 0 || (d.descriptor >= 1 && d.descriptor <= 4)) {
     vorneutil::closefile(unit);
     return refuse("CPFFSROM: Invalid sequencing of programs.");
   }
 
   Date newmet, start, end;
   int32_t newmetseq = 0, startseq = 0, endseq = 0;
-  if (!readheaderdate(unit, 8, newmet.day, newmet.month, newmet.year) ||
-      !readheaderdate(unit, 5, start.day, start.month, start.year)) {
+  if (!readheaderdate(unit, 8, newmet) ||
+      !readheaderdate(unit, 5, start)) {
     return fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq) || !sequence(start, startseq)) return false;
@@ -102,7 +102,7 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
     return refuse("CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, end.day, end.month, end.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, end)) return fail("Error reading file ", path);
   vorneutil::closefile(unit);
   if (!sequence(end, endseq)) return false;
   fcstlength = endseq - startseq;
@@ -130,10 +130,10 @@ bool readclimateperiod(const std::string& code, int32_t& first, int32_t& last) {
   int32_t unit = -1;
   std::string path;
   if (!openlake(code + "MD.CLM", basin::OpenMode::read, reclen, unit, path)) return false;
-  unsigned char header[2 * reclen];
-  if (!vorneutil::unitfile(unit)->readrecs(1, 2, header)) return fail("Error reading file ", path);
-  first = basin::getle<int32_t>(header, df::hoff_first);
-  last = basin::getle<int32_t>(header, reclen + df::hoff_last);
+  df::Header header;
+  if (!df::readheader(*vorneutil::unitfile(unit), df::Kind::mdclm, header)) return fail("Error reading file ", path);
+  first = header.first;
+  last = header.last;
   vorneutil::closefile(unit);
   return true;
 }
@@ -283,7 +283,7 @@ bool readbsnnm(RunHeader& h) {
   if (!readheader(unit, 1, rec)) return fail("Error reading file ", path);
   h.code = rec.substr(0, 3);
   if (!readdescriptor(unit, Chain::runoff, h.record2)) return fail("Error reading file ", path);
-  const int32_t p = h.record2.value;
+  const int32_t p = h.record2.descriptor;
   if (p < 0 || (p >= 1 && p <= 5)) {
     static const basin::ff::Format i0("(I0)");
     errorprocess::report(" CPFFSROM: Invalid sequencing of programs.");
@@ -296,15 +296,15 @@ bool readbsnnm(RunHeader& h) {
   // forecast start.
   Date newmet, newlump;
   int32_t newmetseq = 0, newlumpseq = 0;
-  if (!readheaderdate(unit, 5, h.start.day, h.start.month, h.start.year)) {
+  if (!readheaderdate(unit, 5, h.start)) {
     return fail("Error reading file ", path);
   }
   if (!sequence(h.start, h.startseq)) return false;
-  if (!readheaderdate(unit, 8, newmet.day, newmet.month, newmet.year)) {
+  if (!readheaderdate(unit, 8, newmet)) {
     return fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq)) return false;
-  if (!readheaderdate(unit, 9, newlump.day, newlump.month, newlump.year)) {
+  if (!readheaderdate(unit, 9, newlump)) {
     return fail("Error reading file ", path);
   }
   if (!sequence(newlump, newlumpseq)) return false;
@@ -313,21 +313,21 @@ bool readbsnnm(RunHeader& h) {
     return refuse(" CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, h.end.day, h.end.month, h.end.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, h.end)) return fail("Error reading file ", path);
   vorneutil::closefile(unit);
   return sequence(h.end, h.endseq);
 }
 
 // The first and last day of a basin data file from its integer header.
-bool readperiod(const std::string& name, std::size_t reclen, int32_t& first, int32_t& last) {
+bool readperiod(const std::string& name, basin::datafiles::Kind kind, int32_t& first, int32_t& last) {
   namespace df = basin::datafiles;
   int32_t unit = -1;
   std::string path;
-  if (!openlake(name, basin::OpenMode::read, reclen, unit, path)) return false;
-  std::vector<unsigned char> header(2 * reclen);
-  if (!vorneutil::unitfile(unit)->readrecs(1, 2, header.data())) return fail("Error reading file ", path);
-  first = basin::getle<int32_t>(header.data(), df::hoff_first);
-  last = basin::getle<int32_t>(header.data() + reclen, df::hoff_last);
+  if (!openlake(name, basin::OpenMode::read, df::reclen(kind), unit, path)) return false;
+  df::Header header;
+  if (!df::readheader(*vorneutil::unitfile(unit), kind, header)) return fail("Error reading file ", path);
+  first = header.first;
+  last = header.last;
   vorneutil::closefile(unit);
   return true;
 }
@@ -371,10 +371,11 @@ bool readstorages(const std::string& code, int32_t j, int32_t startseq, Subbasin
   std::string path;
   if (!openlake(code + subbasinnumber(j) + ".SUM", basin::OpenMode::read, reclen, unit, path)) return false;
   basin::File* f = vorneutil::unitfile(unit);
+  df::Header header;
+  if (!df::readrecord1(*f, df::Kind::sum, header)) return fail("Error reading file ", path);
+  const int32_t first = header.first;
+  const int16_t factor = header.factor;
   unsigned char rec[reclen];
-  if (!f->readrec(1, rec)) return fail("Error reading file ", path);
-  const auto first = basin::getle<int32_t>(rec, df::hoff_first);
-  const auto factor = basin::getle<int16_t>(rec, df::hoff_factor);
   // A day before the first day has no record (the records before it are the header).
   if (startseq < first || !f->readrec(df::dayrecord(df::Kind::sum, first, startseq), rec)) {
     return fail("Error reading file ", path);
@@ -408,14 +409,14 @@ bool run() {
 
   // Subbasin 01's runoff summary must be there.
   int32_t first = 0, last = 0;
-  if (!readperiod(h.code + "01.SUM", basin::datafiles::reclen(basin::datafiles::Kind::sum), first, last)) {
+  if (!readperiod(h.code + "01.SUM", basin::datafiles::Kind::sum, first, last)) {
     return false;
   }
 
   int32_t scenstart = 0;
   if (!readrunscenariostart(scenstart)) return false;
 
-  if (!readperiod(h.code + "01.CLM", basin::datafiles::reclen(basin::datafiles::Kind::nnclm), first, last)) {
+  if (!readperiod(h.code + "01.CLM", basin::datafiles::Kind::nnclm, first, last)) {
     return false;
   }
   const int64_t scenend = int64_t{scenstart} + h.endseq - h.startseq;

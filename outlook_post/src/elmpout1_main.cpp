@@ -55,16 +55,16 @@ bool forecastperiod(int32_t& first, int32_t& last) {
   if (!openon(headerunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   Descriptor d;
   if (!readdescriptor(headerunit, Chain::evaporation, d)) return fail("Error reading file ", path);
-  if (d.value != 8) {
+  if (d.descriptor != 8) {
     errorprocess::report("ELMPOUT1: Invalid sequencing of forecast programs.");
     return false;
   }
-  int32_t day = 0, month = 0, year = 0;
-  if (!readheaderdate(headerunit, 5, day, month, year)) return fail("Error reading file ", path);
-  vorneutil::datesequence(day, month, year, first);
+  basin::calendar::Dmy t;
+  if (!readheaderdate(headerunit, 5, t)) return fail("Error reading file ", path);
+  vorneutil::datesequence(t.day, t.month, t.year, first);
   if (errorprocess::failed()) return false;
-  if (!readheaderdate(headerunit, 6, day, month, year)) return fail("Error reading file ", path);
-  vorneutil::datesequence(day, month, year, last);
+  if (!readheaderdate(headerunit, 6, t)) return fail("Error reading file ", path);
+  vorneutil::datesequence(t.day, t.month, t.year, last);
   if (errorprocess::failed()) return false;
   vorneutil::closefile(headerunit);
   return true;
@@ -126,10 +126,12 @@ void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
     if (!openon(zsevunit, "ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevpath)) {
       return false;
     }
-    unsigned char header[zsevlen];
-    if (!vorneutil::unitfile(zsevunit)->readrec(1, header)) return fail("Error reading file ", zsevpath);
-    const int32_t z0 = basin::getle<int32_t>(header, df::eoff_first);
-    const int32_t z1 = basin::getle<int32_t>(header, df::eoff_last);
+    df::Header header;
+    if (!df::readrecord1(*vorneutil::unitfile(zsevunit), df::Kind::zsevap, header)) {
+      return fail("Error reading file ", zsevpath);
+    }
+    const int32_t z0 = header.first;
+    const int32_t z1 = header.last;
 
     if (start < z0 || static_cast<int64_t>(start) + n - 1 > z1) {
       errorprocess::report("ELMPOUT1: The historic meteorologic scenario selected");

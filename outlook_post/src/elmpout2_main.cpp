@@ -126,22 +126,22 @@ bool basinheader(Basin& b) {
     return fail("Error reading file ", path);
   }
   b.code = rec1.substr(0, 3);
-  if (d.value != 10) {
+  if (d.descriptor != 10) {
     static const basin::ff::Format pd("(I3)");
-    errorprocess::report("ELMPOUT2: Invalid sequencing of forecast programs. Pd=" + pd.write(d.value));
+    errorprocess::report("ELMPOUT2: Invalid sequencing of forecast programs. Pd=" + pd.write(d.descriptor));
     return false;
   }
 
   if (!readyearlist(step, yearfileunit, state.years)) return false;
 
   Dmy f;
-  if (!readheaderdate(ebsnnmunit, 5, f.day, f.month, f.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, 5, f)) return fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, 6, f.day, f.month, f.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, 6, f)) return fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcstend);
   if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, 7, b.plot.day, b.plot.month, b.plot.year)) {
+  if (!readheaderdate(ebsnnmunit, 7, b.plot)) {
     return fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
@@ -158,9 +158,9 @@ bool esmulsto(const Basin& b, int64_t ndays) {
   std::string zpath;
   if (!openon(zsevapprunit, "ZSEVAPPR." + b.code, basin::OpenMode::read, zsevlen, zpath)) return false;
   basin::File& z = *vorneutil::unitfile(zsevapprunit);
-  unsigned char header[zsevlen];
-  if (!z.readrec(1, header)) return fail("Error reading file ", zpath);
-  const int32_t first = basin::getle<int32_t>(header, df::eoff_first);
+  df::Header header;
+  if (!df::readrecord1(z, df::Kind::zsevappr, header)) return fail("Error reading file ", zpath);
+  const int32_t first = header.first;
 
   std::string path;
   if (!openon(esmulstounit, "ESMULSTO.INT", basin::OpenMode::create, 0, path)) return false;

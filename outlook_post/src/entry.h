@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/basinheader.h"
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
@@ -62,7 +63,7 @@ bool readscenariostart(std::string_view step, int32_t unit, const std::string& p
                        std::array<int32_t, 3>* dmy = nullptr, std::string* tag = nullptr);
 
 // Basin header records: 11 characters of text and a line feed.
-inline constexpr std::size_t headerreclen = 12;
+inline constexpr std::size_t headerreclen = basin::basinheader::reclen;
 // Reads record k as its 11 text characters.
 bool readheader(int32_t unit, int64_t k, std::string& text);
 // Writes text (cut or blank-padded to 11 characters) and the line feed as record k.

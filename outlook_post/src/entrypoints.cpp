@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "entry.h"
@@ -127,20 +128,12 @@ bool readscenariostart(std::string_view step, int32_t unit, const std::string& p
 
 bool readheader(int32_t unit, int64_t k, std::string& text) {
   basin::File* f = vorneutil::unitfile(unit);
-  char rec[headerreclen];
-  if (!f || !f->readrec(k, rec)) return false;
-  text.assign(rec, headerreclen - 1);
-  return true;
+  return f && basin::basinheader::readtext(*f, k, text);
 }
 
 bool writeheader(int32_t unit, int64_t k, std::string_view text) {
   basin::File* f = vorneutil::unitfile(unit);
-  if (!f) return false;
-  char rec[headerreclen];
-  std::memset(rec, ' ', headerreclen - 1);
-  std::memcpy(rec, text.data(), std::min(text.size(), headerreclen - 1));
-  rec[headerreclen - 1] = '\n';
-  return f->writerec(k, rec, headerreclen) && f->flush();
+  return f && basin::basinheader::writetext(*f, k, text);
 }
 
 }  // namespace kelvad2

@@ -56,7 +56,6 @@ bool startmonth(int32_t fcststart, int32_t& first, int32_t& last) {
 }  // namespace
 
 bool readareafile(std::string_view step, std::string_view bsn, int32_t count, std::vector<float>& areas) {
-  static const basin::ff::Format line{std::string(df::areaformat)};
   const std::string prefix(step);
   std::string path;
   if (!lakepath(prefix, "AREA." + std::string(bsn), path)) return false;
@@ -65,14 +64,9 @@ bool readareafile(std::string_view step, std::string_view bsn, int32_t count, st
     if (!failed()) errorprocess::report(prefix + ": Error opening file " + path);
     return false;
   }
-  areas.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
-  basin::File* f = vorneutil::unitfile(unit);
-  std::string text;
-  for (float& a : areas) {
-    if (f->readline(text) != basin::ReadStatus::ok || !line.read(text, &a)) {
-      errorprocess::report(prefix + ": Error reading file " + path);
-      return false;
-    }
+  if (!basin::datafiles::readareas(*vorneutil::unitfile(unit), count, areas)) {
+    errorprocess::report(prefix + ": Error reading file " + path);
+    return false;
   }
   vorneutil::closefile(unit);
   return true;

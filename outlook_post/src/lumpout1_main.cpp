@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
@@ -90,9 +91,7 @@ int64_t readrange(basin::File& f, int64_t k, int64_t count, std::vector<unsigned
   return have > 0 && f.readrecs(k, have, buf.data()) ? have : 0;
 }
 
-struct Dates {
-  int32_t day = 0, month = 0, year = 0;
-};
+using Dates = basin::calendar::Dmy;
 
 // The scenario start and the scenario-year tag from DATEFILE.INT.
 bool scenariostart(int32_t& start, std::string& tag) {
@@ -119,7 +118,7 @@ bool basinheader(Basin& b) {
   if (!readheader(unit, 1, rec1)) return fail("Error reading file ", path);
   b.bsn = rec1.substr(0, 3);
   if (!readdescriptor(unit, Chain::runoff, b.record2)) return fail("Error reading file ", path);
-  if (b.record2.value != 9) {
+  if (b.record2.descriptor != 9) {
     errorprocess::report("LUMPOUT1: Invalid sequencing of forecast programs.");
     return false;
   }
@@ -128,12 +127,12 @@ bool basinheader(Basin& b) {
     errorprocess::report("          Place \"BASN\" or \"LAKE\" in file BSNNM and rerun.");
     return false;
   }
-  if (!readheaderdate(unit, 5, b.start.day, b.start.month, b.start.year)) {
+  if (!readheaderdate(unit, 5, b.start)) {
     return fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.start.day, b.start.month, b.start.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(unit, 6, b.end.day, b.end.month, b.end.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, b.end)) return fail("Error reading file ", path);
   vorneutil::datesequence(b.end.day, b.end.month, b.end.year, b.fcstend);
   if (failed()) return false;
   vorneutil::closefile(unit);
@@ -173,9 +172,9 @@ bool lakeprecip(const std::string& bsn, int32_t scenstart, int64_t nd) {
   std::string path;
   if (!openon(bsn + "00.CLM", basin::OpenMode::read, clmlen, unit, path)) return false;
   basin::File& f = *vorneutil::unitfile(unit);
-  unsigned char header[clmlen];
-  if (!f.readrec(1, header)) return fail("Error reading file ", path);
-  const int32_t first = basin::getle<int32_t>(header, df::hoff_first);
+  df::Header header;
+  if (!df::readrecord1(f, df::Kind::nnclm, header)) return fail("Error reading file ", path);
+  const int32_t first = header.first;
   // A day before the file's first day has no record (the records before it
   // are the header).
   if (nd > 0 && scenstart < first) return fail("Error reading file ", path);
@@ -338,10 +337,12 @@ bool lumpout1() {
   Summary sum;
   if (!openon(b.bsn + "ALL.SUM", basin::OpenMode::read, sumlen, sum.unit, sum.path)) return false;
   {
-    unsigned char header[sumlen];
-    if (!vorneutil::unitfile(sum.unit)->readrec(1, header)) return fail("Error reading file ", sum.path);
-    sum.first = basin::getle<int32_t>(header, df::hoff_first);
-    sum.factor = basin::getle<int16_t>(header, df::hoff_factor);
+    df::Header header;
+    if (!df::readrecord1(*vorneutil::unitfile(sum.unit), df::Kind::sum, header)) {
+      return fail("Error reading file ", sum.path);
+    }
+    sum.first = header.first;
+    sum.factor = header.factor;
   }
 
   int32_t tablestart = 0;
@@ -384,10 +385,12 @@ bool lumpout1() {
   if (!openon("ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevunit, zsevpath)) return false;
   int32_t zfirst = 0, zlast = 0;
   {
-    unsigned char header[zsevlen];
-    if (!vorneutil::unitfile(zsevunit)->readrec(1, header)) return fail("Error reading file ", zsevpath);
-    zfirst = basin::getle<int32_t>(header, df::eoff_first);
-    zlast = basin::getle<int32_t>(header, df::eoff_last);
+    df::Header header;
+    if (!df::readrecord1(*vorneutil::unitfile(zsevunit), df::Kind::zsevap, header)) {
+      return fail("Error reading file ", zsevpath);
+    }
+    zfirst = header.first;
+    zlast = header.last;
   }
   if (scenstart < zfirst || int64_t{scenlast} > zlast) {
     errorprocess::report("LUMPOUT1: The historic meteorologic scenario selected begins or");

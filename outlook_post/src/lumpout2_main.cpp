@@ -136,18 +136,18 @@ bool basinheader(Basin& b) {
     return fail("Error reading file ", path);
   }
   b.code = rec1.substr(0, 3);
-  if (b.record2.value != 10) {
+  if (b.record2.descriptor != 10) {
     errorprocess::report("LUMPOUT2: Invalid sequencing of forecast programs.");
     return false;
   }
   Dmy d;
-  if (!readheaderdate(bsnnmunit, 5, d.day, d.month, d.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, 5, d)) return fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, 6, d.day, d.month, d.year)) return fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, 6, d)) return fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcstend);
   if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, 7, b.plot.day, b.plot.month, b.plot.year)) {
+  if (!readheaderdate(bsnnmunit, 7, b.plot)) {
     return fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
@@ -179,10 +179,10 @@ bool simulsto(const Basin& b, int64_t ndays) {
   std::string sumpath;
   if (!openon(allsumunit, b.code + "ALL.SUM", basin::OpenMode::read, sumlen, sumpath)) return false;
   basin::File& sum = *vorneutil::unitfile(allsumunit);
-  unsigned char header[sumlen];
-  if (!sum.readrec(1, header)) return fail("Error reading file ", sumpath);
-  const int32_t first = basin::getle<int32_t>(header, df::hoff_first);
-  const auto factor = static_cast<float>(basin::getle<int16_t>(header, df::hoff_factor));
+  df::Header header;
+  if (!df::readrecord1(sum, df::Kind::sum, header)) return fail("Error reading file ", sumpath);
+  const int32_t first = header.first;
+  const auto factor = static_cast<float>(header.factor);
 
   std::string path;
   if (!openon(simulstounit, "SIMULSTO.INT", basin::OpenMode::create, 0, path)) return false;

@@ -47,16 +47,16 @@ bool readbasinheader(const QuantileStep& s, std::string& code, int32_t& plotstar
   std::string path;
   if (!openlake(s, s.header, basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string name;
-  int32_t ed = 0, em = 0, ey = 0, pd = 0, pm = 0, py = 0;
-  if (!readheader(unit, 1, name) || !readheaderdate(unit, 6, ed, em, ey) ||
-      !readheaderdate(unit, 7, pd, pm, py)) {
+  basin::calendar::Dmy end, plot;
+  if (!readheader(unit, 1, name) || !readheaderdate(unit, basin::basinheader::fcstend, end) ||
+      !readheaderdate(unit, basin::basinheader::plotstart, plot)) {
     return fail(s, "Error reading file ", path);
   }
   vorneutil::closefile(unit);
-  code = name.substr(0, 3);
-  vorneutil::datesequence(ed, em, ey, fcstend);
+  code = basin::basinheader::lakecode(name);
+  vorneutil::datesequence(end.day, end.month, end.year, fcstend);
   if (errorprocess::failed()) return false;
-  vorneutil::datesequence(pd, pm, py, plotstart);
+  vorneutil::datesequence(plot.day, plot.month, plot.year, plotstart);
   return !errorprocess::failed();
 }
 

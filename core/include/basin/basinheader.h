@@ -73,6 +73,10 @@ std::string lakecode(std::string_view record1);
 // Record 2 read as "(2I3, A4)" (runoff) or "(3X, I3)" (evaporation); false
 // when a field does not read.
 bool parseprogram(std::string_view text, Form form, Program& p);
+// Record 2 of the runoff form read as "(I3, 3X, A4)": the subbasin count and
+// the option, the descriptor's columns skipped (p.descriptor is left as it
+// is); false when a field does not read.
+bool parsecountandoption(std::string_view text, Program& p);
 // Record 2 written as "(2I3, A4, 1X)" or "(3X, I3)" (the option is taken as
 // it was read).
 std::string composeprogram(Form form, const Program& p);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "basin/fileio.h"
 
@@ -141,5 +142,29 @@ inline float decodeint(Kind k, const unsigned char* rec, int c, std::int16_t fac
 
 // The edit descriptor of one AREA line.
 inline constexpr std::string_view areaformat = "(E13.6E2)";
+
+// ---- Headers ------------------------------------------------------------------------
+
+struct Header {
+  std::int16_t h = 0;       // integer kinds, record 1
+  std::int32_t first = 0;   // F
+  std::int32_t last = 0;    // T
+  std::int16_t factor = 0;  // K, SUM only
+};
+
+// Reads record 1 of an open file of kind k: H, F and (SUM) K of an integer
+// kind, F and T of an evaporation kind. False, silently, when the record is
+// missing. The file's record length is left as it was.
+bool readrecord1(File& f, Kind k, Header& h);
+
+// Reads every header record: record 1 as above and, for an integer kind, T
+// from record 2. False, silently, when a record is missing; the fields of
+// record 1 are written as soon as it has been read.
+bool readheader(File& f, Kind k, Header& h);
+
+// Reads the first count lines of an open AREA file into area (count values,
+// zero where not read). False, silently, at the first line that is missing
+// or does not read; the values before it are kept.
+bool readareas(File& f, std::int32_t count, std::vector<float>& area);
 
 }  // namespace basin::datafiles

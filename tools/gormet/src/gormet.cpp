@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "basin/basinheader.h"
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
@@ -22,10 +23,7 @@ using errorprocess::report;
 namespace {
 
 constexpr std::string_view maintrace = "Gormet Main...";
-constexpr std::size_t reclength = 12;  // BSNNM.LEV
-
-// Record 2 of BSNNM.LEV: the program descriptor and a line feed.
-const basin::ff::Format descriptorrecord("(3X, I3, 5X, A1)");
+namespace bh = basin::basinheader;  // BSNNM.LEV has the evaporation form
 
 // The trimmed lake-level directory followed by name; false (after the
 // opening message) when the path does not fit.
@@ -41,34 +39,19 @@ bool levfile(std::string_view name, std::string& path) {
 
 // Opens BSNNM.LEV (recorded); -1 after the message.
 int32_t openheader(const std::string& path, OpenMode mode) {
-  const int32_t unit = vorneutil::openfile(path, mode, reclength);
+  const int32_t unit = vorneutil::openfile(path, mode, bh::reclen);
   if (unit < 0 && !failed()) report("Gormet: Error opening " + path);
   return unit;
 }
 
-// Record k of the open BSNNM.LEV read with the format; false after the
-// message.
-template <class... Ptrs>
-bool readrecord(int32_t unit, int64_t k, const std::string& path, const basin::ff::Format& fmt,
-                Ptrs... targets) {
-  char rec[reclength];
-  if (vorneutil::unitfile(unit)->readrec(k, rec) &&
-      fmt.read(std::string_view(rec, reclength), targets...)) {
-    return true;
-  }
-  report("Gormet: Error reading " + path);
-  return false;
-}
-
 // The date of record k (3 to 6) as a day sequence number.
 bool readdate(int32_t unit, int64_t k, const std::string& path, int32_t& seq) {
-  static const basin::ff::Format date("(2I3, I5, A1)");
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  std::string lf;
-  if (!readrecord(unit, k, path, date, &d, &m, &y, &lf)) return false;
-  vorneutil::datesequence(d, m, y, seq);
+  basin::calendar::Dmy d;
+  if (!bh::readdate(*vorneutil::unitfile(unit), k, d)) {
+    report("Gormet: Error reading " + path);
+    return false;
+  }
+  vorneutil::datesequence(d.day, d.month, d.year, seq);
   return !failed();
 }
 
@@ -76,8 +59,12 @@ bool readdate(int32_t unit, int64_t k, const std::string& path, int32_t& seq) {
 bool readheader(const std::string& path, int32_t& pd, int32_t& start, int32_t& end) {
   const int32_t unit = openheader(path, OpenMode::read);
   if (unit < 0) return false;
-  std::string lf;
-  if (!readrecord(unit, 2, path, descriptorrecord, &pd, &lf)) return false;
+  bh::Program program;
+  if (!bh::readprogram(*vorneutil::unitfile(unit), bh::Form::evaporation, program)) {
+    report("Gormet: Error reading " + path);
+    return false;
+  }
+  pd = program.descriptor;
   switch (pd) {
     case -9:
       if (!readdate(unit, 3, path, start) || !readdate(unit, 4, path, end)) return false;
@@ -165,8 +152,7 @@ bool writestartlev(const std::string& path, const std::string& text) {
 bool writedescriptor(const std::string& path, int32_t pd) {
   const int32_t unit = openheader(path, OpenMode::update);
   if (unit < 0) return false;
-  const std::string rec = descriptorrecord.write(pd, '\n');
-  bool ok = rec.size() == reclength && vorneutil::unitfile(unit)->writerec(2, rec);
+  bool ok = bh::writeprogram(*vorneutil::unitfile(unit), bh::Form::evaporation, {0, pd, ""});
   ok = vorneutil::closeunit(unit) && ok;
   vorneutil::filewasclosed(unit);
   if (!ok) {

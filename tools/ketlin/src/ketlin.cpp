@@ -65,10 +65,10 @@ int openheader(const std::string& name, basin::File& f, int32_t& first, int32_t&
   if (!f.open(basin::paths::resolve(name), basin::OpenMode::read, reclen)) {
     return fail("Ketlin: Error opening file " + name);
   }
-  unsigned char head[2 * reclen];
-  if (!f.readrecs(1, 2, head)) return fail("Ketlin: Error reading file " + name);
-  first = basin::getle<int32_t>(head, df::hoff_first);
-  last = basin::getle<int32_t>(head + reclen, df::hoff_last);
+  df::Header head;
+  if (!df::readheader(f, df::Kind::sum, head)) return fail("Ketlin: Error reading file " + name);
+  first = head.first;
+  last = head.last;
   return 0;
 }
 

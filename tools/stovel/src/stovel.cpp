@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "archive/archive.h"
+#include "basin/basinheader.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t headerreclen = 12;
+namespace bh = basin::basinheader;
 
 // What Stovel reads of a basin header file.
 struct Header {
@@ -33,20 +34,21 @@ struct Header {
 // Reads record 1 and record 4 of the basin header file name in the current
 // directory; false after the console line.
 bool readheader(std::string_view name, Header& h, std::ostream& out) {
-  static const basin::ff::Format datefmt("(2I3, I5)");
   basin::File f;
-  if (!f.open(basin::paths::resolve(name), basin::OpenMode::read, headerreclen)) {
+  if (!f.open(basin::paths::resolve(name), basin::OpenMode::read, bh::reclen)) {
     out << " Error opening " << name << "\n";
     return false;
   }
-  std::array<char, headerreclen> rec1{};
-  std::array<char, headerreclen> rec4{};
-  if (!f.readrec(1, rec1.data()) || !f.readrec(4, rec4.data()) ||
-      !datefmt.read(std::string_view(rec4.data(), rec4.size()), &h.day, &h.month, &h.year)) {
+  std::string rec1;
+  basin::calendar::Dmy provend;
+  if (!bh::readtext(f, bh::lakename, rec1) || !bh::readdate(f, bh::provend, provend)) {
     out << " Error reading " << name << "\n";
     return false;
   }
-  h.code.assign(rec1.data(), 3);
+  h.day = provend.day;
+  h.month = provend.month;
+  h.year = provend.year;
+  h.code = bh::lakecode(rec1);
   return true;
 }
 

@@ -1,0 +1,62 @@
+#include "basin/datafiles.h"
+
+#include <algorithm>
+#include <string>
+
+#include "basin/fixedformat.h"
+
+namespace basin::datafiles {
+
+namespace {
+
+// Reads n records of kind k from record 1 into buf.
+bool readrecords(File& f, Kind k, std::int64_t n, unsigned char* buf) {
+  const std::size_t old = f.reclen();
+  f.setreclen(reclen(k));
+  const bool ok = f.readrecs(1, n, buf);
+  f.setreclen(old);
+  return ok;
+}
+
+void decoderecord1(Kind k, const unsigned char* rec, Header& h) {
+  if (isevap(k)) {
+    h.first = getle<std::int32_t>(rec, eoff_first);
+    h.last = getle<std::int32_t>(rec, eoff_last);
+    return;
+  }
+  h.h = getle<std::int16_t>(rec, hoff_h);
+  h.first = getle<std::int32_t>(rec, hoff_first);
+  if (k == Kind::sum) h.factor = getle<std::int16_t>(rec, hoff_factor);
+}
+
+}  // namespace
+
+bool readrecord1(File& f, Kind k, Header& h) {
+  unsigned char rec[64];
+  static_assert(sizeof rec >= reclen(Kind::zsevap));
+  if (!readrecords(f, k, 1, rec)) return false;
+  decoderecord1(k, rec, h);
+  return true;
+}
+
+bool readheader(File& f, Kind k, Header& h) {
+  if (!readrecord1(f, k, h)) return false;
+  if (isevap(k)) return true;
+  unsigned char recs[2 * 12];
+  static_assert(sizeof recs >= 2 * reclen(Kind::sum));
+  if (!readrecords(f, k, 2, recs)) return false;
+  h.last = getle<std::int32_t>(recs + reclen(k), hoff_last);
+  return true;
+}
+
+bool readareas(File& f, std::int32_t count, std::vector<float>& area) {
+  static const ff::Format line{std::string(areaformat)};
+  area.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0f);
+  std::string text;
+  for (float& a : area) {
+    if (f.readline(text) != ReadStatus::ok || !line.read(text, &a)) return false;
+  }
+  return true;
+}
+
+}  // namespace basin::datafiles
