@@ -29,6 +29,10 @@ std::string consoletext(std::string_view text) {
     out += m.rest;
     out += '\r';
     return out;
+  } else if (m.kind == st::Kind::statusbar) {
+    out += m.rest;
+    out += '\n';
+    return out;
   }
   out += text;
   out += '\n';
@@ -36,8 +40,18 @@ std::string consoletext(std::string_view text) {
 }
 
 void consolesink(std::string_view text) {
-  const std::string out = consoletext(text);
+  std::string out = consoletext(text);
+  const bool open = out.back() == '\r';
+  if (state.consolelineopen && !open) out.insert(out.begin(), '\n');
+  state.consolelineopen = open;
   std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+void endconsoleline() {
+  if (!state.consolelineopen) return;
+  state.consolelineopen = false;
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@ void State::reset() {
   errormessage.clear();
   winhandle = 0;
   sink = nullptr;
+  consolelineopen = false;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "basin/errorprocess.h"
 #include "testsupport/messages.h"
@@ -35,9 +36,12 @@ const Rendering renderings[] = {
     {"~^~Reading SUP data", " Reading SUP data\r"},
     {"~^~  indented", "   indented\r"},
     {"~^~", " \r"},
-    // Anything else is a line, other markers included.
+    // A status-bar text is a line without its marker.
     {"~B~Reading daily data prior to start of forecast...",
-     " ~B~Reading daily data prior to start of forecast...\n"},
+     " Reading daily data prior to start of forecast...\n"},
+    {"~b~  lower case", "   lower case\n"},
+    {"~B~", " \n"},
+    // Anything else is a line, other markers included.
     {"~P~SUP", " ~P~SUP\n"},
     {"%~005", " %~005\n"},
     {" No entry in FORECAST.CFG for Lake Level directory!  Lake level forecast aborted!",
@@ -62,13 +66,54 @@ TEST(ConsoleSink, InstalledSinkPrintsTrimmedMessagesInOrderWithoutClearingTheLin
     errorprocess::setmessage(m);
     errorprocess::passmsg();
   }
+  // The progress line is ended before the next line, once.
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Computing monthly outlooks.\n"
             " 100% done\r"
             " 5% done\r"
             " Lake SUP\r"
+            "\n"
             " SANDOR: Error reading file BSNNM\n");
   EXPECT_EQ(errorprocess::state.errorlevel, 0);
   EXPECT_EQ(errorprocess::setsink(nullptr), &errorprocess::consolesink);
   testsupport::resetcore();
+}
+
+TEST(ConsoleSink, AnOpenProgressLineIsEndedAtExitAndBeforeAStatusLine) {
+  struct Case {
+    std::vector<const char*> messages;
+    bool exit;             // endconsoleline after the messages
+    const char* console;
+  };
+  const Case cases[] = {
+      // A run that ends on its progress: the prompt gets a line of its own.
+      {{"~%~095", "~%~099"}, true, " 95% done\r 99% done\r\n"},
+      // A status text after progress: the line is ended, the marker dropped.
+      {{"~%~010", "~B~Reading daily data prior to start of forecast...", "~%~013"},
+       true,
+       " 10% done\r\n Reading daily data prior to start of forecast...\n 13% done\r\n"},
+      // A progress field without a number is a line: it ends the open one too.
+      {{"~%~050", "~%~abc"}, false, " 50% done\r\n ~%~abc\n"},
+      // Nothing open: no extra line end, at exit or otherwise.
+      {{"Computing annual outlooks.", "Done"}, true, " Computing annual outlooks.\n Done\n"},
+      {{}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.console);
+    testsupport::resetcore();
+    errorprocess::installconsolesink();
+    ::testing::internal::CaptureStdout();
+    for (const char* m : c.messages) {
+      errorprocess::setmessage(m);
+      errorprocess::passmsg();
+    }
+    if (c.exit) {
+      errorprocess::endconsoleline();
+      errorprocess::endconsoleline();  // a second call adds nothing
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
+    EXPECT_EQ(errorprocess::state.consolelineopen, !c.exit && std::string(c.console).ends_with('\r'));
+  }
+  testsupport::resetcore();
+  EXPECT_FALSE(errorprocess::state.consolelineopen);
 }

@@ -1,7 +1,8 @@
 // The console program Brevik: October-December outlook tables of the lake
-// whose directory is current. Its messages are plain console lines.
+// whose directory is current, reporting its progress on the console.
 #include <string>
 
+#include "basin/consolesink.h"
 #include "outlook/brevik_main.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,8 @@ int main(int argc, char** argv) {
     if (i > 0) line += ' ';
     line += argv[i];
   }
-  return brevik_main::brevik_dos(line);
+  errorprocess::installconsolesink();
+  const int status = brevik_main::brevik_dos(line);
+  errorprocess::endconsoleline();
+  return status;
 }

@@ -236,15 +236,17 @@ int brevik_dos(std::string_view cmdline) {
     fcstutil::makeerrorint();
     errorprocess::traceback("Brevik_DOS...");
     vorneutil::closeallfiles();
-    return 0;
+    return 1;
   }
 
   const std::array<std::string, 5> options = brevikoptions(cmdline, lakecode);
   int32_t errflag = 0;
   do_brevik(errflag, 0, options);
-  if (errflag == nocompleteperiod) return 0;  // the run stopped; nothing else runs
+  // A forecast without a complete period is no failure: nothing else runs.
+  if (errflag == nocompleteperiod) return 0;
   vorneutil::closeallfiles();
-  return 0;
+  // A failed run (ERROR.INT written) tells its caller by the exit code.
+  return errflag == 0 ? 0 : 1;
 }
 
 }  // namespace brevik_main

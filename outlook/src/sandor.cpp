@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
     line += argv[i];
   }
   errorprocess::installconsolesink();
-  return sandor_main::sandrmon_DOS(line);
+  const int status = sandor_main::sandrmon_DOS(line);
+  errorprocess::endconsoleline();
+  return status;
 }

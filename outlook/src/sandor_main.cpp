@@ -189,14 +189,15 @@ int sandrmon_DOS(std::string_view cmdline) {
     fcstutil::makeerrorint();
     errorprocess::traceback("sandrmon_DOS...");
     vorneutil::closeallfiles();
-    return 0;
+    return 1;
   }
 
   const std::array<std::string, 5> options = sandoroptions(cmdline, lakecode);
   int32_t errflag = 0;
   do_sandor(errflag, 0, options);
   vorneutil::closeallfiles();
-  return 0;
+  // A failed run (ERROR.INT written) tells its caller by the exit code.
+  return errflag == 0 ? 0 : 1;
 }
 
 }  // namespace sandor_main

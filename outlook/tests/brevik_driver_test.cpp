@@ -429,21 +429,21 @@ TEST(BrevikProgram, MainProgramReadsTheLakeFromBsnnm) {
     // A code that names no lake.
     tree.clearmessages();
     testsupport::writefile("BSNNM", "XYZ        \n");
-    EXPECT_EQ(brevik_main::brevik_dos("brevik"), 0);
+    EXPECT_EQ(brevik_main::brevik_dos("brevik"), 1);
     EXPECT_EQ(tail(tree.lines(), 2),
               (Lines{" No lake specified when calling Brevik.", "[traceback] : DO_Brevik..."}));
     EXPECT_EQ(readfile("ERROR.INT"), errorint);
   }
   testsupport::MessageCapture msgs;
   testsupport::TempDir dir;
-  EXPECT_EQ(brevik_main::brevik_dos("brevik"), 0);
+  EXPECT_EQ(brevik_main::brevik_dos("brevik"), 1);
   EXPECT_EQ(msgs.lines(), (Lines{"Brevik: Error opening file BSNNM", "[traceback] : Brevik_DOS..."}));
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 
   msgs.clear();
   fs::remove("ERROR.INT");
   testsupport::writefile("BSNNM", "STC\n");
-  EXPECT_EQ(brevik_main::brevik_dos("brevik"), 0);
+  EXPECT_EQ(brevik_main::brevik_dos("brevik"), 1);
   EXPECT_EQ(msgs.lines(), (Lines{"Brevik: Error reading file BSNNM", "[traceback] : Brevik_DOS..."}));
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
@@ -467,30 +467,45 @@ std::string runprogram(const std::vector<std::string>& args, int& status) {
   return out;
 }
 
-TEST(BrevikProgram, BuiltProgramPrintsPlainLines) {
+TEST(BrevikProgram, BuiltProgramShowsProgressAndEndsWithItsStatus) {
   BrevikTree tree(ondlake({1, 10, 2014}, 3));
   int status = -1;
   const std::string out = runprogram({"brevik", "level"}, status);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  // Every message a line of its own, markers as they stand.
+  // Status lines as lines; progress on one line, ended before the next line
+  // and at exit; the status-bar text without its marker.
   EXPECT_TRUE(out.starts_with("  StringArray(1)=[LEVEL]\n  StringArray(2)=[]\n  StringArray(3)=[STC]\n"))
       << out.substr(0, 200);
-  EXPECT_NE(out.find("\n ~%~005\n Determining output dates...\n"), std::string::npos);
-  EXPECT_NE(out.find("\n ~B~Reading daily data prior to start of forecast...\n"), std::string::npos);
-  EXPECT_TRUE(out.ends_with(" Creating file " + tree.shown("Debug_TotalBasinSupply.txt") + "\n ~%~095\n ~%~099\n"));
-  EXPECT_EQ(out.find('\r'), std::string::npos);
+  EXPECT_NE(out.find("\n Verifying dates...\n 5% done\r\n Determining output dates...\n"), std::string::npos)
+      << out.substr(0, 600);
+  EXPECT_NE(out.find("\n Allocating RAM...\n 10% done\r\n Reading daily data prior to start of forecast...\n"
+                     " Reading daily data...\n 13% done\r 16% done\r"),
+            std::string::npos)
+      << out.substr(0, 800);
+  EXPECT_EQ(out.find('~'), std::string::npos);
+  EXPECT_TRUE(out.ends_with(" Creating file " + tree.shown("Debug_TotalBasinSupply.txt") + "\n 95% done\r 99% done\r\n"))
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 300));
   EXPECT_TRUE(fs::exists(tree.file("OTLK_OND.MXD")));
   EXPECT_FALSE(fs::exists("ERROR.INT"));
 
-  // A failure: ERROR.INT, exit code 0.
+  // A failure: ERROR.INT and exit code 1.
   fs::remove(tree.file("SIMULATE"));
   const std::string failed = runprogram({"brevik", "quiet"}, status);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(failed.ends_with(" Brevik: Error opening file " + tree.shown("SIMULATE") +
                                "\n [traceback] : DO_Brevik...\n"))
       << failed;
+  EXPECT_EQ(readfile("ERROR.INT"), errorint);
+
+  // So does a failure of the main program itself.
+  fs::remove("ERROR.INT");
+  fs::remove("BSNNM");
+  const std::string nobsnnm = runprogram({"brevik"}, status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(nobsnnm, " Brevik: Error opening file BSNNM\n [traceback] : Brevik_DOS...\n");
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 }
 
@@ -498,9 +513,11 @@ TEST(BrevikProgram, BuiltProgramStopsWithoutAPeriod) {
   BrevikTree tree(ondlake({1, 1, 2014}, 11));
   int status = -1;
   const std::string out = runprogram({"brevik"}, status);
+  // No failure: exit code 0, the progress line ended before the message.
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(out.ends_with(" Error: Forecast does not include any complete Oct/Nov/Dec periods\n")) << out;
+  EXPECT_NE(out.find(" 5% done\r\n Determining output dates...\n"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("\n Error: Forecast does not include any complete Oct/Nov/Dec periods\n")) << out;
   EXPECT_FALSE(fs::exists("ERROR.INT"));
   EXPECT_FALSE(fs::exists(tree.file("OTLK_OND.PRN")));
 }

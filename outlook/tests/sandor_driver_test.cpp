@@ -401,9 +401,9 @@ TEST(SandorProgram, MainProgramReadsTheLakeFromBsnnm) {
   EXPECT_EQ(sandr_subs::state.interval, sandr_subs::monthly);
   EXPECT_FALSE(fs::exists("ERROR.INT"));
 
-  // Only the program name: no interval, ERROR.INT, exit code 0.
+  // Only the program name: no interval, ERROR.INT, exit code 1.
   tree.clearmessages();
-  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor"), 0);
+  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor"), 1);
   EXPECT_EQ(tree.lines(), (Lines{"SANDOR: No time interval was specified!", "[traceback] : DO_SANDOR..."}));
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 }
@@ -411,14 +411,14 @@ TEST(SandorProgram, MainProgramReadsTheLakeFromBsnnm) {
 TEST(SandorProgram, MainProgramWithoutBsnnm) {
   testsupport::MessageCapture msgs;
   testsupport::TempDir dir;
-  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor month"), 0);
+  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor month"), 1);
   EXPECT_EQ(msgs.lines(), (Lines{"SANDOR: Error opening file BSNNM", "[traceback] : sandrmon_DOS..."}));
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 
   msgs.clear();
   fs::remove("ERROR.INT");
   testsupport::writefile("BSNNM", "STC\n");
-  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor month"), 0);
+  EXPECT_EQ(sandor_main::sandrmon_DOS("sandor month"), 1);
   EXPECT_EQ(msgs.lines(), (Lines{"SANDOR: Error reading file BSNNM", "[traceback] : sandrmon_DOS..."}));
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 }
@@ -449,20 +449,28 @@ TEST(SandorProgram, BuiltProgramRendersOnTheConsole) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(out,
             " Computing monthly outlooks.\n"
-            " 1% done\r 5% done\r 10% done\r"
-            " ~B~Reading daily data prior to start of forecast...\n"
+            " 1% done\r 5% done\r 10% done\r\n"
+            " Reading daily data prior to start of forecast...\n"
             " 13% done\r 16% done\r 19% done\r 22% done\r 25% done\r 30% done\r"
-            " 50% done\r 95% done\r 70% done\r 95% done\r 90% done\r 95% done\r 99% done\r");
+            " 50% done\r 95% done\r 70% done\r 95% done\r 90% done\r 95% done\r 99% done\r\n");
   EXPECT_FALSE(fs::exists("ERROR.INT"));
 
-  // A failure: the message as a line, ERROR.INT, exit code 0.
+  // A failure: the message as a line, ERROR.INT, exit code 1.
   fs::remove(tree.file("SIMULATE"));
   const std::string failed = runprogram({"sandor", "week", "quiet"}, status);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(failed, " SANDOR: Error opening file " + tree.shown("SIMULATE") +
                         "\n [traceback] : DO_SANDOR...\n");
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
+
+  // A failure after progress: the progress line is ended first.
+  fs::remove("ERROR.INT");
+  const std::string late = runprogram({"sandor", "week"}, status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(late, " Computing weekly outlooks.\n 1% done\r\n SANDOR: Error opening file " + tree.shown("SIMULATE") +
+                      "\n [traceback] : DO_SANDOR...\n");
 }
 
 }  // namespace

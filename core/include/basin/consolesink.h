@@ -1,5 +1,5 @@
 // The console message sink with progress and status markers, beside the
-// plain sink of errorprocess; Sandor and Gormet install it.
+// plain sink of errorprocess; Sandor, Brevik and Gormet install it.
 //
 // passmsg hands it errormessage without trailing blanks; it prints, after one
 // blank:
@@ -7,9 +7,13 @@
 //             number without leading zeros, "% done" and a carriage return;
 //             when the three characters are no number, the text as a line;
 //   "~^~text" the text after the marker and a carriage return;
-//   anything else (a "~B~" text too) the text and a line end.
+//   "~B~text" the text after the marker (a status line) and a line end;
+//   anything else the text and a line end.
 // A carriage return leaves the cursor at the start of the line, so the next
-// text overwrites it; a shorter text leaves the end of the longer one visible.
+// progress or "~^~" text overwrites it (a shorter text leaves the end of the
+// longer one visible); any other line first ends that open line, and so
+// does endconsoleline, which a program calls before it exits, so that
+// neither a line nor the shell's prompt lands on a progress line.
 #pragma once
 
 #include <string>
@@ -19,11 +23,15 @@
 
 namespace errorprocess {
 
-// The bytes the console receives for one message.
+// The bytes the console receives for one message, on a fresh line.
 std::string consoletext(std::string_view text);
 
-// Writes consoletext(text) to standard output and flushes it.
+// Writes consoletext(text) to standard output and flushes it, after a line
+// end when the previous text left its line open.
 void consolesink(std::string_view text);
+
+// Ends a line that a progress or "~^~" text left open; nothing otherwise.
+void endconsoleline();
 
 // Makes consolesink the sink of passmsg; returns the sink it replaces.
 Sink installconsolesink();

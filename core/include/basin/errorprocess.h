@@ -25,6 +25,9 @@ struct State {
   std::string errormessage;  // at most messagelength characters
   int32_t winhandle = 0;
   Sink sink = nullptr;       // nullptr: the plain console sink
+  // The console sink's last text ended with a carriage return: the line is
+  // still open and gets its line end before any other line and at exit.
+  bool consolelineopen = false;
   void reset();              // error state cleared, plain sink
 };
 

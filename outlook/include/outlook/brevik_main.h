@@ -7,7 +7,7 @@
 // (sandr_subs::octnovdec). It writes OTLK_OND.PRN (.MXD in level mode),
 // OTLK_OND.INT and CDF_OND.PRN (.MXD), and, with its debug switch on, the
 // daily values behind them: O_OND.INT and one Debug_<name>.txt per variable.
-// Messages go through the plain console sink.
+// Messages go through the console sink with progress markers.
 #pragma once
 
 #include <array>
@@ -105,7 +105,8 @@ std::array<std::string, 5> brevikoptions(std::string_view cmdline, std::string_v
 
 // The main program: reads the lake code from BSNNM of the current
 // directory, turns the command line into options and runs do_brevik.
-// Returns the process exit code, always 0.
+// Returns the process exit code: 0 after success and after the stop for a
+// forecast without a complete period, 1 after a failure (ERROR.INT written).
 int brevik_dos(std::string_view cmdline);
 
 // ---- Diagnostic files ---------------------------------------------------------------

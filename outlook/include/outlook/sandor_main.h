@@ -29,7 +29,8 @@ std::array<std::string, 5> sandoroptions(std::string_view cmdline, std::string_v
 
 // The main program: reads the lake code from BSNNM of the current
 // directory, turns the command line into options and runs do_sandor.
-// Returns the process exit code, always 0.
+// Returns the process exit code: 0 after success, 1 after a failure (the
+// one that wrote ERROR.INT).
 int sandrmon_DOS(std::string_view cmdline);
 
 }  // namespace sandor_main

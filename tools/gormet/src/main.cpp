@@ -3,5 +3,7 @@
 
 int main() {
   errorprocess::installconsolesink();
-  return gormet::run();
+  const int status = gormet::run();
+  errorprocess::endconsoleline();
+  return status;
 }
