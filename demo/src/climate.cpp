@@ -1,8 +1,10 @@
 // The lakes of the demo and their synthetic daily history: a seeded weather
-// generator (seasonal air temperature with persistent anomalies,
-// intermittent precipitation), a small snow and soil-moisture model for the
-// runoff summary, and a mixed-layer lake model for the evaporation model's
-// outputs (surface temperature lagging the air, ice, heat fluxes).
+// generator (seasonal air temperature with persistent anomalies and winter
+// thaws, intermittent precipitation), a small snow, soil-moisture and
+// groundwater model for the runoff summary (a slow and a quicker
+// groundwater store, so that winter baseflow carries the wetness of the
+// autumn before it), and a mixed-layer lake model for the evaporation
+// model's outputs (surface temperature lagging the air, ice, heat fluxes).
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -117,7 +119,10 @@ History history(const LakeInfo& lake, const Settings& settings) {
 
   // Weather persistence, snow and soil stores (cm), lake state.
   double anomaly = 0.0;
-  double snow = 0.0, upper = 2.0, lower = 15.0, ground = 15.0, surface = 0.0;
+  double snow = 0.0, upper = 2.0, lower = 15.0, ground = 15.0, shallow = 2.0, surface = 0.0;
+  // A winter thaw: days left and its warmth (deg C).
+  int32_t thawleft = 0;
+  double thawwarmth = 0.0;
   constexpr double uppercap = 5.0, lowercap = 25.0;
   double water = 4.0, column = 4.0, ice = 0.0, levelanomaly = 0.0;
 
@@ -134,10 +139,18 @@ History history(const LakeInfo& lake, const Settings& settings) {
     }
     const auto [ya, yp] = it->second;
 
-    // Land air temperature and precipitation.
+    // Land air temperature and precipitation; now and then, from December
+    // to March, a thaw of a few days.
     anomaly = 0.75 * anomaly + 2.2 * rnd.normal();
     const double trend = 0.012 * (year - 1985);
-    const double air = lake.airmean - lake.airamp * annual(doy, 20.0) + anomaly + ya + trend;
+    const double thawchance = rnd.uniform();
+    if (thawleft == 0 && (month == 12 || month <= 3) && thawchance < 0.03) {
+      thawleft = 2 + static_cast<int32_t>(4.0 * rnd.uniform());
+      thawwarmth = 6.0 + 8.0 * rnd.uniform();
+    }
+    const double thaw = thawleft > 0 ? thawwarmth : 0.0;
+    if (thawleft > 0) --thawleft;
+    const double air = lake.airmean - lake.airamp * annual(doy, 20.0) + anomaly + ya + trend + thaw;
     const double range = std::clamp(10.0 + 2.0 * annual(doy, 110.0) + 1.5 * rnd.normal(), 3.0, 18.0);
     const double meanp = lake.precip * (1.0 + 0.25 * annual(doy, 245.0)) * yp;
     constexpr double wetshare = 0.42;
@@ -168,18 +181,22 @@ History history(const LakeInfo& lake, const Settings& settings) {
     lower -= etlower;
     const double percolation = 0.05 * upper;
     upper -= percolation;
-    lower += percolation;
+    lower += 0.5 * percolation;
+    shallow += 0.5 * percolation;
     const double deep = 0.006 * lower + std::max(lower - lowercap, 0.0);
     lower -= deep;
     ground += deep;
     const double interflow = 0.01 * upper;
-    const double baseflow = 0.005 * ground;
+    const double slowflow = 0.004 * ground;
+    const double quickflow = 0.03 * shallow;
+    const double baseflow = slowflow + quickflow;
     const double overland = 0.3 * surface;
     upper -= interflow;
-    ground -= baseflow;
+    ground -= slowflow;
+    shallow -= quickflow;
     surface -= overland;
     h.run[i] = {static_cast<float>(interflow + baseflow + overland), static_cast<float>(upper),
-                static_cast<float>(lower), static_cast<float>(ground), static_cast<float>(surface),
+                static_cast<float>(lower), static_cast<float>(ground + shallow), static_cast<float>(surface),
                 static_cast<float>(snow)};
 
     // The lake: over-lake air moderated by the water, surface water

@@ -1,6 +1,8 @@
 // demorun: the forecast post-processing of every lake of a demo tree, as the
 // workbench runs it (Kelvad2's steps between those of the outside forecast
-// chain); with --check, the checks of the outlook tables written afterwards.
+// chain); with --check, the checks of the outlook tables written afterwards;
+// with --record, the files of the run added to the tree's list, so that the
+// next generation may replace them.
 #include <chrono>
 #include <exception>
 #include <iomanip>
@@ -13,8 +15,9 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: demorun FOLDER          forecast post-processing of every lake of the demo tree\n"
-               "       demorun --check FOLDER  checks of every lake's outlook tables\n";
+  std::cerr << "usage: demorun FOLDER           forecast post-processing of every lake of the demo tree\n"
+               "       demorun --check FOLDER   checks of every lake's outlook tables\n"
+               "       demorun --record FOLDER  adds the files of the run to the tree's list of its files\n";
   return 2;
 }
 
@@ -61,7 +64,7 @@ int check(const std::string& top) {
   }
   if (bad == 0) {
     std::cout << "  " << codes.size() << " lakes, " << codes.size() * demo::tablenames.size()
-              << " outlook tables: no asterisks, quantiles non-decreasing\n";
+              << " outlook tables: no asterisks, no row of missing values, quantiles non-decreasing\n";
   }
   return bad == 0 ? 0 : 1;
 }
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
   try {
     if (argc == 2 && std::string(argv[1]).rfind('-', 0) != 0) return run(argv[1]);
     if (argc == 3 && std::string(argv[1]) == "--check") return check(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--record") {
+      demo::recordtree(argv[2]);
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::cerr << "demorun: " << e.what() << "\n";
     return 1;

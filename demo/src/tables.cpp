@@ -1,6 +1,8 @@
 // Checks of the outlook tables that Sandor and Brevik write: period lines of
 // a label (4, 7 or 10 characters) and nine quantiles of eight columns each;
-// CDF_OND blocks of year, weight, value and cumulative probability.
+// CDF_OND blocks of year, weight, value and cumulative probability. A row
+// of missing values (-9999.9) is a problem: the demo's data have none.
+#include <algorithm>
 #include <cctype>
 
 #include "basin/fixedformat.h"
@@ -33,11 +35,14 @@ bool readquantiles(const std::string& line, std::array<float, 9>& q) {
 
 struct Problems {
   std::vector<std::string> list;
-  std::size_t asterisks = 0, unread = 0, decreasing = 0;
+  std::size_t asterisks = 0, unread = 0, decreasing = 0, missing = 0;
   void add(std::size_t& kind, std::size_t line, const std::string& what) {
     if (++kind <= reportlimit) list.push_back("line " + std::to_string(line) + ": " + what);
   }
 };
+
+// A value the outlook programs write for a missing one (-9999.9).
+bool missingvalue(float v) { return !(v > -9998.0f); }
 
 }  // namespace
 
@@ -67,6 +72,7 @@ std::vector<std::string> checktable(const fs::path& p) {
         pr.add(pr.unread, no, "does not read: " + line);
         continue;
       }
+      if (missingvalue(value)) pr.add(pr.missing, no, "value missing: " + line);
       if (inblock && (value < lastvalue || c < lastcdf)) pr.add(pr.decreasing, no, "decreases: " + line);
       inblock = true;
       lastvalue = value;
@@ -81,6 +87,7 @@ std::vector<std::string> checktable(const fs::path& p) {
       pr.add(pr.unread, no, "does not read: " + line);
       continue;
     }
+    if (std::all_of(q.begin(), q.end(), missingvalue)) pr.add(pr.missing, no, "all values missing: " + line);
     for (std::size_t j = 1; j < q.size(); ++j) {
       if (q[j] < q[j - 1]) {
         pr.add(pr.decreasing, no, "quantiles decrease: " + line);

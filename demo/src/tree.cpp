@@ -13,6 +13,7 @@
 #include "basin/datafiles.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "demo/demotree.h"
 #include "testsupport/datafiles.h"
@@ -271,17 +272,63 @@ void writelake(const fs::path& dir, const LakeInfo& lake, const Settings& s, con
   }
 }
 
-void clear(const fs::path& top) {
-  if (!fs::exists(top)) return;
-  if (!fs::is_directory(top)) throw std::runtime_error(top.string() + " is not a folder");
-  if (fs::is_empty(top)) return;
-  if (!fs::exists(top / markername)) {
-    throw std::runtime_error(top.string() + " holds files but no demo tree: name a new or empty folder");
+// Every entry below top (files, links and folders, links not followed) by
+// its path relative to top, folders with a final "/", sorted; the list file
+// itself is left out.
+std::vector<std::string> entriesbelow(const fs::path& top) {
+  std::vector<std::string> names;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    std::string name = it->path().lexically_relative(top).generic_string();
+    if (name == listname) continue;
+    if (it->symlink_status().type() == fs::file_type::directory) name += '/';
+    names.push_back(std::move(name));
   }
-  for (const auto& e : fs::directory_iterator(top)) fs::remove_all(e.path());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
+// The entries the list of the tree names (none when there is no list).
+std::vector<std::string> listed(const fs::path& top) {
+  std::vector<std::string> names;
+  if (!fs::exists(top / listname)) return names;
+  for (std::string& line : testsupport::readlines(top / listname)) {
+    if (!line.empty()) names.push_back(std::move(line));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes what the demo wrote below top: every entry when each one is on
+// the list; otherwise nothing, refusing with the first entry that is not.
+void clear(const fs::path& top) {
+  if (!fs::exists(fs::symlink_status(top))) return;
+  if (!fs::is_directory(fs::symlink_status(top))) throw std::runtime_error(top.string() + " is not a folder");
+  const std::vector<std::string> entries = entriesbelow(top);
+  const std::vector<std::string> ours = listed(top);
+  for (const std::string& e : entries) {
+    if (!std::binary_search(ours.begin(), ours.end(), e)) {
+      throw std::runtime_error(top.string() + " holds " + e +
+                               ", which the demo did not write; the demo removes and replaces only its own "
+                               "files: move that away or name a new or empty folder");
+    }
+  }
+  // Deepest first, so that each folder is empty when its turn comes.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) fs::remove(top / *it);
+  fs::remove(top / listname);
+}
+
+void write(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
+           const std::vector<int32_t>& years, const std::vector<std::pair<std::string, std::string>>& cfg);
+
 }  // namespace
+
+void recordtree(const fs::path& top) {
+  std::string text;
+  for (const std::string& e : entriesbelow(top)) text += e + "\r\n";
+  if (!basin::paths::replacefile(top / listname, text)) {
+    throw std::runtime_error("cannot write " + (top / listname).string());
+  }
+}
 
 void generate(const fs::path& where, const Settings& s) {
   const std::vector<std::string> codes = s.lakecodes();
@@ -305,24 +352,44 @@ void generate(const fs::path& where, const Settings& s) {
   // The configuration: every line must be read whole by every program.
   fs::path top = fs::absolute(where).lexically_normal();
   if (!top.has_filename()) top = top.parent_path();
-  const std::string base = top.string() + "/";
-  if (base.find(' ') != std::string::npos) throw std::runtime_error("the folder's path must not hold blanks");
-  std::vector<std::pair<std::string, std::string>> cfg;
+  if (top.string().find(' ') != std::string::npos) throw std::runtime_error("the folder's path must not hold blanks");
+  // Each directory line of FORECAST.CFG is the key, "=", the folder's path
+  // and the directory's own part; the longest line sets the folder's limit.
+  std::vector<std::pair<std::string, std::string>> dirs;
   for (const LakeInfo* l : chosen) {
-    cfg.emplace_back(std::string(fcstutil::cfgkeys[static_cast<std::size_t>(l->number - 1)]),
-                     base + std::string(l->code) + "/");
+    dirs.emplace_back(std::string(fcstutil::cfgkeys[static_cast<std::size_t>(l->number - 1)]),
+                      "/" + std::string(l->code) + "/");
   }
-  cfg.emplace_back("LEVDIR", base + std::string(leveldirname) + "/");
-  cfg.emplace_back("PRGDIR", base + std::string(programdirname) + "/");
-  for (const auto& [key, value] : cfg) {
-    if (key.size() + 1 + value.size() > cfglinelength) {
-      throw std::runtime_error("the folder's path is too long: the lake directories must fit in FORECAST.CFG "
-                               "lines of " + std::to_string(cfglinelength) + " characters (" + key + "=" + value + ")");
-    }
+  dirs.emplace_back("LEVDIR", "/" + std::string(leveldirname) + "/");
+  dirs.emplace_back("PRGDIR", "/" + std::string(programdirname) + "/");
+  std::size_t longest = 0;
+  for (const auto& [key, rest] : dirs) longest = std::max(longest, key.size() + 1 + rest.size());
+  const std::string folder = top.string();
+  if (folder.size() + longest > cfglinelength) {
+    throw std::runtime_error("the folder's path is too long: " + std::to_string(folder.size()) +
+                             " characters, at most " + std::to_string(cfglinelength - longest) +
+                             " (its directories must fit in the " + std::to_string(cfglinelength) +
+                             "-character lines of FORECAST.CFG)");
   }
+  std::vector<std::pair<std::string, std::string>> cfg;
+  for (const auto& [key, rest] : dirs) cfg.emplace_back(key, folder + rest);
 
   clear(top);
   fs::create_directories(top);
+  try {
+    write(top, chosen, s, years, cfg);
+  } catch (...) {
+    // What was written is the demo's: a rerun may replace it.
+    recordtree(top);
+    throw;
+  }
+  recordtree(top);
+}
+
+namespace {
+
+void write(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
+           const std::vector<int32_t>& years, const std::vector<std::pair<std::string, std::string>>& cfg) {
   static const basin::ff::Format date("(I2, 1X, A3, I5)");
   testsupport::writecrlf(
       top / markername,
@@ -355,5 +422,7 @@ void generate(const fs::path& where, const Settings& s) {
                                testsupport::dmyof(p.fcstlast));
   }
 }
+
+}  // namespace
 
 }  // namespace demo

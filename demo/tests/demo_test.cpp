@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,15 @@ TEST(DemoMainJob, OneLakeFromGenerationToTheOutlookTables) {
     EXPECT_GT(r.q[4], 25.0f) << r.label;
     EXPECT_LT(r.q[4], 150.0f) << r.label;
   }
+  // Winter runoff varies from year to year (baseflow, thaws): the winter
+  // months' quantiles are not a few values repeated.
+  const auto runoff = demo::tablerows(monthly, "Total Basin Runoff");
+  ASSERT_EQ(runoff.size(), 12u);
+  for (const auto& r : runoff) {
+    if (r.label != "2020/12" && r.label != "2021/ 1" && r.label != "2021/ 2") continue;
+    EXPECT_GE(std::set<float>(r.q.begin(), r.q.end()).size(), 8u) << r.label;
+    EXPECT_GT(r.q[8], 1.3f * r.q[0]) << r.label;
+  }
   const auto ond = demo::tablerows(lake / "OTLK_OND.PRN", "Lake Evaporation");
   ASSERT_EQ(ond.size(), 1u);
   EXPECT_EQ(ond[0].label, "2020");
@@ -151,9 +161,139 @@ TEST(DemoTree, SeededRepeatableAndKeepsOffOtherFolders) {
   testsupport::writefile(tmp / "mine/notes.txt", "keep");
   EXPECT_THROW(demo::generate(tmp / "mine", s), std::runtime_error);
   EXPECT_EQ(testsupport::readfile(tmp / "mine/notes.txt"), "keep");
+  EXPECT_EQ(filesbelow(tmp / "mine"), std::vector<std::string>{"notes.txt"});
+}
 
-  // Directories must fit the configuration lines every program reads whole.
-  EXPECT_THROW(demo::generate(tmp / std::string(70, 'd'), s), std::runtime_error);
+// The message of a refused generation; empty when it was not refused.
+std::string refusal(const fs::path& top, const demo::Settings& s) {
+  try {
+    demo::generate(top, s);
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(DemoTree, ARerunRemovesOnlyWhatTheDemoWrote) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "demo";
+  const demo::Settings s = smalltree({"STC"});
+  demo::generate(top, s);
+  const std::vector<std::string> generated = filesbelow(top);
+  EXPECT_NE(std::find(generated.begin(), generated.end(), "DEMOFILES.LIS"), generated.end());
+
+  // What a run leaves in the tree, once recorded, is the demo's too: a
+  // rerun replaces the whole tree.
+  testsupport::writefile(top / "STC/OTLKYEAR.PRN", "a table");
+  testsupport::writefile(top / "demo.log", "a log");
+  fs::create_directory(top / "STC/Work");
+  fs::create_symlink(testsupport::bindir() + "/sandor", top / "Programs/sandor");
+  demo::recordtree(top);
+  EXPECT_EQ(refusal(top, s), "");
+  EXPECT_EQ(filesbelow(top), generated);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(top / "Programs/sandor")));
+  EXPECT_FALSE(fs::exists(top / "STC/Work"));
+
+  // A file of the user's anywhere in the tree: the rerun names it and
+  // changes nothing, neither the user's file nor the demo's.
+  struct Foreign {
+    std::string path;
+    bool folder;
+  };
+  for (const Foreign& f : {Foreign{"STC/my notes.txt", false}, Foreign{"Archives/2020", true},
+                           Foreign{"zz.txt", false}}) {
+    SCOPED_TRACE(f.path);
+    const std::string before = testsupport::readfile(top / "STC/SIMULATE");
+    testsupport::writefile(top / "STC/SIMULATE", "changed by hand");
+    if (f.folder) {
+      fs::create_directory(top / f.path);
+    } else {
+      testsupport::writefile(top / f.path, "keep");
+    }
+    const std::string why = refusal(top, s);
+    EXPECT_NE(why.find(" holds " + f.path + (f.folder ? "/" : "") + ", which the demo did not write"),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(testsupport::readfile(top / "STC/SIMULATE"), "changed by hand");
+    if (!f.folder) {
+      EXPECT_EQ(testsupport::readfile(top / f.path), "keep");
+    }
+    EXPECT_TRUE(fs::exists(top / f.path));
+    fs::remove(top / f.path);
+    testsupport::writefile(top / "STC/SIMULATE", before);
+  }
+  // The first foreign entry in the order of their paths is the one named.
+  testsupport::writefile(top / "b.txt", "");
+  testsupport::writefile(top / "a.txt", "");
+  EXPECT_NE(refusal(top, s).find(" holds a.txt,"), std::string::npos);
+  fs::remove(top / "a.txt");
+  fs::remove(top / "b.txt");
+
+  // Without the list nothing in the folder is the demo's.
+  fs::remove(top / "DEMOFILES.LIS");
+  EXPECT_NE(refusal(top, s).find(" holds Archives/,"), std::string::npos);
+  demo::recordtree(top);
+  EXPECT_EQ(refusal(top, s), "");
+}
+
+TEST(DemoTree, AFolderPathItRefusesIsNeverCreated) {
+  testsupport::TempDir tmp;
+  const demo::Settings s = smalltree({"STC"});
+  // The longest path: its programs directory's line "PRGDIR=<folder>/Programs/"
+  // fills the 80 characters of a FORECAST.CFG line.
+  const std::string base = tmp.path().string() + "/";
+  ASSERT_LT(base.size(), 60u);
+  const fs::path longest = base + std::string(63 - base.size(), 'd');
+  const fs::path toolong = base + std::string(64 - base.size(), 'e');
+  const std::string why = refusal(toolong, s);
+  EXPECT_NE(why.find("too long: 64 characters, at most 63"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(toolong));
+  EXPECT_NE(refusal(toolong / "nested", s), "");
+  EXPECT_FALSE(fs::exists(toolong));
+  EXPECT_NE(refusal(tmp / "with blank", s).find("blanks"), std::string::npos);
+  EXPECT_FALSE(fs::exists(tmp / "with blank"));
+
+  EXPECT_EQ(refusal(longest, s), "");
+  const std::string cfg = testsupport::readfile(longest / "FORECAST.CFG");
+  EXPECT_NE(cfg.find("PRGDIR=" + longest.string() + "/Programs/\r\n"), std::string::npos) << cfg;
+  EXPECT_EQ(std::string("PRGDIR=" + longest.string() + "/Programs/").size(), 80u);
+}
+
+// Runs the demo script with the arguments; its exit code and what it
+// printed.
+int runscript(const std::vector<std::string>& args, const fs::path& console) {
+  std::vector<std::string> all{DEMO_SCRIPT};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoScript, HelpPrintsTheUsageAndTheFolderRulesWithoutBuilding) {
+  testsupport::TempDir tmp;
+  const fs::path console = tmp / "console.txt";
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(runscript({help}, console), 0) << help;
+    const std::string out = testsupport::readfile(console);
+    EXPECT_TRUE(out.starts_with("usage: scripts/demo [FOLDER]\n")) << out;
+    EXPECT_NE(out.find("no blank and at most 63 characters"), std::string::npos) << out;
+    EXPECT_NE(out.find("DEMOFILES.LIS"), std::string::npos) << out;
+  }
+  // An unknown option or a second folder: the usage and status 2.
+  EXPECT_EQ(runscript({"--bogus"}, console), 2);
+  EXPECT_TRUE(testsupport::readfile(console).starts_with("usage: "));
+  EXPECT_EQ(runscript({(tmp / "a").string(), (tmp / "b").string()}, console), 2);
+  EXPECT_FALSE(fs::exists(tmp / "a"));
+  EXPECT_FALSE(fs::exists(tmp / "b"));
 }
 
 TEST(DemoTables, TheChecksFindWhatWouldMakeATableImplausible) {
@@ -179,6 +319,15 @@ TEST(DemoTables, TheChecksFindWhatWouldMakeATableImplausible) {
        "OctNovDec\r\n Year Weight   Value     CDF\r\n 2005  1.217  625.81 0.02028\r\n",
        0},
       {"CDF_OND.PRN", "OctNovDec\r\n 2005  1.217  625.81 0.02028\r\n 1968  0.863  600.00 0.03467\r\n", 1},
+      // Rows of missing values: every quantile of a period, or a year's value.
+      {"OTLKMNTH.PRN",
+       head + sound + "2020/ 7-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90\r\n", 1},
+      {"OTLKMNTH.PRN", head + "2020/ 7-9999.90   21.02   23.48   25.74   27.93   33.02   40.60   46.15   55.22\r\n", 0},
+      {"OTLK_OND.PRN",
+       "YYYY      5%     10%     20%     30%     50%     70%     80%     90%     95%\r\n"
+       "Inflow (cms)\r\n2020 -10000. -10000. -10000. -10000. -10000. -10000. -10000. -10000. -10000.\r\n",
+       1},
+      {"CDF_OND.PRN", "OctNovDec\r\n 2005  1.217-9999.90 0.00000\r\n 1968  0.863  600.00 0.03467\r\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

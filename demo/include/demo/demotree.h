@@ -90,14 +90,24 @@ History history(const LakeInfo& lake, const Settings& settings);
 inline constexpr std::string_view leveldirname = "Levels";
 inline constexpr std::string_view archivedirname = "Archives";
 inline constexpr std::string_view programdirname = "Programs";
-// The file that marks a folder as a demo tree (and says how it was made).
+// The file that says how the tree was made.
 inline constexpr std::string_view markername = "DEMOTREE.TXT";
+// The list of what the demo wrote in the tree: one entry a line, its path
+// relative to the tree's folder, folders with a final "/".
+inline constexpr std::string_view listname = "DEMOFILES.LIS";
 
 // Writes the tree below top (created when missing): FORECAST.CFG, one
-// directory per lake and the lake-level, archive and programs directories.
-// A folder that holds anything but an earlier demo tree is refused; an
-// earlier demo tree is replaced. Throws std::runtime_error with the reason.
+// directory per lake and the lake-level, archive and programs directories,
+// and the list of what it wrote. An earlier tree is removed first, entry by
+// entry from its list; when the folder holds anything that is not on it,
+// nothing is removed or written and the first such entry is named. A path
+// with blanks or too long for the configuration is refused before anything
+// is created. Throws std::runtime_error with the reason.
 void generate(const std::filesystem::path& top, const Settings& settings);
+
+// Adds to the tree's list everything below top that is not on it yet: the
+// files that a run of the tree writes (its call ends that run).
+void recordtree(const std::filesystem::path& top);
 
 // ---- The forecast run of one lake ---------------------------------------------------
 
@@ -131,9 +141,10 @@ inline constexpr std::array<std::string_view, 7> tablenames{
     "OTLKYEAR.PRN", "OTLKMNTH.PRN", "OTLKQMON.PRN", "OTLKWKLY.PRN", "OTLKDALY.PRN", "OTLK_OND.PRN", "CDF_OND.PRN"};
 
 // The problems of one table: asterisks, a field that does not read as a
-// number, quantiles that decrease along a period line (CDF_OND: values or
-// cumulative probabilities that decrease within a block), a table without
-// any period line. Empty when the table is sound.
+// number, a period line whose nine values are all missing (-9999.9),
+// quantiles that decrease along a period line (CDF_OND: a missing value,
+// values or cumulative probabilities that decrease within a block), a table
+// without any period line. Empty when the table is sound.
 std::vector<std::string> checktable(const std::filesystem::path& p);
 
 // The period lines of one variable of an outlook table: those under the
