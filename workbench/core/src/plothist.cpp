@@ -42,16 +42,15 @@ struct IntFile {
 
 bool openintfile(const HistSource& src, const std::string& path, df::Kind kind, IntFile& out) {
   out.kind = kind;
-  const std::size_t L = df::reclen(kind);
-  if (!out.f.open(path, basin::OpenMode::read, L)) return false;
-  std::vector<unsigned char> rec(2 * L);
-  if (!out.f.readrecs(1, 2, rec.data())) {
+  if (!out.f.open(path, basin::OpenMode::read, df::reclen(kind))) return false;
+  df::Header h;
+  if (!df::readheader(out.f, kind, h)) {
     eoferror(src, path);
     return false;
   }
-  out.first = basin::getle<int32_t>(rec.data(), df::hoff_first);
-  if (kind == df::Kind::sum) out.factor = basin::getle<int16_t>(rec.data(), df::hoff_factor);
-  out.last = basin::getle<int32_t>(rec.data() + L, df::hoff_last);
+  out.first = h.first;
+  out.last = h.last;
+  if (kind == df::Kind::sum) out.factor = h.factor;
   return true;
 }
 
@@ -82,33 +81,16 @@ std::string_view sumword(TDataType t) {
   }
 }
 
-// The numbers of AREA.<lake>: count lines, each converted whole
-// (wholeline) or by its first number.
+// The first count areas of AREA.<lake>.
 enum class AreaRead { ok, missing, bad };
 
-AreaRead readareas(const HistSource& src, std::string_view Bsn, int32_t count, bool wholeline,
-                   std::vector<double>& areas) {
+AreaRead readareas(const HistSource& src, std::string_view Bsn, int32_t count, std::vector<float>& areas) {
   const std::string path = pp::lakefile(src.LakeDir, "AREA." + std::string(Bsn));
   basin::File f;
   if (!f.open(path, basin::OpenMode::read)) return AreaRead::missing;
-  areas.clear();
-  std::string line;
-  for (int32_t i = 0; i < count; ++i) {
-    if (f.readline(line) != basin::ReadStatus::ok) {
-      eoferror(src, path);
-      return AreaRead::bad;
-    }
-    std::optional<double> v;
-    if (wholeline) {
-      v = pp::toreal(line);
-    } else if (const auto nums = pp::freenumbers(line, 1)) {
-      v = nums->front();
-    }
-    if (!v) {
-      valueerror(src, path);
-      return AreaRead::bad;
-    }
-    areas.push_back(*v);
+  if (!df::readareas(f, count, areas)) {
+    pp::send(src.Status, "Error!  Bad or missing area while reading " + path);
+    return AreaRead::bad;
   }
   return AreaRead::ok;
 }
@@ -122,8 +104,8 @@ bool ReadSUM(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
   if (DataType == TDataType::runoff_lake) {
     int32_t n = 0;
     if (!pp::bsnnmnumsubs(src.LakeDir, n) || n < 0) return false;
-    std::vector<double> areas;
-    if (readareas(src, Bsn, n + 1, true, areas) != AreaRead::ok) return false;
+    std::vector<float> areas;
+    if (readareas(src, Bsn, n + 1, areas) != AreaRead::ok) return false;
     double land = 0.0;
     for (int32_t i = 0; i < n; ++i) land += areas[static_cast<std::size_t>(i)];
     const double lake = areas.back();
@@ -272,8 +254,8 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
     default: return false;
   }
 
-  std::vector<double> areas;
-  if (readareas(src, Bsn, n + 1, false, areas) != AreaRead::ok) return false;
+  std::vector<float> areas;
+  if (readareas(src, Bsn, n + 1, areas) != AreaRead::ok) return false;
   int32_t base = 0;
   if (!pp::bsnnmdate(src.LakeDir, basin::basinheader::basedate, base)) return false;
 
@@ -296,8 +278,8 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
       if (v <= MetMiss) continue;
       // Subbasin 0 is the lake surface: the last area of the file.
       const double w = subs[i] < 0   ? 1.0
-                       : subs[i] == 0 ? areas.back() / 1.0e6
-                                      : areas[static_cast<std::size_t>(subs[i] - 1)] / 1.0e6;
+                       : subs[i] == 0 ? double{areas.back()} / 1.0e6
+                                      : double{areas[static_cast<std::size_t>(subs[i] - 1)]} / 1.0e6;
       wsum += w;
       vsum += w * v;
     }
@@ -345,13 +327,13 @@ bool openevap(const HistSource& src, const std::string& path, int32_t SSeq, int3
               EvapFile& e) {
   if (!pp::exists(path)) return true;
   if (!e.f.open(path, basin::OpenMode::read, ZSEVSize)) return true;
-  unsigned char head[ZSEVSize];
-  if (!e.f.readrec(1, head)) {
+  df::Header h;
+  if (!df::readheader(e.f, df::Kind::zsevap, h)) {
     eoferror(src, path);
     return false;
   }
-  e.first = basin::getle<int32_t>(head, df::eoff_first);
-  e.last = basin::getle<int32_t>(head, df::eoff_last);
+  e.first = h.first;
+  e.last = h.last;
   e.a = std::max(SSeq, e.first);
   const int32_t b = std::min(ESeq, e.last);
   if (e.a > b) {

@@ -133,14 +133,14 @@ TEST_F(HistLake, ShortOrMalformedFilesEndWithAMessage) {
   ts::writecrlf(tmp / "AREA.SUP", {" 0.200000E+07", "two", " 0.100000E+07"});
   read(TDataType::runoff_lake, f, f + 1, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(logged(), std::vector<std::string>{"Error!  Bad data value while reading " + tmp.dir() + "AREA.SUP"});
+  EXPECT_EQ(logged(), std::vector<std::string>{"Error!  Bad or missing area while reading " + tmp.dir() + "AREA.SUP"});
 
   // An AREA file shorter than the subbasin count.
   sent.clear();
   ts::writecrlf(tmp / "AREA.SUP", {" 0.200000E+07"});
   read(TDataType::precip_lake, f, f + 1, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(logged(), std::vector<std::string>{"Error!  Unexpected EOF encountered in " + tmp.dir() + "AREA.SUP"});
+  EXPECT_EQ(logged(), std::vector<std::string>{"Error!  Bad or missing area while reading " + tmp.dir() + "AREA.SUP"});
 
   // More subbasins than the reader holds.
   sent.clear();
