@@ -5,6 +5,7 @@
 
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/bsnnm.h"
 #include "textcase.h"
 
 namespace tarv {
@@ -121,6 +122,18 @@ std::string DataTypeString(TDataType DataType, std::string_view BsnnmDir, const 
   if (option == "LAKE") return "Overlake Precipitation ";
   if (option == "BASN") return "Overbasin Precipitation";
   return std::string(unknown);
+}
+
+namespace {
+bool readoption(const std::string& FName, std::string& OTLP) { return GetOverLakeCode(FName, OTLP); }
+}  // namespace
+
+std::string DataTypeString(TDataType DataType, std::string_view BsnnmDir) {
+  return DataTypeString(DataType, BsnnmDir, readoption);
+}
+
+std::string DataTypeStringHdr(TDataType DataType, std::string_view BsnnmDir) {
+  return DataTypeStringHdr(DataType, BsnnmDir, readoption);
 }
 
 TDataType DataTypeFromString(std::string_view S) {

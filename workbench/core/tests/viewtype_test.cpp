@@ -220,3 +220,23 @@ TEST(ViewType, IntervalsMonthsAndLakes) {
 
 }  // namespace
 }  // namespace tarv
+
+#include "tarv/bsnnm.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/tempdir.h"
+
+namespace tarv {
+namespace {
+
+TEST(ViewType, PrecipitationForNbsFromTheLakesBasinHeader) {
+  testsupport::TempDir tmp;
+  testsupport::BasinHeader h;
+  h.precipoption = "BASN";
+  testsupport::writebsnnm(tmp / "BSNNM", h);
+  EXPECT_EQ(DataTypeString(TDataType::precip_nbs, tmp.dir()), "Overbasin Precipitation");
+  EXPECT_EQ(DataTypeStringHdr(TDataType::precip_nbs, tmp.dir()), "Overbasin Precipitation (cm)");
+  EXPECT_EQ(DataTypeString(TDataType::precip_nbs, tmp.dir() + "none/"), "Precipitation used for NBS");
+}
+
+}  // namespace
+}  // namespace tarv

@@ -78,12 +78,15 @@ using OverLakeCodeReader = std::function<bool(const std::string& FName, std::str
 // trailing blank) and "BASN" "Overbasin Precipitation"; another option gives
 // "unknown", and a file that cannot be read "Precipitation used for NBS".
 std::string DataTypeString(TDataType DataType, std::string_view BsnnmDir, const OverLakeCodeReader& ReadOption);
+// The same, reading the lake's basin header file (GetOverLakeCode).
+std::string DataTypeString(TDataType DataType, std::string_view BsnnmDir);
 // The data type whose display name equals the trimmed text, without regard
 // to case ("Precipitation For NBS" for precip_nbs); undefinedDT when none does.
 TDataType DataTypeFromString(std::string_view S);
 
 // The axis title: the display name, " (", the unit text and ")".
 std::string DataTypeStringHdr(TDataType DataType, std::string_view BsnnmDir, const OverLakeCodeReader& ReadOption);
+std::string DataTypeStringHdr(TDataType DataType, std::string_view BsnnmDir);
 // The 5-letter code that forms plot file names; "unknown" for undefinedDT.
 std::string DataTypeFileNameString5(TDataType DataType);
 // How a period's daily values combine: "Total", "Mean", "End" or "unknown".
