@@ -1,0 +1,84 @@
+// The one way in which the workbench asks or tells the user something: every
+// page, dialog model and worker goes through Dialogs. The program shows Qt
+// dialogs; with TARV_NONINTERACTIVE=1 in the environment (tests, unattended
+// runs) LoggedDialogs writes each dialog to the log and to standard error and
+// answers it with its default, so that nothing waits for a person and a run
+// that ends before it has a log still says why.
+//
+// Dialogs belong to the GUI thread: a worker reaches them through
+// GuiThread::invoke.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarv {
+
+enum class Answer { ok, yes, no, cancel };
+
+// What a file or folder picker proposes. Its default answer is filename in
+// directory (filename alone when it is absolute, directory alone for a
+// folder picker); with nothing proposed the default is to cancel.
+struct FileRequest {
+  std::string title;
+  std::string directory;
+  std::string filename;
+  // Patterns offered, as "Description (*.ext *.EXT)" entries separated by
+  // ";;"; empty offers every file.
+  std::string filter;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // An information message with one OK button.
+  virtual void message(std::string_view text) = 0;
+  // An error message with one OK button.
+  virtual void error(std::string_view text) = 0;
+  // A question; the answer is yes or no (dflt is the default button).
+  virtual Answer yesno(std::string_view text, Answer dflt) = 0;
+  // A question; the answer is yes, no or cancel.
+  virtual Answer yesnocancel(std::string_view text, Answer dflt) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> openfile(const FileRequest& request) = 0;
+  virtual std::optional<std::string> savefile(const FileRequest& request) = 0;
+  virtual std::optional<std::string> folder(const FileRequest& request) = 0;
+};
+
+// TARV_NONINTERACTIVE is "1".
+bool noninteractive();
+
+// The path a request proposes (see FileRequest); empty when none.
+std::string proposedpath(const FileRequest& request, bool isfolder);
+
+// Dialogs that nobody sees: each is written, line by line, to the log and to
+// standard error, followed by the answer given, which is the default.
+class LoggedDialogs final : public Dialogs {
+ public:
+  using Log = std::function<void(std::string_view line)>;
+  // log may be empty while there is no log yet: standard error still gets
+  // every line.
+  explicit LoggedDialogs(Log log);
+
+  void message(std::string_view text) override;
+  void error(std::string_view text) override;
+  Answer yesno(std::string_view text, Answer dflt) override;
+  Answer yesnocancel(std::string_view text, Answer dflt) override;
+  std::optional<std::string> openfile(const FileRequest& request) override;
+  std::optional<std::string> savefile(const FileRequest& request) override;
+  std::optional<std::string> folder(const FileRequest& request) override;
+
+ private:
+  void write(std::string_view kind, std::string_view text, std::string_view answer);
+  std::optional<std::string> pick(std::string_view kind, const FileRequest& request,
+                                  bool isfolder);
+
+  Log log_;
+};
+
+// The text of an answer: "OK", "Yes", "No", "Cancel".
+std::string_view answertext(Answer a);
+
+}  // namespace tarv
