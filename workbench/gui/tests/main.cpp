@@ -1,0 +1,15 @@
+// The GUI tests' own main: one QApplication for every test, drawn offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  // Never a window on somebody's screen, nor a dialog waiting for a person,
+  // even when the program is started by hand.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("TARV_NONINTERACTIVE", "1", 0);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
