@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "basin/basinheader.h"
 #include "basin/datafiles.h"
 #include "basin/fileio.h"
 #include "plotparse.h"
+#include "tarv/bsnnm.h"
+#include "tarv/mydates.h"
 #include "textcase.h"
 
 namespace tarv {
@@ -103,7 +104,7 @@ bool ReadSUM(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
   double multiplier = 1.0;
   if (DataType == TDataType::runoff_lake) {
     int32_t n = 0;
-    if (!pp::bsnnmnumsubs(src.LakeDir, n) || n < 0) return false;
+    if (!GetNumSubs(src.LakeDir + "BSNNM", n) || n < 0) return false;
     std::vector<float> areas;
     if (readareas(src, Bsn, n + 1, areas) != AreaRead::ok) return false;
     double land = 0.0;
@@ -230,7 +231,7 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
              std::span<float> DataArr, std::string_view Bsn) {
   if (ESeq < SSeq) return false;
   int32_t n = 0;
-  if (!pp::bsnnmnumsubs(src.LakeDir, n)) return false;
+  if (!GetNumSubs(src.LakeDir + "BSNNM", n)) return false;
   if (n < 0 || n > MaxSubbasins) {
     pp::send(src.Status, "Error!  Bad subbasin count in " + pp::lakefile(src.LakeDir, "BSNNM"));
     return false;
@@ -247,7 +248,7 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
       break;
     case TDataType::precip_nbs: {
       std::string code;
-      const bool basn = pp::bsnnmoverlakecode(src.LakeDir, code) && detail::sametextnocase(code, "BASN");
+      const bool basn = GetOverLakeCode(src.LakeDir + "BSNNM", code) && detail::sametextnocase(code, "BASN");
       subs = {basn ? -1 : 0};
       break;
     }
@@ -257,7 +258,7 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
   std::vector<float> areas;
   if (readareas(src, Bsn, n + 1, areas) != AreaRead::ok) return false;
   int32_t base = 0;
-  if (!pp::bsnnmdate(src.LakeDir, basin::basinheader::basedate, base)) return false;
+  if (!GetBaseDateSeq(src.LakeDir + "BSNNM", base)) return false;
 
   pp::statusbar(src.Status, "Allocate subbasin arrays");
   const std::size_t ndays = static_cast<std::size_t>(ESeq - SSeq + 1);
@@ -433,8 +434,9 @@ std::optional<int32_t> lftdate(std::string_view line) {
   const auto y = pp::toint(pp::columns(line, 7, 10));
   const auto m = pp::toint(pp::columns(line, 12, 13));
   const auto d = pp::toint(pp::columns(line, 15, 16));
-  if (!y || !m || !d) return std::nullopt;
-  return basin::calendar::daynumber(*d, *m, *y);
+  int32_t seq = 0;
+  if (!y || !m || !d || !DateSequence(*d, *m, *y, seq)) return std::nullopt;
+  return seq;
 }
 
 }  // namespace

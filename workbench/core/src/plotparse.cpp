@@ -6,9 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "basin/basinheader.h"
-#include "basin/calendar.h"
-#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "textcase.h"
@@ -85,63 +82,19 @@ std::string lakefile(std::string_view LakeDir, std::string_view Name) {
 
 bool exists(const std::string& path) { return basin::paths::isfile(path); }
 
-namespace {
-bool bsnnmrecord(std::string_view LakeDir, int64_t k, std::string& text) {
-  basin::File f;
-  return f.open(lakefile(LakeDir, "BSNNM"), basin::OpenMode::read, basin::basinheader::reclen) &&
-         basin::basinheader::readtext(f, k, text);
-}
-}  // namespace
-
-bool bsnnmlakename(std::string_view LakeDir, std::string& name) {
-  std::string text;
-  if (!bsnnmrecord(LakeDir, basin::basinheader::lakename, text)) return false;
-  name = text.substr(0, 10);
-  return true;
-}
-
-bool bsnnmnumsubs(std::string_view LakeDir, int32_t& subs) {
-  std::string text;
-  if (!bsnnmrecord(LakeDir, basin::basinheader::program, text)) return false;
-  const auto v = toint(columns(text, 1, 3));
-  if (!v) return false;
-  subs = *v;
-  return true;
-}
-
-bool bsnnmoverlakecode(std::string_view LakeDir, std::string& code) {
-  std::string text;
-  if (!bsnnmrecord(LakeDir, basin::basinheader::program, text)) return false;
-  code = std::string(columns(text, 7, 10));
-  return true;
-}
-
-bool bsnnmdate(std::string_view LakeDir, int64_t record, int32_t& seq) {
-  std::string text;
-  if (!bsnnmrecord(LakeDir, record, text)) return false;
-  const auto d = toint(columns(text, 1, 3));
-  const auto m = toint(columns(text, 4, 6));
-  const auto y = toint(columns(text, 7, 11));
-  if (!d || !m || !y) return false;
-  const auto s = basin::calendar::daynumber(*d, *m, *y);
-  if (!s) return false;
-  seq = *s;
-  return true;
-}
-
-void send(const StatusSink& sink, const std::string& text) {
+void send(const StatusSender& sink, const std::string& text) {
   if (sink) sink(text);
 }
 
-void statusbar(const StatusSink& sink, std::string_view text) {
+void statusbar(const StatusSender& sink, std::string_view text) {
   send(sink, basin::status::compose(basin::status::Kind::statusbar, text));
 }
 
-void progress(const StatusSink& sink, std::string_view pct) {
+void progress(const StatusSender& sink, std::string_view pct) {
   send(sink, basin::status::compose(basin::status::Kind::progress, pct));
 }
 
-Progress::Progress(const StatusSink& sink, int32_t first, int32_t last)
+Progress::Progress(const StatusSender& sink, int32_t first, int32_t last)
     : sink_(sink), days_(std::max(1, last - first + 1)), step_(std::max(1, (last - first) / 20)) {
   progress(sink_, "000");
 }

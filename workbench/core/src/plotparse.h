@@ -41,28 +41,18 @@ bool exists(const std::string& path);
 // of the range, at least 1), and "~%~100", "~%~000", "~B~ " at the end.
 class Progress {
  public:
-  Progress(const StatusSink& sink, int32_t first, int32_t last);
+  Progress(const StatusSender& sink, int32_t first, int32_t last);
   void tick(int32_t done);
   void finish();
 
  private:
-  const StatusSink& sink_;
+  const StatusSender& sink_;
   int32_t days_;
   int32_t step_;
 };
 
-// Fields of the lake's basin header file LakeDir + "BSNNM" (false when the
-// file or the record cannot be read or the field is not a number): the lake
-// name (record 1, characters 1-10), the subbasin count (record 2, 1-3), the
-// over-lake precipitation option (record 2, 7-10) and a date record as a day
-// sequence number.
-bool bsnnmlakename(std::string_view LakeDir, std::string& name);
-bool bsnnmnumsubs(std::string_view LakeDir, int32_t& subs);
-bool bsnnmoverlakecode(std::string_view LakeDir, std::string& code);
-bool bsnnmdate(std::string_view LakeDir, int64_t record, int32_t& seq);
-
-void send(const StatusSink& sink, const std::string& text);
-void statusbar(const StatusSink& sink, std::string_view text);  // "~B~" + text
-void progress(const StatusSink& sink, std::string_view pct);     // "~%~" + pct
+void send(const StatusSender& sink, const std::string& text);
+void statusbar(const StatusSender& sink, std::string_view text);  // "~B~" + text
+void progress(const StatusSender& sink, std::string_view pct);     // "~%~" + pct
 
 }  // namespace tarv::plotparse

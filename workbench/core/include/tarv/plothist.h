@@ -46,12 +46,11 @@
 #include <string>
 #include <string_view>
 
+#include "tarv/statussender.h"
 #include "tarv/viewtype.h"
 
 namespace tarv {
 
-// Receives status messages: log lines and the "~B~" and "~%~" markers.
-using StatusSink = std::function<void(const std::string&)>;
 
 inline constexpr float HistNoValue = -99999.0f;  // a day that no reader filled
 inline constexpr float HistMissing = -9999.0f;   // MetMiss, RunMiss, EvpMiss
@@ -71,7 +70,7 @@ inline constexpr std::size_t MaxMetPathLength = 95;
 // The lake directory and the status sink of one load.
 struct HistSource {
   std::string LakeDir;  // ends in a separator; file names are appended to it
-  StatusSink Status;    // may be empty
+  StatusSender Status;    // may be empty
 };
 
 // The daily history of DataType for the days SSeq..ESeq into DataArr
