@@ -68,16 +68,6 @@ void writemcc(const std::filesystem::path& p, const std::vector<MccStation>& sta
   writefile(p, mccinput(stations));
 }
 
-std::array<StationBox, 7> pagestationboxes() {
-  return {{{45.0f, 51.5f, -94.0f, -79.5f},
-           {40.0f, 47.5f, -91.5f, -83.0f},
-           {41.0f, 48.5f, -86.0f, -78.5f},
-           {41.0f, 48.5f, -86.0f, -78.0f},
-           {41.0f, 44.5f, -84.0f, -80.0f},
-           {40.0f, 45.0f, -86.0f, -77.5f},
-           {41.0f, 46.0f, -81.0f, -73.5f}}};
-}
-
 std::vector<MccStation> mccboxstations(const std::array<StationBox, 7>& boxes) {
   std::vector<MccStation> out;
   for (std::size_t l = 0; l < boxes.size(); ++l) {

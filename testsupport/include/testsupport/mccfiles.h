@@ -45,9 +45,6 @@ void writemcc(const std::filesystem::path& p, const std::vector<MccStation>& sta
 // A station box per lake 1..7: {lower latitude, upper latitude, lower
 // longitude, upper longitude}, longitudes negative west.
 using StationBox = std::array<float, 4>;
-// The boxes with which the station page starts the station-file thread.
-std::array<StationBox, 7> pagestationboxes();
-
 // Per lake of the boxes: a runoff-model station in the middle of the box
 // ("IN<lake>"), one on its lower corner ("LO<lake>", both edges exactly),
 // one on its upper corner ("HI<lake>") and one just outside below its lower

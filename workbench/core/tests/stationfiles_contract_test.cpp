@@ -11,6 +11,7 @@
 #include "testsupport/mccfiles.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
+#include "stationboxes.h"
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
@@ -22,7 +23,7 @@ namespace {
 // Station files of the box stations (every type letter among them) in dir.
 std::vector<std::string> convertboxstations(const TempDir& tmp) {
   testsupport::writemcc(tmp / "IN.MCC",
-                        testsupport::mccboxstations(testsupport::pagestationboxes()));
+                        testsupport::mccboxstations(pagestationboxes()));
   tarv::StationFileJob job{tmp / "IN.MCC", (tmp / "stn").string(), true, true};
   fs::create_directory(tmp / "stn");
   const auto r = tarv::CreateStationFiles(job, [](const std::string&) {}, [] { return false; });
