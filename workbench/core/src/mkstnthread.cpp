@@ -10,6 +10,7 @@
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/myutils.h"
 
 namespace tarv {
 
@@ -24,13 +25,10 @@ std::string marked(std::string_view marker, std::string_view rest) {
   return s;
 }
 
-// A directory of the inputs with "\" taken as a separator and one trailing
-// separator.
+// A directory of the inputs with exactly one trailing separator ("\" is
+// taken as a separator).
 std::string dirwithslash(std::string_view dir) {
-  std::string d = basin::paths::posix(vorneutil::trimmed(dir));
-  while (d.size() > 1 && d.back() == '/') d.pop_back();
-  if (d.empty() || d.back() != '/') d += '/';
-  return d;
+  return basin::paths::posix(StripTrailingSlash(dir)) + "/";
 }
 
 // The existing file for a name the run builds, found regardless of case.
@@ -115,10 +113,7 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
   bool ok = true;
   for (const char* pattern : {"M*.STN", "E*.STN"}) {
     for (const std::string& name : basin::paths::listfiles(src, pattern)) {
-      std::error_code ec;
-      fs::copy_file(fs::path(src) / name, existing(destdir_, name),
-                    fs::copy_options::overwrite_existing, ec);
-      if (ec) {
+      if (!MyCopyFile(src + name, existing(destdir_, name).string())) {
         ok = false;
         break;
       }
@@ -235,11 +230,8 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
 
   if (info_.ClearDestDir) {
     Send("Clearing station file destination directory...");
-    for (const char* pattern : {"E*.STN", "M*.STN"}) {
-      for (const std::string& name : basin::paths::listfiles(destdir_, pattern)) {
-        removeifthere(fs::path(destdir_) / name);
-      }
-    }
+    MyDeleteFiles(destdir_ + "E*.STN");
+    MyDeleteFiles(destdir_ + "M*.STN");
   }
 
   if (UseAFile) {
