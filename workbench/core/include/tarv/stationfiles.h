@@ -31,10 +31,10 @@
 #include <string>
 #include <string_view>
 
+#include "tarv/statussender.h"
+
 namespace tarv {
 
-// Receives each status message of a worker (the page's status window).
-using StatusSender = std::function<void(const std::string&)>;
 // True when the page has asked the worker to stop.
 using StopRequested = std::function<bool()>;
 
