@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -126,7 +127,12 @@ void AdjustToEndOfMonth(std::int32_t& SeqNum) {
 double MyDateToSystemDate(std::int32_t SeqNum) { return static_cast<double>(SeqNum) - oleday0; }
 
 std::int32_t SystemDateToMyDate(double SystemDate) {
-  return static_cast<std::int32_t>(std::trunc(SystemDate)) + oleday0;
+  // A value whose day has no 32-bit day sequence number (or no value at all)
+  // gives NoDateSeq.
+  if (!(std::fabs(SystemDate) < 4.0e9)) return NoDateSeq;
+  const std::int64_t s = static_cast<std::int64_t>(std::trunc(SystemDate)) + oleday0;
+  if (s < INT32_MIN || s > INT32_MAX) return NoDateSeq;
+  return static_cast<std::int32_t>(s);
 }
 
 std::int32_t MonthName3ToInt(std::string_view Mon3) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "basin/calendar.h"
 #include "tarv/fcstutil.h"
 
@@ -183,6 +185,8 @@ TEST(MyDates, TextsAndOleDates) {
   EXPECT_EQ(MyDateToSystemDate(seq(1, 1, 2000)), 36526.0);
   EXPECT_EQ(SystemDateToMyDate(36526.75), seq(1, 1, 2000));
   EXPECT_EQ(SystemDateToMyDate(-1.0), seq(29, 12, 1899));
+  EXPECT_EQ(SystemDateToMyDate(1.0e12), NoDateSeq);
+  EXPECT_EQ(SystemDateToMyDate(std::nan("")), NoDateSeq);
 
   EXPECT_EQ(MonthName3ToInt("Jan"), 1);
   EXPECT_EQ(MonthName3ToInt("dEC"), 12);

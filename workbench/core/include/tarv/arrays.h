@@ -7,8 +7,9 @@
 //
 // A sizing that fails leaves the array empty and returns false; when the
 // failure was a lack of memory, LastError() holds the text the caller shows
-// in its error dialog ("" for a request above the limit, which is refused
-// silently).
+// in its error dialog: "Out Of Memory Error", "Unknown error while
+// allocating memory" for any other failure of the allocation, and "" for a
+// request above the limit or below 0, which is refused silently.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,10 @@ class ChunkedArray {
     } catch (const std::bad_alloc&) {
       release();
       error_ = OutOfMemoryMsg;
+      return false;
+    } catch (...) {
+      release();
+      error_ = UnknownAllocErrorMsg;
       return false;
     }
     size_ = NumEntries;

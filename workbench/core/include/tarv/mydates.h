@@ -59,7 +59,8 @@ void AdjustToEndOfMonth(std::int32_t& SeqNum);
 
 // The day as an OLE Automation date (days since 30 December 1899).
 double MyDateToSystemDate(std::int32_t SeqNum);
-// The day sequence number of an OLE Automation date's date part.
+// The day sequence number of an OLE Automation date's date part; NoDateSeq
+// for a value beyond 32-bit day numbers (or not a number).
 std::int32_t SystemDateToMyDate(double SystemDate);
 
 // 1..12 for "Jan" .. "Dec" in any case; -1 otherwise.
