@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "tarv/graphframe.h"
 #include "testsupport/dates.h"
+#include "testsupport/plotfiles.h"
+#include "plotlake.h"
 
 namespace {
 
@@ -52,6 +55,51 @@ std::vector<std::string> texts(const std::vector<tarv::TVertAnnotation>& v) {
   std::vector<std::string> out;
   for (const auto& a : v) out.push_back(a.Text);
   return out;
+}
+
+// ---- A whole lake ----------------------------------------------------------------------
+
+// The plot page's load: every data type of Sandor's monthly table into its
+// slot, the record limits, then a graph of each.
+TEST(GraphFrame, EveryDataTypeOfAMonthlyTablePlots) {
+  plotlake::SandorLake lake(plotlake::lakespec({15, 3, 2015}, 12));
+  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+  std::array<float, 12> mx{}, mn{};
+  mx.fill(30.0f);
+  mn.fill(-30.0f);
+  const std::vector<testsupport::LimitsBlock> blocks{
+      {"Mean Over-Land Air Temperature (C)", "", {{"MAX ", mx}, {"MIN ", mn}, {"MEAN", mx}}}};
+  testsupport::writelimits(lake.file("LIMITS.STC"), blocks);
+
+  std::vector<std::string> sent;
+  tarv::TPlotData data([&](const std::string& m) { sent.push_back(m); });
+  std::vector<std::string> labels;
+  data.GetOtlkDataTypes(lake.dir(), "STC", TDataInterval::monthly, true, labels);
+  ASSERT_EQ(labels.size(), 24u);
+  tarv::TGFrame g(lake.dir());
+  int32_t nhist = 18;
+  for (int slot = 0; slot < static_cast<int>(labels.size()); ++slot) {
+    const TDataType t = tarv::DataTypeStringLongToDataType(labels[static_cast<std::size_t>(slot)]);
+    SCOPED_TRACE(labels[static_cast<std::size_t>(slot)]);
+    ASSERT_NE(t, TDataType::undefinedDT);
+    ASSERT_TRUE(data.AllocateSlot(slot));
+    int32_t hs = 0, os = 0, oe = 0, no = 0;
+    ASSERT_TRUE(data.FillPlotArrays("STC", lake.dir(), true, t, TDataInterval::monthly, slot, hs, os, oe, nhist, no));
+    data.ReadLimits(t, slot, lake.dir(), "STC");
+    g.MakePlot(data, t, TDataInterval::monthly, slot, "STC", hs, os, oe);
+    EXPECT_EQ(g.NumHistPoints, 18);
+    EXPECT_EQ(g.NumOtlkPoints, 13);
+    EXPECT_DOUBLE_EQ(g.FcstStartDateLinePos, 18.0 + 14.0 / 31.0);
+    EXPECT_EQ(g.DoRecordLines, t == TDataType::landairtemp);
+    EXPECT_GT(g.Graph.YAxis.Max, g.Graph.YAxis.Min);
+    EXPECT_GT(g.Graph.YAxis.Step, 0.0);
+    // The median of the first outlook month is in the series and in view.
+    const double first = g.Graph.Series[1].Y[0];
+    EXPECT_DOUBLE_EQ(first, data.OData[static_cast<std::size_t>(slot)].Get(4, 0));
+    EXPECT_GE(first, g.Graph.YAxis.Min);
+    EXPECT_LE(first, g.Graph.YAxis.Max);
+  }
+  EXPECT_EQ(g.Graph.MainTitle, "Lake St. Clair Total Moisture Storage (cm)");
 }
 
 // ---- Point counts and the x axis -------------------------------------------------------
