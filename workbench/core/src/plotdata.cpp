@@ -7,6 +7,7 @@
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "plotparse.h"
+#include "strictint.h"
 #include "textcase.h"
 #include "tarv/bsnnm.h"
 #include "tarv/mydates.h"
@@ -187,9 +188,9 @@ bool TPlotData::ProcessOtlkHeader(const std::string& FileName, std::string_view 
     return false;
   }
   const std::string& l2 = lines[1];
-  const int32_t month = MonthName3ToInt(std::string(pp::columns(l2, 19, 21)));
-  const auto day = pp::toint(pp::columns(l2, 23, 24));
-  const auto year = pp::toint(pp::columns(l2, 27, 30));
+  const int32_t month = MonthName3ToInt(detail::columns(l2, 19, 3));
+  const auto day = pp::toint(detail::columns(l2, 23, 2));
+  const auto year = pp::toint(detail::columns(l2, 27, 4));
   const auto start = month >= 1 && day && year ? basin::calendar::daynumber(*day, month, *year)
                                                : std::nullopt;
   if (!start) {
@@ -270,14 +271,14 @@ bool TPlotData::GetOtlkData(TDataType DataType, TDataInterval DataInterval, cons
       return false;
     }
     const std::string_view line = lines[i];
-    const auto year = pp::toint(pp::columns(line, 1, 4));
+    const auto year = pp::toint(detail::columns(line, 1, 4));
     if (!year || *year < 0 || *year > 9999) {
       if (!Quiet) log("Error!  Bad data line while reading " + FileName);
       return false;
     }
     for (int j = 0; j < 9; ++j) {
       const std::size_t c = width + 8 * static_cast<std::size_t>(j);
-      const auto v = pp::toreal(pp::columns(line, c + 1, c + 8));
+      const auto v = pp::toreal(detail::columns(line, c + 1, 8));
       if (!v) {
         if (!Quiet) log("Error!  Bad data value while reading " + FileName);
         return false;

@@ -9,6 +9,7 @@
 #include "plotparse.h"
 #include "tarv/bsnnm.h"
 #include "tarv/mydates.h"
+#include "strictint.h"
 #include "textcase.h"
 
 namespace tarv {
@@ -431,9 +432,9 @@ std::string_view lftword(TDataType t) {
 // Line 3 or 4 of a lake-level file: year in columns 7-10, month 12-13, day
 // 15-16.
 std::optional<int32_t> lftdate(std::string_view line) {
-  const auto y = pp::toint(pp::columns(line, 7, 10));
-  const auto m = pp::toint(pp::columns(line, 12, 13));
-  const auto d = pp::toint(pp::columns(line, 15, 16));
+  const auto y = pp::toint(detail::columns(line, 7, 4));
+  const auto m = pp::toint(detail::columns(line, 12, 2));
+  const auto d = pp::toint(detail::columns(line, 15, 2));
   int32_t seq = 0;
   if (!y || !m || !d || !DateSequence(*d, *m, *y, seq)) return std::nullopt;
   return seq;
@@ -576,14 +577,14 @@ bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn
 
   const float factor = OtlkUnitConversionFactor(DataType);
   for (++i; i < lines.size(); ++i) {
-    const std::string word = detail::uppercased(pp::columns(lines[i], 1, 4));
+    const std::string word = detail::uppercased(detail::columns(lines[i], 1, 4));
     std::array<float, 12>* row = word == "MAX "  ? &Limits.Max
                                  : word == "MIN " ? &Limits.Min
                                  : word == "MEAN" ? &Limits.Avg
                                                   : nullptr;
     if (row == nullptr) break;
     for (std::size_t m = 0; m < 12; ++m) {
-      const auto v = pp::toreal(pp::columns(lines[i], 5 + 8 * m, 12 + 8 * m));
+      const auto v = pp::toreal(detail::columns(lines[i], 5 + 8 * m, 8));
       if (v) (*row)[m] = static_cast<float>(*v) * factor;
     }
   }

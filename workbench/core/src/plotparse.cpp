@@ -8,6 +8,7 @@
 
 #include "basin/paths.h"
 #include "basin/status.h"
+#include "strictint.h"
 #include "textcase.h"
 
 namespace tarv::plotparse {
@@ -20,12 +21,8 @@ std::string_view trim(std::string_view s) {
 }
 
 std::optional<int32_t> toint(std::string_view field) {
-  std::string_view s = trim(field);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
   int32_t v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  if (!detail::strictint(trim(field), v)) return std::nullopt;
   return v;
 }
 
@@ -46,11 +43,6 @@ std::optional<double> toreal(std::string_view field) {
     return std::nullopt;
   }
   return v;
-}
-
-std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-  if (first < 1 || first > line.size() || last < first) return {};
-  return line.substr(first - 1, std::min(last, line.size()) - first + 1);
 }
 
 std::optional<std::vector<double>> freenumbers(std::string_view line, std::size_t count) {

@@ -21,9 +21,6 @@ std::string_view trim(std::string_view s);
 std::optional<int32_t> toint(std::string_view field);
 std::optional<double> toreal(std::string_view field);
 
-// Characters first..last (1-based, inclusive) of a line, as far as present.
-std::string_view columns(std::string_view line, std::size_t first, std::size_t last);
-
 // The blank-separated numbers of a line read in free format (commas also
 // separate); nothing when one of the first count items is not a number or
 // the line holds fewer.
