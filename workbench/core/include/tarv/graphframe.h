@@ -106,8 +106,16 @@ struct TGraphAxis {
   friend bool operator==(const TGraphAxis&, const TGraphAxis&) = default;
 };
 
-// Everything a renderer needs to draw one graph.
+// Everything a renderer needs to draw one graph. Fixed settings of every
+// chart: annotations drawn in front of the data (graph annotation texts at
+// 85 %, vertical-line texts at 100 % of the base text size), no grid lines,
+// the y axis scaled to YAxis, x and y values equal to GraphNullValue not
+// drawn, labels bold, black text, landscape as the default print
+// orientation.
 struct TGraphDescription {
+  static constexpr int GraphAnnotationTextPercent = 85;
+  static constexpr int LineAnnotationTextPercent = 100;
+
   std::string MainTitle;  // bold, in TitleFont
   std::string SubTitle;   // in TitleFont
   std::string TitleFont, LabelFont;
