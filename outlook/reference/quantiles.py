@@ -17,6 +17,13 @@ interpolation and the line below the first node run over the nodes alone
 node at all the largest value). The cumulative probabilities still divide
 by the number of all years.
 
+A year whose value is missing (not above -9998; the programs mark a missing
+value -9999.9) is left out before anything else: out of the sort, the
+running sum and the number of years, exactly as if it were not in the list.
+When no year is left, every quantile is the missing marker -9999.9 (not
+clipped to 0). The sorted values and the year order returned hold the
+years left.
+
 Every arithmetic result is rounded to IEEE single precision (the operands are
 single precision already, so rounding a double result once is exact
 emulation of float arithmetic for + - * /).
@@ -49,6 +56,8 @@ def div(a, b):
 
 
 PROBABILITIES = [f32(p) for p in (0.05, 0.10, 0.20, 0.30, 0.50, 0.70, 0.80, 0.90, 0.95)]
+MISSING = f32(-9999.9)
+PRESENT_ABOVE = f32(-9998.0)
 
 
 def sort_two(a, b):
@@ -75,13 +84,16 @@ def sort_two(a, b):
 def quantiles(values, weights, keep_negative, floor=0.0):
     """The nine quantiles of the years with these values and weights.
 
-    Returns the sorted values, the year order (1-based) and the quantiles.
+    Returns the sorted values, the year order (1-based places in values) and
+    the quantiles, over the years whose value is present.
     """
-    n = len(values)
-    x = list(values)
-    order = list(range(1, n + 1))
+    order = [i for i in range(1, len(values) + 1) if values[i - 1] > PRESENT_ABOVE]
+    x = [values[i - 1] for i in order]
+    n = len(x)
     sort_two(x, order)
     w = [weights[i - 1] for i in order]
+    if n == 0:
+        return x, order, [MISSING] * len(PROBABILITIES)
 
     # The nodes: the years that count, in sorted order, 1-based.
     nodex = [0.0]
@@ -163,6 +175,19 @@ def cases():
     case("Brevik's floor, one node", [1, 2, 3], [0.0, 3.0, 0.0], True, 1e-6)
     case("Brevik's floor, no node", [3, 1, 2], [0.0, 0.0, 1e-7], True, 1e-6)
     case("Brevik's floor, ties across a zero weight", [2, 1, 2, 1, 2], [1.0, 0.0, 2.0, 1.0, 1.0], True, 1e-6)
+
+    # Years without a value: as if they were not in the list.
+    case("a missing year", [10, -9999.9, 20, 30], [0.5, 2.0, 1.0, 1.5], True)
+    case("missing years first and last", [-9999.9, 30, 10, 20, -9999.9], [1.0, 1.5, 0.5, 1.0, 1.0], False)
+    case("every year missing", [-9999.9, -9999.9, -9999.9], [1.0, 1.0, 1.0], False)
+    case("every year missing, negatives kept", [-9999.9, -99999.0], [1.0, 1.0], True)
+    case("one year left", [-9999.9, -4.0, -9999.9], [1.0, 1.0, 1.0], True)
+    case("one year left, clipped", [-9999.9, -4.0, -9999.9], [1.0, 1.0, 1.0], False)
+    case("a value just above the marker counts", [-9997.5, 12.0, -9999.9, 8.0], [1.0, 1.0, 1.0, 1.0], True)
+    case("missing years with ties", [2, -9999.9, 1, 2, 1, -9999.9, 2, 1, 2],
+         [0.1, 1.0, 0.4, 1.6, 0.9, 1.0, 1.3, 1.2, 1.5], True)
+    case("Brevik's floor with a missing year", [10, 20, -9999.9, 30, 40], [1.5, 0.0, 1.0, 1.5, 1.0], True, 1e-6)
+    case("Brevik's floor, the only weighted year missing", [5, -9999.9, 7], [0.0, 3.0, 0.0], True, 1e-6)
 
     # Random cases: sizes up to 90 years, ties from a small set of values,
     # zero, tiny and ordinary weights, weights averaging about 1 or less.

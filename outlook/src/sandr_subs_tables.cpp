@@ -147,9 +147,28 @@ void cumulativeprobabilities(std::span<const float> w, int32_t n, float weightfl
   }
 }
 
+int32_t presentyears(std::span<const float> values, int32_t n, std::span<float> x,
+                     std::span<int32_t> order) {
+  int32_t k = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    const float v = values[static_cast<std::size_t>(i - 1)];
+    if (!(v > presentabove)) continue;
+    x[static_cast<std::size_t>(k)] = v;
+    order[static_cast<std::size_t>(k)] = i;
+    ++k;
+  }
+  return k;
+}
+
 std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
                                                   std::span<const float> w, int32_t n,
                                                   bool keepnegative, float weightfloor) {
+  std::array<float, numquantiles> out{};
+  if (n <= 0) {
+    // No year has a value: neither has the outlook.
+    out.fill(missingvalue);
+    return out;
+  }
   // The nodes of the interpolation, 1-based like the search below (on the
   // stack for the usual numbers of years): the values of the years that
   // count and their cumulative probabilities. A year below the weight floor
@@ -180,7 +199,6 @@ std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
   auto X = [&](int32_t i) { return nx[i]; };
   auto C = [&](int32_t i) { return c[i]; };
 
-  std::array<float, numquantiles> out{};
   int32_t m = 1;
   for (std::size_t iq = 0; iq < qntlprcnt.size(); ++iq) {
     const float q = qntlprcnt[iq];
@@ -409,10 +427,14 @@ void writeoutlooks() {
   // one piece, so that the values of one period lie together.
   constexpr int32_t tile = 256;
   std::vector<float> gathered(static_cast<std::size_t>(tile) * static_cast<std::size_t>(n));
+  // Per period: the years with a value (sorted, with their places in the
+  // weights file) and those without one.
   std::vector<float> x(static_cast<std::size_t>(n));
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<float> w(static_cast<std::size_t>(n));
   std::vector<float> c(ond ? static_cast<std::size_t>(n) : 0);
+  std::vector<int32_t> absent(static_cast<std::size_t>(n));
+  std::vector<float> column(static_cast<std::size_t>(n));
   for (int32_t v = 1; v <= nvars; ++v) {
     const bool cms = s.docms && v <= 4;
     const int32_t type = s.profile->outputtype[static_cast<std::size_t>(v)];
@@ -434,35 +456,50 @@ void writeoutlooks() {
       for (int32_t col = 0; col < k; ++col) {
         const int32_t p = first + col;
         for (int32_t i = 1; i <= n; ++i) {
-          x[static_cast<std::size_t>(i - 1)] = gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(col)];
-          order[static_cast<std::size_t>(i - 1)] = i;
+          column[static_cast<std::size_t>(i - 1)] =
+              gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(col)];
         }
-        sorttwo(x, order, n);
-        for (int32_t i = 0; i < n; ++i) {
+        auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
+        const int32_t np = presentyears(column, n, x, order);
+        int32_t nm = 0;
+        for (int32_t i = 1; i <= n; ++i) {
+          if (!(year(i) > presentabove)) absent[static_cast<std::size_t>(nm++)] = i;
+        }
+        sorttwo(x, order, np);
+        for (int32_t i = 0; i < np; ++i) {
           w[static_cast<std::size_t>(i)] = s.otlkwght[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
         }
+        // The block holds every year: those without a value first (in file
+        // order, so the values still ascend), then the sorted ones.
         const std::size_t at = block.size();
-        block.resize(at + 8 * static_cast<std::size_t>(n));
-        for (std::size_t i = 0; i < x.size(); ++i) {
-          basin::putle<float>(block.data(), at + 4 * i, x[i]);
-          basin::putle<float>(block.data(), at + 4 * (x.size() + i), w[i]);
+        const auto un = static_cast<std::size_t>(n);
+        block.resize(at + 8 * un);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(nm); ++j) {
+          const int32_t i = absent[j];
+          basin::putle<float>(block.data(), at + 4 * j, year(i));
+          basin::putle<float>(block.data(), at + 4 * (un + j), s.otlkwght[static_cast<std::size_t>(i - 1)]);
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
+          const std::size_t r = static_cast<std::size_t>(nm) + i;
+          basin::putle<float>(block.data(), at + 4 * r, x[i]);
+          basin::putle<float>(block.data(), at + 4 * (un + r), w[i]);
         }
         std::array<float, numquantiles> q =
-            weightedquantiles(x, w, n, allowneg[static_cast<std::size_t>(v)] == 1, s.profile->weightfloor);
-        if (v == 29) {
+            weightedquantiles(x, w, np, allowneg[static_cast<std::size_t>(v)] == 1, s.profile->weightfloor);
+        if (v == 29 && np > 0) {
           for (float& qi : q) qi = qi * 100.0f;
         }
         text += periodlabels[static_cast<std::size_t>(p - 1)];
         values.append(text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
         text += "\r\n";
         if (ond) {
-          // The years with a weight, by value, with their cumulative
-          // probabilities (0 for a year that does not count).
+          // The years with a value and a weight, by value, with their
+          // cumulative probabilities (0 for a year that does not count).
           std::string& out = cdf.buffer();
-          cumulativeprobabilities(w, n, s.profile->weightfloor, c);
+          cumulativeprobabilities(w, np, s.profile->weightfloor, c);
           line(out, "OctNovDec");
           line(out, " Year Weight   Value     CDF");
-          for (std::size_t i = 0; i < x.size(); ++i) {
+          for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
             if (!(w[i] > 0.0f)) continue;
             cdfrow.append(out, s.otlkyr[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], c[i]);
             out += "\r\n";

@@ -2,6 +2,7 @@
 // CDF_OND.PRN (.MXD).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -188,6 +189,50 @@ TEST(BrevikTables, OutlookAndDistributionTables) {
     EXPECT_EQ(values, (std::vector<float>{10, 20, 25, 30, 40})) << p;
     EXPECT_EQ(weights, (std::vector<float>{1.875f, 0.0f, 5.0e-7f, 1.875f, 1.25f})) << p;
   }
+}
+
+// The lines of a table from the first that holds text to the end.
+Lines from(const fs::path& p, const std::string& text) {
+  const Lines all = testsupport::readlines(p);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return Lines(it, all.end());
+}
+
+TEST(BrevikTables, AYearWithoutLakeLevelsIsLeftOutOfTheirQuantiles) {
+  // 1954's lake-level outlook file is missing: the level variables' rows
+  // and distributions are those of a run without 1954.
+  Lines ond, cdf, ondwithout, cdfwithout;
+  {
+    BrevikTree tree(goldenspec());
+    writegoldenweights(tree);
+    fs::remove(tree.file("LFTSTC1954.INT"));
+    ASSERT_EQ(tree.brevik({"LEVEL", "", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+    ond = from(tree.file("OTLK_OND.MXD"), "Lake Level (meters");
+    cdf = from(tree.file("CDF_OND.MXD"), "Lake Level (meters");
+  }
+  {
+    testsupport::OutlookLakeSpec spec = goldenspec();
+    spec.years = {1951, 1952, 1953, 1955};
+    BrevikTree tree(spec);
+    const Lines weights{"Outlook weights", "  Year    Weight", "  1951  1.875000", "  1952  0.000000",
+                        "  1953 5.0E-07", "  1955  1.250000"};
+    testsupport::writecrlf(tree.file("OTLKWGTS.MXD"), weights);
+    ASSERT_EQ(tree.brevik({"LEVEL", "", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+    ondwithout = from(tree.file("OTLK_OND.MXD"), "Lake Level (meters");
+    cdfwithout = from(tree.file("CDF_OND.MXD"), "Lake Level (meters");
+  }
+  ASSERT_EQ(ond.size(), 5u * 3u + 1u);
+  EXPECT_EQ(ond, ondwithout);
+  EXPECT_EQ(cdf, cdfwithout);
+  // The distribution of a level variable lists the years with a weight
+  // and a value (1951, 1953 and 1955, by value), not 1954.
+  const auto it = std::find(cdf.begin(), cdf.end(), " Year Weight   Value     CDF");
+  ASSERT_LT(it + 4, cdf.end());
+  std::vector<std::string> years{it[1].substr(0, 5), it[2].substr(0, 5), it[3].substr(0, 5)};
+  std::sort(years.begin(), years.end());
+  EXPECT_EQ(years, (std::vector<std::string>{" 1951", " 1953", " 1955"}));
+  EXPECT_EQ(it[4], "OctNovDec");
+  for (const std::string& row : ond) EXPECT_EQ(row.find('*'), std::string::npos) << row;
 }
 
 TEST(BrevikTables, LevelAndCmsModes) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "basin/fixedformat.h"
 #include "outlook/sandr_subs.h"
@@ -74,11 +75,15 @@ TEST(SandorQuantiles, ReferenceTableBitForBit) {
   const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
   for (const auto& c : quantilecases::cases()) {
     SCOPED_TRACE(c.name);
-    const auto n = static_cast<int32_t>(c.values.size());
-    std::vector<float> x = c.values;
+    // The years with a value, sorted; then their weights in that order.
+    const auto all = static_cast<int32_t>(c.values.size());
+    std::vector<float> x(c.values.size());
     std::vector<int32_t> y(c.values.size());
-    for (int32_t i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = i + 1;
+    const int32_t n = sandr_subs::presentyears(c.values, all, x, y);
+    ASSERT_EQ(static_cast<std::size_t>(n), c.order.size());
     sorttwo(x, y, n);
+    x.resize(static_cast<std::size_t>(n));
+    y.resize(static_cast<std::size_t>(n));
     ASSERT_EQ(y, c.order);
     for (int32_t i = 0; i < n; ++i) ASSERT_EQ(bits(x[static_cast<std::size_t>(i)]), bits(c.sorted[static_cast<std::size_t>(i)]));
     std::vector<float> w;
@@ -88,7 +93,32 @@ TEST(SandorQuantiles, ReferenceTableBitForBit) {
       EXPECT_EQ(bits(q[i]), bits(c.quantiles[i])) << "quantile " << i << ": " << q[i] << " vs " << c.quantiles[i];
     }
   }
-  EXPECT_GE(quantilecases::cases().size(), 60u);
+  EXPECT_GE(quantilecases::cases().size(), 70u);
+}
+
+TEST(SandorQuantiles, MissingYearsAreLeftOut) {
+  // The worked example with a fourth year that has no value (and a large
+  // weight): the same quantiles, as if the year were not in the list.
+  const std::vector<float> values{10.0f, sandr_subs::missingvalue, 20.0f, 30.0f};
+  std::vector<float> x(4);
+  std::vector<int32_t> y(4);
+  const int32_t n = sandr_subs::presentyears(values, 4, x, y);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(y, (std::vector<int32_t>{1, 3, 4, 0}));
+  sorttwo(x, y, n);
+  const std::vector<float> w{0.5f, 1.0f, 1.5f};
+  EXPECT_EQ(row(weightedquantiles(x, w, n, false)),
+            "    3.00    6.00   11.00   14.00   20.00   24.00   26.00   28.00   29.00");
+  // Anything not above -9998 is missing, NaN included.
+  const std::vector<float> odd{-9998.0f, std::numeric_limits<float>::quiet_NaN(), -99999.0f, -9997.9f};
+  EXPECT_EQ(sandr_subs::presentyears(odd, 4, x, y), 1);
+  EXPECT_EQ(x[0], -9997.9f);
+  EXPECT_EQ(y[0], 4);
+  // No year left: every quantile is the missing marker, never clipped to 0.
+  for (bool keep : {true, false}) {
+    for (float v : weightedquantiles(x, w, 0, keep)) EXPECT_EQ(v, sandr_subs::missingvalue);
+    for (float v : weightedquantiles(x, w, 0, keep, 1e-6f)) EXPECT_EQ(v, sandr_subs::missingvalue);
+  }
 }
 
 }  // namespace

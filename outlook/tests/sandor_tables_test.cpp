@@ -2,6 +2,9 @@
 // OTLK*.PRN, .MXD and .INT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
@@ -356,6 +359,77 @@ TEST(SandorTables, StartInsideThePeriodAndCmsAndLevelModes) {
   EXPECT_EQ(basin::getle<int32_t>(bin.data(), 0), 29);
   EXPECT_EQ(basin::getle<float>(bin.data(), 4 * b), 10.0f);
   EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 2)), 30.0f);
+}
+
+// The lines of a table from the first that holds text to the end.
+Lines from(const fs::path& p, const std::string& text) {
+  const Lines all = testsupport::readlines(p);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return Lines(it, all.end());
+}
+
+TEST(SandorTables, AYearWithoutLakeLevelsIsLeftOutOfTheirQuantiles) {
+  // 1952's lake-level outlook file is missing, which is no failure: its
+  // levels and flows are missing, and the quantiles of those variables are
+  // those of a run without that year (1951 and 1953, weights 0.5 and 1.5),
+  // not bent towards the missing marker.
+  Lines withgap, without;
+  std::string block;
+  {
+    SandorTree tree(goldenlake());
+    fs::remove(tree.file("LFTSTC1952.INT"));
+    ASSERT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    withgap = from(tree.file("OTLKMNTH.MXD"), "Lake Level (meters");
+    block = testsupport::readfile(tree.file("OTLKMNTH.INT"));
+  }
+  {
+    testsupport::OutlookLakeSpec spec = goldenlake();
+    spec.years = {1951, 1953};
+    spec.weights = {0.5f, 1.5f};
+    SandorTree tree(spec);
+    ASSERT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    without = from(tree.file("OTLKMNTH.MXD"), "Lake Level (meters");
+  }
+  ASSERT_EQ(withgap.size(), 5u * 3u + 1u);
+  EXPECT_EQ(withgap, without);
+  EXPECT_EQ(withgap[0], "End-of-Month Lake Level (meters, IGLD85)");
+  // Plausible levels (no 0.00) and flows, no asterisks (the supplies of
+  // two years may extrapolate below 0 at 5 %).
+  static const basin::ff::Format nine("(7X, 9F8.0)");
+  bool supply = false;
+  for (const std::string& row : withgap) {
+    EXPECT_EQ(row.find('*'), std::string::npos) << row;
+    supply = supply || row.find("Total Basin Supply") != std::string::npos;
+    if (!row.starts_with("2015/") || supply) continue;
+    std::array<float, 9> q{};
+    ASSERT_TRUE(nine.read(row, &q[0], &q[1], &q[2], &q[3], &q[4], &q[5], &q[6], &q[7], &q[8])) << row;
+    for (float v : q) EXPECT_GT(v, 100.0f) << row;
+  }
+  // The binary block keeps every year: the one without a value first, with
+  // its weight, then the others sorted.
+  const int32_t n = basin::getle<int32_t>(block.data(), 8);
+  const int32_t P = basin::getle<int32_t>(block.data(), 4);
+  ASSERT_EQ(n, 3);
+  const std::size_t b = static_cast<std::size_t>(2 * n * (24 * P) + 3);  // variable 25, period 1
+  EXPECT_EQ(basin::getle<float>(block.data(), 4 * (b + 0)), sandr_subs::missingvalue);
+  EXPECT_EQ(basin::getle<float>(block.data(), 4 * (b + 3)), 1.0f);
+  EXPECT_GT(basin::getle<float>(block.data(), 4 * (b + 1)), 180.0f);
+  EXPECT_LE(basin::getle<float>(block.data(), 4 * (b + 1)), basin::getle<float>(block.data(), 4 * (b + 2)));
+}
+
+TEST(SandorTables, NoYearWithAValue) {
+  // No lake-level outlook file at all: every quantile of the level
+  // variables is the missing marker, unclipped; in whole numbers it shows
+  // as -10000.
+  SandorTree tree(goldenlake());
+  for (const char* y : {"1951", "1952", "1953"}) fs::remove(tree.file(std::string("LFTSTC") + y + ".INT"));
+  ASSERT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  const std::string missing2 = "-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90-9999.90";
+  const std::string missing0 = " -10000. -10000. -10000. -10000. -10000. -10000. -10000. -10000. -10000.";
+  EXPECT_EQ(block(tree.file("OTLKMNTH.MXD"), "End-of-Month Lake Level (meters, IGLD85)", 2),
+            (Lines{"End-of-Month Lake Level (meters, IGLD85)", "2015/ 4" + missing2, "2015/ 5" + missing2}));
+  EXPECT_EQ(block(tree.file("OTLKMNTH.MXD"), "Average Total Basin Supply (cms)", 2),
+            (Lines{"Average Total Basin Supply (cms)", "2015/ 4" + missing0, "2015/ 5" + missing0}));
 }
 
 TEST(SandorTables, BinaryFileRoundTrips) {

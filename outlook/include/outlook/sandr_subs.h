@@ -341,14 +341,24 @@ void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n);
 void cumulativeprobabilities(std::span<const float> w, int32_t n, float weightfloor,
                              std::span<float> c);
 
+// The years of one variable and period that enter its outlook: those whose
+// value is present (above presentabove; a missing value is left out of the
+// sort and of the cumulative probabilities, as if its year were not in the
+// list). Copies their values to x[0..k-1] and their 1-based places in
+// values to order[0..k-1], in file order, and returns k; n is the number of
+// all years.
+int32_t presentyears(std::span<const float> values, int32_t n, std::span<float> x,
+                     std::span<int32_t> order);
+
 // The nine weighted quantiles of the sorted values x[0..n-1] whose weights
-// are w[0..n-1] (in the same order). The nodes of the interpolation are the
-// years with their cumulative probabilities; with a weight floor only the
-// years whose weight reaches it are nodes. Interpolation between the
-// bracketing nodes; below the first node the line through the first two
-// nodes continued down; above the last node the last node's value; with a
-// single node its value, with none the largest value. Negative quantiles
-// become 0 unless keepnegative. n >= 1.
+// are w[0..n-1] (in the same order), n being the number of years that
+// enter the outlook. The nodes of the interpolation are the years with
+// their cumulative probabilities; with a weight floor only the years whose
+// weight reaches it are nodes. Interpolation between the bracketing nodes;
+// below the first node the line through the first two nodes continued
+// down; above the last node the last node's value; with a single node its
+// value, with none the largest value. Negative quantiles become 0 unless
+// keepnegative. With no year at all (n = 0) every quantile is missingvalue.
 std::array<float, numquantiles> weightedquantiles(std::span<const float> x,
                                                   std::span<const float> w, int32_t n,
                                                   bool keepnegative, float weightfloor = 0.0f);
