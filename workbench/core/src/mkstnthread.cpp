@@ -67,9 +67,21 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox) {
 }
 
 TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs,
-                           FtpDownload download)
-    : info_(info), send_(std::move(send)), dialogs_(dialogs), download_(std::move(download)) {
+                           GuiThread* gui, FtpDownload download)
+    : info_(info),
+      send_(std::move(send)),
+      dialogs_(dialogs),
+      gui_(gui),
+      download_(std::move(download)) {
   destdir_ = dirwithslash(info_.EBDestDirText);
+}
+
+void TMkStnThread::OnGuiThread(const std::function<void()>& fn) {
+  if (gui_) {
+    gui_->invoke(fn);
+  } else {
+    fn();
+  }
 }
 
 bool TMkStnThread::StopCheck() {
@@ -100,14 +112,17 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
   const std::string src = dirwithslash(info_.EBStnDirText);
   if (basin::paths::samefile(src, destdir_)) {
     if (!info_.DeleteStns) return true;
-    const Answer a = dialogs_.yesno(
-        "You've specified the station source directory and the\r"
-        "station destination directory to be the same.  You've\r"
-        "also specified that the station files are to be deleted\r"
-        "after creating the archive file(s).  This will result in\r"
-        "your original station files being deleted.  Is this what\r"
-        "you want?",
-        Answer::no);
+    Answer a = Answer::no;
+    OnGuiThread([&] {
+      a = dialogs_.yesno(
+          "You've specified the station source directory and the\r"
+          "station destination directory to be the same.  You've\r"
+          "also specified that the station files are to be deleted\r"
+          "after creating the archive file(s).  This will result in\r"
+          "your original station files being deleted.  Is this what\r"
+          "you want?",
+          Answer::no);
+    });
     return a != Answer::no;
   }
   bool ok = true;
@@ -121,8 +136,10 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
     if (!ok) break;
   }
   if (!ok) {
-    dialogs_.error("Error while attempting to copy station files from\r" + src + " to " +
-                   destdir_);
+    OnGuiThread([&] {
+      dialogs_.error("Error while attempting to copy station files from\r" + src + " to " +
+                     destdir_);
+    });
   }
   return ok;
 }

@@ -13,6 +13,8 @@
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
+#include "tarv/statuswindow.h"
+#include "tarv/worker.h"
 
 namespace fs = std::filesystem;
 using tarv::Answer;
@@ -343,7 +345,7 @@ TEST(MkStnThread, FtpSourceWithoutADownloadEndsTheRun) {
   StationRun d;
   d.info.FileSrc = TStationFileSrc::FSFTP;
   d.info.FtpInfo.SaveAs = (d.tmp / "FTP.DAT").string();
-  TMkStnThread t(d.info, [&d](const std::string& m) { d.sent.push_back(m); }, d.dialogs,
+  TMkStnThread t(d.info, [&d](const std::string& m) { d.sent.push_back(m); }, d.dialogs, nullptr,
                  [&d](const TMakeStnInfo& info, const tarv::StatusSender&, const tarv::StopRequested&) {
                    writefile(info.FtpInfo.SaveAs, onestation + "\r\n");
                    return true;
@@ -351,4 +353,67 @@ TEST(MkStnThread, FtpSourceWithoutADownloadEndsTheRun) {
   t.Execute(d.terminated);
   EXPECT_TRUE(t.ReturnFlag());
   EXPECT_EQ(zipnames(d.stn("EVPSUP.ZIP")), Names{"EU0123.STN"});
+}
+
+// The worker as the station page runs it: on a worker thread, its messages
+// through a status window to the GUI thread, its question asked there, and
+// a stop pressed on the GUI thread between two lakes.
+namespace {
+
+struct GuiDialogs final : public tarv::Dialogs {
+  tarv::GuiThread& gui;
+  Names asked;
+  explicit GuiDialogs(tarv::GuiThread& g) : gui(g) {}
+  void message(std::string_view t) override { asked.emplace_back(t); }
+  void error(std::string_view t) override { asked.emplace_back(t); }
+  Answer yesno(std::string_view t, Answer) override {
+    EXPECT_TRUE(gui.isguithread());
+    asked.emplace_back(t);
+    return Answer::yes;
+  }
+  Answer yesnocancel(std::string_view, Answer dflt) override { return dflt; }
+  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+};
+
+}  // namespace
+
+TEST(MkStnThread, RunsOnAWorkerAndStopsFromTheGuiThread) {
+  for (bool stop : {false, true}) {
+    StationRun r;
+    r.info.FileSrc = TStationFileSrc::FSExistingFiles;
+    r.info.EBStnDirText = r.info.EBDestDirText;
+    r.info.DeleteStns = true;
+    // Station files of the box stations, made beforehand.
+    testsupport::writemcc(r.tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
+    tarv::StationFileJob job{r.tmp / "IN.MCC", (r.tmp / "stn").string(), true, true};
+    ASSERT_EQ(tarv::CreateStationFiles(job, [](const std::string&) {}, [] { return false; }),
+              tarv::ConversionResult::Done);
+
+    tarv::EventQueue gui;
+    GuiDialogs dialogs(gui);
+    tarv::Worker worker(gui);
+    Names received;
+    bool archiving = false;
+    tarv::StatusWindow box(gui, dialogs, [&](const std::string& m) {
+      received.push_back(m);
+      if (m == "Sorting the station files by lake into archives...") archiving = true;
+      if (stop && archiving && m == "~%~14") worker.terminate();  // lake 2 under way
+    });
+    const int32_t h = box.handle();
+    TMkStnThread t(r.info, [h](const std::string& m) { tarv::SendMemoMessage(h, m); }, dialogs, &gui);
+    bool ended = false;
+    ASSERT_TRUE(worker.start([&t](const std::atomic<bool>& terminated) { t.Execute(terminated); },
+                             [&] { ended = true; }));
+    gui.rununtil([&] { return ended; });
+
+    EXPECT_EQ(dialogs.asked.size(), 1u);  // the same-folder question, answered Yes
+    EXPECT_EQ(t.ReturnFlag(), !stop);
+    // Deleting 34 names reports whole tens only: the last is 24 * 100 / 34.
+    EXPECT_EQ(received.back(), stop ? "Execution aborted by user." : "~%~70");
+    EXPECT_TRUE(fs::exists(r.stn("EVPMIC.ZIP")));
+    EXPECT_EQ(fs::exists(r.stn("EVPHUR.ZIP")), !stop);
+    EXPECT_EQ(r.stationfiles().empty(), !stop);  // deleted after archiving
+  }
 }

@@ -14,8 +14,9 @@
 // names) are the entry names in the archives; the files themselves are found
 // regardless of case. Archive entries carry the bare file name.
 //
-// The dialogs are called from the worker: hand over dialogs that reach the
-// GUI thread (or that answer by default without a person).
+// The dialogs (the copy failure, the same-folder question) are shown on the
+// GUI thread when one is given, through a blocking call as the worker waits
+// for the answer; without one they are called from the worker itself.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "tarv/dialogs.h"
+#include "tarv/guithread.h"
 #include "tarv/mytypes.h"
 #include "tarv/stationfiles.h"
 
@@ -44,7 +46,7 @@ class TMkStnThread {
  public:
   // info is copied: the run works on the snapshot taken here.
   TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs,
-               FtpDownload download = {});
+               GuiThread* gui = nullptr, FtpDownload download = {});
 
   // The run. Polls terminated at its stop checks.
   void Execute(const std::atomic<bool>& terminated);
@@ -73,6 +75,8 @@ class TMkStnThread {
   void TellUserCancelled() { Send("Execution aborted by user."); }
   void Send(const std::string& text) { send_(text); }
   bool CopyStationFilesToDestDir();
+  // Runs a dialog on the GUI thread (or here when there is none).
+  void OnGuiThread(const std::function<void()>& fn);
   bool SortIntoLakes(const std::vector<std::string>& StationList);
   bool BuildArchives();
   std::filesystem::path ArchiveDir(int LkNum) const;
@@ -80,6 +84,7 @@ class TMkStnThread {
   TMakeStnInfo info_;
   StatusSender send_;
   Dialogs& dialogs_;
+  GuiThread* gui_;
   FtpDownload download_;
   const std::atomic<bool>* terminated_ = nullptr;
 
