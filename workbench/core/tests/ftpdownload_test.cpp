@@ -290,7 +290,7 @@ struct FtpStationRun {
       std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
       std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
     } dialogs;
-    TMkStnThread t(info, [this](const std::string& m) { sent.push_back(m); }, dialogs,
+    TMkStnThread t(info, [this](const std::string& m) { sent.push_back(m); }, dialogs, nullptr,
                    tarv::FtpDownloadSource(tmp / "cred"));
     t.Execute(terminated);
     return t.ReturnFlag();
