@@ -1,23 +1,21 @@
 #include "tarv/statuswindow.h"
 
-#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 
 #include "basin/status.h"
+#include "tarv/windowmessages.h"
 #include "wintext.h"
 
 namespace tarv {
 
 namespace {
-std::atomic<int32_t> lasthandle{0};
-
 void settext(int32_t handle, const std::string& text) { wintext_set(handle, text.c_str()); }
 }  // namespace
 
 StatusWindow::StatusWindow(GuiThread& gui, Dialogs& dialogs, Handler onchange)
-    : gui_(gui), dialogs_(dialogs), onchange_(std::move(onchange)), handle_(++lasthandle) {
+    : gui_(gui), dialogs_(dialogs), onchange_(std::move(onchange)), handle_(newwindowhandle()) {
   wintext_register(handle_, &StatusWindow::receive, this);
 }
 

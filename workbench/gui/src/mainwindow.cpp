@@ -83,12 +83,13 @@ MainWindow::MainWindow() {
   statusBar()->addPermanentWidget(progress_, 1);
 
   connect(clearlog_, &QPushButton::clicked, this, [this] { clearlog(); });
+  handle_ = messages_.add([](int, std::intptr_t, std::intptr_t) {});
 
   dialogs_ = makedialogs(this, [this](std::string_view line) { appendlogline(line); });
   dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { messages_.remove(handle_); }
 
 std::vector<std::string> MainWindow::loglines() const {
   std::vector<std::string> lines;

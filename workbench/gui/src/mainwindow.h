@@ -12,6 +12,7 @@
 #include "qtguithread.h"
 #include "tarv/dialogs.h"
 #include "tarv/statuschannel.h"
+#include "tarv/windowmessages.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -30,6 +31,11 @@ class MainWindow final : public QMainWindow, public StatusView {
   // The widget the pages fill.
   QWidget* pagearea() const { return pagearea_; }
   GuiThread& gui() { return gui_; }
+  // The window messages of the program, and the main window's own handle:
+  // it takes WM_DISABLEMENU to WM_ENABLETOOLBAR and does nothing with them,
+  // so menus and tool bar stay usable while a worker runs.
+  WindowMessages& messages() { return messages_; }
+  std::int32_t handle() const { return handle_; }
   Dialogs& dialogs() { return *dialogs_; }
   // The dispatcher of every status message (EBHiddenChange).
   StatusDispatcher& dispatcher() { return *dispatcher_; }
@@ -53,6 +59,8 @@ class MainWindow final : public QMainWindow, public StatusView {
   void scrolltoend();
 
   QtGuiThread gui_;
+  WindowMessages messages_;
+  std::int32_t handle_ = 0;
   QSplitter* splitter_ = nullptr;
   QWidget* pagearea_ = nullptr;
   QPushButton* printlog_ = nullptr;

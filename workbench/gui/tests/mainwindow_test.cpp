@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mainwindow.h"
+#include "tarv/mytypes.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ TEST(MainWindow, OpensOffscreenWithLogStatusBarAndEmptyPageArea) {
   EXPECT_TRUE(log->isReadOnly());
   EXPECT_TRUE(log->isVisible());
   EXPECT_NE(w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")), nullptr);
+  // The requests of a page running a worker are taken and change nothing.
+  for (int m : {tarv::WM_DISABLEMENU, tarv::WM_DISABLETOOLBAR, tarv::WM_ENABLEMENU,
+                tarv::WM_ENABLETOOLBAR}) {
+    EXPECT_TRUE(w.messages().SendMessage(w.handle(), m));
+  }
+  EXPECT_TRUE(w.isEnabled());
   // Painted as on a screen (fonts and all); no pixels are compared.
   const QPixmap shot = w.grab();
   EXPECT_EQ(shot.size(), w.size());
