@@ -6,6 +6,16 @@
 // below); each send returns after the GUI thread has handled the text, so
 // texts arrive in the order they were sent. On the GUI thread the handler
 // runs at once.
+//
+// A page that runs a worker holds, in this order:
+//   StatusWindow box(gui, dialogs, [&](const std::string& t) {
+//     dispatcher.EBHiddenChange(t);            // the forecast page: forecaststatus
+//   });
+//   Worker worker(gui);                        // destroyed before the box
+// sets EditBoxHandle to box.handle(), starts the worker, and asks it to stop
+// (Worker::terminate) rather than waiting for it. The box lives until the
+// worker's end handler has run; it is never destroyed from inside the
+// handling of one of its own texts.
 #pragma once
 
 #include <condition_variable>
