@@ -301,8 +301,8 @@ std::vector<std::string> listed(const fs::path& top) {
 // Removes what the demo wrote below top: every entry when each one is on
 // the list; otherwise nothing, refusing with the first entry that is not.
 void clear(const fs::path& top) {
-  if (!fs::exists(fs::symlink_status(top))) return;
-  if (!fs::is_directory(fs::symlink_status(top))) throw std::runtime_error(top.string() + " is not a folder");
+  if (!fs::exists(top)) return;
+  if (!fs::is_directory(top)) throw std::runtime_error(top.string() + " is not a folder");
   const std::vector<std::string> entries = entriesbelow(top);
   const std::vector<std::string> ours = listed(top);
   for (const std::string& e : entries) {
