@@ -16,12 +16,12 @@
 namespace testsupport {
 
 struct MccStation {
-  std::string id;         // up to 10 characters, written left-justified
-  double lat = 45.0;      // degrees north
-  double lon = 84.0;      // degrees west, positive
+  std::string id;     // up to 10 characters, written left-justified
+  double lat = 45.0;  // degrees north
+  double lon = 84.0;  // degrees west, positive
   std::string name = "STATION";
-  bool evap = false;      // four values a day (evaporation model) or three
-  int32_t days = 2;       // data lines, one a day from the start date
+  bool evap = false;  // four values a day (evaporation model) or three
+  int32_t days = 2;   // data lines, one a day from the start date
   int32_t day = 1, month = 1, year = 2000;
   double linelon = 84.25;  // for "S" stations: the longitude in each data line
 };

@@ -19,12 +19,6 @@ namespace st = basin::status;
 
 namespace {
 
-std::string marked(std::string_view marker, std::string_view rest) {
-  std::string s(marker);
-  s += rest;
-  return s;
-}
-
 // A directory of the inputs with exactly one trailing separator ("\" is
 // taken as a separator).
 std::string dirwithslash(std::string_view dir) {
@@ -154,7 +148,7 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
   for (std::size_t i = 0; i < n; ++i) {
     if (StopCheck()) return false;
     if (++counter > 15) {
-      Send(marked(st::progress, std::to_string(i * 100 / n)));
+      Send(st::compose(st::Kind::progress, std::to_string(i * 100 / n)));
       counter = 0;
     }
     const std::string S = vorneutil::capsof(StationList[i]);
@@ -183,8 +177,8 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
 }
 
 bool TMkStnThread::BuildArchives() {
-  Send(marked(st::progress, "000"));
-  Send(marked(st::statusbar, "Building the archives "));
+  Send(st::compose(st::Kind::progress, "000"));
+  Send(st::compose(st::Kind::statusbar, "Building the archives "));
   Send("Sorting the station files by lake into archives...");
   int total = 0;
   for (int l = 1; l <= 7; ++l) total += info_.ProcessList[l][0] + info_.ProcessList[l][1];
@@ -194,7 +188,7 @@ bool TMkStnThread::BuildArchives() {
     const fs::path dir = ArchiveDir(l);
     for (int model = 0; model <= 1; ++model) {
       if (!info_.ProcessList[l][model]) continue;
-      Send(marked(st::progress, std::to_string(done * 100 / total)));
+      Send(st::compose(st::Kind::progress, std::to_string(done * 100 / total)));
       ++done;
       const auto& list = model == 0 ? EList_[l] : MList_[l];
       if (list.empty()) continue;
@@ -238,7 +232,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
     Send("Processing MCC-format file...");
     FileToProcess_ = basin::paths::posix(vorneutil::trimmed(info_.EBFileText));
     if (!basin::paths::isfile(FileToProcess_)) {
-      Send(marked(st::errordialog, "The input file you specified does not exist!"));
+      Send(st::compose(st::Kind::errordialog, "The input file you specified does not exist!"));
       return;
     }
     FileToProcess_ = basin::paths::resolve(FileToProcess_).string();
@@ -263,8 +257,8 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   }
 
   if (StopCheck()) return;
-  Send(marked(st::progress, "0"));
-  Send(marked(st::statusbar, "Station files are ready "));
+  Send(st::compose(st::Kind::progress, "0"));
+  Send(st::compose(st::Kind::statusbar, "Station files are ready "));
   const std::vector<std::string> StationList = BuildListOfExistingStations(
       src == TStationFileSrc::FSExistingFiles ? fs::path(dirwithslash(info_.EBStnDirText))
                                               : fs::path(destdir_),
@@ -274,36 +268,38 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   if (StationList.empty()) {
     Send(src == TStationFileSrc::FSExistingFiles ? "There were no station files to process."
                                                  : "The input file yielded no station files.");
-    Send(marked(st::statusbar, "Choose options and press Go."));
+    Send(st::compose(st::Kind::statusbar, "Choose options and press Go."));
     return;
   }
 
   if (StopCheck()) return;
-  Send(marked(st::caption, "Building Archive Files"));
-  Send(marked(st::progress, "000"));
-  Send(marked(st::statusbar, "Sorting station files for archiving"));
+  Send(st::compose(st::Kind::caption, "Building Archive Files"));
+  Send(st::compose(st::Kind::progress, "000"));
+  Send(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
 
   for (int l = 1; l <= 7; ++l) {
     const std::string dir = ArchiveDir(l).string();
-    if (info_.ProcessList[l][0]) removeifthere(existing(dir, "EVP" + std::string(LakeCode[l]) + ".ZIP"));
-    if (info_.ProcessList[l][1]) removeifthere(existing(dir, "RUN" + std::string(LakeCode[l]) + ".ZIP"));
+    if (info_.ProcessList[l][0])
+      removeifthere(existing(dir, "EVP" + std::string(LakeCode[l]) + ".ZIP"));
+    if (info_.ProcessList[l][1])
+      removeifthere(existing(dir, "RUN" + std::string(LakeCode[l]) + ".ZIP"));
   }
 
   if (StopCheck()) return;
   if (!SortIntoLakes(StationList) || !BuildArchives()) return;
 
-  Send(marked(st::progress, "100"));
-  Send(marked(st::statusbar, " "));
+  Send(st::compose(st::Kind::progress, "100"));
+  Send(st::compose(st::Kind::statusbar, " "));
   if (StopCheck()) return;
-  Send(marked(st::caption, "  "));
+  Send(st::compose(st::Kind::caption, "  "));
 
   if (info_.DeleteStns) {
-    Send(marked(st::statusbar, "Clearing station files"));
+    Send(st::compose(st::Kind::statusbar, "Clearing station files"));
     Send("Clearing station files...");
     const std::size_t n = StationList.size();
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t p = i * 100 / n;
-      if (p % 10 == 0) Send(marked(st::progress, std::to_string(p)));
+      if (p % 10 == 0) Send(st::compose(st::Kind::progress, std::to_string(p)));
       removeifthere(existing(destdir_, vorneutil::capsof(StationList[i])));
     }
   }

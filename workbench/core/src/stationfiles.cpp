@@ -21,8 +21,8 @@ namespace tarv {
 
 namespace fs = std::filesystem;
 namespace st = basin::status;
-namespace {
 
+namespace {
 
 bool isblankfield(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -47,19 +47,20 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
   struct stat sb {};
   if (in < 0 || ::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     if (in >= 0) ::close(in);
-    send(std::string(st::errordialog) + "Error opening input file for creating station files.");
+    send(
+        st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
     return false;
   }
   const std::int64_t n = sb.st_size;
   const std::int64_t step = n / 100 > 0 ? n / 100 : 1;
 
   send("Pre-processing the input file. This could take a while.");
-  send(std::string(st::statusbar) + "Pre-processing input file.");
+  send(st::compose(st::Kind::statusbar, "Pre-processing input file."));
   std::FILE* out = std::fopen(work.c_str(), "wb");
   if (!out) {
     ::close(in);
-    send(std::string(st::errordialog) +
-         "Error opening temporary output file for creating station files.");
+    send(st::compose(st::Kind::errordialog,
+                     "Error opening temporary output file for creating station files."));
     return false;
   }
 
@@ -76,7 +77,7 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
     for (ssize_t k = 0; k < got && b < n; ++k, ++b) {
       const char c = chunk[static_cast<std::size_t>(k)];
       if (b > 0) {
-        if (b % step == 0) send(std::string(st::progress) + std::to_string(b * 100 / n));
+        if (b % step == 0) send(st::compose(st::Kind::progress, std::to_string(b * 100 / n)));
         if (c == '$' && prev != '\n' && std::fputs("\r\n", out) == EOF) {
           ok = false;
           break;
@@ -89,7 +90,7 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
       prev = c;
     }
   }
-  if (ok) send(std::string(st::progress) + "100");
+  if (ok) send(st::compose(st::Kind::progress, "100"));
   ::close(in);
   if (std::fclose(out) != 0 && ok) {
     ok = false;
@@ -98,10 +99,10 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
   if (!ok) {
     send("Error while pre-processing station data input file.");
     send("Error occurred at byte " + std::to_string(b));
-    send(std::string(st::errordialog) + "Error while pre-processing station data input file.");
+    send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
     return false;
   }
-  send(std::string(st::progress) + "000");
+  send(st::compose(st::Kind::progress, "000"));
   return true;
 }
 
@@ -127,7 +128,8 @@ ConversionResult WriteStation(const std::vector<std::string_view>& lines, const 
 
   if (!IsSafeStationId(stnid)) {
     std::string shown;
-    for (char c : vorneutil::trimmed(stnid)) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    for (char c : vorneutil::trimmed(stnid))
+      shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     send("Station " + shown + " skipped: its id cannot name a station file.");
     return ConversionResult::Done;
   }
@@ -163,8 +165,7 @@ ConversionResult WriteStation(const std::vector<std::string_view>& lines, const 
       const auto v = ReadFieldNumber(cols(line, 41, 7), true);
       if (!v) {
         send("Error reading the longitude of station " + std::string(vorneutil::trimmed(stnid)) +
-             " in line " +
-             std::to_string(i + 1));
+             " in line " + std::to_string(i + 1));
         return ConversionResult::Broken;
       }
       text += line.substr(0, 40);
@@ -261,7 +262,8 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   basin::File f;
   std::string all;
   if (!f.open(work, basin::OpenMode::read) || !f.readall(all)) {
-    send(std::string(st::errordialog) + "Error opening input file for creating station files.");
+    send(
+        st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
     return ConversionResult::Failed;
   }
   f.close();
@@ -269,8 +271,8 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   const std::size_t numlines = lines.size();
   if (numlines == 0) return ConversionResult::Failed;
 
-  send(std::string(st::progress) + "000");
-  send(std::string(st::statusbar) + "Processing input file...");
+  send(st::compose(st::Kind::progress, "000"));
+  send(st::compose(st::Kind::statusbar, "Processing input file..."));
   send("Now processing the input file into station files.");
 
   auto nextdollar = [&](std::size_t from) {
@@ -286,7 +288,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   while (at + 1 < numlines) {
     if (stop && stop()) return ConversionResult::Failed;
     Block blk{at + 1, nextdollar(at + 2)};
-    send(std::string(st::progress) + std::to_string((blk.header + 1) * 100 / numlines));
+    send(st::compose(st::Kind::progress, std::to_string((blk.header + 1) * 100 / numlines)));
     at = blk.end;
     if (!IsAHeader(lines[blk.header])) continue;
 
@@ -303,7 +305,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
     if (r != ConversionResult::Done) return r;
   }
 
-  send(std::string(st::progress) + "100");
+  send(st::compose(st::Kind::progress, "100"));
   std::error_code ec;
   fs::remove(work, ec);
   return ConversionResult::Done;

@@ -10,11 +10,11 @@
 
 #include "basin/paths.h"
 #include "stationboxes.h"
+#include "tarv/statuswindow.h"
+#include "tarv/worker.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
-#include "tarv/statuswindow.h"
-#include "tarv/worker.h"
 
 namespace fs = std::filesystem;
 using tarv::Answer;
@@ -76,10 +76,13 @@ struct StationRun {
     info.DoEvapStns = info.DoRunStns = true;
   }
   bool go() {
-    TMkStnThread t(info, [this](const std::string& m) {
-      sent.push_back(m);
-      if (onmessage) onmessage(m);
-    }, dialogs);
+    TMkStnThread t(
+        info,
+        [this](const std::string& m) {
+          sent.push_back(m);
+          if (onmessage) onmessage(m);
+        },
+        dialogs);
     t.Execute(terminated);
     return t.ReturnFlag();
   }
@@ -111,8 +114,9 @@ TEST(MkStnThread, MccFileToArchivesSortedByTheBoxes) {
     }
     EXPECT_EQ(std::find(run.begin(), run.end(), "MXOUT" + n + ".STN"), run.end()) << code;
     // The type S station goes to every lake; the others by their position.
-    const Names evp = l == 1 ? Names{"EC1712.STN", "EC6123.STN", "EN123.STN", "ES123.STN", "EU0123.STN"}
-                             : Names{"ES123.STN"};
+    const Names evp =
+        l == 1 ? Names{"EC1712.STN", "EC6123.STN", "EN123.STN", "ES123.STN", "EU0123.STN"}
+               : Names{"ES123.STN"};
     EXPECT_EQ(zipnames(r.stn("EVP" + code + ".ZIP")), evp) << code;
   }
   // Entries carry the bare name and the file's bytes.
@@ -132,7 +136,8 @@ TEST(MkStnThread, MccFileToArchivesSortedByTheBoxes) {
 
 TEST(MkStnThread, BoxEdgesAreInside) {
   StationRun r;
-  TMkStnThread t(r.info, [](const std::string&) {}, r.dialogs);
+  TMkStnThread t(
+      r.info, [](const std::string&) {}, r.dialogs);
   struct Case {
     int lake;
     double lat, lon;
@@ -144,7 +149,8 @@ TEST(MkStnThread, BoxEdgesAreInside) {
       {7, 46.0, -73.49, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(t.InsideTheBox(c.lake, c.lat, c.lon), c.inside) << c.lake << " " << c.lat << " " << c.lon;
+    EXPECT_EQ(t.InsideTheBox(c.lake, c.lat, c.lon), c.inside)
+        << c.lake << " " << c.lat << " " << c.lon;
   }
 }
 
@@ -289,7 +295,8 @@ TEST(MkStnThread, SameFolderWithDeletionAsksFirst) {
     fs::create_symlink(r.tmp / "stn", r.tmp / "alias");  // the same folder under another name
     r.info.EBStnDirText = (r.tmp / "alias").string();
     r.dialogs.answer = a;
-    writefile(r.stn("MU0124.STN"), crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
+    writefile(r.stn("MU0124.STN"),
+              crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
     EXPECT_EQ(r.go(), a == Answer::yes);
     EXPECT_EQ(r.dialogs.asked, Names{question});
     EXPECT_EQ(fs::exists(r.stn("RUNSUP.ZIP")), a == Answer::yes);
@@ -327,7 +334,8 @@ TEST(MkStnThread, ClearDestinationFirst) {
   StationRun r;
   writefile(r.tmp / "IN.MCC", onestation);
   r.info.ClearDestDir = true;
-  writefile(r.stn("mx9999.stn"), crlf({" X9999          46.50    -84.50   OLD", "  1  1 2000   1   2   3"}));
+  writefile(r.stn("mx9999.stn"),
+            crlf({" X9999          46.50    -84.50   OLD", "  1  1 2000   1   2   3"}));
   writefile(r.stn("KEEP.TXT"), "x");
   ASSERT_TRUE(r.go());
   EXPECT_EQ(r.stationfiles(), Names{"EU0123.STN"});
@@ -339,17 +347,19 @@ TEST(MkStnThread, FtpSourceWithoutADownloadEndsTheRun) {
   StationRun r;
   r.info.FileSrc = TStationFileSrc::FSFTP;
   EXPECT_FALSE(r.go());
-  EXPECT_EQ(r.sent, (Names{"Retrieving file(s) via FTP...", "Invalid information for FTP connection"}));
+  EXPECT_EQ(r.sent,
+            (Names{"Retrieving file(s) via FTP...", "Invalid information for FTP connection"}));
 
   // With a download, its save-as file is converted.
   StationRun d;
   d.info.FileSrc = TStationFileSrc::FSFTP;
   d.info.FtpInfo.SaveAs = (d.tmp / "FTP.DAT").string();
-  TMkStnThread t(d.info, [&d](const std::string& m) { d.sent.push_back(m); }, d.dialogs, nullptr,
-                 [&d](const TMakeStnInfo& info, const tarv::StatusSender&, const tarv::StopRequested&) {
-                   writefile(info.FtpInfo.SaveAs, onestation + "\r\n");
-                   return true;
-                 });
+  TMkStnThread t(
+      d.info, [&d](const std::string& m) { d.sent.push_back(m); }, d.dialogs, nullptr,
+      [&d](const TMakeStnInfo& info, const tarv::StatusSender&, const tarv::StopRequested&) {
+        writefile(info.FtpInfo.SaveAs, onestation + "\r\n");
+        return true;
+      });
   t.Execute(d.terminated);
   EXPECT_TRUE(t.ReturnFlag());
   EXPECT_EQ(zipnames(d.stn("EVPSUP.ZIP")), Names{"EU0123.STN"});
@@ -388,7 +398,8 @@ TEST(MkStnThread, RunsOnAWorkerAndStopsFromTheGuiThread) {
     // Station files of the box stations, made beforehand.
     testsupport::writemcc(r.tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
     tarv::StationFileJob job{r.tmp / "IN.MCC", (r.tmp / "stn").string(), true, true};
-    ASSERT_EQ(tarv::CreateStationFiles(job, [](const std::string&) {}, [] { return false; }),
+    ASSERT_EQ(tarv::CreateStationFiles(
+                  job, [](const std::string&) {}, [] { return false; }),
               tarv::ConversionResult::Done);
 
     tarv::EventQueue gui;
@@ -402,7 +413,8 @@ TEST(MkStnThread, RunsOnAWorkerAndStopsFromTheGuiThread) {
       if (stop && archiving && m == "~%~14") worker.terminate();  // lake 2 under way
     });
     const int32_t h = box.handle();
-    TMkStnThread t(r.info, [h](const std::string& m) { tarv::SendMemoMessage(h, m); }, dialogs, &gui);
+    TMkStnThread t(
+        r.info, [h](const std::string& m) { tarv::SendMemoMessage(h, m); }, dialogs, &gui);
     bool ended = false;
     ASSERT_TRUE(worker.start([&t](const std::atomic<bool>& terminated) { t.Execute(terminated); },
                              [&] { ended = true; }));

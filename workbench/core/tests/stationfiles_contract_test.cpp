@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "basin/paths.h"
+#include "stationboxes.h"
 #include "tarv/stationfiles.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
-#include "stationboxes.h"
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
@@ -22,16 +22,18 @@ namespace {
 
 // Station files of the box stations (every type letter among them) in dir.
 std::vector<std::string> convertboxstations(const TempDir& tmp) {
-  testsupport::writemcc(tmp / "IN.MCC",
-                        testsupport::mccboxstations(pagestationboxes()));
+  testsupport::writemcc(tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
   tarv::StationFileJob job{tmp / "IN.MCC", (tmp / "stn").string(), true, true};
   fs::create_directory(tmp / "stn");
-  const auto r = tarv::CreateStationFiles(job, [](const std::string&) {}, [] { return false; });
+  const auto r = tarv::CreateStationFiles(
+      job, [](const std::string&) {}, [] { return false; });
   EXPECT_EQ(r, tarv::ConversionResult::Done);
   return basin::paths::listfiles(tmp / "stn", "*.STN");
 }
 
-std::string rec(const std::string& text) { return text + std::string(150 - text.size(), ' ') + "\r\n"; }
+std::string rec(const std::string& text) {
+  return text + std::string(150 - text.size(), ' ') + "\r\n";
+}
 
 }  // namespace
 

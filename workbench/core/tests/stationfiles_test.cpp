@@ -231,7 +231,8 @@ TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
                             "~!~Error while pre-processing station data input file.",
                         }));
 
-  writefile(tmp / "NODOLLAR.MCC", crlf({" 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
+  writefile(tmp / "NODOLLAR.MCC",
+            crlf({" 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
   Conversion nodollar;
   EXPECT_EQ(nodollar.run(tmp / "NODOLLAR.MCC", tmp.path()), ConversionResult::Failed);
   EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
@@ -248,12 +249,15 @@ TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
 
 TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) {
   TempDir tmp;
-  writefile(tmp / "IN.MCC", crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
+  writefile(tmp / "IN.MCC",
+            crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
   Conversion nodest;
   EXPECT_EQ(nodest.run(tmp / "IN.MCC", tmp / "missing"), ConversionResult::Broken);
-  EXPECT_EQ(nodest.sent.back(), "Error while writing station file " + (tmp / "missing" / "MU0123.STN").string());
+  EXPECT_EQ(nodest.sent.back(),
+            "Error while writing station file " + (tmp / "missing" / "MU0123.STN").string());
 
-  writefile(tmp / "BAD.MCC", crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
+  writefile(tmp / "BAD.MCC",
+            crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
   Conversion badlat;
   EXPECT_EQ(badlat.run(tmp / "BAD.MCC", tmp.path()), ConversionResult::Broken);
   EXPECT_EQ(badlat.sent.back(), "Error reading the position of station 0123");
@@ -301,10 +305,14 @@ TEST(StationFileFormat, TypeLettersAndNames) {
     const char* evap;
     const char* run;
   } cases[] = {
-      {"0123      ", 'U', "EU0123.STN", "MU0123.STN"}, {"6123      ", 'C', "EC6123.STN", "MC6123.STN"},
-      {"1712      ", 'C', "EC1712.STN", "MC1712.STN"}, {"1812      ", 'X', "EX1812.STN", "MX1812.STN"},
-      {"N123      ", 'N', "EN123.STN", "MN123.STN"},   {"S123      ", 'S', "ES123.STN", "MS123.STN"},
-      {"9123      ", 'X', "EX9123.STN", "MX9123.STN"}, {"n123      ", 'X', "EXn123.STN", "MXn123.STN"},
+      {"0123      ", 'U', "EU0123.STN", "MU0123.STN"},
+      {"6123      ", 'C', "EC6123.STN", "MC6123.STN"},
+      {"1712      ", 'C', "EC1712.STN", "MC1712.STN"},
+      {"1812      ", 'X', "EX1812.STN", "MX1812.STN"},
+      {"N123      ", 'N', "EN123.STN", "MN123.STN"},
+      {"S123      ", 'S', "ES123.STN", "MS123.STN"},
+      {"9123      ", 'X', "EX9123.STN", "MX9123.STN"},
+      {"n123      ", 'X', "EXn123.STN", "MXn123.STN"},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(tarv::StationTypeLetter(k.id), k.type) << k.id;

@@ -39,8 +39,8 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox);
 
 // The download of the FTP source: fetches the files of FtpInfo into
 // FtpInfo.SaveAs; false when the run must end (its messages sent).
-using FtpDownload =
-    std::function<bool(const TMakeStnInfo& info, const StatusSender& send, const StopRequested& stop)>;
+using FtpDownload = std::function<bool(const TMakeStnInfo& info, const StatusSender& send,
+                                       const StopRequested& stop)>;
 
 class TMkStnThread {
  public:
