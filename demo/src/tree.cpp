@@ -101,7 +101,7 @@ struct Period {
   int32_t fcstfirst = 0;
   int32_t fcstlast = 0;
   int32_t recordend = 0;  // last day of the long-term record
-  Dmy basedate;
+  Dmy basedate;           // of the lake-level chain
 };
 
 testsupport::BasinHeader header(const LakeInfo& lake, const Settings& s, const Period& p) {
@@ -109,7 +109,10 @@ testsupport::BasinHeader header(const LakeInfo& lake, const Settings& s, const P
   h.lakename = std::string(lake.name);
   h.numsubbasins = fcstutil::numsubbasins[static_cast<std::size_t>(lake.number)];
   h.precipoption = "LAKE";
-  h.basedate = p.basedate;
+  // The evaporation model's history ends the day before the base date, its
+  // provisional output covers that day: the base date is the first day after
+  // the long-term record.
+  h.basedate = testsupport::dmyof(p.recordend + 1);
   h.provend = testsupport::dmyof(p.fcstfirst - 1);
   h.fcststart = s.fcststart;
   h.fcstend = testsupport::dmyof(p.fcstlast);
@@ -219,7 +222,7 @@ void writelake(const fs::path& dir, const LakeInfo& lake, const Settings& s, con
     });
   };
   testsupport::writeevapfile(dir / ("ZSEVAP." + code), f, evap(f, clmdays));
-  testsupport::writeevapfile(dir / ("ZSEVAPPR." + code), splitday, evap(splitday, prvdays));
+  testsupport::writeevapfile(dir / ("ZSEVAPPR." + code), p.recordend, evap(p.recordend, prvdays + 1));
 
   // Climatological quantiles of the long-term record: the five storages
   // (soil, groundwater, surface, snow, total) and the first six outputs of

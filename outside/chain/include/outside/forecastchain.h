@@ -1,0 +1,184 @@
+// The outside forecast chain of a lake directory: what the package's forecast
+// set-up, evaporation model, runoff model Ovek and lumping steps (library
+// Kelvad1) leave on disk between the calls of Kelvad2, worked out from the
+// files of the lake directory alone (BSNNM, EBSNNM, SIMULATE, DATEFILE.INT,
+// the model data files).
+//
+// These are stand-ins, not the models: a scenario year's evaporation output
+// and runoff summary replay the lake's own history over that year's scenario
+// period (the storages eased from the state at the forecast start into the
+// scenario year's), and the runoff and evaporation "models" run when history
+// must be rebuilt are a few lines of deterministic bookkeeping over the
+// meteorology. What they leave is exactly what the later steps read:
+//
+//   step                    leaves
+//   setupforecast (frcst_)  DAT1<yyyy>.INT per scenario year (start day,
+//                           month, year; end day, month, year; months, each
+//                           "(I4)"), YEARFILE.INT, records 5, 6, 7 of BSNNM and
+//                           EBSNNM (forecast start and end, plot start)
+//   evaporationyear         ZSEV<yyyy>.INT of the staged year (DATEFILE.INT)
+//                           around its scenario period, descriptor 8 (EBSNNM)
+//   evaporationhistory      ZSEVAP.<lake> to the day before the base date
+//                           (descriptor -9), ZSEVAPPR.<lake> from that day to
+//                           the day before the forecast start (4, and after
+//                           the provisional preparation 6); then descriptor 0
+//   lumpingyear             <lake>ALL.SUM: its days before the forecast start
+//                           kept, the staged year's replay to the forecast
+//                           end; descriptor 9 (BSNNM)
+//
+// Nothing here reports through the error state of the core: every step
+// returns a Result whose message names the step as the system's messages do
+// ("XEVAPOUT: Error opening file " and the path).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace outside {
+
+struct Result {
+  int32_t status = 0;   // 0 done; anything else: the step failed
+  std::string message;  // why, in the step's words
+  bool ok() const { return status == 0; }
+};
+
+// ---- The forecast the lake directory describes ---------------------------------
+
+struct Forecast {
+  std::string code;            // characters 1-3 of BSNNM record 1, upper-cased
+  int32_t first = 0;           // forecast start (SIMULATE), day sequence number
+  int32_t last = 0;            // forecast end: the day before first + months
+  int32_t months = 0;          // forecast length
+  int32_t phsday = 1;          // partial historical start: a scenario year's
+  int32_t phsmonth = 1;        // period starts on this day of that year
+  std::vector<int32_t> years;  // scenario years, as SIMULATE lists them
+  int32_t days() const { return last - first + 1; }
+  int32_t scenariostart(int32_t year) const;
+};
+
+// BSNNM record 1 and the lake's SIMULATE file (either form).
+Result readforecast(const std::filesystem::path& dir, Forecast& f, std::string_view step);
+
+// The scenario year DATEFILE.INT stages (lines 1-3: day, month, year).
+Result stagedyear(const std::filesystem::path& dir, int32_t& year, std::string_view step);
+
+// ---- Where the models' values come from ------------------------------------------
+
+// Value c (0..15) of the evaporation model's output on the day that lies day
+// days after the scenario start of year (for year 0, after the forecast start).
+using EvapSource = std::function<float(int32_t year, int32_t day, int c)>;
+// Stored value c (0..5) of <lake>ALL.SUM on day sequence number seq as the
+// lumping of scenario year year writes it (days before the forecast start too).
+using SumSource = std::function<int16_t(int32_t year, int32_t seq, int c)>;
+
+struct Models {
+  EvapSource evap;
+  SumSource sum;
+};
+
+// The replay of the lake's history: ZSEVAP.<lake> and ZSEVAPPR.<lake>, and
+// the days of <lake>ALL.SUM before the forecast start. A scenario day gives
+// the history's value of the same day of the scenario year (the evaporation
+// model's missing value, or the stored -999, where the history has none); the
+// runoff summary's storages are the scenario year's plus the difference
+// between the states the day before the forecast start and the day before the
+// scenario start, fading with a time scale of 45 days.
+Result historyreplay(const std::filesystem::path& dir, const Forecast& f, Models& models,
+                     std::string_view step);
+
+// ---- The steps -----------------------------------------------------------------------
+
+// Days the evaporation output of a scenario year reaches beyond its period
+// on either side.
+inline constexpr int32_t zsevmargin = 10;
+
+Result setupforecast(const std::filesystem::path& dir);
+Result evaporationyear(const std::filesystem::path& dir, const Forecast& f, const Models& models,
+                       int32_t margin = zsevmargin);
+Result lumpingyear(const std::filesystem::path& dir, const Forecast& f, const Models& models);
+
+// The descriptor values of EBSNNM that the evaporation model answers: -9
+// (history rebuilt), 4 (provisional output rebuilt), 6 (left by the
+// provisional preparation: provisional output brought up to date) and 7
+// (left by Kelvad2 before a scenario year: that year's output).
+inline constexpr int32_t evaphistoryrun = -9;
+inline constexpr int32_t evapprovisionalrun = 4;
+inline constexpr int32_t evapprepared = 6;
+inline constexpr int32_t evapscenariorun = 7;
+Result evaporationhistory(const std::filesystem::path& dir, const Forecast& f, int32_t descriptor);
+
+// The evaporation model's run as EBSNNM's descriptor asks for it (history,
+// provisional or scenario year, the last replaying the history); any other
+// descriptor is an invalid sequence.
+Result xevapout(const std::filesystem::path& dir);
+// The provisional preparation of the evaporation model: descriptor 6.
+Result cpffuopm(const std::filesystem::path& dir);
+// The lumping: in the runoff pass (BSNNM descriptor 8) lumpingyear with the
+// history replay; otherwise the provisional combination, which leaves
+// <lake>ALL.SUM and the descriptor as they are once the file exists.
+Result lumpstor(const std::filesystem::path& dir);
+
+// ---- Runoff model Ovek ---------------------------------------------------------------
+
+// Mode of a run: the whole data period, the provisional period, a scenario
+// year.
+inline constexpr int32_t ovekwhole = -9;
+inline constexpr int32_t ovekprovisional = 1;
+inline constexpr int32_t ovekscenario = 2;
+// Boundary-condition values of a run (the first array length).
+inline constexpr int32_t ovekboundary = 6;
+
+// The days of a run of mode pf: [first, last].
+Result ovekperiod(const std::filesystem::path& dir, int32_t pf, int32_t& first, int32_t& last,
+                  std::string_view step);
+
+struct OvekInput {
+  std::vector<int32_t> ibcd;                                     // boundary: mode, subbasin, first day, days, ...
+  std::array<std::vector<float>, 5> stores;                      // upper, lower, ground, surface, snow (cm)
+  std::vector<int16_t> tmx, tmn, prc;                            // hundredths of deg C and mm
+};
+struct OvekOutput {
+  std::array<std::vector<float>, 6> series;  // runoff, upper, lower, ground, surface, snow (cm)
+};
+
+// The input of subbasin sub for a run of mode pf: its meteorology
+// <lake><nn>.CLM then .PRV over the run's days (missing days -9999), the
+// stores at rest.
+Result ovekinput(const std::filesystem::path& dir, int32_t pf, int32_t sub, OvekInput& in,
+                 std::string_view step);
+// The model: a snow pack and four linear stores, the same numbers for the
+// same input.
+void ovekguts(const OvekInput& in, OvekOutput& out);
+// The results of subbasin sub: a scenario year to SUBSUM<nn>.INT, the other
+// modes merged into <lake><nn>.SUM (its earlier days kept); SUM layout,
+// hundredths.
+Result ovekresults(const std::filesystem::path& dir, int32_t pf, int32_t sub, const OvekOutput& out,
+                   std::string_view step);
+// The runoff model's run file PARAM<nn>.INT: mode, subbasin and days.
+Result ovekparameters(const std::filesystem::path& dir, int32_t pf, int32_t sub, std::string_view step);
+// Subbasin flows: SUBFLOW_PRV.TXT of the provisional period, or in the
+// runoff pass DLYFLOW_<yyyy>.TXT of the staged year.
+Result extractsubflows(const std::filesystem::path& dir);
+
+// ---- Historical statistics -------------------------------------------------------------
+
+// The statistics of one interval (5 year, 4 month, 3 quarter-month, 2 week,
+// 1 day) over the nvals periods that end before the forecast start: the mean
+// of each runoff-summary value per period, HISTYEAR.PRN .. HISTDALY.PRN.
+Result historicalstatistics(const std::filesystem::path& dir, int32_t interval, int32_t nvals);
+
+// ---- Layouts of the model outputs --------------------------------------------------------
+
+// The bytes of a file of the evaporation layout (one header record, sixteen
+// floats a day from first) and of the runoff summary layout (two header
+// records: H, first day, factor; last day; six int16 a day).
+std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& days);
+std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t h = 1000,
+                     int16_t factor = 1);
+
+}  // namespace outside

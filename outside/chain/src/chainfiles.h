@@ -1,0 +1,74 @@
+// The files of a lake directory as the outside chain reads and writes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basin/datafiles.h"
+#include "outside/forecastchain.h"
+
+namespace outside::detail {
+
+namespace fs = std::filesystem;
+
+// A file of the lake directory (looked up without regard to case when the
+// name as spelled is absent).
+fs::path lakefile(const fs::path& dir, std::string_view name);
+
+// "<step>: " + what + path, status 1.
+Result fail(std::string_view step, std::string_view what, const fs::path& p);
+Result failtext(std::string_view step, std::string_view text);
+
+// Day sequence numbers, silently: false (or 0) for a year below 1.
+bool seqof(int32_t day, int32_t month, int32_t year, int32_t& seq);
+int32_t seqof(int32_t day, int32_t month, int32_t year);
+std::array<int32_t, 3> dmyof(int32_t seq);
+
+// ---- Basin header files: records of 11 characters and a line feed -----------------
+bool readrecord(const fs::path& p, int32_t k, std::string& text);
+// Replaces the records given (k, 11 characters) and writes the file anew.
+bool writerecords(const fs::path& p, const std::vector<std::pair<int32_t, std::string>>& records);
+// A date record "(2I3, I5)".
+bool readdate(const fs::path& p, int32_t k, int32_t& seq);
+std::string daterecord(int32_t seq);
+// The program descriptor: columns 4-6 of record 2.
+bool readdescriptor(const fs::path& p, int32_t& d);
+bool writedescriptor(const fs::path& p, int32_t d);
+std::string descriptorrecord(const fs::path& p, int32_t d);  // record 2 with d put in
+
+// ---- Model data files ----------------------------------------------------------------
+struct IntSeries {
+  int32_t first = 0;
+  int32_t last = -1;
+  int16_t h = 1000;
+  int16_t factor = 1;
+  int ncols = 0;
+  std::vector<int16_t> values;  // ncols a day
+  bool has(int32_t seq) const { return seq >= first && seq <= last; }
+  int16_t at(int32_t seq, int c) const {
+    return values[static_cast<std::size_t>(seq - first) * static_cast<std::size_t>(ncols) +
+                  static_cast<std::size_t>(c)];
+  }
+};
+// False when the file is absent or shorter than its header says.
+bool readintfile(const fs::path& p, basin::datafiles::Kind kind, IntSeries& s);
+
+struct EvapSeries {
+  int32_t first = 0;
+  int32_t last = -1;
+  std::vector<std::array<float, 16>> days;
+  bool has(int32_t seq) const { return seq >= first && seq <= last; }
+  const std::array<float, 16>& at(int32_t seq) const { return days[static_cast<std::size_t>(seq - first)]; }
+};
+bool readevapfile(const fs::path& p, EvapSeries& s);
+
+// Writes bytes in place of the file (a new file renamed over the old one).
+bool replace(const fs::path& p, std::string_view bytes);
+// Text lines with CRLF.
+bool writetext(const fs::path& p, const std::vector<std::string>& lines);
+
+}  // namespace outside::detail

@@ -1,0 +1,277 @@
+// The forecast set-up, the scenario years of the evaporation model and of
+// the lumping, and the replay of the lake's history that values them.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "chainfiles.h"
+#include "outside/forecastchain.h"
+
+namespace outside {
+
+using namespace detail;
+namespace df = basin::datafiles;
+
+namespace {
+
+const basin::ff::Format& i4() {
+  static const basin::ff::Format f("(I4)");
+  return f;
+}
+
+// While alive, the core's message sink collects the messages of the shared
+// readers instead of showing them; the error state is put back afterwards.
+class Quiet {
+ public:
+  Quiet() : saved_(errorprocess::state), dir_(fcstutil::state.thislakedir) {
+    texts().clear();
+    errorprocess::setsink(&collect);
+    errorprocess::state.errorlevel = 0;
+  }
+  ~Quiet() {
+    errorprocess::state = saved_;
+    fcstutil::state.thislakedir = dir_;
+  }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+  std::string first() const { return texts().empty() ? std::string() : texts().front(); }
+
+ private:
+  static std::vector<std::string>& texts() {
+    static thread_local std::vector<std::string> t;
+    return t;
+  }
+  static void collect(std::string_view text) { texts().emplace_back(text); }
+  errorprocess::State saved_;
+  std::string dir_;
+};
+
+std::string yearfilename(std::string_view stem, int32_t year, std::string_view ext = ".INT") {
+  return std::string(stem) + i4().write(year) + std::string(ext);
+}
+
+}  // namespace
+
+int32_t Forecast::scenariostart(int32_t year) const { return seqof(phsday, phsmonth, year); }
+
+Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
+  const fs::path bsnnm = lakefile(dir, "BSNNM");
+  std::string rec1;
+  if (!readrecord(bsnnm, 1, rec1)) return fail(step, "Error reading file ", bsnnm);
+  f.code = vorneutil::capsof(rec1.substr(0, 3));
+
+  Quiet quiet;
+  std::string dirtext = dir.string();
+  if (dirtext.empty() || dirtext.back() != '/') dirtext += '/';
+  fcstutil::state.thislakedir = dirtext;
+  std::string bns;
+  int32_t fcstdate = 0, numyears = 0;
+  f.years.clear();
+  fcstutil::readsimulatefile(bns, f.first, f.phsday, f.phsmonth, fcstdate, f.months, numyears, f.years);
+  if (errorprocess::failed()) {
+    vorneutil::closeallfiles();
+    return failtext(step, vorneutil::trimmed(quiet.first()));
+  }
+  const auto d = dmyof(f.first);
+  f.last = seqof(d[0], d[1] + f.months, d[2]) - 1;
+  if (f.months < 1 || f.last < f.first) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  for (int32_t y : f.years) {
+    if (y < 1 || f.scenariostart(y) <= 0) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  }
+  return {};
+}
+
+Result stagedyear(const fs::path& dir, int32_t& year, std::string_view step) {
+  const fs::path p = lakefile(dir, "DATEFILE.INT");
+  basin::File file;
+  if (!file.open(p, basin::OpenMode::read)) return fail(step, "Error opening file ", p);
+  std::string line;
+  int32_t v[3] = {0, 0, 0};
+  for (int32_t& x : v) {
+    if (file.readline(line) != basin::ReadStatus::ok || !i4().read(line, &x)) {
+      return fail(step, "Error reading file ", p);
+    }
+  }
+  if (v[2] < 1) return fail(step, "Error reading file ", p);
+  year = v[2];
+  return {};
+}
+
+// ---- The replay of the history -----------------------------------------------------
+
+Result historyreplay(const fs::path& dir, const Forecast& f, Models& models, std::string_view step) {
+  auto evap = std::make_shared<EvapSeries>();
+  auto prov = std::make_shared<EvapSeries>();
+  const fs::path zsevap = lakefile(dir, "ZSEVAP." + f.code);
+  const fs::path zsevappr = lakefile(dir, "ZSEVAPPR." + f.code);
+  if (!readevapfile(zsevap, *evap)) return fail(step, "Error reading file ", zsevap);
+  if (!readevapfile(zsevappr, *prov)) prov = std::make_shared<EvapSeries>();
+  auto sum = std::make_shared<IntSeries>();
+  const fs::path allsum = lakefile(dir, f.code + "ALL.SUM");
+  if (!readintfile(allsum, df::Kind::sum, *sum)) return fail(step, "Error reading file ", allsum);
+
+  const int32_t f0 = f.first;
+  const Forecast fc = f;
+  models.evap = [evap, prov, fc](int32_t year, int32_t day, int c) {
+    const int32_t seq = (year == 0 ? fc.first : fc.scenariostart(year)) + day;
+    const auto k = static_cast<std::size_t>(c);
+    if (seq >= fc.first) return df::missing;
+    if (prov->has(seq)) return prov->at(seq)[k];
+    if (evap->has(seq)) return evap->at(seq)[k];
+    return df::missing;
+  };
+  models.sum = [sum, fc, f0](int32_t year, int32_t seq, int c) -> int16_t {
+    const auto at = [&](int32_t s) -> int16_t {
+      return s < f0 && sum->has(s) ? sum->at(s, c) : int16_t{-999};
+    };
+    if (seq < f0) return at(seq);
+    const int32_t start = fc.scenariostart(year);
+    const int32_t s = start + (seq - f0);
+    if (c == 0) return at(s);
+    const int16_t now = at(f0 - 1), then = at(start - 1), v = at(s);
+    if (v < -998) return v;
+    const double ease = now < -998 || then < -998 ? 0.0 : std::exp(-static_cast<double>(seq - f0 + 1) / 45.0);
+    const double eased = v + (now - then) * ease;
+    return static_cast<int16_t>(std::clamp(std::lround(eased), 0L, 32767L));
+  };
+  return {};
+}
+
+// ---- The steps ----------------------------------------------------------------------------
+
+Result setupforecast(const fs::path& dir) {
+  constexpr std::string_view step = "FRCST";
+  Forecast f;
+  if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+
+  // Each scenario year: its period in the year, as the staging step reads it.
+  std::vector<std::string> yearlines;
+  for (int32_t y : f.years) {
+    const int32_t start = f.scenariostart(y);
+    const auto s = dmyof(start);
+    const auto e = dmyof(start + f.days() - 1);
+    const fs::path p = dir / yearfilename("DAT1", y);
+    if (!writetext(p, {i4().write(s[0]), i4().write(s[1]), i4().write(s[2]), i4().write(e[0]), i4().write(e[1]),
+                       i4().write(e[2]), i4().write(f.months)})) {
+      return fail(step, "Error writing file ", p);
+    }
+    yearlines.push_back(i4().write(y));
+  }
+  const fs::path yearfile = dir / "YEARFILE.INT";
+  if (!writetext(yearfile, yearlines)) return fail(step, "Error writing file ", yearfile);
+
+  // The forecast period in both basin header files; the plot start kept
+  // when it lies before the forecast start, else 1 January of its year.
+  for (const char* name : {"BSNNM", "EBSNNM"}) {
+    const fs::path p = lakefile(dir, name);
+    int32_t plot = 0;
+    if (!readdate(p, 7, plot) || plot > f.first) plot = seqof(1, 1, dmyof(f.first)[2]);
+    if (!writerecords(p, {{5, daterecord(f.first)}, {6, daterecord(f.last)}, {7, daterecord(plot)}})) {
+      return fail(step, "Error writing file ", p);
+    }
+  }
+  return {};
+}
+
+Result evaporationyear(const fs::path& dir, const Forecast& f, const Models& models, int32_t margin) {
+  constexpr std::string_view step = "XEVAPOUT";
+  int32_t year = 0;
+  if (Result r = stagedyear(dir, year, step); !r.ok()) return r;
+  const int32_t start = f.scenariostart(year);
+  const int32_t first = start - margin;
+  const int32_t last = start + f.days() - 1 + margin;
+  std::vector<std::array<float, 16>> days(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    for (int c = 0; c < 16; ++c) {
+      days[i][static_cast<std::size_t>(c)] = models.evap(year, first + static_cast<int32_t>(i) - start, c);
+    }
+  }
+  const fs::path p = dir / yearfilename("ZSEV", year);
+  if (!replace(p, evapbytes(first, days))) return fail(step, "Error writing file ", p);
+  const fs::path ebsnnm = lakefile(dir, "EBSNNM");
+  if (!writedescriptor(ebsnnm, 8)) return fail(step, "Error writing file ", ebsnnm);
+  return {};
+}
+
+Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models) {
+  constexpr std::string_view step = "LUMPSTOR";
+  int32_t year = 0;
+  if (Result r = stagedyear(dir, year, step); !r.ok()) return r;
+  const fs::path bsnnm = lakefile(dir, "BSNNM");
+  int32_t plot = f.first;
+  if (!readdate(bsnnm, 7, plot)) return fail(step, "Error reading file ", bsnnm);
+
+  // From the file's first day (or the 1st of the forecast-start month, or
+  // the plot start, when earlier) to the forecast end.
+  const fs::path p = dir / (f.code + "ALL.SUM");
+  IntSeries old;
+  const bool had = readintfile(lakefile(dir, f.code + "ALL.SUM"), df::Kind::sum, old);
+  const auto fs0 = dmyof(f.first);
+  int32_t first = std::min(seqof(1, fs0[1], fs0[2]), plot);
+  if (had && old.first < first) first = old.first;
+  std::vector<std::array<int16_t, 6>> days(static_cast<std::size_t>(std::max(f.last - first + 1, 0)));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    for (int c = 0; c < 6; ++c) {
+      days[i][static_cast<std::size_t>(c)] = models.sum(year, first + static_cast<int32_t>(i), c);
+    }
+  }
+  if (!replace(p, sumbytes(first, days, had ? old.h : int16_t{1000}, had ? old.factor : int16_t{1}))) {
+    return fail(step, "Error writing file ", p);
+  }
+  if (!writedescriptor(bsnnm, 9)) return fail(step, "Error writing file ", bsnnm);
+  return {};
+}
+
+Result xevapout(const fs::path& dir) {
+  constexpr std::string_view step = "XEVAPOUT";
+  const fs::path ebsnnm = lakefile(dir, "EBSNNM");
+  int32_t descriptor = 0;
+  if (!readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
+  Forecast f;
+  if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+  if (descriptor == evapscenariorun) {
+    Models models;
+    if (Result r = historyreplay(dir, f, models, step); !r.ok()) return r;
+    return evaporationyear(dir, f, models);
+  }
+  if (descriptor == evaphistoryrun || descriptor == evapprovisionalrun || descriptor == evapprepared) {
+    return evaporationhistory(dir, f, descriptor);
+  }
+  return failtext(step, "Invalid sequencing of programs.");
+}
+
+Result cpffuopm(const fs::path& dir) {
+  constexpr std::string_view step = "CPFFUOPM";
+  const fs::path ebsnnm = lakefile(dir, "EBSNNM");
+  int32_t descriptor = 0;
+  if (!readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
+  if (!writedescriptor(ebsnnm, evapprepared)) return fail(step, "Error writing file ", ebsnnm);
+  return {};
+}
+
+Result lumpstor(const fs::path& dir) {
+  constexpr std::string_view step = "LUMPSTOR";
+  const fs::path bsnnm = lakefile(dir, "BSNNM");
+  int32_t descriptor = 0;
+  if (!readdescriptor(bsnnm, descriptor)) return fail(step, "Error reading file ", bsnnm);
+  Forecast f;
+  if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+  if (descriptor == 8) {
+    Models models;
+    if (Result r = historyreplay(dir, f, models, step); !r.ok()) return r;
+    return lumpingyear(dir, f, models);
+  }
+  // The provisional combination: the lake-wide summary must reach the day
+  // before the forecast start.
+  IntSeries sum;
+  const fs::path p = lakefile(dir, f.code + "ALL.SUM");
+  if (!readintfile(p, df::Kind::sum, sum)) return fail(step, "Error reading file ", p);
+  if (sum.last < f.first - 1) return failtext(step, "Provisional runoff does not reach the forecast start.");
+  return {};
+}
+
+}  // namespace outside

@@ -1,0 +1,73 @@
+// What the two stand-in libraries share around each exported routine: the
+// window-text messages, the fault injection of STANDIN.CFG and the lake
+// directory named by ../FORECAST.CFG.
+//
+// STANDIN.CFG (in the current directory, which is the lake directory of every
+// call) holds lines "FAIL=<routine>" or "FAIL=<routine>:<status>"; the named
+// routine (as exported, "newfrcst_") then sends
+// "<ROUTINE>: failure requested by STANDIN.CFG" and returns that status
+// (1 when none is given) without doing anything else. Other lines, blanks
+// around the parts and the case of the routine's name do not matter.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "outside/forecastchain.h"
+
+namespace outside::standin {
+
+// Sets text (trailing blanks removed, at most 254 characters) as the window
+// text of handle.
+void send(int32_t handle, std::string_view text);
+
+// The status STANDIN.CFG of the current directory asks of routine, if any.
+std::optional<int32_t> injected(std::string_view routine);
+
+// One call of an exported routine: the core's messages go to the caller's
+// window while it lives.
+class Call {
+ public:
+  Call(std::string_view routine, int32_t handle);
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  // The injected status (after its message), or nothing.
+  std::optional<int32_t> injected();
+  // The lake directory of the code (first three characters, upper-cased)
+  // from ../FORECAST.CFG; on failure the message is sent and false returned.
+  bool lakedir(const char* lake, int32_t lakelen, std::filesystem::path& dir);
+  // Sends a failed step's message; returns its status.
+  int32_t finish(const Result& r);
+  void message(std::string_view text) { send(handle_, text); }
+
+ private:
+  std::string routine_;
+  int32_t handle_;
+};
+
+// Runs body(status) with anything thrown turned into status 1, since nothing
+// crosses the C boundary.
+template <typename Body>
+void guarded(int32_t* status, int32_t handle, std::string_view routine, Body&& body) noexcept {
+  int32_t dummy = 0;
+  int32_t& st = status ? *status : dummy;
+  try {
+    body(st);
+  } catch (...) {
+    try {
+      std::string name(routine);
+      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      if (!name.empty() && name.back() == '_') name.pop_back();
+      send(handle, name + ": unexpected failure");
+    } catch (...) {
+    }
+    st = 1;
+  }
+}
+
+}  // namespace outside::standin

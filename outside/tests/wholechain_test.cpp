@@ -1,0 +1,258 @@
+// One lake of a demo tree through the two stand-ins and Kelvad2 in the
+// order of the workbench's forecast thread, from the model updates to the
+// outlook tables; then the tables of sandor_ against those of the program
+// sandor on the same tree.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "basin/fcstutil.h"
+#include "demo/demotree.h"
+#include "kelvad1.h"
+#include "kelvad2.h"
+#include "kelvad3.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/tempdir.h"
+#include "testsupport/windowlog.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using testsupport::readfile;
+using testsupport::readlines;
+
+namespace {
+
+// The forecast thread's calls for one lake, the lake directory current.
+class Thread {
+ public:
+  Thread(fs::path dir, std::string bsn) : dir_(std::move(dir)), bsn_(std::move(bsn)) {}
+
+  // Every call and its status, in order.
+  std::vector<std::pair<std::string, int32_t>> calls;
+  testsupport::WindowLog log{5151};
+
+  bool step(const std::string& name, const std::function<void(int32_t*, int32_t*, const char*, int32_t)>& f) {
+    int32_t status = -1, handle = log.handle();
+    f(&status, &handle, bsn_.data(), static_cast<int32_t>(bsn_.size()));
+    calls.emplace_back(name, status);
+    return status == 0;
+  }
+
+  std::vector<std::string> yearfiles(char pass) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() == 12 && n.starts_with(std::string("DAT") + pass) && n.ends_with(".INT")) names.push_back(n);
+    }
+    return names;
+  }
+
+  bool floop(char pass) {
+    testsupport::writecrlf(dir_ / "DATENAME.LIS", yearfiles(pass));
+    if (!step("datename_", datename_)) return false;
+    int32_t mode = pass == '1' ? 0 : 1;
+    if (!step("cpffsrom_", [&](int32_t* s, int32_t* h, const char* l, int32_t n) { cpffsrom_(&mode, s, h, l, n); })) {
+      return false;
+    }
+    if (pass == '1') return step("xevapout_", xevapout_) && step("elmpout1_", elmpout1_);
+    const std::string year = readlines(dir_ / "DATENAME.LIS").at(0).substr(17, 4);
+    if (!runovek(year)) return false;
+    // Record 9 of BSNNM := record 5, descriptor 8.
+    std::string b = readfile(dir_ / "BSNNM");
+    b.replace(96, 12, b.substr(48, 12));
+    testsupport::writefile(dir_ / "BSNNM", b);
+    if (!testsupport::writedescriptor(dir_ / "BSNNM", 8)) return false;
+    int32_t pf = 2, sub = 1;
+    return step("tarv_to_ovek_",
+                [&](int32_t* s, int32_t* h, const char* l, int32_t n) { tarv_to_ovek_(s, h, &pf, &sub, l, n); }) &&
+           step("extractsubflw_", extractsubflw_) && step("lumpstor_", lumpstor_) && step("lumpout1_", lumpout1_);
+  }
+
+  bool runovek(const std::string& yrstr) {
+    int32_t pf = yrstr == "CLM" ? -9 : yrstr == "PRV" ? 1 : 2, one = 1, bc = 0, ds = 0;
+    if (!step("tarv_arrsizes_", [&](int32_t* s, int32_t* h, const char* l, int32_t n) {
+          tarv_arrsizes_(s, h, &pf, &one, &bc, &ds, l, n);
+        })) {
+      return false;
+    }
+    std::vector<int32_t> ibcd(static_cast<std::size_t>(bc));
+    std::vector<std::vector<float>> a(5, std::vector<float>(static_cast<std::size_t>(bc)));
+    std::vector<std::vector<int16_t>> met(3, std::vector<int16_t>(static_cast<std::size_t>(ds)));
+    std::vector<std::vector<float>> o(6, std::vector<float>(static_cast<std::size_t>(ds)));
+    float kcons = 0, lt[6] = {};
+    const int32_t subs = fcstutil::numsubbasins[static_cast<std::size_t>(fcstutil::getlakenumber(bsn_))];
+    for (int32_t sub = 1; sub <= subs; ++sub) {
+      int32_t handle = log.handle(), status = -1;
+      tarv_readdata_(&status, &handle, &pf, &sub, &bc, &ds, ibcd.data(), a[0].data(), a[1].data(), a[2].data(),
+                     a[3].data(), a[4].data(), met[0].data(), met[1].data(), met[2].data(), bsn_.data(), 3);
+      if (status != 0) return false;
+      tarv_to_ovek_(&status, &handle, &pf, &sub, bsn_.data(), 3);
+      if (status != 0) return false;
+      ovek_guts_(&status, &handle, &kcons, &bc, &ds, ibcd.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(),
+                 a[4].data(), met[0].data(), met[1].data(), met[2].data(), o[0].data(), o[1].data(), o[2].data(),
+                 o[3].data(), o[4].data(), o[5].data(), &lt[0], &lt[1], &lt[2], &lt[3], &lt[4], &lt[5]);
+      if (status != 0) return false;
+      writeovekarraystotarv_(&status, &handle, &pf, &sub, &ds, o[0].data(), o[1].data(), o[2].data(), o[3].data(),
+                             o[4].data(), o[5].data(), bsn_.data(), 3);
+      if (status != 0) return false;
+    }
+    calls.emplace_back("ovek " + yrstr, 0);
+    return true;
+  }
+
+  // The lake's run after the SIMULATE file: model updates, the scenario
+  // passes, the statistics and the outlook tables.
+  bool run() {
+    if (!step("newfrcst_", newfrcst_)) return calls.back().second == 2;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().extension() == ".INT") fs::remove(e.path());
+    }
+    if (!step("frcst_", frcst_)) return false;
+    int32_t zero = 0;
+    if (!step("cpffuopm_", [&](int32_t* s, int32_t* h, const char* l, int32_t n) { cpffuopm_(&zero, s, h, l, n); }) ||
+        !step("xevapout_", xevapout_)) {
+      return false;
+    }
+    while (!yearfiles('1').empty()) {
+      if (!floop('1')) return false;
+    }
+    if (!step("ecsqfpos_", ecsqfpos_) || !step("elmpout2_", elmpout2_)) return false;
+    while (!yearfiles('2').empty()) {
+      if (!floop('2')) return false;
+    }
+    if (!step("csqfposr_", csqfposr_) || !step("lumpout2_", lumpout2_)) return false;
+    const int32_t intervals[5][2] = {{5, 5}, {4, 60}, {3, 240}, {2, 260}, {1, 1825}};
+    for (const auto& iv : intervals) {
+      int32_t code = iv[0], nvals = iv[1];
+      if (!step("phistdat_", [&](int32_t* s, int32_t* h, const char* l, int32_t n) {
+            phistdat_(s, h, &code, &nvals, l, n);
+          })) {
+        return false;
+      }
+    }
+    for (const char* word : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
+      const std::string options = std::string(word) + "|  |  |" + bsn_;
+      if (!step("sandor_", [&](int32_t* s, int32_t* h, const char*, int32_t) {
+            sandor_(s, h, options.data(), static_cast<int32_t>(options.size()));
+          })) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  fs::path dir_;
+  std::string bsn_;
+};
+
+demo::Settings smalltree() {
+  demo::Settings s;
+  s.lakes = {"SUP"};
+  s.numyears = 4;
+  s.fcstmonths = 12;
+  s.historystart = 2010;
+  return s;
+}
+
+int runsandor(const fs::path& dir, const char* interval) {
+  const std::string path = testsupport::bindir() + "/sandor";
+  std::vector<char*> argv{const_cast<char*>("sandor"), const_cast<char*>(interval), const_cast<char*>("QUIET"),
+                          nullptr};
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  fs::current_path(saved);
+  return status;
+}
+
+const std::vector<std::string> tables{"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"};
+
+}  // namespace
+
+TEST(StandinChain, OneLakeInTheWorkbenchsOrderLeavesTheOutlookTables) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "t";
+  demo::generate(top, smalltree());
+  const fs::path lake = top / "SUP";
+  fs::current_path(lake);
+
+  Thread thread(lake, "SUP");
+  ASSERT_TRUE(thread.run()) << testing::PrintToString(thread.calls) << testing::PrintToString(thread.log.texts());
+  fs::current_path(tmp.path());
+
+  // The calls of the passes: four scenario years each.
+  const auto count = [&](const std::string& name) {
+    return std::count_if(thread.calls.begin(), thread.calls.end(), [&](const auto& c) { return c.first == name; });
+  };
+  EXPECT_EQ(count("elmpout1_"), 4);
+  EXPECT_EQ(count("lumpout1_"), 4);
+  EXPECT_EQ(count("sandor_"), 5);
+  // Both chains ended: descriptor 0, the scenario files consumed.
+  int32_t d = -1;
+  ASSERT_TRUE(testsupport::readdescriptor(lake / "BSNNM", d));
+  EXPECT_EQ(d, 0);
+  ASSERT_TRUE(testsupport::readdescriptor(lake / "EBSNNM", d));
+  EXPECT_EQ(d, 0);
+  for (const auto& e : fs::directory_iterator(lake)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_FALSE(n.starts_with("DAT1") || n.starts_with("DAT2") || n.starts_with("ZSEV2")) << n;
+  }
+  for (const auto& name : tables) {
+    ASSERT_TRUE(fs::exists(lake / (name + ".PRN"))) << name;
+    EXPECT_EQ(demo::checktable(lake / (name + ".PRN")), std::vector<std::string>{}) << name;
+  }
+  for (const char* name : {"HISTYEAR.PRN", "HISTMNTH.PRN", "HISTQMON.PRN", "HISTWKLY.PRN", "HISTDALY.PRN"}) {
+    EXPECT_TRUE(fs::exists(lake / name)) << name;
+  }
+  EXPECT_EQ(readlines(lake / "HISTYEAR.PRN").size(), 6u);
+  EXPECT_EQ(readlines(lake / "HISTDALY.PRN").size(), 1826u);
+  EXPECT_FALSE(fs::exists(lake / "ERROR.INT"));
+
+  // The program sandor on the same tree writes the same bytes.
+  fs::create_directory(tmp / "lib");
+  for (const auto& name : tables) {
+    for (const char* ext : {".PRN", ".INT"}) fs::rename(lake / (name + ext), tmp / "lib" / (name + ext));
+  }
+  for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
+    const int status = runsandor(lake, interval);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << interval;
+  }
+  for (const auto& name : tables) {
+    for (const char* ext : {".PRN", ".INT"}) {
+      EXPECT_EQ(readfile(tmp / "lib" / (name + ext)), readfile(lake / (name + ext))) << name << ext;
+    }
+  }
+}
+
+TEST(StandinChain, AStandinFailureStopsTheLakeWhereTheCallerSeesIt) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "t";
+  demo::generate(top, smalltree());
+  const fs::path lake = top / "SUP";
+  testsupport::writefile(lake / "STANDIN.CFG", "FAIL=lumpstor_:3\r\n");
+  fs::current_path(lake);
+  Thread thread(lake, "SUP");
+  EXPECT_FALSE(thread.run());
+  fs::current_path(tmp.path());
+  ASSERT_FALSE(thread.calls.empty());
+  EXPECT_EQ(thread.calls.back(), (std::pair<std::string, int32_t>{"lumpstor_", 3}));
+  EXPECT_EQ(thread.log.texts().back(), "LUMPSTOR: failure requested by STANDIN.CFG");
+  // The evaporation chain ran through; the runoff chain stopped before lumpout1_.
+  EXPECT_TRUE(fs::exists(lake / "ESTOTLKS.INT"));
+  EXPECT_FALSE(fs::exists(lake / "STOOTLKS.INT"));
+}
