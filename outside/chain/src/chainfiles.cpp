@@ -51,6 +51,12 @@ std::array<int32_t, 3> dmyof(int32_t seq) {
   return d;
 }
 
+std::string datetext(int32_t seq) {
+  static const basin::ff::Format f("(I2.2, '/', I2.2, '/', I4.4)");
+  const auto d = dmyof(seq);
+  return f.write(d[1], d[0], d[2]);
+}
+
 bool readrecord(const fs::path& p, int32_t k, std::string& text) {
   basin::File f;
   char rec[headerreclen];

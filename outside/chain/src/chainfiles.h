@@ -27,6 +27,8 @@ Result failtext(std::string_view step, std::string_view text);
 bool seqof(int32_t day, int32_t month, int32_t year, int32_t& seq);
 int32_t seqof(int32_t day, int32_t month, int32_t year);
 std::array<int32_t, 3> dmyof(int32_t seq);
+// "MM/DD/YYYY"
+std::string datetext(int32_t seq);
 
 // ---- Basin header files: records of 11 characters and a line feed -----------------
 bool readrecord(const fs::path& p, int32_t k, std::string& text);

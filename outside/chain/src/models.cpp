@@ -277,7 +277,7 @@ Result ovekparameters(const fs::path& dir, int32_t pf, int32_t sub, std::string_
   if (Result r = ovekperiod(dir, pf, first, last, step); !r.ok()) return r;
   static const basin::ff::Format line("(I5, I5, 1X, A10, 1X, A10)");
   const fs::path p = dir / ("PARAM" + twodigits(sub) + ".INT");
-  if (!writetext(p, {line.write(pf, sub, vorneutil::seqtodatestring10(first), vorneutil::seqtodatestring10(last))})) {
+  if (!writetext(p, {line.write(pf, sub, datetext(first), datetext(last))})) {
     return fail(step, "Error writing file ", p);
   }
   return {};
@@ -317,7 +317,7 @@ Result extractsubflows(const fs::path& dir) {
   static const basin::ff::Format value("(F8.2)");
   std::vector<std::string> lines;
   for (int32_t seq = first; seq <= last; ++seq) {
-    std::string l = date.write(vorneutil::seqtodatestring10(seq));
+    std::string l = date.write(datetext(seq));
     for (const auto& s : subs) l += value.write(s.has(seq) ? df::decodesum(s.at(seq, 0)) : df::missing);
     lines.push_back(std::move(l));
   }
@@ -378,7 +378,7 @@ Result historicalstatistics(const fs::path& dir, int32_t interval, int32_t nvals
       }
       mean[static_cast<std::size_t>(c)] = n > 0 ? static_cast<float>(total / n) : df::missing;
     }
-    lines.push_back(line.write(vorneutil::seqtodatestring10(start), vorneutil::seqtodatestring10(stop), mean[0],
+    lines.push_back(line.write(datetext(start), datetext(stop), mean[0],
                                mean[1], mean[2], mean[3], mean[4], mean[5]));
   }
   const fs::path p = dir / std::string(names[static_cast<std::size_t>(interval)]);
