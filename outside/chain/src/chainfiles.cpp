@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "basin/basinheader.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -12,8 +13,6 @@ namespace outside::detail {
 namespace df = basin::datafiles;
 
 namespace {
-
-constexpr std::size_t headerreclen = 12;
 
 bool readbytes(const fs::path& p, std::string& bytes) {
   basin::File f;
@@ -34,80 +33,42 @@ Result failtext(std::string_view step, std::string_view text) {
   return {1, std::string(step) + ": " + std::string(text)};
 }
 
-bool seqof(int32_t day, int32_t month, int32_t year, int32_t& seq) {
-  if (year < 1) return false;
-  vorneutil::datesequence(day, month, year, seq);
-  return true;
-}
-
 int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  int32_t seq = 0;
-  return seqof(day, month, year, seq) ? seq : 0;
+  return basin::calendar::daynumber(day, month, year).value_or(0);
 }
 
-std::array<int32_t, 3> dmyof(int32_t seq) {
-  std::array<int32_t, 3> d{1, 1, 1};
-  if (seq >= 0) vorneutil::sequencedate(d[0], d[1], d[2], seq);
-  return d;
-}
+basin::calendar::Dmy dmyof(int32_t seq) { return basin::calendar::dateof(seq).value_or(basin::calendar::Dmy{1, 1, 1}); }
 
 std::string datetext(int32_t seq) {
   static const basin::ff::Format f("(I2.2, '/', I2.2, '/', I4.4)");
   const auto d = dmyof(seq);
-  return f.write(d[1], d[0], d[2]);
+  return f.write(d.month, d.day, d.year);
 }
 
-bool readrecord(const fs::path& p, int32_t k, std::string& text) {
+bool readrecord(const fs::path& p, int64_t k, std::string& text) {
   basin::File f;
-  char rec[headerreclen];
-  if (k < 1 || !f.open(p, basin::OpenMode::read, headerreclen) || !f.readrec(k, rec)) return false;
-  text.assign(rec, headerreclen - 1);
+  return f.open(p, basin::OpenMode::read, basin::basinheader::reclen) && basin::basinheader::readtext(f, k, text);
+}
+
+bool readdate(const fs::path& p, int64_t k, int32_t& seq) {
+  namespace bh = basin::basinheader;
+  basin::File f;
+  basin::calendar::Dmy d;
+  if (!f.open(p, basin::OpenMode::read, bh::reclen) || !bh::readdate(f, k, d)) return false;
+  const auto s = basin::calendar::daynumber(d);
+  if (!s) return false;
+  seq = *s;
   return true;
 }
 
-bool writerecords(const fs::path& p, const std::vector<std::pair<int32_t, std::string>>& records) {
-  std::string bytes;
-  if (!readbytes(p, bytes)) return false;
-  for (const auto& [k, text] : records) {
-    if (k < 1) return false;
-    const std::size_t at = static_cast<std::size_t>(k - 1) * headerreclen;
-    if (bytes.size() < at + headerreclen) bytes.resize(at + headerreclen, '\0');
-    std::string rec(text.substr(0, std::min(text.size(), headerreclen - 1)));
-    rec.resize(headerreclen - 1, ' ');
-    rec += '\n';
-    bytes.replace(at, headerreclen, rec);
-  }
-  return replace(p, bytes);
+bool writedates(const fs::path& p, const std::vector<std::pair<int64_t, int32_t>>& dates) {
+  namespace bh = basin::basinheader;
+  basin::File f;
+  if (!f.open(p, basin::OpenMode::update, bh::reclen)) return false;
+  bool ok = true;
+  for (const auto& [k, seq] : dates) ok = ok && bh::writedate(f, k, dmyof(seq));
+  return f.close() && ok;
 }
-
-bool readdate(const fs::path& p, int32_t k, int32_t& seq) {
-  static const basin::ff::Format date("(2I3, I5)");
-  std::string text;
-  int32_t d = 0, m = 0, y = 0;
-  return readrecord(p, k, text) && date.read(text, &d, &m, &y) && seqof(d, m, y, seq);
-}
-
-std::string daterecord(int32_t seq) {
-  static const basin::ff::Format date("(2I3, I5)");
-  const auto d = dmyof(seq);
-  return date.write(d[0], d[1], d[2]);
-}
-
-bool readdescriptor(const fs::path& p, int32_t& d) {
-  static const basin::ff::Format i3("(3X, I3)");
-  std::string text;
-  return readrecord(p, 2, text) && i3.read(text, &d);
-}
-
-std::string descriptorrecord(const fs::path& p, int32_t d) {
-  static const basin::ff::Format i3("(I3)");
-  std::string text;
-  if (!readrecord(p, 2, text)) text.assign(headerreclen - 1, ' ');
-  text.replace(3, 3, i3.write(d));
-  return text;
-}
-
-bool writedescriptor(const fs::path& p, int32_t d) { return writerecords(p, {{2, descriptorrecord(p, d)}}); }
 
 bool readintfile(const fs::path& p, df::Kind kind, IntSeries& s) {
   std::string b;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "outside/forecastchain.h"
 
@@ -23,24 +24,19 @@ fs::path lakefile(const fs::path& dir, std::string_view name);
 Result fail(std::string_view step, std::string_view what, const fs::path& p);
 Result failtext(std::string_view step, std::string_view text);
 
-// Day sequence numbers, silently: false (or 0) for a year below 1.
-bool seqof(int32_t day, int32_t month, int32_t year, int32_t& seq);
+// Day sequence numbers (the silent calendar): 0 for a date it refuses.
 int32_t seqof(int32_t day, int32_t month, int32_t year);
-std::array<int32_t, 3> dmyof(int32_t seq);
+basin::calendar::Dmy dmyof(int32_t seq);
 // "MM/DD/YYYY"
 std::string datetext(int32_t seq);
 
-// ---- Basin header files: records of 11 characters and a line feed -----------------
-bool readrecord(const fs::path& p, int32_t k, std::string& text);
-// Replaces the records given (k, 11 characters) and writes the file anew.
-bool writerecords(const fs::path& p, const std::vector<std::pair<int32_t, std::string>>& records);
-// A date record "(2I3, I5)".
-bool readdate(const fs::path& p, int32_t k, int32_t& seq);
-std::string daterecord(int32_t seq);
-// The program descriptor: columns 4-6 of record 2.
-bool readdescriptor(const fs::path& p, int32_t& d);
-bool writedescriptor(const fs::path& p, int32_t d);
-std::string descriptorrecord(const fs::path& p, int32_t d);  // record 2 with d put in
+// ---- Basin header files (basin/basinheader.h) --------------------------------------
+// Record k's 11 characters.
+bool readrecord(const fs::path& p, int64_t k, std::string& text);
+// A date record as a day sequence number.
+bool readdate(const fs::path& p, int64_t k, int32_t& seq);
+// Date records replaced in place.
+bool writedates(const fs::path& p, const std::vector<std::pair<int64_t, int32_t>>& dates);
 
 // ---- Model data files ----------------------------------------------------------------
 struct IntSeries {

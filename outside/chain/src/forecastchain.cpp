@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "basin/errorprocess.h"
+#include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
@@ -61,7 +62,7 @@ int32_t Forecast::scenariostart(int32_t year) const { return seqof(phsday, phsmo
 Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
   const fs::path bsnnm = lakefile(dir, "BSNNM");
   std::string rec1;
-  if (!readrecord(bsnnm, 1, rec1)) return fail(step, "Error reading file ", bsnnm);
+  if (!readrecord(bsnnm, basin::basinheader::lakename, rec1)) return fail(step, "Error reading file ", bsnnm);
   f.code = vorneutil::capsof(rec1.substr(0, 3));
 
   Quiet quiet;
@@ -77,7 +78,7 @@ Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
     return failtext(step, vorneutil::trimmed(quiet.first()));
   }
   const auto d = dmyof(f.first);
-  f.last = seqof(d[0], d[1] + f.months, d[2]) - 1;
+  f.last = seqof(d.day, d.month + f.months, d.year) - 1;
   if (f.months < 1 || f.last < f.first) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
   for (int32_t y : f.years) {
     if (y < 1 || f.scenariostart(y) <= 0) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
@@ -155,8 +156,8 @@ Result setupforecast(const fs::path& dir) {
     const auto s = dmyof(start);
     const auto e = dmyof(start + f.days() - 1);
     const fs::path p = dir / yearfilename("DAT1", y);
-    if (!writetext(p, {i4().write(s[0]), i4().write(s[1]), i4().write(s[2]), i4().write(e[0]), i4().write(e[1]),
-                       i4().write(e[2]), i4().write(f.months)})) {
+    if (!writetext(p, {i4().write(s.day), i4().write(s.month), i4().write(s.year), i4().write(e.day),
+                       i4().write(e.month), i4().write(e.year), i4().write(f.months)})) {
       return fail(step, "Error writing file ", p);
     }
     yearlines.push_back(i4().write(y));
@@ -169,8 +170,9 @@ Result setupforecast(const fs::path& dir) {
   for (const char* name : {"BSNNM", "EBSNNM"}) {
     const fs::path p = lakefile(dir, name);
     int32_t plot = 0;
-    if (!readdate(p, 7, plot) || plot > f.first) plot = seqof(1, 1, dmyof(f.first)[2]);
-    if (!writerecords(p, {{5, daterecord(f.first)}, {6, daterecord(f.last)}, {7, daterecord(plot)}})) {
+    if (!readdate(p, basin::basinheader::plotstart, plot) || plot > f.first) plot = seqof(1, 1, dmyof(f.first).year);
+    namespace bh = basin::basinheader;
+    if (!writedates(p, {{bh::fcststart, f.first}, {bh::fcstend, f.last}, {bh::plotstart, plot}})) {
       return fail(step, "Error writing file ", p);
     }
   }
@@ -193,7 +195,7 @@ Result evaporationyear(const fs::path& dir, const Forecast& f, const Models& mod
   const fs::path p = dir / yearfilename("ZSEV", year);
   if (!replace(p, evapbytes(first, days))) return fail(step, "Error writing file ", p);
   const fs::path ebsnnm = lakefile(dir, "EBSNNM");
-  if (!writedescriptor(ebsnnm, 8)) return fail(step, "Error writing file ", ebsnnm);
+  if (!basin::basinheader::patchdescriptor(ebsnnm, 8)) return fail(step, "Error writing file ", ebsnnm);
   return {};
 }
 
@@ -203,7 +205,7 @@ Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models)
   if (Result r = stagedyear(dir, year, step); !r.ok()) return r;
   const fs::path bsnnm = lakefile(dir, "BSNNM");
   int32_t plot = f.first;
-  if (!readdate(bsnnm, 7, plot)) return fail(step, "Error reading file ", bsnnm);
+  if (!readdate(bsnnm, basin::basinheader::plotstart, plot)) return fail(step, "Error reading file ", bsnnm);
 
   // From the file's first day (or the 1st of the forecast-start month, or
   // the plot start, when earlier) to the forecast end.
@@ -211,7 +213,7 @@ Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models)
   IntSeries old;
   const bool had = readintfile(lakefile(dir, f.code + "ALL.SUM"), df::Kind::sum, old);
   const auto fs0 = dmyof(f.first);
-  int32_t first = std::min(seqof(1, fs0[1], fs0[2]), plot);
+  int32_t first = std::min(seqof(1, fs0.month, fs0.year), plot);
   if (had && old.first < first) first = old.first;
   std::vector<std::array<int16_t, 6>> days(static_cast<std::size_t>(std::max(f.last - first + 1, 0)));
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -222,7 +224,7 @@ Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models)
   if (!replace(p, sumbytes(first, days, had ? old.h : int16_t{1000}, had ? old.factor : int16_t{1}))) {
     return fail(step, "Error writing file ", p);
   }
-  if (!writedescriptor(bsnnm, 9)) return fail(step, "Error writing file ", bsnnm);
+  if (!basin::basinheader::patchdescriptor(bsnnm, 9)) return fail(step, "Error writing file ", bsnnm);
   return {};
 }
 
@@ -230,7 +232,7 @@ Result xevapout(const fs::path& dir) {
   constexpr std::string_view step = "XEVAPOUT";
   const fs::path ebsnnm = lakefile(dir, "EBSNNM");
   int32_t descriptor = 0;
-  if (!readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
+  if (!basin::basinheader::readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
   if (descriptor == evapscenariorun) {
@@ -248,8 +250,8 @@ Result cpffuopm(const fs::path& dir) {
   constexpr std::string_view step = "CPFFUOPM";
   const fs::path ebsnnm = lakefile(dir, "EBSNNM");
   int32_t descriptor = 0;
-  if (!readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
-  if (!writedescriptor(ebsnnm, evapprepared)) return fail(step, "Error writing file ", ebsnnm);
+  if (!basin::basinheader::readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
+  if (!basin::basinheader::patchdescriptor(ebsnnm, evapprepared)) return fail(step, "Error writing file ", ebsnnm);
   return {};
 }
 
@@ -257,7 +259,7 @@ Result lumpstor(const fs::path& dir) {
   constexpr std::string_view step = "LUMPSTOR";
   const fs::path bsnnm = lakefile(dir, "BSNNM");
   int32_t descriptor = 0;
-  if (!readdescriptor(bsnnm, descriptor)) return fail(step, "Error reading file ", bsnnm);
+  if (!basin::basinheader::readdescriptor(bsnnm, descriptor)) return fail(step, "Error reading file ", bsnnm);
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
   if (descriptor == 8) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
@@ -103,7 +104,7 @@ Result evaporationhistory(const fs::path& dir, const Forecast& f, int32_t descri
   constexpr std::string_view step = "XEVAPOUT";
   const fs::path ebsnnm = lakefile(dir, "EBSNNM");
   int32_t base = 0, plot = 0;
-  if (!readdate(ebsnnm, 3, base) || !readdate(ebsnnm, 7, plot)) return fail(step, "Error reading file ", ebsnnm);
+  if (!readdate(ebsnnm, basin::basinheader::basedate, base) || !readdate(ebsnnm, basin::basinheader::plotstart, plot)) return fail(step, "Error reading file ", ebsnnm);
   LakeMet met;
   const fs::path clm = lakefile(dir, f.code + "MD.CLM");
   if (!readintfile(clm, df::Kind::mdclm, met.clm)) return fail(step, "Error reading file ", clm);
@@ -132,7 +133,7 @@ Result evaporationhistory(const fs::path& dir, const Forecast& f, int32_t descri
   keep(name);
   const fs::path p = dir / name;
   if (!replace(p, evapbytes(first, days))) return fail(step, "Error writing file ", p);
-  if (!writedescriptor(ebsnnm, 0)) return fail(step, "Error writing file ", ebsnnm);
+  if (!basin::basinheader::patchdescriptor(ebsnnm, 0)) return fail(step, "Error writing file ", ebsnnm);
   return {};
 }
 
@@ -143,7 +144,7 @@ Result ovekperiod(const fs::path& dir, int32_t pf, int32_t& first, int32_t& last
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
   const fs::path bsnnm = lakefile(dir, "BSNNM");
   int32_t base = 0;
-  if (!readdate(bsnnm, 3, base)) return fail(step, "Error reading file ", bsnnm);
+  if (!readdate(bsnnm, basin::basinheader::basedate, base)) return fail(step, "Error reading file ", bsnnm);
   if (pf == ovekscenario) {
     first = f.first;
     last = f.last;
@@ -288,14 +289,16 @@ Result extractsubflows(const fs::path& dir) {
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
   const fs::path bsnnm = lakefile(dir, "BSNNM");
-  static const basin::ff::Format record2("(2I3)");
+  namespace bh = basin::basinheader;
   std::string rec2;
-  int32_t nsub = 0, descriptor = 0;
+  bh::Program program;
   int32_t base = 0;
-  if (!readrecord(bsnnm, 2, rec2) || !record2.read(rec2, &nsub, &descriptor) || !readdate(bsnnm, 3, base)) {
+  if (!readrecord(bsnnm, bh::program, rec2) || !bh::parseprogram(rec2, bh::Form::runoff, program) ||
+      !readdate(bsnnm, bh::basedate, base)) {
     return fail(step, "Error reading file ", bsnnm);
   }
-  const bool scenario = descriptor == 8;
+  const int32_t nsub = program.numsubbasins;
+  const bool scenario = program.descriptor == 8;
   std::string name = "SUBFLOW_PRV.TXT";
   int32_t first = base, last = f.first - 1;
   if (scenario) {
