@@ -89,8 +89,15 @@ TEST(DemoMainJob, OneLakeFromGenerationToTheOutlookTables) {
   // The tree's configuration still names every directory of the tree.
   const std::string cfg = testsupport::readfile(top / "FORECAST.CFG");
   EXPECT_NE(cfg.find("LEVDIR=" + top.string() + "/Levels/"), std::string::npos) << cfg;
-  // The stand-ins replay the history a run overwrites: no second run.
-  EXPECT_THROW(demo::runlake(top, "SUP"), std::runtime_error);
+  // The outside chain keeps the history it replays: a second run of the lake
+  // writes the same summary files.
+  const std::string stootlks = testsupport::readfile(lake / "STOOTLKS.INT");
+  const std::string estotlks = testsupport::readfile(lake / "ESTOTLKS.INT");
+  ASSERT_FALSE(stootlks.empty());
+  const demo::LakeRun again = demo::runlake(top, "SUP");
+  ASSERT_TRUE(again.ok) << again.stopped;
+  EXPECT_EQ(testsupport::readfile(lake / "STOOTLKS.INT"), stootlks);
+  EXPECT_EQ(testsupport::readfile(lake / "ESTOTLKS.INT"), estotlks);
 
   for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
     const int status = runprogram(lake, {"sandor", interval, "QUIET"});

@@ -14,6 +14,7 @@
 #include "testsupport/kelvad2files.h"
 #include "testsupport/dates.h"
 #include "basin/basinheader.h"
+#include "basin/fileio.h"
 
 namespace testsupport {
 
@@ -110,23 +111,66 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
   sim.years = spec_.years;
   writesimulate(file("SIMULATE"), sim);
 
-  // What the forecast chain leaves before the passes: one DAT1 file per
-  // scenario year (start day, month, year; end day, month, year; length in
-  // months), YEARFILE.INT and the provisional evaporation output.
-  std::vector<std::string> yearlines;
-  for (int32_t y : spec_.years) {
-    const int32_t start = scenariostart(y);
-    const Dmy end = dmyof(start + fcstdays() - 1);
-    writecrlf(file("DAT1" + tag(y) + ".INT"),
-              {i4().write(spec_.fcststart.day), i4().write(spec_.fcststart.month), i4().write(y),
-               i4().write(end.day), i4().write(end.month), i4().write(end.year), i4().write(spec_.fcstmonths)});
-    yearlines.push_back(i4().write(y));
-  }
-  writecrlf(file("YEARFILE.INT"), yearlines);
   const int32_t plotfirst = seq(spec_.plotstart);
   writeevapfile(file("ZSEVAPPR." + spec_.lakename.substr(0, 3)), plotfirst,
                 realseries(std::max(fcstfirst_ - plotfirst, 0), 16,
                            [&](int32_t d, int c) { return spec_.evapvalue(0, plotfirst + d - fcstfirst_, c); }));
+
+  // The models' values are the spec's.
+  models_.evap = spec_.evapvalue;
+  models_.sum = spec_.sumvalue;
+  setup();
+  enter();
+}
+
+Chain::Chain(const fs::path& dir, EntryPoints entries, int32_t handle) : entries_(entries) {
+  const fs::path lake = fs::absolute(dir).lexically_normal();
+  top_ = lake.has_filename() ? lake.parent_path() : lake.parent_path().parent_path();
+  spec_.top = top_;
+  spec_.lake = (lake.has_filename() ? lake : lake.parent_path()).filename().string();
+  spec_.handle = handle;
+
+  // What the files hold.
+  namespace bh = basin::basinheader;
+  basin::File f;
+  std::string name;
+  bh::Program program;
+  if (!f.open(lakedir() / "BSNNM", basin::OpenMode::read, bh::reclen) || !bh::readtext(f, bh::lakename, name) ||
+      !bh::readprogram(f, bh::Form::runoff, program) || !bh::readdate(f, bh::basedate, spec_.basedate) ||
+      !bh::readdate(f, bh::plotstart, spec_.plotstart)) {
+    throw std::runtime_error((lakedir() / "BSNNM").string() + ": does not read as a basin header file");
+  }
+  spec_.lakename = std::string(vorneutil::trimmed(name));
+  spec_.numsubbasins = program.numsubbasins;
+  spec_.precipoption = program.precipoption;
+  spec_.runoffdescriptor = program.descriptor;
+  bh::readdescriptor(lakedir() / "EBSNNM", spec_.evapdescriptor);
+  if (outside::Result r = outside::readforecast(lakedir(), forecast_, "Chain"); !r.ok()) {
+    throw std::runtime_error(r.message);
+  }
+  spec_.fcststart = dmyof(forecast_.first);
+  spec_.fcstmonths = forecast_.months;
+  spec_.years = forecast_.years;
+  spec_.zsevmargin = outside::zsevmargin;
+  f.close();
+  setup();
+  if (outside::Result r = outside::historyreplay(lakedir(), forecast_, models_, "Chain"); !r.ok()) {
+    throw std::runtime_error(r.message);
+  }
+  spec_.evapvalue = models_.evap;
+  spec_.sumvalue = models_.sum;
+  enter();
+}
+
+void Chain::setup() {
+  // The forecast set-up of the outside chain: the DAT1 files, YEARFILE.INT
+  // and the forecast period in the basin header files.
+  if (outside::Result r = outside::setupforecast(lakedir()); !r.ok()) throw std::runtime_error(r.message);
+  if (outside::Result r = outside::readforecast(lakedir(), forecast_, "Chain"); !r.ok()) {
+    throw std::runtime_error(r.message);
+  }
+  fcstfirst_ = forecast_.first;
+  fcstlast_ = forecast_.last;
 
   auto entry = [this](std::vector<Step>& steps, const char* name, StepEntry e) {
     if (e) steps.push_back({name, [this, e] { return call(e); }});
@@ -159,7 +203,9 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
   entry(runoffyear, "lumpout1_", entries_.lumpout1);
   entry(runoffend, "csqfposr_", entries_.csqfposr);
   entry(runoffend, "lumpout2_", entries_.lumpout2);
+}
 
+void Chain::enter() {
   saved_ = fs::current_path();
   fs::current_path(lakedir());
 }
@@ -170,7 +216,7 @@ Chain::~Chain() {
 }
 
 int32_t Chain::scenariostart(int32_t year) const {
-  return seq({spec_.fcststart.day, spec_.fcststart.month, year});
+  return forecast_.scenariostart(year);
 }
 
 std::string Chain::tag(int32_t year) { return i4().write(year); }
@@ -294,18 +340,7 @@ void Chain::writechaininputs() const {
 }
 
 int32_t Chain::evaporationrun() {
-  // The model takes its scenario year from the staged DATEFILE.INT.
-  const fs::path datefile = file("DATEFILE.INT");
-  if (!fs::exists(datefile)) return 1;
-  const std::vector<std::string> lines = readlines(datefile);
-  int32_t day = 0, month = 0, year = 0;
-  if (lines.size() < 3 || !i4().read(lines[0], &day) || !i4().read(lines[1], &month) ||
-      !i4().read(lines[2], &year)) {
-    return 1;
-  }
-  const int32_t start = seq({day, month, year});
-  writezsev(year, start - spec_.zsevmargin, start + fcstdays() - 1 + spec_.zsevmargin);
-  return writedescriptor(file("EBSNNM"), 8) ? 0 : 1;
+  return outside::evaporationyear(lakedir(), forecast_, models_, spec_.zsevmargin).status;
 }
 
 int32_t Chain::runoffrun() {
@@ -318,12 +353,7 @@ int32_t Chain::runoffrun() {
   return writedescriptor(file("BSNNM"), 8) ? 0 : 1;
 }
 
-int32_t Chain::lumping() {
-  int32_t year = 0;
-  if (!i4().read(year_, &year) || year <= 0) return 1;
-  writeallsum(year);
-  return writedescriptor(file("BSNNM"), 9) ? 0 : 1;
-}
+int32_t Chain::lumping() { return outside::lumpingyear(lakedir(), forecast_, models_).status; }
 
 Chain::Step* Chain::find(std::vector<Step>& steps, std::string_view name) {
   for (auto& s : steps) {

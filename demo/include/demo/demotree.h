@@ -111,11 +111,10 @@ void recordtree(const std::filesystem::path& top);
 
 // ---- The forecast run of one lake ---------------------------------------------------
 
-// The chain of the lake directory top/<code>, set up from the files there
-// (BSNNM, SIMULATE, and the history that the stand-ins of the outside models
-// replay): constructing it stages the scenario years as the outside forecast
-// chain does, then the workbench's configuration FORECAST.CFG is put back as
-// it was. The lake directory is current while the chain lives.
+// The chain of the lake directory top/<code> over the files there (BSNNM,
+// SIMULATE, and the history that the outside chain replays): constructing it
+// stages the scenario years as the outside forecast set-up does. The lake
+// directory is current while the chain lives.
 std::unique_ptr<testsupport::Chain> makechain(const std::filesystem::path& top, std::string_view code,
                                               int32_t handle = 0);
 

@@ -79,7 +79,7 @@ Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
   }
   const auto d = dmyof(f.first);
   f.last = seqof(d.day, d.month + f.months, d.year) - 1;
-  if (f.months < 1 || f.last < f.first) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  if (f.months < 0 || f.last < f.first - 1) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
   for (int32_t y : f.years) {
     if (y < 1 || f.scenariostart(y) <= 0) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
   }

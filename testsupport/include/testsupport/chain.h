@@ -10,10 +10,11 @@
 //     DATENAME.LIS, calls the entry points in its order, stops at the first
 //     status other than 0, sets record 9 of BSNNM and the descriptor 8 before
 //     the lumping steps;
-//   - the outside forecast chain: the DAT1<yyyy>.INT files and YEARFILE.INT,
-//     ZSEVAPPR.<lake>, and per scenario year the evaporation model's
-//     ZSEV<yyyy>.INT with descriptor 8 in EBSNNM, and the lumping steps'
-//     <lake>ALL.SUM with descriptor 9 in BSNNM.
+//   - the outside forecast chain, through its one module
+//     (outside/forecastchain.h), driven by the files of the lake directory:
+//     the forecast set-up's DAT1<yyyy>.INT files and YEARFILE.INT, and per
+//     scenario year the evaporation model's ZSEV<yyyy>.INT with descriptor 8
+//     in EBSNNM and the lumping's <lake>ALL.SUM with descriptor 9 in BSNNM.
 //
 // Each pass is a list of steps (Step) that a test can edit: an entry point
 // left null in EntryPoints is not in the lists, and a test can insert its own
@@ -21,7 +22,10 @@
 // needs neither Kelvad2 nor the window layer: the entry points come as
 // pointers and the window handle as a number.
 //
-// Values are simple enough to check by hand: see ChainSpec.
+// A Chain made from a ChainSpec writes a new tree whose values are simple
+// enough to check by hand (the models' values are the ChainSpec's hooks); one
+// made from an existing lake directory (the demo's) replays that lake's
+// history, as the stand-ins of the outside libraries do.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "outside/forecastchain.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 
@@ -56,10 +61,10 @@ struct EntryPoints {
 // Value c (0..15) of the evaporation model's output on the day that lies day
 // days after the scenario start of scenario year year (negative: before it).
 // For ZSEVAPPR.<lake> year is 0 and day counts from the forecast start.
-using EvapValue = std::function<float(int32_t year, int32_t day, int c)>;
+using EvapValue = outside::EvapSource;
 // Stored value c (0..5) of <lake>ALL.SUM on day sequence number seq, as the
 // lumping steps of scenario year year write it.
-using SumValue = std::function<int16_t(int32_t year, int32_t seq, int c)>;
+using SumValue = outside::SumSource;
 
 // (year mod 100) * 1000 + day + (c + 1) / 2: exact in float; 1951, day 3,
 // value 2 gives 51004.5.
@@ -130,6 +135,11 @@ class Chain {
   };
 
   Chain(ChainSpec spec, EntryPoints entries);
+  // The lake directory of an existing tree (BSNNM, EBSNNM, SIMULATE and the
+  // lake's history on disk; FORECAST.CFG in its parent): nothing is written
+  // but what the forecast set-up writes; the models replay the history. The
+  // spec() tells what the files hold (lake, name, dates, years, handle).
+  Chain(const std::filesystem::path& lakedir, EntryPoints entries, int32_t handle = 0);
   ~Chain();
   Chain(const Chain&) = delete;
   Chain& operator=(const Chain&) = delete;
@@ -216,6 +226,8 @@ class Chain {
   std::vector<std::string> openfiles() const;
 
  private:
+  void setup();  // the forecast set-up and the passes' steps
+  void enter();  // the lake directory made current
   bool pass(char which, std::vector<Step>& year, std::vector<Step>& end);
   bool runsteps(std::vector<Step>& steps);
 
@@ -226,6 +238,8 @@ class Chain {
   std::filesystem::path saved_;
   int32_t fcstfirst_ = 0;
   int32_t fcstlast_ = 0;
+  outside::Forecast forecast_;
+  outside::Models models_;
   std::string year_;
   std::vector<Call> calls_;
   std::string stopped_;
