@@ -12,14 +12,6 @@ namespace outside::detail {
 
 namespace df = basin::datafiles;
 
-namespace {
-
-bool readbytes(const fs::path& p, std::string& bytes) {
-  basin::File f;
-  return f.open(p, basin::OpenMode::read) && f.readall(bytes);
-}
-
-}  // namespace
 
 fs::path lakefile(const fs::path& dir, std::string_view name) {
   return basin::paths::resolve((dir / std::string(name)).string());
@@ -70,50 +62,59 @@ bool writedates(const fs::path& p, const std::vector<std::pair<int64_t, int32_t>
   return f.close() && ok;
 }
 
-bool readintfile(const fs::path& p, df::Kind kind, IntSeries& s) {
-  std::string b;
+namespace {
+
+// The header and the day records of a model data file.
+bool readdays(const fs::path& p, df::Kind kind, df::Header& h, std::string& days) {
+  basin::File f;
   const std::size_t L = df::reclen(kind);
-  if (!readbytes(p, b) || b.size() < 2 * L) return false;
-  s.h = basin::getle<int16_t>(b.data(), df::hoff_h);
-  s.first = basin::getle<int32_t>(b.data(), df::hoff_first);
-  s.factor = kind == df::Kind::sum ? basin::getle<int16_t>(b.data(), df::hoff_factor) : int16_t{1};
-  s.last = basin::getle<int32_t>(b.data() + L, df::hoff_last);
-  s.ncols = df::nvalues(kind);
-  if (s.last < s.first) {
-    s.last = s.first - 1;
-    s.values.clear();
+  if (!f.open(p, basin::OpenMode::read, L) || !df::readheader(f, kind, h)) return false;
+  if (h.last < h.first) {
+    h.last = h.first - 1;
+    days.clear();
     return true;
   }
-  const auto days = static_cast<std::size_t>(s.last - s.first + 1);
-  if (days > 100000 || b.size() < (days + 2) * L) return false;
+  const int64_t n = static_cast<int64_t>(h.last) - h.first + 1;
+  if (n > 100000) return false;
+  days.resize(static_cast<std::size_t>(n) * L);
+  return f.readrecs(df::headerrecords(kind) + 1, n, days.data());
+}
+
+}  // namespace
+
+bool readintfile(const fs::path& p, df::Kind kind, IntSeries& s) {
+  df::Header h;
+  std::string b;
+  if (!readdays(p, kind, h, b)) return false;
+  const std::size_t L = df::reclen(kind);
+  s.h = h.h;
+  s.first = h.first;
+  s.last = h.last;
+  s.factor = kind == df::Kind::sum ? h.factor : int16_t{1};
+  s.ncols = df::nvalues(kind);
+  const std::size_t days = b.size() / L;
   s.values.resize(days * static_cast<std::size_t>(s.ncols));
   for (std::size_t i = 0; i < days; ++i) {
     for (int c = 0; c < s.ncols; ++c) {
       s.values[i * static_cast<std::size_t>(s.ncols) + static_cast<std::size_t>(c)] =
-          basin::getle<int16_t>(b.data() + (i + 2) * L, df::valueoffset(kind, c));
+          basin::getle<int16_t>(b.data() + i * L, df::valueoffset(kind, c));
     }
   }
   return true;
 }
 
 bool readevapfile(const fs::path& p, EvapSeries& s) {
+  df::Header h;
   std::string b;
+  if (!readdays(p, df::Kind::zsevap, h, b)) return false;
   constexpr std::size_t L = 64;
-  if (!readbytes(p, b) || b.size() < L) return false;
-  s.first = basin::getle<int32_t>(b.data(), df::eoff_first);
-  s.last = basin::getle<int32_t>(b.data(), df::eoff_last);
-  s.days.clear();
-  if (s.last < s.first) {
-    s.last = s.first - 1;
-    return true;
-  }
-  const auto days = static_cast<std::size_t>(s.last - s.first + 1);
-  if (days > 100000 || b.size() < (days + 1) * L) return false;
-  s.days.resize(days);
-  for (std::size_t i = 0; i < days; ++i) {
+  s.first = h.first;
+  s.last = h.last;
+  s.days.resize(b.size() / L);
+  for (std::size_t i = 0; i < s.days.size(); ++i) {
     for (int c = 0; c < 16; ++c) {
       s.days[i][static_cast<std::size_t>(c)] =
-          basin::getle<float>(b.data() + (i + 1) * L, df::valueoffset(df::Kind::zsevap, c));
+          basin::getle<float>(b.data() + i * L, df::valueoffset(df::Kind::zsevap, c));
     }
   }
   return true;
