@@ -210,12 +210,17 @@ void writelake(const fs::path& dir, const LakeInfo& lake, const Settings& s, con
       dir / (code + "MD.PRV"), df::Kind::mdprv, splitday,
       testsupport::rawseries(prvdays, 4, [&](int32_t d, int c) { return mdvalue(splitday + d, c); }));
 
-  // The runoff model's lake-wide summary and the evaporation model's
-  // outputs of the history.
+  // The runoff model's lake-wide summary, the same for each land subbasin
+  // (the workbench compares a subbasin's summary with its meteorology), and
+  // the evaporation model's outputs of the history.
   testsupport::writeintfile(dir / (code + "ALL.SUM"), df::Kind::sum, f,
                             testsupport::rawseries(h.days, 6, [&](int32_t d, int c) {
                               return stored(h.run[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)]);
                             }));
+  for (int32_t sub = 1; sub <= nsub; ++sub) {
+    fs::copy_file(dir / (code + "ALL.SUM"), dir / (code + (sub < 10 ? "0" : "") + std::to_string(sub) + ".SUM"),
+                  fs::copy_options::overwrite_existing);
+  }
   const auto evap = [&](int32_t first, int32_t days) {
     return testsupport::realseries(days, 16, [&](int32_t d, int c) {
       return h.evap[h.index(first + d)][static_cast<std::size_t>(c)];

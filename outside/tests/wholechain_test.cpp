@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "basin/basinheader.h"
+#include "basin/calendar.h"
+#include "basin/datafiles.h"
 #include "basin/fcstutil.h"
+#include "basin/fileio.h"
 #include "demo/demotree.h"
 #include "kelvad1.h"
 #include "kelvad2.h"
@@ -108,19 +112,102 @@ class Thread {
     return true;
   }
 
-  // The lake's run after the SIMULATE file: model updates, the scenario
-  // passes, the statistics and the outlook tables.
+  // Whether the evaporation history was rebuilt, and the runoff model's
+  // runs (their year tags).
+  bool rebuilt = false;
+
+  int32_t headerdate(const char* file, int64_t k) const {
+    basin::File f;
+    basin::calendar::Dmy d;
+    if (!f.open(dir_ / file, basin::OpenMode::read, basin::basinheader::reclen) ||
+        !basin::basinheader::readdate(f, k, d)) {
+      return -1;
+    }
+    return basin::calendar::daynumber(d).value_or(-1);
+  }
+  void setheaderdate(int64_t k, int32_t seq) const {
+    ASSERT_TRUE(basin::basinheader::patchrecord(dir_ / "BSNNM", k,
+                                                basin::basinheader::composedate(*basin::calendar::dateof(seq))));
+  }
+  bool filedays(const std::string& name, basin::datafiles::Kind kind, int32_t& first, int32_t& last) const {
+    basin::File f;
+    basin::datafiles::Header h;
+    if (!f.open(dir_ / name, basin::OpenMode::read, basin::datafiles::reclen(kind)) ||
+        !basin::datafiles::readheader(f, kind, h)) {
+      return false;
+    }
+    first = h.first;
+    last = h.last;
+    return true;
+  }
+
+  // The evaporation model's history files against the base date.
+  bool checkevapfiles() {
+    namespace df = basin::datafiles;
+    const int32_t base = headerdate("EBSNNM", basin::basinheader::basedate);
+    int32_t f = 0, l = 0;
+    bool rebuild = !filedays("ZSEVAP." + bsn_, df::Kind::zsevap, f, l) || base - 1 < f || base - 1 != l;
+    rebuild = !filedays("ZSEVAPPR." + bsn_, df::Kind::zsevappr, f, l) || base - 1 < f || base - 1 > l || rebuild;
+    if (!rebuild) return true;
+    rebuilt = true;
+    basin::basinheader::patchdescriptor(dir_ / "EBSNNM", -9);
+    fs::remove(dir_ / ("ZSEVAP." + bsn_));
+    fs::remove(dir_ / ("ZSEVAPPR." + bsn_));
+    if (!step("xevapout_", xevapout_)) return false;
+    basin::basinheader::patchdescriptor(dir_ / "EBSNNM", 4);
+    return step("xevapout_", xevapout_);
+  }
+
+  // The model runs brought up to the forecast start.
+  bool updatemodelruns() {
+    namespace df = basin::datafiles;
+    namespace bh = basin::basinheader;
+    int32_t clm = 0, sum = 0, l = 0;
+    if (!filedays(bsn_ + "01.CLM", df::Kind::nnclm, clm, l) || !filedays(bsn_ + "01.SUM", df::Kind::sum, sum, l)) {
+      return false;
+    }
+    if (clm < sum || fs::exists(dir_ / "Force_Ovek.TXT")) {
+      if (!runovek("CLM")) return false;
+    }
+    const int32_t f = headerdate("BSNNM", bh::fcststart);
+    int32_t pf = 1, one = 1;
+    const auto tarvtoovek = [&](int32_t* s, int32_t* h, const char* lk, int32_t n) {
+      tarv_to_ovek_(s, h, &pf, &one, lk, n);
+    };
+    if (headerdate("BSNNM", bh::newmet) < f) {
+      if (!runovek("PRV")) return false;
+      setheaderdate(bh::newmet, f);
+      bh::patchdescriptor(dir_ / "BSNNM", 5);
+      fs::remove(dir_ / "SUBFLOW_PRV.TXT");
+      if (!step("tarv_to_ovek_", tarvtoovek) || !step("extractsubflw_", extractsubflw_)) return false;
+    }
+    if (headerdate("BSNNM", bh::newlump) < f) {
+      if (!step("tarv_to_ovek_", tarvtoovek) || !step("lumpstor_", lumpstor_)) return false;
+      setheaderdate(bh::newlump, f);
+    }
+    int32_t zero = 0;
+    return step("cpffuopm_", [&](int32_t* s, int32_t* h, const char* lk, int32_t n) { cpffuopm_(&zero, s, h, lk, n); }) &&
+           step("xevapout_", xevapout_);
+  }
+
+  // The lake's run after its SIMULATE file (the forecast start in BSNNM
+  // record 5 as the tree has it): the model updates, the scenario passes,
+  // the statistics and the outlook tables.
   bool run() {
-    if (!step("newfrcst_", newfrcst_)) return calls.back().second == 2;
+    if (!checkevapfiles() || !updatemodelruns()) return false;
+    if (!step("newfrcst_", newfrcst_)) {
+      if (calls.back().second != 2) return false;
+    } else if (!newsimulationruns()) {
+      return false;
+    }
+    return outlooks();
+  }
+
+  bool newsimulationruns() {
     for (const auto& e : fs::directory_iterator(dir_)) {
       if (e.path().extension() == ".INT") fs::remove(e.path());
     }
-    if (!step("frcst_", frcst_)) return false;
-    int32_t zero = 0;
-    if (!step("cpffuopm_", [&](int32_t* s, int32_t* h, const char* l, int32_t n) { cpffuopm_(&zero, s, h, l, n); }) ||
-        !step("xevapout_", xevapout_)) {
-      return false;
-    }
+    if (!step("frcst_", frcst_) || !updatemodelruns()) return false;
     while (!yearfiles('1').empty()) {
       if (!floop('1')) return false;
     }
@@ -128,7 +215,10 @@ class Thread {
     while (!yearfiles('2').empty()) {
       if (!floop('2')) return false;
     }
-    if (!step("csqfposr_", csqfposr_) || !step("lumpout2_", lumpout2_)) return false;
+    return step("csqfposr_", csqfposr_) && step("lumpout2_", lumpout2_);
+  }
+
+  bool outlooks() {
     const int32_t intervals[5][2] = {{5, 5}, {4, 60}, {3, 240}, {2, 260}, {1, 1825}};
     for (const auto& iv : intervals) {
       int32_t code = iv[0], nvals = iv[1];
@@ -192,8 +282,21 @@ TEST(StandinChain, OneLakeInTheWorkbenchsOrderLeavesTheOutlookTables) {
   fs::current_path(lake);
 
   Thread thread(lake, "SUP");
+  // New provisional data since the last runs: the runoff model's provisional
+  // run and the storages' combination are due.
+  namespace bh = basin::basinheader;
+  const int32_t f0 = thread.headerdate("BSNNM", bh::fcststart);
+  thread.setheaderdate(bh::newmet, f0 - 30);
+  thread.setheaderdate(bh::newlump, f0 - 30);
   ASSERT_TRUE(thread.run()) << testing::PrintToString(thread.calls) << testing::PrintToString(thread.log.texts());
   fs::current_path(tmp.path());
+  EXPECT_FALSE(thread.rebuilt);  // the demo's evaporation history ends the day before its base date
+  EXPECT_EQ(thread.headerdate("BSNNM", bh::newmet), f0);
+  int32_t first = 0, last = 0;
+  ASSERT_TRUE(thread.filedays("SUP01.SUM", basin::datafiles::Kind::sum, first, last));
+  EXPECT_EQ(last, f0 - 1);
+  EXPECT_EQ(readlines(lake / "SUBFLOW_PRV.TXT").size(),
+            static_cast<std::size_t>(f0 - thread.headerdate("BSNNM", bh::basedate)));
 
   // The calls of the passes: four scenario years each.
   const auto count = [&](const std::string& name) {
@@ -255,4 +358,33 @@ TEST(StandinChain, AStandinFailureStopsTheLakeWhereTheCallerSeesIt) {
   // The evaporation chain ran through; the runoff chain stopped before lumpout1_.
   EXPECT_TRUE(fs::exists(lake / "ESTOTLKS.INT"));
   EXPECT_FALSE(fs::exists(lake / "STOOTLKS.INT"));
+}
+
+TEST(StandinChain, ARebuiltEvaporationHistoryStillCarriesTheScenarioYears) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "t";
+  demo::generate(top, smalltree());
+  const fs::path lake = top / "SUP";
+  // A base date two days later: the history no longer ends the day before it.
+  namespace bh = basin::basinheader;
+  Thread thread(lake, "SUP");
+  const int32_t base = thread.headerdate("EBSNNM", bh::basedate) + 2;
+  ASSERT_TRUE(bh::patchrecord(lake / "EBSNNM", bh::basedate, bh::composedate(*basin::calendar::dateof(base))));
+  int32_t histfirst = 0, last = 0;
+  ASSERT_TRUE(thread.filedays("SUPMD.CLM", basin::datafiles::Kind::mdclm, histfirst, last));
+  fs::current_path(lake);
+  ASSERT_TRUE(thread.run()) << testing::PrintToString(thread.calls) << testing::PrintToString(thread.log.texts());
+  fs::current_path(tmp.path());
+  EXPECT_TRUE(thread.rebuilt);
+  int32_t first = 0;
+  ASSERT_TRUE(thread.filedays("ZSEVAP.SUP", basin::datafiles::Kind::zsevap, first, last));
+  EXPECT_EQ(first, histfirst);
+  EXPECT_EQ(last, base - 1);
+  ASSERT_TRUE(thread.filedays("ZSEVAPPR.SUP", basin::datafiles::Kind::zsevappr, first, last));
+  // From the day before the base date, or the plot start when earlier.
+  EXPECT_EQ(first, std::min(base - 1, thread.headerdate("EBSNNM", bh::plotstart)));
+  EXPECT_EQ(last, thread.headerdate("BSNNM", bh::fcststart) - 1);
+  for (const auto& name : tables) {
+    EXPECT_EQ(demo::checktable(lake / (name + ".PRN")), std::vector<std::string>{}) << name;
+  }
 }
