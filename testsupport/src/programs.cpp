@@ -13,7 +13,12 @@ namespace testsupport {
 
 int runprogram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir, const std::filesystem::path& console) {
-  const std::string path = bindir() + "/" + program;
+  return runexecutable(bindir() + "/" + program, args, dir, console);
+}
+
+int runexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, const std::filesystem::path& console) {
+  const std::string path = program.string();
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -14,4 +14,9 @@ namespace testsupport {
 int runprogram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir, const std::filesystem::path& console);
 
+// The same for a program named by its path (a tool of the system that a test
+// uses to check an output).
+int runexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, const std::filesystem::path& console);
+
 }  // namespace testsupport
