@@ -1,7 +1,8 @@
 // A monthly outlook graph of Lake Superior runoff built by the graph frame,
 // shared by the tests of the drawing and of the metafile writer: 18 history
 // months from January 2014, 12 outlook months from July 2015, bands from
-// quantile rows 10 + 5 r, record limits 5..95 with mean 50 (or none).
+// quantile rows 10 + 5 r, record limits 5..95 with mean 50 (or none), on
+// the configuration's white desk.
 #pragma once
 
 #include <string>
@@ -33,6 +34,7 @@ struct SampleGraph {
       data.RecMin[0].Fill(5.0f);
       data.RecAvg[0].Fill(50.0f);
     }
+    frame.PI.ColorDesk = 0xFFFFFF;  // the configuration's default desk
     using testsupport::seq;
     frame.MakePlot(data, tarv::TDataType::runoff_lake, tarv::TDataInterval::monthly, 0, "SUP", seq(1, 1, 2014),
                    seq(1, 7, 2015), seq(30, 6, 2016));
