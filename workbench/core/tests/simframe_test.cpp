@@ -280,6 +280,19 @@ TEST_F(SimPage, CreateLogsAFileThatCannotBeWrittenAndGoesOn) {
   EXPECT_EQ(testsupport::readlines(tmp / "HUR" / "SIMULATE").at(0), "HURON    ");
 }
 
+TEST_F(SimPage, CreateNeverWritesWhereTheProgramRuns) {
+  // Erie is chosen but has no directory: its file would land in the current
+  // directory (the temporary one here).
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.SimFileLakesOn[6] = true;
+  page.UpdateWithNewCfgInfo();
+  page.BtnCreateFileClick();
+  EXPECT_TRUE(fs::exists(tmp / "SUP" / "SIMULATE"));
+  EXPECT_FALSE(fs::exists(tmp / "SIMULATE"));
+  EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [SIMULATE]"));
+}
+
 TEST_F(SimPage, NoLakeMakesTheStartsIndeterminate) {
   page.UpdateWithNewCfgInfo();
   page.PageLabelClick(TSimPage::Summary);
