@@ -8,6 +8,7 @@
 #include "tarv/ftpdownload.h"
 #include "tarv/mkstnthread.h"
 #include "tarv/myutils.h"
+#include "tarv/provdatathread.h"
 #include "textcase.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,17 @@ TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
     TMkStnThread t(
         info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); }, dialogs,
         &gui, FtpDownloadSource(creds));
+    t.Execute(terminated);
+    return t.ReturnFlag();
+  };
+}
+
+TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk) {
+  return [&drosk](const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
+                  const std::atomic<bool>& terminated) {
+    TProvDataThread t(
+        info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); },
+        EditBoxHandle, drosk);
     t.Execute(terminated);
     return t.ReturnFlag();
   };

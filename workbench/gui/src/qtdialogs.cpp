@@ -10,6 +10,15 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A message box's text: the line breaks the system writes as carriage
+// returns shown as line breaks.
+QString boxtext(std::string_view s) {
+  QString q = qs(s);
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return q;
+}
+
 QMessageBox::StandardButton button(Answer a) {
   switch (a) {
     case Answer::yes: return QMessageBox::Yes;
@@ -39,16 +48,16 @@ std::optional<std::string> chosen(const QString& path) {
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
 void QtDialogs::message(std::string_view text) {
-  QMessageBox::information(parent_, QStringLiteral("Vorne Tarv"), qs(text));
+  QMessageBox::information(parent_, QStringLiteral("Vorne Tarv"), boxtext(text));
 }
 
 void QtDialogs::error(std::string_view text) {
-  QMessageBox::critical(parent_, QStringLiteral("Error"), qs(text));
+  QMessageBox::critical(parent_, QStringLiteral("Error"), boxtext(text));
 }
 
 Answer QtDialogs::yesno(std::string_view text, Answer dflt) {
   const Answer d = dflt == Answer::no ? Answer::no : Answer::yes;
-  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), qs(text),
+  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), boxtext(text),
                                       QMessageBox::Yes | QMessageBox::No, button(d));
   // Closing the box without a button is the default's answer.
   return b == QMessageBox::Yes || b == QMessageBox::No ? answer(b) : d;
@@ -56,7 +65,7 @@ Answer QtDialogs::yesno(std::string_view text, Answer dflt) {
 
 Answer QtDialogs::yesnocancel(std::string_view text, Answer dflt) {
   const Answer d = dflt == Answer::ok ? Answer::yes : dflt;
-  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), qs(text),
+  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), boxtext(text),
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                       button(d));
   return answer(b);

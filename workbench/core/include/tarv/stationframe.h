@@ -32,6 +32,7 @@
 
 #include "tarv/credentials.h"
 #include "tarv/dialogs.h"
+#include "tarv/fcstproc.h"
 #include "tarv/guithread.h"
 #include "tarv/myglobal.h"
 #include "tarv/mytypes.h"
@@ -110,6 +111,10 @@ struct TStnFrameSteps {
 // The station-file step on TMkStnThread, downloading through the FTP layer
 // with the passwords of the credentials file.
 TStnFrameSteps::Station StationFileStep(std::filesystem::path CredentialsFile = CredentialsFileName());
+
+// The provisional-data step on TProvDataThread over Drosk's routines (drosk
+// must outlive every run of the page).
+TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk);
 
 // The lake directory entry names a directory: it holds something other than
 // blanks and separators.

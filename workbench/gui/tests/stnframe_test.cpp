@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ftpdialog.h"
+#include "mainwindow.h"
+#include "stnframe.h"
+#include "tarv/fcstproc.h"
+#include "tarv/mkstnthread.h"
+#include "tarv/optftp.h"
+#include "testsupport/mccfiles.h"
+#include "testsupport/tempdir.h"
+#include "testsupport/zipfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+template <class W>
+W* child(QWidget& w, const char* name) {
+  W* c = w.findChild<W*>(QLatin1String(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+void clicklabel(QLabel* l) {
+  const QPointF at(2, 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, l->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, l->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(l, &press);
+  QApplication::sendEvent(l, &release);
+}
+
+// Stands in for Drosk: every routine succeeds; prvsnal appends the listed
+// station files to the lake's provisional data in the current directory.
+class ListingDrosk final : public tarv::DroskRoutines {
+ public:
+  Lines calls;
+  void errchk(int32_t* EvpRun, int32_t*, int32_t*, int32_t*, int32_t*) override { record("errchk", *EvpRun); }
+  void prvsnal(int32_t* EvpRun, int32_t*, int32_t*) override {
+    record("prvsnal", *EvpRun);
+    const std::string code = fs::current_path().filename().string();
+    const fs::path prov = (*EvpRun == 0 ? "EPRVSNAL." : "PROVSNAL.") + code;
+    std::string text = fs::exists(prov) ? testsupport::readfile(prov) : std::string();
+    text += testsupport::readfile("PROVSTNS.LIS");
+    testsupport::writefile(prov, text);
+  }
+  void disavmet(int32_t* EvpRun, int32_t*, int32_t*) override { record("disavmet", *EvpRun); }
+  void lump_prv(int32_t*, int32_t*, const char*, int32_t) override { record("lump_prv", 1); }
+
+ private:
+  void record(const std::string& routine, int32_t EvpRun) {
+    calls.push_back(routine + " " + std::to_string(EvpRun) + " " + fs::current_path().filename().string());
+  }
+};
+
+// Answers every question Yes.
+class YesDialogs final : public tarv::Dialogs {
+ public:
+  Lines shown;
+  void message(std::string_view t) override { shown.emplace_back(t); }
+  void error(std::string_view t) override { shown.emplace_back(t); }
+  tarv::Answer yesno(std::string_view t, tarv::Answer) override {
+    shown.emplace_back(t);
+    return tarv::Answer::yes;
+  }
+  tarv::Answer yesnocancel(std::string_view, tarv::Answer) override { return tarv::Answer::yes; }
+  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+};
+
+tarv::TStnFrameSteps steps(tarv::DroskRoutines& drosk, const fs::path& creds) {
+  return {tarv::StationFileStep(creds), tarv::ProvisionalDataStep(drosk)};
+}
+
+}  // namespace
+
+TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
+  testsupport::TempDir tmp;
+  fs::create_directories(tmp / "SUP");
+  tarv::MainWindow w;
+  w.resize(800, 600);
+  w.show();
+  tarv::TMyGlobal g;
+  g.MainWindowHandle = w.handle();
+  g.GlobalCfgInfo.LakeDirs[1] = (tmp / "SUP").string();
+  g.GlobalCfgInfo.StnDatSrc = "existing";
+  g.GlobalCfgInfo.StnFormPageNum = 1;
+  ListingDrosk drosk;
+  tarv::StnFrameView page(w, g, steps(drosk, tmp / "creds"));
+  page.SyncVisibleWithGlobalCfgInfo();
+  QApplication::processEvents();
+  EXPECT_EQ(g.StnFrameHandle, page.model().Handle());
+
+  auto* pages = child<QStackedWidget>(page, "PageControl1");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->count(), 5);
+  EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TSDataSource");
+  for (const char* name : {"RBUseStn", "RBUseFile", "RBUseFtp", "RBStationDir", "RBLakeDir"}) {
+    child<QRadioButton>(page, name);
+  }
+  for (const char* name : {"SuperiorChB", "OntarioChB", "RnOffChB", "EvapChB", "CBClearDestDir"}) {
+    child<QCheckBox>(page, name);
+  }
+  EXPECT_TRUE(child<QCheckBox>(page, "SuperiorChB")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>(page, "MichiganChB")->isEnabled());  // no directory
+  EXPECT_EQ(child<QCheckBox>(page, "CBDelStn")->toolTip().toStdString(),
+            "After archives are created, delete the station files");
+  EXPECT_EQ(child<QCheckBox>(page, "CBProcess")->toolTip().toStdString(),
+            "Add station data to provisional databases in forecast package");
+
+  // The source buttons enable their own controls only.
+  auto* file = child<QLineEdit>(page, "EBFile");
+  auto* stndir = child<QLineEdit>(page, "EBStnDir");
+  EXPECT_FALSE(file->isEnabled());
+  child<QRadioButton>(page, "RBUseFile")->click();
+  EXPECT_TRUE(file->isEnabled());
+  EXPECT_FALSE(stndir->isEnabled());
+  EXPECT_FALSE(child<QPushButton>(page, "BtnFtpOpt")->isEnabled());
+
+  // A navigation label stores the page and shows its sub-page, drawn active.
+  auto* summary = child<QLabel>(page, "LabelSummary");
+  clicklabel(summary);
+  EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TSSummary");
+  EXPECT_TRUE(summary->styleSheet().contains(QStringLiteral("blue")));
+  EXPECT_EQ(g.GlobalCfgInfo.StnDatSrc, "mccfile");
+  EXPECT_EQ(child<QLabel>(page, "SumDataSrcText1")->text().toStdString(), "Make station files from...");
+  // A summary row opens the sub-page that sets it.
+  clicklabel(child<QLabel>(page, "SumActionText1"));
+  EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TSActions");
+  // Hovering makes a label bold; leaving restores it.
+  auto* stations = child<QLabel>(page, "LabelStations");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(stations, &enter);
+  EXPECT_TRUE(stations->styleSheet().contains(QStringLiteral("bold")));
+  EXPECT_FALSE(stations->styleSheet().contains(QStringLiteral("normal")));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(stations, &leave);
+  EXPECT_TRUE(stations->styleSheet().contains(QStringLiteral("normal")));
+
+  // Unattended, the FTP options end as Cancel and change nothing.
+  child<QRadioButton>(page, "RBUseFtp")->click();
+  const tarv::TMyCfgInfo before = g.GlobalCfgInfo;
+  child<QPushButton>(page, "BtnFtpOpt")->click();
+  EXPECT_EQ(g.GlobalCfgInfo.FTPEntries, before.FTPEntries);
+  EXPECT_EQ(w.loglines().back(), "Dialog answer: Cancel");
+}
+
+TEST(StnFrameView, FtpDialogMasksThePasswordAndDrivesItsModel) {
+  testsupport::TempDir tmp;
+  YesDialogs dialogs;
+  tarv::TFormFTP form(dialogs, tmp / "creds");
+  tarv::TMyCfgInfo c;
+  for (const char* n : {"A", "B", "C"}) {
+    tarv::TMyFtpInfo f;
+    f.CfgName = n;
+    f.HostName = std::string("host") + n;
+    f.Password = std::string("secret") + n;
+    c.FTPInfoArr[++c.FTPEntries] = f;
+  }
+  c.FTPInfoNow = c.FTPInfoArr[1];
+  form.Open(c);
+  tarv::FormFTPView view(form);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_EQ(view.windowTitle().toStdString(), "Set FTP Options");
+  auto* password = child<QLineEdit>(view, "EBPassword");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password->text().toStdString(), "secretA");
+  auto* list = child<QComboBox>(view, "CBCfgName");
+  EXPECT_EQ(list->count(), 3);
+
+  child<QPushButton>(view, "BtnNewCfg")->click();
+  auto* name = child<QLineEdit>(view, "EBCfgName");
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(name->text().toStdString(), "New Configuration");
+  EXPECT_FALSE(child<QPushButton>(view, "BtnOK")->isEnabled());
+  view.reject();  // Escape does nothing while naming
+  EXPECT_TRUE(view.isVisible());
+  name->setText(QStringLiteral("D"));
+  child<QLineEdit>(view, "EBHostName")->setText(QStringLiteral("hostD"));
+  child<QPushButton>(view, "BtnSave")->click();
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->count(), 4);
+  EXPECT_EQ(list->currentText().toStdString(), "D");
+
+  emit list->activated(1);  // B
+  EXPECT_EQ(child<QLineEdit>(view, "EBHostName")->text().toStdString(), "hostB");
+  child<QPushButton>(view, "BtnDelete")->click();  // answered Yes
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(form.CBCfgNameItems(), (Lines{"A", "C", "D"}));
+
+  child<QLineEdit>(view, "EBUserName")->setText(QStringLiteral("me"));
+  child<QPushButton>(view, "BtnOK")->click();
+  EXPECT_EQ(view.result(), QDialog::Accepted);
+  form.FormClose(true);
+  EXPECT_EQ(form.FtpEntryNum(), 3);  // D, shown since it was saved
+  EXPECT_EQ(form.InfoArray()[3].UserName, "me");
+  EXPECT_EQ(form.DeletedNames(), Lines{"B"});
+}
+
+// An MCC-format file through the station-file worker and the provisional-data
+// worker on a tree of two lakes, with the main window's status channel. Drosk
+// is a listing stand-in here (ListingDrosk above).
+TEST(StnFrameView, MccFileThroughBothWorkersOnTwoLakes) {
+  testsupport::TempDir tmp;
+  for (const char* d : {"lakes/SUP", "lakes/MIC", "stn"}) fs::create_directories(tmp / d);
+  tarv::TLLBoxArray lat, lon;
+  tarv::FillStationSearchBoxes(lat, lon);
+  auto centre = [&](int l, const std::string& id, bool evap) {
+    testsupport::MccStation s;
+    s.id = id;
+    s.lat = (lat[l][1] + lat[l][2]) / 2.0;
+    s.lon = -(lon[l][1] + lon[l][2]) / 2.0;
+    s.evap = evap;
+    s.days = 3;
+    return s;
+  };
+  testsupport::writemcc(tmp / "IN.MCC", {centre(1, "R1", false), centre(1, "0123", true),
+                                         centre(2, "R2", false), centre(2, "0456", true)});
+  testsupport::writefile(tmp / "lakes/SUP/OLD.INT", "x");
+  testsupport::writefile(tmp / "lakes/SUP/CANCEL.INT", "The user wants to cancel.\r\n");
+
+  tarv::MainWindow w;
+  w.resize(800, 600);
+  w.show();
+  tarv::TMyGlobal g;
+  g.MainWindowHandle = w.handle();
+  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.LakeDirs[1] = (tmp / "lakes/SUP").string() + "/";
+  c.LakeDirs[2] = (tmp / "lakes/MIC").string() + "/";
+  c.StnDatSrc = "mccfile";
+  c.StnMCCFile = (tmp / "IN.MCC").string();
+  c.StnDestDir = (tmp / "stn").string();
+  c.StnDoRun = c.StnDoEvap = true;
+  c.StnDoLake[1] = c.StnDoLake[2] = true;
+  c.ZipDestDir = "station";
+  c.AddToTarv = true;
+  ListingDrosk drosk;
+  tarv::StnFrameView page(w, g, steps(drosk, tmp / "creds"));
+  page.SyncVisibleWithGlobalCfgInfo();
+
+  auto* go = child<QPushButton>(page, "GoBtn");
+  go->click();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Pellum - Processing Station Data");
+  EXPECT_EQ(go->text().toStdString(), "Stop");
+  EXPECT_FALSE(g.OkToClose);
+  while (!g.FinishedProcessingStn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+  const Lines log = w.loglines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Finished creating and sorting new station files."), log.end());
+  EXPECT_EQ(log.back(), "Finished adding new station data to provisional databases.");
+  EXPECT_TRUE(page.model().StationDataSuccessful());
+  EXPECT_EQ(go->text().toStdString(), "Go");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv");
+  EXPECT_EQ(w.statustext(), "Choose options and press Go.");
+  EXPECT_TRUE(g.OkToClose);
+
+  // Each lake's archives held its own stations; Drosk added them to its data.
+  for (const char* z : {"EVPSUP.ZIP", "RUNSUP.ZIP", "EVPMIC.ZIP", "RUNMIC.ZIP"}) {
+    EXPECT_EQ(testsupport::zipnames(tmp / "stn" / z).size(), 1u) << z;
+  }
+  EXPECT_EQ(testsupport::readlines(tmp / "lakes/SUP/PROVSNAL.SUP"), Lines{"MXR1.STN"});
+  EXPECT_EQ(testsupport::readlines(tmp / "lakes/MIC/PROVSNAL.MIC"), Lines{"MXR2.STN"});
+  EXPECT_EQ(testsupport::readlines(tmp / "lakes/SUP/EPRVSNAL.SUP").size(), 1u);
+  EXPECT_EQ(drosk.calls, (Lines{"errchk 0 SUP", "prvsnal 0 SUP", "disavmet 0 SUP", "errchk 1 SUP",
+                                "prvsnal 1 SUP", "disavmet 1 SUP", "lump_prv 1 SUP", "lump_prv 1 SUP",
+                                "errchk 0 MIC", "prvsnal 0 MIC", "disavmet 0 MIC", "errchk 1 MIC",
+                                "prvsnal 1 MIC", "disavmet 1 MIC", "lump_prv 1 MIC", "lump_prv 1 MIC"}));
+  // The old marker went at Go, the *.INT files with the lake's turn, and no
+  // station file is left in a lake directory.
+  for (const char* lake : {"lakes/SUP", "lakes/MIC"}) {
+    for (const auto& e : fs::directory_iterator(tmp / lake)) {
+      const std::string n = e.path().filename().string();
+      EXPECT_FALSE(n.ends_with(".STN") || n.ends_with(".INT")) << n;
+    }
+  }
+}
