@@ -1,4 +1,4 @@
-// The two stand-in libraries at their C boundary: what they export, the
+// The stand-in libraries at their C boundary: what they export, the
 // fault injection of STANDIN.CFG, the lake lookup and the option text of
 // sandor_.
 #include <dlfcn.h>
@@ -73,6 +73,7 @@ TEST(StandinLibraries, ExportEveryRoutineAndNothingElse) {
        {"newfrcst_", "frcst_", "cpffuopm_", "xevapout_", "tarv_to_ovek_", "extractsubflw_", "lumpstor_",
         "tarv_arrsizes_", "tarv_readdata_", "ovek_guts_", "writeovekarraystotarv_"}},
       {"libkelvad3.so", {"phistdat_", "sandor_"}},
+      {"libdrosk.so", {"errchk_", "prvsnal_", "disavmet_", "lump_prv_"}},
   };
   for (const auto& [file, names] : libraries) {
     const fs::path so = fs::path(testsupport::libdir()) / file;

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "basin/paths.h"
+#include "tarv/fcstproc.h"
+#include "tarv/stationframe.h"
+#include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 #include "tarv/statuswindow.h"
@@ -80,6 +83,8 @@ class FakeDrosk final : public tarv::DroskRoutines {
   }
 };
 
+const std::string stationheader = " U0123          46.50    -84.50   SAULT";
+
 // A run over a temporary tree: stn/ (the archives when ZipInStnDir is set)
 // and lakes/<code>/ (the lake directories), nothing selected.
 struct PrvRun {
@@ -105,9 +110,11 @@ struct PrvRun {
     const std::string name = (model == 0 ? "EVP" : "RUN") + std::string(tarv::LakeCode[l]) + ".ZIP";
     return info.ZipInStnDir ? tmp / "stn" / name : lake(l) / name;
   }
-  void stations(int l, int model, const Names& names) {
+  // Station files of the names, each with a header that reads unless given
+  // another and one data line.
+  void stations(int l, int model, const Names& names, const std::string& header = stationheader) {
     testsupport::ZipEntries e;
-    for (const std::string& n : names) e.emplace_back(n, crlf({" " + n, "  1  1 2000   1   2   3"}));
+    for (const std::string& n : names) e.emplace_back(n, crlf({header, "  1  1 2000   1   2   3"}));
     ASSERT_TRUE(testsupport::writezip(zip(l, model), e));
   }
   bool go() {
@@ -464,4 +471,91 @@ TEST(ProvDataThread, RunsOnAWorkerThroughTheStatusWindow) {
   ASSERT_NE(line, received.end());
   EXPECT_EQ(*(line - 1), "Now processing evap inputs for " + SUP);
   EXPECT_EQ(received.back(), "~%~000");
+}
+
+// The binding of Drosk: from the program's library folder only.
+TEST(ProvDataThread, DroskIsBoundFromTheProgramsLibraryFolderOnly) {
+  EXPECT_TRUE(fs::equivalent(tarv::ProgramLibraryDir(), testsupport::libdir()));
+  tarv::DroskLibrary drosk;
+  ASSERT_TRUE(drosk.library().loaded()) << drosk.library().error();
+  EXPECT_EQ(drosk.library().error(), "");
+  try {
+    drosk.library().routine("frcst_");
+    ADD_FAILURE() << "a routine of another library was found";
+  } catch (const tarv::RoutineUnavailable& e) {
+    EXPECT_EQ(std::string(e.what()), "frcst_: not found in libdrosk.so");
+  }
+
+  // A library lying in the current directory is not taken.
+  TempDir cwd;
+  fs::copy_file(fs::path(testsupport::libdir()) / "libdrosk.so", cwd / "libdroskcopy.so");
+  tarv::OutsideLibrary here("libdroskcopy.so");
+  EXPECT_FALSE(here.loaded());
+  EXPECT_NE(here.error(), "");
+  EXPECT_THROW(here.routine("errchk_"), tarv::RoutineUnavailable);
+}
+
+// The whole step as the station page runs it: the worker, the status window
+// and the Drosk stand-in, which reports to the same window. Lake 2's Drosk
+// fails as its STANDIN.CFG or its station data ask.
+TEST(ProvDataThread, TwoLakesThroughTheDroskStandin) {
+  struct Case {
+    std::string what, standin, header, last;
+  };
+  const std::vector<Case> cases = {
+      {"both finish", "", stationheader, "~%~000"},
+      {"disavmet fails", "FAIL=disavmet_:3\r\n", stationheader,
+       "~!~DISAVMET: Error(s) caused data update procedure to abort"},
+      {"fatal station data", "", " XBAD           4x.50    -84.50   BAD",
+       "~!~ERRCHK: Fatal errors were encountered in the station data!\rProcedure aborted!"},
+  };
+  for (const Case& c : cases) {
+    PrvRun r;
+    for (int l : {1, 2}) {
+      r.info.ProcessList[l] = {true, true};
+      testsupport::BasinHeader h;
+      h.lakename = l == 1 ? "SUPERIOR" : "MICHIGAN";
+      testsupport::writebsnnm(r.lake(l) / "BSNNM", h);
+      r.stations(l, 0, {"EU0123.STN"}, l == 2 ? c.header : stationheader);
+      r.stations(l, 1, {"MU0123.STN", "MU0124.STN"}, l == 2 ? c.header : stationheader);
+    }
+    writefile(r.lake(2) / "STANDIN.CFG", c.standin);
+
+    tarv::EventQueue gui;
+    tarv::LoggedDialogs dialogs({});
+    tarv::Worker worker(gui);
+    Names received;
+    tarv::StatusWindow box(gui, dialogs, [&](const std::string& m) { received.push_back(m); });
+    const int32_t h = box.handle();
+    tarv::DroskLibrary drosk;
+    const auto step = tarv::ProvisionalDataStep(drosk);
+    bool ended = false, flag = false;
+    ASSERT_TRUE(worker.start(
+        [&](const std::atomic<bool>& terminated) { flag = step(r.info, h, terminated); },
+        [&] { ended = true; }));
+    gui.rununtil([&] { return ended; });
+
+    EXPECT_EQ(flag, c.standin.empty() && c.header == stationheader) << c.what;
+    EXPECT_EQ(received.back(), c.last) << c.what;
+    const std::string prov = "MU0123.STN            1  1 2000   1   2   3\r\n"
+                             "MU0124.STN            1  1 2000   1   2   3\r\n";
+    EXPECT_EQ(readfile(r.lake(1) / "PROVSNAL.SUP"), prov) << c.what;
+    EXPECT_EQ(readfile(r.lake(1) / "EPRVSNAL.SUP"), "EU0123.STN            1  1 2000   1   2   3\r\n");
+    const auto saw = [&](const std::string& m) {
+      return std::find(received.begin(), received.end(), m) != received.end();
+    };
+    EXPECT_TRUE(saw("PRVSNAL: 2 records of 2 station files added to PROVSNAL.SUP")) << c.what;
+    EXPECT_TRUE(saw("LUMP_PRV: 2 provisional records lumped (LAND)")) << c.what;
+    EXPECT_EQ(r.files(1, "*.STN"), Names{}) << c.what;
+    if (c.what == "both finish") {
+      EXPECT_EQ(readfile(r.lake(2) / "PROVSNAL.MIC"), prov);
+      EXPECT_EQ(r.files(2, "*_BKP.*"), Names{});
+    } else if (c.what == "disavmet fails") {
+      EXPECT_TRUE(saw("DISAVMET: failure requested by STANDIN.CFG"));
+      EXPECT_TRUE(fs::exists(r.lake(2) / "EPRVSNAL.MIC"));  // prvsnal ran first
+    } else {
+      EXPECT_TRUE(saw("ERRCHK: Unreadable station header in file EU0123.STN"));
+      EXPECT_FALSE(fs::exists(r.lake(2) / "EPRVSNAL.MIC"));
+    }
+  }
 }

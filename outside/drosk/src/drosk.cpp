@@ -1,0 +1,200 @@
+// The stand-in of Drosk: the provisional-data steps over the station files
+// that PROVSTNS.LIS of the current directory (the lake directory) lists.
+//
+// errchk_   reads each listed file's header (line 1: latitude in columns
+//           12-21, longitude in 22-31, both numbers) and adds the files
+//           that cannot be opened or whose header does not read to fcount.
+// prvsnal_  appends to EPRVSNAL.<lake> (evprun 0) or PROVSNAL.<lake> (1)
+//           one line per data line of each listed file, in the list's order:
+//           the station file's name in 20 columns, then the data line; the
+//           file is replaced whole.
+// disavmet_ counts the records of the model's provisional data.
+// lump_prv_ counts the records of PROVSNAL.<lake>.
+// The lake code is the first three characters of BSNNM's record 1.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basin/basinheader.h"
+#include "basin/fileio.h"
+#include "basin/fixedformat.h"
+#include "basin/paths.h"
+#include "basin/vorneutil_text.h"
+#include "drosk.h"
+#include "outside/standin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using outside::standin::Call;
+
+// The lines of a text file of the current directory (found regardless of
+// case); false when it cannot be opened or read.
+bool readlines(const std::string& name, std::vector<std::string>& lines) {
+  basin::File f;
+  if (!f.open(basin::paths::resolve(name), basin::OpenMode::read)) return false;
+  lines.clear();
+  std::string line;
+  basin::ReadStatus s;
+  while ((s = f.readline(line)) == basin::ReadStatus::ok) lines.push_back(line);
+  return s == basin::ReadStatus::eof;
+}
+
+// The listed station file names, blanks trimmed, empty lines skipped.
+bool stationlist(Call& call, const char* step, std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  if (!readlines("PROVSTNS.LIS", lines)) {
+    call.message(std::string(step) + ": Error reading file PROVSTNS.LIS");
+    return false;
+  }
+  names.clear();
+  for (const std::string& l : lines) {
+    const std::string n(vorneutil::stripped(l));
+    if (!n.empty()) names.push_back(n);
+  }
+  return true;
+}
+
+bool lakecode(Call& call, const char* step, std::string& code) {
+  namespace bh = basin::basinheader;
+  basin::File f;
+  std::string rec1;
+  if (!f.open(basin::paths::resolve("BSNNM"), basin::OpenMode::read, bh::reclen) ||
+      !bh::readtext(f, bh::lakename, rec1)) {
+    call.message(std::string(step) + ": Error reading file BSNNM");
+    return false;
+  }
+  code = bh::lakecode(rec1);
+  return true;
+}
+
+std::string provisionalfile(int32_t evprun, const std::string& code) {
+  return (evprun == 0 ? "EPRVSNAL." : "PROVSNAL.") + code;
+}
+
+// A station file's header reads: latitude and longitude are numbers.
+bool headerreads(const std::string& line) {
+  static const basin::ff::Format header("(11X, 2F10.0)");
+  float lat = 0.0f, lon = 0.0f;
+  return line.size() >= 31 && !vorneutil::stripped(line.substr(11, 10)).empty() &&
+         !vorneutil::stripped(line.substr(21, 10)).empty() && header.read(line, &lat, &lon);
+}
+
+// The common frame: injected failure, then the step, which returns the status.
+template <typename Step>
+void run(const char* routine, int32_t* status, int32_t* handle, Step&& step) noexcept {
+  const int32_t h = handle ? *handle : 0;
+  outside::standin::guarded(status, h, routine, [&](int32_t& st) {
+    Call call(routine, h);
+    if (const auto injected = call.injected()) {
+      st = *injected;
+      return;
+    }
+    st = step(call);
+  });
+}
+
+int32_t value(const int32_t* p) { return p ? *p : 0; }
+
+// The number of records of the model's provisional data, or -1 (message sent).
+long countrecords(Call& call, const char* step, int32_t evprun) {
+  std::string code;
+  if (!lakecode(call, step, code)) return -1;
+  const std::string name = provisionalfile(evprun, code);
+  std::vector<std::string> lines;
+  if (!readlines(name, lines)) {
+    call.message(std::string(step) + ": Error reading file " + name);
+    return -1;
+  }
+  return static_cast<long>(lines.size());
+}
+
+}  // namespace
+
+extern "C" {
+
+void errchk_(int32_t* evprun, int32_t* trunctobase, int32_t* fcount, int32_t* status, int32_t* handle) noexcept {
+  (void)evprun;
+  (void)trunctobase;
+  run("errchk_", status, handle, [&](Call& call) -> int32_t {
+    std::vector<std::string> names;
+    if (!stationlist(call, "ERRCHK", names)) return 1;
+    int32_t bad = 0;
+    for (const std::string& n : names) {
+      std::vector<std::string> lines;
+      if (!readlines(n, lines) || lines.empty() || !headerreads(lines.front())) {
+        call.message("ERRCHK: Unreadable station header in file " + n);
+        ++bad;
+      }
+    }
+    if (fcount) *fcount += bad;
+    call.message("ERRCHK: " + std::to_string(names.size()) + " station files checked, " + std::to_string(bad) +
+                 " with fatal errors");
+    return 0;
+  });
+}
+
+void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
+  const int32_t model = value(evprun);
+  run("prvsnal_", status, handle, [model](Call& call) -> int32_t {
+    std::string code;
+    std::vector<std::string> names;
+    if (!lakecode(call, "PRVSNAL", code) || !stationlist(call, "PRVSNAL", names)) return 1;
+    const std::string name = provisionalfile(model, code);
+    const fs::path target = basin::paths::resolve(name);
+    std::string bytes;
+    std::vector<std::string> old;
+    if (fs::exists(target)) {
+      if (!readlines(name, old)) {
+        call.message("PRVSNAL: Error reading file " + name);
+        return 1;
+      }
+      for (const std::string& l : old) bytes += l + "\r\n";
+    }
+    long added = 0;
+    for (const std::string& n : names) {
+      std::vector<std::string> lines;
+      if (!readlines(n, lines)) {
+        call.message("PRVSNAL: Error reading file " + n);
+        return 1;
+      }
+      std::string id = n.substr(0, 20);
+      id.resize(20, ' ');
+      for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (vorneutil::trimmed(lines[i]).empty()) continue;
+        bytes += id + lines[i] + "\r\n";
+        ++added;
+      }
+    }
+    if (!basin::paths::replacefile(target, bytes)) {
+      call.message("PRVSNAL: Error writing file " + name);
+      return 1;
+    }
+    call.message("PRVSNAL: " + std::to_string(added) + " records of " + std::to_string(names.size()) +
+                 " station files added to " + name);
+    return 0;
+  });
+}
+
+void disavmet_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
+  const int32_t model = value(evprun);
+  run("disavmet_", status, handle, [model](Call& call) -> int32_t {
+    const long n = countrecords(call, "DISAVMET", model);
+    if (n < 0) return 1;
+    call.message("DISAVMET: " + std::to_string(n) + " provisional records");
+    return 0;
+  });
+}
+
+void lump_prv_(int32_t* status, int32_t* handle, const char* basis, int32_t basislen) noexcept {
+  const std::string text = basis && basislen > 0 ? std::string(basis, static_cast<std::size_t>(basislen)) : "";
+  run("lump_prv_", status, handle, [&text](Call& call) -> int32_t {
+    const long n = countrecords(call, "LUMP_PRV", 1);
+    if (n < 0) return 1;
+    call.message("LUMP_PRV: " + std::to_string(n) + " provisional records lumped (" +
+                 std::string(vorneutil::trimmed(text)) + ")");
+    return 0;
+  });
+}
+
+}  // extern "C"
