@@ -91,6 +91,16 @@ TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk) {
   };
 }
 
+TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
+  // Drosk is bound afresh for each run, from the program's library folder.
+  auto provisional = [](const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
+                        const std::atomic<bool>& terminated) {
+    DroskLibrary drosk;
+    return ProvisionalDataStep(drosk)(info, EditBoxHandle, terminated);
+  };
+  return {StationFileStep(std::move(CredentialsFile)), provisional};
+}
+
 TStnFrame::TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
                      StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages,
                      fs::path CredentialsFile)

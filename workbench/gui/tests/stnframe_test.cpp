@@ -11,16 +11,16 @@
 #include <QStackedWidget>
 #include <algorithm>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ftpdialog.h"
 #include "mainwindow.h"
 #include "stnframe.h"
-#include "tarv/fcstproc.h"
 #include "tarv/mkstnthread.h"
 #include "tarv/optftp.h"
+#include "testsupport/lakefiles.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
@@ -47,29 +47,6 @@ void clicklabel(QLabel* l) {
   QApplication::sendEvent(l, &release);
 }
 
-// Stands in for Drosk: every routine succeeds; prvsnal appends the listed
-// station files to the lake's provisional data in the current directory.
-class ListingDrosk final : public tarv::DroskRoutines {
- public:
-  Lines calls;
-  void errchk(int32_t* EvpRun, int32_t*, int32_t*, int32_t*, int32_t*) override { record("errchk", *EvpRun); }
-  void prvsnal(int32_t* EvpRun, int32_t*, int32_t*) override {
-    record("prvsnal", *EvpRun);
-    const std::string code = fs::current_path().filename().string();
-    const fs::path prov = (*EvpRun == 0 ? "EPRVSNAL." : "PROVSNAL.") + code;
-    std::string text = fs::exists(prov) ? testsupport::readfile(prov) : std::string();
-    text += testsupport::readfile("PROVSTNS.LIS");
-    testsupport::writefile(prov, text);
-  }
-  void disavmet(int32_t* EvpRun, int32_t*, int32_t*) override { record("disavmet", *EvpRun); }
-  void lump_prv(int32_t*, int32_t*, const char*, int32_t) override { record("lump_prv", 1); }
-
- private:
-  void record(const std::string& routine, int32_t EvpRun) {
-    calls.push_back(routine + " " + std::to_string(EvpRun) + " " + fs::current_path().filename().string());
-  }
-};
-
 // Answers every question Yes.
 class YesDialogs final : public tarv::Dialogs {
  public:
@@ -86,9 +63,6 @@ class YesDialogs final : public tarv::Dialogs {
   std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
 };
 
-tarv::TStnFrameSteps steps(tarv::DroskRoutines& drosk, const fs::path& creds) {
-  return {tarv::StationFileStep(creds), tarv::ProvisionalDataStep(drosk)};
-}
 
 }  // namespace
 
@@ -103,8 +77,7 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   g.GlobalCfgInfo.LakeDirs[1] = (tmp / "SUP").string();
   g.GlobalCfgInfo.StnDatSrc = "existing";
   g.GlobalCfgInfo.StnFormPageNum = 1;
-  ListingDrosk drosk;
-  tarv::StnFrameView page(w, g, steps(drosk, tmp / "creds"));
+  tarv::StnFrameView page(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
   page.SyncVisibleWithGlobalCfgInfo();
   QApplication::processEvents();
   EXPECT_EQ(g.StnFrameHandle, page.model().Handle());
@@ -217,80 +190,125 @@ TEST(StnFrameView, FtpDialogMasksThePasswordAndDrivesItsModel) {
   EXPECT_EQ(form.DeletedNames(), Lines{"B"});
 }
 
-// An MCC-format file through the station-file worker and the provisional-data
-// worker on a tree of two lakes, with the main window's status channel. Drosk
-// is a listing stand-in here (ListingDrosk above).
-TEST(StnFrameView, MccFileThroughBothWorkersOnTwoLakes) {
+// A tree of two lakes (SUP, MIC) with an MCC-format file of one runoff and
+// one evaporation station in each lake's box, the main window and the
+// station page set to make, archive and add them to the provisional data
+// through the two workers and the Drosk stand-in.
+struct TwoLakeRun {
   testsupport::TempDir tmp;
-  for (const char* d : {"lakes/SUP", "lakes/MIC", "stn"}) fs::create_directories(tmp / d);
-  tarv::TLLBoxArray lat, lon;
-  tarv::FillStationSearchBoxes(lat, lon);
-  auto centre = [&](int l, const std::string& id, bool evap) {
-    testsupport::MccStation s;
-    s.id = id;
-    s.lat = (lat[l][1] + lat[l][2]) / 2.0;
-    s.lon = -(lon[l][1] + lon[l][2]) / 2.0;
-    s.evap = evap;
-    s.days = 3;
-    return s;
-  };
-  testsupport::writemcc(tmp / "IN.MCC", {centre(1, "R1", false), centre(1, "0123", true),
-                                         centre(2, "R2", false), centre(2, "0456", true)});
-  testsupport::writefile(tmp / "lakes/SUP/OLD.INT", "x");
-  testsupport::writefile(tmp / "lakes/SUP/CANCEL.INT", "The user wants to cancel.\r\n");
-
   tarv::MainWindow w;
-  w.resize(800, 600);
-  w.show();
   tarv::TMyGlobal g;
-  g.MainWindowHandle = w.handle();
-  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.LakeDirs[1] = (tmp / "lakes/SUP").string() + "/";
-  c.LakeDirs[2] = (tmp / "lakes/MIC").string() + "/";
-  c.StnDatSrc = "mccfile";
-  c.StnMCCFile = (tmp / "IN.MCC").string();
-  c.StnDestDir = (tmp / "stn").string();
-  c.StnDoRun = c.StnDoEvap = true;
-  c.StnDoLake[1] = c.StnDoLake[2] = true;
-  c.ZipDestDir = "station";
-  c.AddToTarv = true;
-  ListingDrosk drosk;
-  tarv::StnFrameView page(w, g, steps(drosk, tmp / "creds"));
-  page.SyncVisibleWithGlobalCfgInfo();
+  std::unique_ptr<tarv::StnFrameView> page;
 
-  auto* go = child<QPushButton>(page, "GoBtn");
-  go->click();
-  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Pellum - Processing Station Data");
-  EXPECT_EQ(go->text().toStdString(), "Stop");
-  EXPECT_FALSE(g.OkToClose);
-  while (!g.FinishedProcessingStn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  TwoLakeRun() {
+    for (const char* d : {"lakes/SUP", "lakes/MIC", "stn"}) fs::create_directories(tmp / d);
+    tarv::TLLBoxArray lat, lon;
+    tarv::FillStationSearchBoxes(lat, lon);
+    auto centre = [&](int l, const std::string& id, bool evap) {
+      testsupport::MccStation s;
+      s.id = id;
+      s.lat = (lat[l][1] + lat[l][2]) / 2.0;
+      s.lon = -(lon[l][1] + lon[l][2]) / 2.0;
+      s.evap = evap;
+      s.days = 3;
+      return s;
+    };
+    testsupport::writemcc(tmp / "IN.MCC", {centre(1, "R1", false), centre(1, "0123", true),
+                                           centre(2, "R2", false), centre(2, "0456", true)});
+    for (const char* lake : {"SUPERIOR", "MICHIGAN"}) {
+      testsupport::BasinHeader h;
+      h.lakename = lake;
+      testsupport::writebsnnm(dir(lake[0] == 'S' ? 1 : 2) / "BSNNM", h);
+    }
+    w.resize(800, 600);
+    w.show();
+    g.MainWindowHandle = w.handle();
+    tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+    c.LakeDirs[1] = dir(1).string() + "/";
+    c.LakeDirs[2] = dir(2).string() + "/";
+    c.StnDatSrc = "mccfile";
+    c.StnMCCFile = (tmp / "IN.MCC").string();
+    c.StnDestDir = (tmp / "stn").string();
+    c.StnDoRun = c.StnDoEvap = true;
+    c.StnDoLake[1] = c.StnDoLake[2] = true;
+    c.ZipDestDir = "station";
+    c.AddToTarv = true;
+    page = std::make_unique<tarv::StnFrameView>(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
+    page->SyncVisibleWithGlobalCfgInfo();
+  }
+  fs::path dir(int l) const { return tmp / (l == 1 ? "lakes/SUP" : "lakes/MIC"); }
+  QPushButton* go() { return child<QPushButton>(*page, "GoBtn"); }
+  void run() {
+    go()->click();
+    EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Pellum - Processing Station Data");
+    EXPECT_EQ(go()->text().toStdString(), "Stop");
+    EXPECT_FALSE(g.OkToClose);
+    while (!g.FinishedProcessingStn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(go()->text().toStdString(), "Go");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv");
+    EXPECT_EQ(w.statustext(), "Choose options and press Go.");
+    EXPECT_TRUE(g.OkToClose);
+  }
+  Lines files(int l, const char* suffix) const {
+    Lines n;
+    for (const auto& e : fs::directory_iterator(dir(l))) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(suffix)) n.push_back(name);
+    }
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+};
 
-  const Lines log = w.loglines();
+// The station data of both lakes reach their provisional data.
+TEST(StnFrameView, MccFileThroughBothWorkersOnTwoLakes) {
+  TwoLakeRun r;
+  testsupport::writefile(r.dir(1) / "OLD.INT", "x");
+  testsupport::writefile(r.dir(1) / "CANCEL.INT", "The user wants to cancel.\r\n");
+  r.run();
+
+  const Lines log = r.w.loglines();
   EXPECT_NE(std::find(log.begin(), log.end(), "Finished creating and sorting new station files."), log.end());
   EXPECT_EQ(log.back(), "Finished adding new station data to provisional databases.");
-  EXPECT_TRUE(page.model().StationDataSuccessful());
-  EXPECT_EQ(go->text().toStdString(), "Go");
-  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv");
-  EXPECT_EQ(w.statustext(), "Choose options and press Go.");
-  EXPECT_TRUE(g.OkToClose);
+  EXPECT_TRUE(r.page->model().StationDataSuccessful());
 
   // Each lake's archives held its own stations; Drosk added them to its data.
   for (const char* z : {"EVPSUP.ZIP", "RUNSUP.ZIP", "EVPMIC.ZIP", "RUNMIC.ZIP"}) {
-    EXPECT_EQ(testsupport::zipnames(tmp / "stn" / z).size(), 1u) << z;
+    EXPECT_EQ(testsupport::zipnames(r.tmp / "stn" / z).size(), 1u) << z;
   }
-  EXPECT_EQ(testsupport::readlines(tmp / "lakes/SUP/PROVSNAL.SUP"), Lines{"MXR1.STN"});
-  EXPECT_EQ(testsupport::readlines(tmp / "lakes/MIC/PROVSNAL.MIC"), Lines{"MXR2.STN"});
-  EXPECT_EQ(testsupport::readlines(tmp / "lakes/SUP/EPRVSNAL.SUP").size(), 1u);
-  EXPECT_EQ(drosk.calls, (Lines{"errchk 0 SUP", "prvsnal 0 SUP", "disavmet 0 SUP", "errchk 1 SUP",
-                                "prvsnal 1 SUP", "disavmet 1 SUP", "lump_prv 1 SUP", "lump_prv 1 SUP",
-                                "errchk 0 MIC", "prvsnal 0 MIC", "disavmet 0 MIC", "errchk 1 MIC",
-                                "prvsnal 1 MIC", "disavmet 1 MIC", "lump_prv 1 MIC", "lump_prv 1 MIC"}));
+  // The stand-in files each data line under its station's name.
+  auto names = [](const fs::path& p) {
+    Lines n;
+    for (const std::string& l : testsupport::readlines(p)) n.push_back(l.substr(0, l.find(' ')));
+    return n;
+  };
+  EXPECT_EQ(names(r.dir(1) / "PROVSNAL.SUP"), Lines(3, "MXR1.STN"));
+  EXPECT_EQ(names(r.dir(2) / "PROVSNAL.MIC"), Lines(3, "MXR2.STN"));
+  EXPECT_EQ(names(r.dir(1) / "EPRVSNAL.SUP").size(), 3u);
+  EXPECT_EQ(names(r.dir(2) / "EPRVSNAL.MIC").size(), 3u);
+  EXPECT_NE(names(r.dir(1) / "EPRVSNAL.SUP"), names(r.dir(2) / "EPRVSNAL.MIC"));
   // The old marker went at Go, the *.INT files with the lake's turn, and no
   // station file is left in a lake directory.
-  for (const char* lake : {"lakes/SUP", "lakes/MIC"}) {
-    for (const auto& e : fs::directory_iterator(tmp / lake)) {
-      const std::string n = e.path().filename().string();
-      EXPECT_FALSE(n.ends_with(".STN") || n.ends_with(".INT")) << n;
-    }
+  for (int l : {1, 2}) {
+    EXPECT_EQ(r.files(l, ".STN"), Lines{}) << l;
+    EXPECT_EQ(r.files(l, ".INT"), Lines{}) << l;
   }
+}
+
+// Drosk fails in the second lake: the run is no success, the first lake keeps
+// its new data, the second its unpacked station files.
+TEST(StnFrameView, DroskFailureInTheSecondLakeEndsTheRunUnsuccessful) {
+  TwoLakeRun r;
+  testsupport::writefile(r.dir(2) / "STANDIN.CFG", "FAIL=disavmet_:3\r\n");
+  r.run();
+  EXPECT_FALSE(r.page->model().StationDataSuccessful());
+  const Lines log = r.w.loglines();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Dialog (error): DISAVMET: Error(s) caused data update procedure to abort"),
+            log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Finished adding new station data to provisional databases."),
+            log.end());
+  EXPECT_EQ(r.files(1, ".STN"), Lines{});
+  EXPECT_TRUE(fs::exists(r.dir(1) / "PROVSNAL.SUP"));
+  EXPECT_EQ(r.files(2, ".STN").size(), 1u);  // the evaporation station, left where it failed
 }

@@ -116,6 +116,10 @@ TStnFrameSteps::Station StationFileStep(std::filesystem::path CredentialsFile = 
 // must outlive every run of the page).
 TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk);
 
+// The page's steps in the program: the station-file step above and the
+// provisional-data step over Drosk from the program's library folder.
+TStnFrameSteps DefaultStnFrameSteps(std::filesystem::path CredentialsFile = CredentialsFileName());
+
 // The lake directory entry names a directory: it holds something other than
 // blanks and separators.
 bool HasLakeDirEntry(std::string_view dir);
