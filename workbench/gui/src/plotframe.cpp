@@ -1,0 +1,221 @@
+#include "plotframe.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "graphview.h"
+#include "tarv/fcstutil.h"
+#include "tarv/wmfwriter.h"
+
+namespace tarv {
+
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string trimmedname(const std::string& s) {
+  const auto last = s.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+}
+
+QPushButton* button(const char* name, const QString& text, const char* hint, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolTip(QLatin1String(hint));
+  return b;
+}
+
+QLabel* label(const char* name, const char* text, QWidget* parent) {
+  auto* l = new QLabel(QLatin1String(text), parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+void fill(QComboBox* box, const std::vector<std::string>& items, int index, bool trim) {
+  const QSignalBlocker block(box);
+  box->clear();
+  for (const auto& item : items) box->addItem(qs(trim ? trimmedname(item) : item));
+  box->setCurrentIndex(index);
+}
+
+}  // namespace
+
+PlotFrameView::PlotFrameView(TMyGlobal& Global, StatusSender Send, QWidget* parent)
+    : QWidget(parent), send_(std::move(Send)) {
+  setObjectName(QStringLiteral("PltFrame"));
+  setMinimumSize(460, 250);
+  timer_.setObjectName(QStringLiteral("PlotTimer"));
+  connect(&timer_, &QTimer::timeout, this, [this] { run([this] { model_->PlotTimerTimer(); }); });
+  model_ = std::make_unique<TPltFrame>(Global, send_, static_cast<TGraphOutput&>(*this), static_cast<TPageTimer&>(*this));
+  build();
+  push();
+}
+
+PlotFrameView::~PlotFrameView() {
+  timer_.stop();
+  model_.reset();
+}
+
+std::unique_ptr<PlotFrameView> PlotFrameView::Make(TMyGlobal& Global, StatusSender Send, QWidget* parent) {
+  auto page = std::make_unique<PlotFrameView>(Global, Send, parent);
+  if (page->GoodToGo()) return page;
+  page.reset();
+  if (Send) Send(std::string(CannotShowPlotPage));
+  return nullptr;
+}
+
+void PlotFrameView::build() {
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("Splitter1"));
+  splitter_->setChildrenCollapsible(false);
+  outer->addWidget(splitter_);
+
+  left_ = new QWidget(splitter_);
+  left_->setObjectName(QStringLiteral("PanelLeft"));
+  left_->setMinimumSize(200, 250);
+  auto* l = new QVBoxLayout(left_);
+  lakes_ = new QComboBox(left_);
+  lakes_->setObjectName(QStringLiteral("CBLakeName"));
+  lakes_->setMaxVisibleItems(5);
+  intervals_ = new QComboBox(left_);
+  intervals_->setObjectName(QStringLiteral("CBInterval"));
+  types_ = new QComboBox(left_);
+  types_->setObjectName(QStringLiteral("CBDataType"));
+  types_->setMaxVisibleItems(10);
+  l->addWidget(lakes_);
+  l->addWidget(intervals_);
+  l->addWidget(types_);
+
+  l->addSpacing(12);
+  l->addWidget(label("LabelOne", "Send current plot to:", left_));
+  auto* one = new QHBoxLayout();
+  printone_ = button("BtnPrintOne", QString(), "Send current plot to the printer", left_);
+  printone_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  wmfone_ = button("BtnWmfOne", QStringLiteral("WMF"), "Send current plot to WMF file", left_);
+  bmpone_ = button("BtnBmpOne", QStringLiteral("BMP"), "Send current plot to BMP file", left_);
+  for (auto* b : {printone_, wmfone_, bmpone_}) one->addWidget(b);
+  l->addLayout(one);
+
+  l->addSpacing(12);
+  l->addWidget(label("LabelAllA", "For this lake and time interval,", left_));
+  l->addWidget(label("LabelAllB", "create and send ALL plots to:", left_));
+  auto* all = new QHBoxLayout();
+  printall_ = button("BtnPrintALL", QString(), "Send ALL plots to the printer", left_);
+  printall_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  wmfall_ = button("BtnWmfAll", QStringLiteral("WMF"), "Send ALL plots to WMF files", left_);
+  bmpall_ = button("BtnBmpAll", QStringLiteral("BMP"), "Send ALL plots to BMP files", left_);
+  wmfbmp_ = button("BtnWmfBmp", QStringLiteral("WMF + BMP"), "", left_);
+  wmfbmp_->setVisible(false);
+  for (auto* b : {printall_, wmfall_, bmpall_, wmfbmp_}) all->addWidget(b);
+  l->addLayout(all);
+  l->addStretch(1);
+
+  auto* right = new QWidget(splitter_);
+  right->setObjectName(QStringLiteral("PanelRight"));
+  auto* r = new QVBoxLayout(right);
+  r->setContentsMargins(0, 0, 0, 0);
+  graph_ = new TGraphView(right);
+  graph_->setObjectName(QStringLiteral("GF"));
+  r->addWidget(graph_);
+  splitter_->addWidget(left_);
+  splitter_->addWidget(right);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({std::max(200, model_->Controls.LeftPaneWidth), 600});
+
+  connect(lakes_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBLakeNameChange(); }); });
+  connect(types_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBDataTypeChange(); }); });
+  const std::pair<QPushButton*, TPlotButton> ones[] = {{printone_, TPlotButton::BtnPrintOne},
+                                                       {wmfone_, TPlotButton::BtnWmfOne},
+                                                       {bmpone_, TPlotButton::BtnBmpOne}};
+  for (const auto& [b, which] : ones) {
+    connect(b, &QPushButton::clicked, this, [this, which] { run([this, which] { model_->BtnOnePlotClick(which); }); });
+  }
+  const std::pair<QPushButton*, TPlotButton> alls[] = {{printall_, TPlotButton::BtnPrintALL},
+                                                       {wmfall_, TPlotButton::BtnWmfAll},
+                                                       {bmpall_, TPlotButton::BtnBmpAll},
+                                                       {wmfbmp_, TPlotButton::BtnWmfBmp}};
+  for (const auto& [b, which] : alls) {
+    connect(b, &QPushButton::clicked, this, [this, which] { run([this, which] { model_->BtnAllPlotsClick(which); }); });
+  }
+  connect(splitter_, &QSplitter::splitterMoved, this,
+          [this] { run([this] { model_->Splitter1Moved(splitter_->sizes().value(0)); }); });
+}
+
+void PlotFrameView::pull() {
+  model_->Controls.LakeIndex = lakes_->currentIndex();
+  model_->Controls.IntervalIndex = intervals_->currentIndex();
+  model_->Controls.DataTypeIndex = types_->currentIndex();
+}
+
+void PlotFrameView::push() {
+  pushing_ = true;
+  const TPltControls& c = model_->Controls;
+  fill(lakes_, c.LakeNames, c.LakeIndex, true);
+  fill(intervals_, c.Intervals, c.IntervalIndex, false);
+  fill(types_, c.DataTypes, c.DataTypeIndex, false);
+  types_->setFixedWidth(std::max(50, c.DataTypeWidth));
+  if (c.GraphVisible) graph_->SetGraph(model_->GF.Graph);
+  graph_->setVisible(c.GraphVisible);
+  const bool running = model_->RunActive();
+  const bool one = model_->CanSendCurrentPlot() && !running;
+  for (auto* b : {printone_, wmfone_, bmpone_}) b->setEnabled(one);
+  for (auto* b : {printall_, wmfall_, bmpall_, wmfbmp_}) b->setEnabled(!running);
+  lakes_->setEnabled(!running);
+  types_->setEnabled(!running);
+  pushing_ = false;
+}
+
+template <class F>
+void PlotFrameView::run(F&& event) {
+  if (pushing_) return;
+  pull();
+  event();
+  push();
+}
+
+void PlotFrameView::PlotAllOfLake(const std::string& Code) {
+  run([this, &Code] {
+    auto& c = model_->Controls;
+    c.LakeIndex = c.LakeNames.empty() ? -1 : 0;
+    const QString want = qs(Code).toUpper();
+    for (int i = 0; i < static_cast<int>(c.LakeNames.size()); ++i) {
+      if (qs(FcstUtil::FullLakeNameToLakeName3(c.LakeNames[static_cast<std::size_t>(i)])).toUpper() == want) {
+        c.LakeIndex = i;
+      }
+    }
+    model_->CBLakeNameChange();
+    model_->BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
+  });
+}
+
+// ---- Where the graphs go ------------------------------------------------------------------------
+
+bool PlotFrameView::WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind,
+                                   const std::string& FileName) {
+  return Kind == TGraphFileKind::WMF ? SendGraphToWMFFile(Graph, FileName) : SendGraphToBMPFile(Graph, FileName);
+}
+
+bool PlotFrameView::PrintGraph(const TGraphDescription& Graph, bool WithDialog, const std::string& PdfFile) {
+  const PrintLog log = [this](const std::string& line) {
+    if (send_) send_(line);
+  };
+  const TPrintOutcome outcome = WithDialog ? SendGraphToPrinterWithDialog(Graph, this, PdfFile, log)
+                                           : SendGraphToPrinterNoDialog(Graph, PdfFile, log);
+  return outcome != TPrintOutcome::Failed;
+}
+
+void PlotFrameView::Start(int IntervalMs) { timer_.start(IntervalMs); }
+
+void PlotFrameView::Stop() { timer_.stop(); }
+
+}  // namespace tarv
