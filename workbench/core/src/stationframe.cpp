@@ -95,7 +95,7 @@ TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
   // Drosk is bound afresh for each run, from the program's library folder.
   auto provisional = [](const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
                         const std::atomic<bool>& terminated) {
-    DroskLibrary drosk;
+    FcstProc drosk;
     return ProvisionalDataStep(drosk)(info, EditBoxHandle, terminated);
   };
   return {StationFileStep(std::move(CredentialsFile)), provisional};

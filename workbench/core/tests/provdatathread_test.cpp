@@ -476,11 +476,11 @@ TEST(ProvDataThread, RunsOnAWorkerThroughTheStatusWindow) {
 // The binding of Drosk: from the program's library folder only.
 TEST(ProvDataThread, DroskIsBoundFromTheProgramsLibraryFolderOnly) {
   EXPECT_TRUE(fs::equivalent(tarv::ProgramLibraryDir(), testsupport::libdir()));
-  tarv::DroskLibrary drosk;
-  ASSERT_TRUE(drosk.library().loaded()) << drosk.library().error();
-  EXPECT_EQ(drosk.library().error(), "");
+  tarv::FcstProc drosk;
+  ASSERT_TRUE(drosk.drosk().loaded()) << drosk.drosk().error();
+  EXPECT_EQ(drosk.drosk().error(), "");
   try {
-    drosk.library().routine("frcst_");
+    drosk.drosk().routine("frcst_");
     ADD_FAILURE() << "a routine of another library was found";
   } catch (const tarv::RoutineUnavailable& e) {
     EXPECT_EQ(std::string(e.what()), "frcst_: not found in libdrosk.so");
@@ -527,7 +527,7 @@ TEST(ProvDataThread, TwoLakesThroughTheDroskStandin) {
     Names received;
     tarv::StatusWindow box(gui, dialogs, [&](const std::string& m) { received.push_back(m); });
     const int32_t h = box.handle();
-    tarv::DroskLibrary drosk;
+    tarv::FcstProc drosk;
     const auto step = tarv::ProvisionalDataStep(drosk);
     bool ended = false, flag = false;
     ASSERT_TRUE(worker.start(
