@@ -635,3 +635,299 @@ TEST(FcstPrvThread, RunSnapshotCutsNamesTo25Characters) {
   const std::string text = tarv::TFcstPrvThread::SimulTmpText(tmp.path().string(), "SUP");
   EXPECT_TRUE(text.starts_with("FCSTBL_A_VERY_LONG_NAME_O | ")) << text;
 }
+
+// ---- The scenario-year passes ---------------------------------------------------------------
+
+namespace {
+
+// A lake that needs new simulations over the years given.
+LakeRun& simulate(LakeRun& r, std::vector<int32_t> years, const FcstLake& lake = FcstLake{}) {
+  r.addlake(lake);
+  r.libs.newfrcststatus = 0;
+  r.libs.years = std::move(years);
+  return r;
+}
+
+const Calls Set{"newfrcst", "frcst", "cpffuopm 0", "xevapout EBSNNM=0"};
+
+Calls evapyear() { return {"datename", "cpffsrom 0", "xevapout EBSNNM=0", "elmpout1"}; }
+Calls runoffyear() {
+  return {"datename", "cpffsrom 1", "tarv_arrsizes 2 1", "tarv_to_ovek 2 1", "extractsubflw", "lumpstor",
+          "lumpout1 BSNNM=8"};
+}
+
+}  // namespace
+
+TEST(FcstPrvThread, WithoutYearFilesOnlyTheSummaryStepsRun) {
+  LakeRun r;
+  simulate(r, {});
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  EXPECT_EQ(r.libs.calls, concat({EvapUpdate, Set, {"ecsqfpos", "elmpout2", "csqfposr", "lumpout2"}, Statistics,
+                                  Outlooks}));
+  EXPECT_TRUE(r.libs.datenamelists.empty());
+  EXPECT_TRUE(r.logged("Setting up forecast run.... "));
+  EXPECT_TRUE(r.logged("Creating quantiles of outputs from evap model.... "));
+  EXPECT_FALSE(r.global.SkipRuns.load());
+}
+
+TEST(FcstPrvThread, EachPassStagesEveryYearFileOnce) {
+  LakeRun r;
+  const fs::path d = simulate(r, {1952, 1950, 1951}).dir("SUP");
+  writefile(d / "OLD.INT", "x");
+  for (const char* f : {"DLYFLOW_1950.TXT", "MONFLOW_2001.TXT", "DLYFLOW_X950.TXT"}) writefile(d / f, "x");
+  r.libs.hook = [&](const std::string& call) {
+    // *.INT files were cleared before the forecast set-up.
+    if (call == "frcst") {
+      EXPECT_FALSE(fs::exists(d / "OLD.INT"));
+    }
+    if (call == "csqfposr") {
+      EXPECT_FALSE(fs::exists(d / "DLYFLOW_1950.TXT"));
+      EXPECT_FALSE(fs::exists(d / "MONFLOW_2001.TXT"));
+    }
+  };
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  EXPECT_EQ(r.libs.calls,
+            concat({EvapUpdate, Set, evapyear(), evapyear(), evapyear(), {"ecsqfpos", "elmpout2"}, runoffyear(),
+                    runoffyear(), runoffyear(), {"csqfposr", "lumpout2"}, Statistics, Outlooks}));
+  EXPECT_EQ(r.libs.datenamelists,
+            (std::vector<Calls>{{"DAT11950.INT", "DAT11951.INT", "DAT11952.INT"},
+                                {"DAT11951.INT", "DAT11952.INT"},
+                                {"DAT11952.INT"},
+                                {"DAT21950.INT", "DAT21951.INT", "DAT21952.INT"},
+                                {"DAT21951.INT", "DAT21952.INT"},
+                                {"DAT21952.INT"}}));
+  // Each subbasin of each year: read, input files, model, results.
+  ASSERT_EQ(r.libs.subcalls.size(), 3u * 22u * 4u);
+  EXPECT_EQ(Calls(r.libs.subcalls.begin(), r.libs.subcalls.begin() + 4),
+            (Calls{"tarv_readdata 2 1", "tarv_to_ovek 2 1", "ovek_guts 0.000000", "writeovekarraystotarv 2 1"}));
+  EXPECT_EQ(r.libs.subcalls.back(), "writeovekarraystotarv 2 22");
+  EXPECT_EQ(r.allocations, 3);
+  EXPECT_EQ(r.releases, 3);
+  // The same arrays serve every subbasin of a run (nine of them).
+  EXPECT_GE(r.libs.arrays.size(), 9u);
+  int32_t s5 = 0, s9 = 0;
+  ASSERT_TRUE(tarv::GetFcstStartDateSeq((d / "BSNNM").string(), s5));
+  ASSERT_TRUE(tarv::GetNewLumpDateSeq((d / "BSNNM").string(), s9));
+  EXPECT_EQ(s9, s5);
+  EXPECT_TRUE(fs::exists(d / "DLYFLOW_X950.TXT"));
+  EXPECT_TRUE(r.logged("~^~Running Ovek for outlook data, subbasin 22"));
+  EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~D~SUPERIOR"}));
+}
+
+TEST(FcstPrvThread, YearTagIsFourLettersOrDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"FOR OUTLOOK YEAR 1950:", "1950"}, {"FOR OUTLOOK YEAR 1950", "1950"}, {"FOR OUTLOOK YEAR 19", "xxxx"},
+      {"", "xxxx"},                       {"FOR OUTLOOK YEAR ../x:", "xxxx"}, {"FOR OUTLOOK YEAR 19 0:", "xxxx"},
+      {"FOR OUTLOOK YEAR ab12:", "ab12"}};
+  for (const auto& [line, tag] : cases) EXPECT_EQ(tarv::TFcstPrvThread::YearTag(line), tag) << line;
+}
+
+TEST(FcstPrvThread, RunoffModelDebugFilesAreNamedByYearTagAndSubbasin) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeLibs&)> change;
+    std::string tag;
+  };
+  const std::vector<Case> cases{
+      {"year", [](FakeLibs&) {}, "1950"},
+      {"no DATENAME.LIS", [](FakeLibs& l) { l.dropdatename = true; }, "xxxx"},
+      {"a path in the year", [](FakeLibs& l) { l.datenameline = "FOR OUTLOOK YEAR ../a:"; }, "xxxx"},
+  };
+  for (const auto& c : cases) {
+    LakeRun r;
+    FcstLake stc;
+    stc.code = "STC";
+    stc.lakename = "STCLAIR";
+    const fs::path d = simulate(r, {1950}, stc).dir("STC");
+    r.libs.debugfile = true;
+    c.change(r.libs);
+    writefile(d / ("Ovek_DBG_" + c.tag + "_3.TXT"), "older");
+    ASSERT_TRUE(r.run()) << c.name << testing::PrintToString(r.log);
+    for (int sub = 1; sub <= 7; ++sub) {
+      EXPECT_EQ(readfile(d / ("Ovek_DBG_" + c.tag + "_" + std::to_string(sub) + ".TXT")), "debug\r\n") << c.name;
+    }
+    EXPECT_FALSE(fs::exists(d / "Ovek_DBG.TXT")) << c.name;
+    EXPECT_FALSE(fs::exists(d / "Ovek_DBG_8.TXT")) << c.name;
+  }
+}
+
+TEST(FcstPrvThread, APassWhoseYearFilesAreNotUsedUpEnds) {
+  for (const bool evaporation : {true, false}) {
+    LakeRun r;
+    simulate(r, {1950, 1951});
+    if (evaporation) {
+      r.libs.consume = false;
+    } else {
+      // The runoff pass stages without consuming.
+      r.libs.hook = [&](const std::string& call) {
+        if (call == "elmpout2") r.libs.consume = false;
+      };
+    }
+    EXPECT_FALSE(r.run());
+    const std::string pass = evaporation ? "1" : "2";
+    EXPECT_TRUE(r.logged("The scenario-year files DAT" + pass + "????.INT were not used up after 2 years; DAT" + pass +
+                         "1950.INT is left."))
+        << testing::PrintToString(r.log);
+    EXPECT_EQ(std::count(r.libs.calls.begin(), r.libs.calls.end(), "datename"), evaporation ? 2 : 4);
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"}));
+    EXPECT_TRUE(r.global.ErrorCondition.load());
+  }
+}
+
+TEST(FcstPrvThread, MichiganHuronRunsTheRunoffModelWithoutSubbasins) {
+  LakeRun r;
+  FcstLake mhu;
+  mhu.code = "MHU";
+  mhu.lakename = "MHURON";
+  mhu.forceovek = true;
+  simulate(r, {1950}, mhu);
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  EXPECT_TRUE(r.libs.subcalls.empty());
+  EXPECT_EQ(std::count(r.libs.calls.begin(), r.libs.calls.end(), "tarv_arrsizes -9 1"), 2);
+  EXPECT_EQ(std::count(r.libs.calls.begin(), r.libs.calls.end(), "tarv_arrsizes 2 1"), 1);
+  EXPECT_EQ(r.allocations, 3);
+  EXPECT_EQ(r.releases, 3);
+  EXPECT_EQ(readlines(r.tmp / "FORECAST.CFG"), (Calls{"MHUDIR=" + r.dir("MHU").string()}));
+}
+
+TEST(FcstPrvThread, CancelBetweenSubbasinsFreesTheArraysOnce) {
+  LakeRun r;
+  simulate(r, {1950, 1951});
+  r.libs.hook = [&](const std::string& call) {
+    if (call == "writeovekarraystotarv 2 2") r.stop = true;
+  };
+  EXPECT_FALSE(r.run());
+  EXPECT_EQ(r.libs.subcalls.back(), "writeovekarraystotarv 2 2");
+  EXPECT_EQ(r.allocations, 1);
+  EXPECT_EQ(r.releases, 1);
+  EXPECT_TRUE(r.global.ErrorCondition.load());
+  // A stopped lake keeps its "Processing" mark.
+  EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR"}));
+  EXPECT_EQ(r.libs.calls.back(), "tarv_arrsizes 2 1");
+}
+
+TEST(FcstPrvThread, LibraryFailuresInThePassesEndTheLake) {
+  struct Case {
+    std::string routine;
+    bool raise;
+    std::string message;  // "" when none
+  };
+  const std::vector<Case> cases{
+      {"frcst", false, "~!~ErrStat = 3"},
+      {"frcst", true, "~!~Error trying to use FRCST from DLL.  Dunno why!"},
+      {"datename", true, "~!~Error trying to use DATENAME from DLL.  Dunno why!"},
+      {"datename", false, ""},
+      {"cpffsrom", true, "~!~Error trying to use CPFFSROM from DLL.  Dunno why!"},
+      {"elmpout1", true, "~!~Error trying to use ELMPOUT1 from DLL.  Dunno why!"},
+      {"ecsqfpos", true, "~!~Error trying to use ECSQFPOS from DLL.  Dunno why!"},
+      {"elmpout2", false, ""},
+      {"lumpout1", true, "~!~Error trying to use LUMPOUT1 from DLL.  Dunno why!"},
+      {"csqfposr", true, "~!~Error trying to use CSQFPOSR from DLL.  Dunno why!"},
+      {"lumpout2", true, "~!~Error trying to use LUMPOUT2 from DLL.  Dunno why!"},
+      {"lumpout2", false, ""},
+      {"tarv_arrsizes", false, "Tarv_ArrSizes failed."},
+      {"ovek_guts", false, "[traceback]: Ovek_Guts..."},
+      {"tarv_readdata", false, ""},
+  };
+  for (const auto& c : cases) {
+    LakeRun r;
+    simulate(r, {1950});
+    if (c.raise) {
+      r.libs.throws.insert(c.routine);
+    } else {
+      r.libs.status[c.routine] = 3;
+    }
+    const std::string label = c.routine + (c.raise ? " raised" : " status");
+    EXPECT_FALSE(r.run()) << label;
+    const std::string last = r.libs.calls.back().starts_with(c.routine) ? r.libs.calls.back() : r.libs.subcalls.back();
+    EXPECT_TRUE(last.starts_with(c.routine)) << label;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(r.logged(c.message)) << label << testing::PrintToString(r.log);
+    }
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"})) << label;
+    EXPECT_TRUE(r.global.ErrorCondition.load()) << label;
+    EXPECT_EQ(r.allocations, r.releases) << label;
+  }
+}
+
+TEST(FcstPrvThread, UnusableArraySizesFailBeforeAnythingIsAllocated) {
+  const std::vector<std::pair<int32_t, int32_t>> cases{{0, 10}, {6, 0}, {-1, 10}, {6, -365}, {6, 2'000'000'000},
+                                                       {2'000'000'000, 10}};
+  for (const auto& [bc, ds] : cases) {
+    LakeRun r;
+    simulate(r, {1950});
+    r.libs.bc = bc;
+    r.libs.ds = ds;
+    EXPECT_FALSE(r.run()) << bc << " " << ds;
+    EXPECT_TRUE(r.logged("Tarv_ArrSizes gave array sizes that cannot be used: BC = " + std::to_string(bc) +
+                         ", DS = " + std::to_string(ds) + "."))
+        << testing::PrintToString(r.log);
+    EXPECT_EQ(r.allocations, 0);
+    EXPECT_TRUE(r.libs.subcalls.empty());
+    EXPECT_EQ(r.log.back(), "~E~SUPERIOR");
+  }
+}
+
+TEST(FcstPrvThread, ADescriptorThatCannotBeWrittenAfterTheRunoffModelFailsTheLake) {
+  LakeRun r;
+  simulate(r, {1950});
+  r.prepare = [](tarv::TFcstPrvThread& t) {
+    t.WritePD = [](std::string_view f, int32_t pd) {
+      return pd == 8 ? tarv::TWriteNewPDResult::Failed : tarv::WriteNewPD(f, pd);
+    };
+  };
+  EXPECT_FALSE(r.run());
+  EXPECT_TRUE(r.logged("Error updating PD in BSNNM after running Ovek for forecast period!"));
+  EXPECT_EQ(r.libs.calls.back(), "tarv_arrsizes 2 1");
+  EXPECT_EQ(r.log.back(), "~E~SUPERIOR");
+}
+
+// ---- The binding ------------------------------------------------------------------------------
+
+TEST(FcstProc, LibrariesComeFromTheProgramsOwnFolderOnly) {
+  testsupport::TempDir tmp;
+  // Libraries in the current directory are never taken.
+  for (const char* lib : {"libkelvad1.so", "libkelvad2.so", "libkelvad3.so"}) {
+    fs::copy_file(fs::path(testsupport::libdir()) / lib, tmp / lib);
+  }
+  for (const fs::path& dir : std::vector<fs::path>{"", ".", "lib", tmp / "none"}) {
+    tarv::FcstProc procs(dir);
+    EXPECT_FALSE(procs.kelvad1().loaded()) << dir;
+    EXPECT_FALSE(procs.kelvad2().loaded()) << dir;
+    int32_t status = -5, handle = 0;
+    EXPECT_THROW(procs.newfrcst(&status, &handle, "SUP", 3), tarv::RoutineUnavailable) << dir;
+    EXPECT_THROW(procs.datename(&status, &handle, "SUP", 3), tarv::RoutineUnavailable) << dir;
+    EXPECT_EQ(status, -5);
+  }
+  // The program's folder holds every routine of the forecast run, each
+  // in its own library.
+  tarv::FcstProc procs;
+  for (const auto* lib : {&procs.kelvad1(), &procs.kelvad2(), &procs.kelvad3(), &procs.drosk()}) {
+    EXPECT_TRUE(lib->loaded()) << lib->error();
+  }
+  for (const char* name : {"newfrcst_", "frcst_", "cpffuopm_", "xevapout_", "tarv_to_ovek_", "extractsubflw_",
+                           "lumpstor_", "tarv_arrsizes_", "tarv_readdata_", "ovek_guts_", "writeovekarraystotarv_"}) {
+    EXPECT_NE(procs.kelvad1().routine(name), nullptr) << name;
+  }
+  for (const char* name :
+       {"datename_", "cpffsrom_", "elmpout1_", "ecsqfpos_", "elmpout2_", "lumpout1_", "csqfposr_", "lumpout2_"}) {
+    EXPECT_NE(procs.kelvad2().routine(name), nullptr) << name;
+  }
+  for (const char* name : {"phistdat_", "sandor_"}) EXPECT_NE(procs.kelvad3().routine(name), nullptr) << name;
+  EXPECT_THROW(procs.kelvad1().routine("datename_"), tarv::RoutineUnavailable);
+}
+
+TEST(FcstProc, AnUnavailableRoutineIsNamedAndEndsTheLake) {
+  LakeRun r;
+  r.addlake(FcstLake{});
+  tarv::FcstProc none(fs::path("/nonexistent/lib"));
+  tarv::TFcstPrvThread t(r.global, [&](const std::string& s) { r.log.push_back(s); }, Handle,
+                         {none, r.libs, r.libs});
+  t.NumLakesToRun = 1;
+  t.LakeDirs[1] = r.lakes[0];
+  t.Execute(r.stop);
+  fs::current_path(r.tmp.path());
+  EXPECT_FALSE(t.ReturnFlag());
+  EXPECT_TRUE(r.logged("~!~Error trying to use CPFFUOPM from DLL.  Dunno why!")) << testing::PrintToString(r.log);
+  EXPECT_EQ(r.log.back(), "~E~SUPERIOR");
+}
