@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -102,6 +104,26 @@ TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
   const tarv::TDataType first = tarv::DataTypeStringLongToDataType(types->itemText(0).toStdString());
   view.reset();
   EXPECT_EQ(global.GlobalCfgInfo.PlotInfo.DataType, first);
+}
+
+// Without a printer the graph goes to a PDF beside the graph files.
+TEST(PlotFrameView, PrintingWithoutAPrinterWritesThePdf) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer exists here";
+  plotlake::SandorLake lake(plotlake::lakespec({15, 3, 2015}, 2));
+  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+  tarv::TMyGlobal global;
+  global.GlobalCfgInfo.LakeDirs[5] = lake.dir();
+  global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
+  global.GlobalCfgInfo.PlotInfo.DataType = tarv::TDataType::runoff_lake;
+  Lines log;
+  auto view = tarv::PlotFrameView::Make(global, [&](const std::string& m) { log.push_back(m); });
+  ASSERT_NE(view, nullptr);
+  log.clear();
+  child<QPushButton>(*view, "BtnPrintOne")->click();
+  const std::string pdf = lake.dir() + "STC_RUNLK.PDF";
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_NE(std::find(log.begin(), log.end(), "No printer found; graph written to PDF file: " + pdf), log.end());
+  EXPECT_TRUE(view->model().PlotsSuccessful);
 }
 
 TEST(PlotFrameView, APageWithoutALakeIsNotShown) {
