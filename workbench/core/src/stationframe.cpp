@@ -349,6 +349,7 @@ void TStnFrame::PageLabelClick(TStnPage page) {
 
 void TStnFrame::GoBtnClick() {
   if (c_.GoBtnCaption == "Go") {
+    if (!host_.MayStartRun()) return;
     StartRun();
   } else if (c_.GoBtnCaption == "Stop") {
     Stop();

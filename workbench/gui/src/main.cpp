@@ -1,12 +1,17 @@
 // Tarv: the forecast workbench.
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "mainwindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vorne Tarv"));
+  const std::vector<std::string> args(argv + 1, argv + argc);
   tarv::MainWindow window;
-  window.show();
+  // The program ends with its window, also when the window never showed.
+  window.setonclosed([] { QCoreApplication::quit(); });
+  if (window.start(args)) window.showplaced();
   return QApplication::exec();
 }

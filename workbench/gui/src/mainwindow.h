@@ -1,32 +1,98 @@
-// The main window as far as the status channel needs it: the page area above
-// the log, the buttons "Print Log" and "Clear Log", the status bar with its
-// one text panel and the progress bar, and the caption. It is the view the
-// status dispatcher writes to; its dialogs are the program's dialogs.
+// The main window: menus and tool bar, the page area above the log, the
+// buttons "Print Log" and "Clear Log", the status bar with its text panel
+// and the progress bar, and the caption. It is the view the status
+// dispatcher writes to; its dialogs are the program's dialogs.
+//
+// A window that is only constructed is the bare frame the pages' own tests
+// put a page into. start() makes it the program's window: it reads the
+// configuration (mainform.h), and from then on the menus and the tool bar
+// open the pages, the configuration dialog and the about box, and closing
+// the window writes the configuration and the settings store.
 #pragma once
 
 #include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qtguithread.h"
+#include "tarv/cfgfile.h"
 #include "tarv/dialogs.h"
+#include "tarv/mainform.h"
+#include "tarv/settings.h"
 #include "tarv/statuschannel.h"
 #include "tarv/windowmessages.h"
 
+class QAction;
+class QActionGroup;
+class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QToolButton;
 class QWidget;
 
 namespace tarv {
 
 class MainWindow final : public QMainWindow, public StatusView {
  public:
-  MainWindow();
+  // Store: the settings store (the user's by default).
+  explicit MainWindow(SettingsStore Store = SettingsStore());
   ~MainWindow() override;
+
+  // ---- The program's window.
+
+  // The start: configuration from the settings store and the command line
+  // (arguments without the program's name; relative names against the
+  // current directory). Returns false when the arguments name no existing
+  // file: the window stays hidden and closes itself after CloseAtOnceMs.
+  // Otherwise call showplaced(), which shows the window with its placement
+  // and opens the page that was active last.
+  bool start(const std::vector<std::string>& args);
+  void showplaced();
+  bool started() const { return shell_ != nullptr; }
+  const TStartup& startup() const { return startup_; }
+
+  // The workbench's state, its configuration file object and the settings.
+  TMyGlobal& global() { return global_; }
+  TCfgFile& cfgfile() { return *cfgfile_; }
+  const SettingsStore& store() const { return store_; }
+  // The pages (after start()).
+  TPageShell& shell() { return *shell_; }
+  // Makes the pages; the program's pages by default (pages.h).
+  using PageMaker = std::function<std::unique_ptr<TShellPage>(MainWindow&, TMyActiveWindow)>;
+  void setpagemaker(PageMaker maker) { pagemaker_ = std::move(maker); }
+
+  // The loaders behind the menus and the tool bar: the page of the kind is
+  // opened (AWNone closes every page) and its tool button marked.
+  void loadpage(TMyActiveWindow kind);
+  // The configuration dialog (MM1_App_CFGClick).
+  void openconfigdialog();
+  // What follows its OK: the open station and forecast pages get
+  // WM_NEWCFGFILE, every other open page reloads from GlobalCfgInfo.
+  void handovercfg();
+  void showabout();
+  // "Print Log": to the printer, or where none exists to a PDF file beside
+  // the configuration file, named in the log. False when nothing was printed.
+  bool printlog();
+  // The layout as the configuration keeps it.
+  TPlacement placement() const;
+
+  // A page may start its worker: no other page's worker runs and the
+  // window is not closing (a refusal has been shown when false).
+  bool maystartworker(TMyActiveWindow kind);
+  // A page's worker ended (or the page changed): kept pages whose worker
+  // has ended are freed, and a close waiting for the workers goes on.
+  void pagechanged();
+  // The window is waiting for its workers to end before it closes.
+  bool closepending() const { return closepending_; }
+  // Called when the window has closed (the program quits).
+  void setonclosed(std::function<void()> fn) { onclosed_ = std::move(fn); }
 
   // The widget the pages fill.
   QWidget* pagearea() const { return pagearea_; }
@@ -55,8 +121,16 @@ class MainWindow final : public QMainWindow, public StatusView {
   void setstatustext(std::string_view text) override;
   void setcaption(std::string_view caption) override;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void scrolltoend();
+  void buildmenus();
+  void markbutton(TMyActiveWindow kind);
+  void applyplacement(const TPlacement& p);
+  void reap();
+  void formclose();
 
   QtGuiThread gui_;
   WindowMessages messages_;
@@ -71,6 +145,19 @@ class MainWindow final : public QMainWindow, public StatusView {
   bool logempty_ = true;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<StatusDispatcher> dispatcher_;
+
+  SettingsStore store_;
+  TMyGlobal global_;
+  std::unique_ptr<TCfgFile> cfgfile_;
+  TStartup startup_;
+  PageMaker pagemaker_;
+  std::unique_ptr<TPageShell> shell_;
+  QSplitter* barsplitter_ = nullptr;
+  std::map<TMyActiveWindow, QToolButton*> toolbuttons_;
+  bool closepending_ = false;
+  bool reapqueued_ = false;
+  bool closed_ = false;
+  std::function<void()> onclosed_;
 };
 
 }  // namespace tarv

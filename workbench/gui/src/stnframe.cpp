@@ -411,6 +411,11 @@ bool StnFrameView::ShowFtpDialog(TFormFTP& dialog) {
   return view.exec() == QDialog::Accepted;
 }
 
-void StnFrameView::Changed() { push(); }
+void StnFrameView::Changed() {
+  push();
+  main_.pagechanged();
+}
+
+bool StnFrameView::MayStartRun() { return main_.maystartworker(TMyActiveWindow::AWStation); }
 
 }  // namespace tarv

@@ -46,6 +46,7 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   void ClearLog() override;
   bool ShowFtpDialog(TFormFTP& dialog) override;
   void Changed() override;
+  bool MayStartRun() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

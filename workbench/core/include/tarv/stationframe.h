@@ -94,6 +94,9 @@ class TStnFrameHost {
   virtual bool ShowFtpDialog(TFormFTP& dialog) = 0;
   // The controls changed: the view redraws them.
   virtual void Changed() {}
+  // Go may start a run: the main window lets one worker run at a time and
+  // has shown why when it answers false.
+  virtual bool MayStartRun() { return true; }
 };
 
 // The two steps of a run, each run on the page's worker. A step returns its

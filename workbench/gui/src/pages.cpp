@@ -1,0 +1,154 @@
+#include "pages.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QLabel>
+#include <QLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mainwindow.h"
+#include "simfileframe.h"
+#include "stnframe.h"
+#include "tarv/fcstproc.h"
+#include "tarv/mydates.h"
+
+namespace tarv {
+
+// ---- The placeholder outlook page and the about box ---------------------------------------------
+
+OtlkFormView::OtlkFormView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FormOtlk"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0, 128, 0));
+  pal.setColor(QPalette::WindowText, QColor(255, 255, 0));
+  setPalette(pal);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(QStringLiteral("This is the outlook page/form"), this);
+  label->setObjectName(QStringLiteral("Label1"));
+  QFont f = label->font();
+  f.setBold(true);
+  label->setFont(f);
+  layout->addWidget(label, 0, Qt::AlignTop | Qt::AlignLeft);
+  layout->addStretch(1);
+}
+
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("AboutBox1"));
+  setWindowTitle(QStringLiteral("About"));
+  auto* layout = new QVBoxLayout(this);
+  const auto add = [&](const char* name, const QString& text, bool bold = false) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    if (bold) {
+      QFont f = l->font();
+      f.setBold(true);
+      f.setPointSizeF(f.pointSizeF() * 1.4);
+      l->setFont(f);
+    }
+    layout->addWidget(l);
+  };
+  add("ProductName", QStringLiteral("Vorne Tarv"), true);
+  add("Version", QStringLiteral("Version 1.0 for Linux"));
+  add("Copyright", QStringLiteral("December 2026"));
+  add("Comments", QStringLiteral("The forecast workbench for the basins of the Great Lakes: station data,\n"
+                                 "provisional data, forecast runs and outlook plots."));
+  add("Contact", QStringLiteral("Vorne forecasting group"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
+
+// ---- The pages ----------------------------------------------------------------------------------
+
+namespace {
+
+void addtoarea(MainWindow& Main, QWidget* page) {
+  if (QLayout* l = Main.pagearea()->layout(); l != nullptr && l->indexOf(page) < 0) l->addWidget(page);
+}
+
+// The station-data page: the station-file and provisional-data workers run
+// on it. It takes a new configuration by its handle (WM_NEWCFGFILE).
+class StnPage final : public TShellPage {
+ public:
+  // Steps empty: the program's, over the page's own Drosk.
+  StnPage(MainWindow& Main, TStnFrameSteps Steps)
+      : view_(std::make_unique<StnFrameView>(
+            Main, Main.global(),
+            Steps.StationStep ? std::move(Steps)
+                              : TStnFrameSteps{StationFileStep(), ProvisionalDataStep(drosk_)})) {
+    view_->hide();
+    view_->SyncVisibleWithGlobalCfgInfo();
+  }
+  void SetVisible(bool v) override { view_->setVisible(v); }
+  bool WorkerRunning() const override {
+    return view_->model().StnThreadRunning() || view_->model().PrvThreadRunning();
+  }
+  void StopWorker() override {
+    if (view_->model().Controls().GoBtnCaption == "Stop") view_->model().GoBtnClick();
+    view_->Changed();
+  }
+  void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
+  bool RunFailed() const override { return !view_->model().StationDataSuccessful(); }
+
+ private:
+  DroskLibrary drosk_;  // outlives the page's workers
+  std::unique_ptr<StnFrameView> view_;
+};
+
+// The SIMULATE page: settings only, no worker.
+class SimPage final : public TShellPage {
+ public:
+  explicit SimPage(MainWindow& Main)
+      : view_(std::make_unique<SimFileFrameView>(
+            Main.global(), [&Main](const std::string& t) { Main.dispatcher().EBHiddenChange(t); },
+            [] { return SystemTodaySeq(); }, Main.pagearea())) {
+    view_->hide();
+    addtoarea(Main, view_.get());
+    view_->UpdateWithNewCfgInfo();
+  }
+  void SetVisible(bool v) override { view_->setVisible(v); }
+  void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
+  // Its settings would otherwise go back over the new configuration.
+  void NewCfgInfo() override { view_->UpdateWithNewCfgInfo(); }
+
+ private:
+  std::unique_ptr<SimFileFrameView> view_;
+};
+
+class OtlkPage final : public TShellPage {
+ public:
+  explicit OtlkPage(MainWindow& Main) : view_(std::make_unique<OtlkFormView>(Main.pagearea())) {
+    view_->hide();
+    addtoarea(Main, view_.get());
+  }
+  void SetVisible(bool v) override { view_->setVisible(v); }
+
+ private:
+  std::unique_ptr<OtlkFormView> view_;
+};
+
+}  // namespace
+
+std::unique_ptr<TShellPage> makepage(MainWindow& Main, TMyActiveWindow Kind) {
+  switch (Kind) {
+    case TMyActiveWindow::AWStation: return std::make_unique<StnPage>(Main, TStnFrameSteps{});
+    case TMyActiveWindow::AWSimFile: return std::make_unique<SimPage>(Main);
+    case TMyActiveWindow::AWOutlook: return std::make_unique<OtlkPage>(Main);
+    // The forecast page (TFcstFrame) and the plot page's view are not in
+    // this build yet: their slots stay empty.
+    case TMyActiveWindow::AWForecast:
+    case TMyActiveWindow::AWView:
+    case TMyActiveWindow::AWNone: return nullptr;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TShellPage> makestationpage(MainWindow& Main, TStnFrameSteps Steps) {
+  return std::make_unique<StnPage>(Main, std::move(Steps));
+}
+
+}  // namespace tarv
