@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "mainwindow.h"
+#include "plotframe.h"
 #include "simfileframe.h"
 #include "stnframe.h"
-#include "tarv/fcstproc.h"
 #include "tarv/mydates.h"
 
 namespace tarv {
@@ -74,12 +74,10 @@ void addtoarea(MainWindow& Main, QWidget* page) {
 // on it. It takes a new configuration by its handle (WM_NEWCFGFILE).
 class StnPage final : public TShellPage {
  public:
-  // Steps empty: the program's, over the page's own Drosk.
+  // Steps empty: the program's.
   StnPage(MainWindow& Main, TStnFrameSteps Steps)
-      : view_(std::make_unique<StnFrameView>(
-            Main, Main.global(),
-            Steps.StationStep ? std::move(Steps)
-                              : TStnFrameSteps{StationFileStep(), ProvisionalDataStep(drosk_)})) {
+      : view_(std::make_unique<StnFrameView>(Main, Main.global(),
+                                             Steps.StationStep ? std::move(Steps) : DefaultStnFrameSteps())) {
     view_->hide();
     view_->SyncVisibleWithGlobalCfgInfo();
   }
@@ -95,7 +93,6 @@ class StnPage final : public TShellPage {
   bool RunFailed() const override { return !view_->model().StationDataSuccessful(); }
 
  private:
-  DroskLibrary drosk_;  // outlives the page's workers
   std::unique_ptr<StnFrameView> view_;
 };
 
@@ -119,6 +116,40 @@ class SimPage final : public TShellPage {
   std::unique_ptr<SimFileFrameView> view_;
 };
 
+// The plot page: its all-plots run goes on the page's timer (no worker).
+// It keeps its own copy of the plot settings and hands them back when it is
+// freed; a new configuration makes it anew, so that the copy of the old
+// configuration never goes back over the new one.
+class PlotPage final : public TShellPage {
+ public:
+  explicit PlotPage(MainWindow& Main) : main_(Main) { make(); }
+  void SetVisible(bool v) override { view_->setVisible(v); }
+  bool GoodToGo() const override { return view_->GoodToGo(); }
+  void NewCfgInfo() override {
+    if (view_->model().RunActive()) return;
+    TMyCfgInfo& cfg = main_.global().GlobalCfgInfo;
+    const TMyPlotInfo fresh = cfg.PlotInfo;
+    const std::int32_t pane = cfg.PlotLeftPaneWidth;
+    const bool shown = view_->isVisible();
+    view_.reset();
+    cfg.PlotInfo = fresh;
+    cfg.PlotLeftPaneWidth = pane;
+    make();
+    view_->setVisible(shown);
+  }
+
+ private:
+  void make() {
+    MainWindow& m = main_;
+    view_ = std::make_unique<PlotFrameView>(
+        m.global(), [&m](const std::string& t) { m.dispatcher().EBHiddenChange(t); }, m.pagearea());
+    view_->hide();
+    addtoarea(m, view_.get());
+  }
+  MainWindow& main_;
+  std::unique_ptr<PlotFrameView> view_;
+};
+
 class OtlkPage final : public TShellPage {
  public:
   explicit OtlkPage(MainWindow& Main) : view_(std::make_unique<OtlkFormView>(Main.pagearea())) {
@@ -138,10 +169,13 @@ std::unique_ptr<TShellPage> makepage(MainWindow& Main, TMyActiveWindow Kind) {
     case TMyActiveWindow::AWStation: return std::make_unique<StnPage>(Main, TStnFrameSteps{});
     case TMyActiveWindow::AWSimFile: return std::make_unique<SimPage>(Main);
     case TMyActiveWindow::AWOutlook: return std::make_unique<OtlkPage>(Main);
-    // The forecast page (TFcstFrame) and the plot page's view are not in
-    // this build yet: their slots stay empty.
+    case TMyActiveWindow::AWView: return std::make_unique<PlotPage>(Main);
+    // The forecast page (TFcstFrame) is not in this build yet: its slot
+    // stays empty. Its adapter keeps the page while its worker runs
+    // (WorkerRunning), stops it as the page's Stop does (StopWorker), hands
+    // its settings over on ExitPage, and the page takes WM_NEWCFGFILE by
+    // FcstFrameHandle.
     case TMyActiveWindow::AWForecast:
-    case TMyActiveWindow::AWView:
     case TMyActiveWindow::AWNone: return nullptr;
   }
   return nullptr;

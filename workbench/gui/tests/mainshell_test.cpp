@@ -345,13 +345,13 @@ TEST(MainShell, EveryPageOpensFromMenuAndToolBarOneAtATime) {
       {"MM1_Stn_Add", false, TMyActiveWindow::AWStation, {"StnFrame"}},
       {"TBFcstSettings", true, TMyActiveWindow::AWSimFile, {"SimFileFrame"}},
       {"TBStation", true, TMyActiveWindow::AWStation, {"StnFrame"}},
-      // The forecast page and the plot page's view are not in this build.
+      // The forecast page is not in this build: its slot stays empty.
       {"MM1_Fcst_Run", false, TMyActiveWindow::AWForecast, {}},
-      {"TBPlots", true, TMyActiveWindow::AWView, {}},
+      {"TBPlots", true, TMyActiveWindow::AWView, {"PltFrame"}},
       // Disabled in the menu: nothing happens.
-      {"MM1_Fcst_Settings", false, TMyActiveWindow::AWView, {}},
+      {"MM1_Fcst_Settings", false, TMyActiveWindow::AWView, {"PltFrame"}},
       {"TBFcstSettings", true, TMyActiveWindow::AWSimFile, {"SimFileFrame"}},
-      {"MM1_View_Plot", false, TMyActiveWindow::AWView, {}},
+      {"MM1_View_Plot", false, TMyActiveWindow::AWView, {"PltFrame"}},
       {"TBRunFcst", true, TMyActiveWindow::AWForecast, {}},
   };
   for (const Step& s : steps) {
