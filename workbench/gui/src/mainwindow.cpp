@@ -54,6 +54,7 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
 
   // The page area above, the log below, a thin splitter between them.
   splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setObjectName(QStringLiteral("Splitter1"));
   splitter_->setHandleWidth(2);
   splitter_->setChildrenCollapsible(false);
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSplitter>
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
@@ -22,6 +23,11 @@
 #include "mainwindow.h"
 #include "pages.h"
 #include "stnframe.h"
+#include "basin/status.h"
+#include "demo/demotree.h"
+#include "tarv/fcstproc.h"
+#include "tarv/fcstprvthread.h"
+#include "tarv/statuschannel.h"
 #include "tarv/statuswindow.h"
 #include "tarv/worker.h"
 #include "testsupport/envvar.h"
@@ -134,22 +140,47 @@ struct Tree {
   }
 };
 
-// A stand-in forecast page: its worker runs until it is asked to stop, and
-// its end handler logs the forecast page's closing line. It records whether
-// it was ever freed while its worker ran.
+// A stand-in forecast page (the forecast page itself is not in this build):
+// a status window whose texts go through the forecast page's status
+// handling, and a worker that runs Body (by default it waits until it is
+// asked to stop). Its end handler logs the forecast page's closing line. It
+// records whether it was ever freed while its worker ran.
 struct FakeFcstRecord {
   bool freedunderworker = false;
   bool freed = false;
   int ends = 0;
+  Lines marks;  // "~P~", "~D~" and "~E~" with their lakes
 };
 
 class FakeFcstPage final : public tarv::TShellPage {
  public:
+  // The run: true when it succeeded.
+  using Body = std::function<bool(const std::atomic<bool>& terminated, std::int32_t EditBoxHandle)>;
+  Body body = [](const std::atomic<bool>& terminated, std::int32_t h) {
+    tarv::SendMemoMessage(h, "Running selected forecasts...");
+    while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  };
+  // Each lake mark as it arrives, on the GUI thread.
+  std::function<void(const std::string& mark)> onmark;
+
   FakeFcstPage(tarv::MainWindow& m, FakeFcstRecord& r)
       : main_(m),
         rec_(r),
         view_(new QWidget(m.pagearea())),
-        box_(m.gui(), m.dialogs(), [&m](const std::string& t) { m.dispatcher().EBHiddenChange(t); }),
+        box_(m.gui(), m.dialogs(),
+             [this](const std::string& t) {
+               tarv::forecaststatus(
+                   t,
+                   [this](basin::status::Kind k, std::string_view lake) {
+                     const char* tag = k == basin::status::Kind::lakeprocessing ? "~P~"
+                                       : k == basin::status::Kind::lakedone     ? "~D~"
+                                                                                : "~E~";
+                     rec_.marks.push_back(tag + std::string(lake));
+                     if (onmark) onmark(rec_.marks.back());
+                   },
+                   main_.dispatcher());
+             }),
         worker_(m.gui()) {
     view_->setObjectName(QStringLiteral("FcstFrame"));
     view_->hide();
@@ -165,15 +196,14 @@ class FakeFcstPage final : public tarv::TShellPage {
   bool start() {
     if (!main_.maystartworker(TMyActiveWindow::AWForecast)) return false;
     main_.global().FinishedProcessingFcst = false;
-    const std::int32_t h = box_.handle();
+    main_.global().EditBoxHandle = box_.handle();
+    auto ok = std::make_shared<std::atomic<bool>>(false);
     return worker_.start(
-        [h](const std::atomic<bool>& terminated) {
-          tarv::SendMemoMessage(h, "Running selected forecasts...");
-          while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        },
-        [this] {
+        [b = body, h = box_.handle(), ok](const std::atomic<bool>& terminated) { *ok = b(terminated, h); },
+        [this, ok] {
           ++rec_.ends;
-          box_.ChangeViaWin(worker_.terminated() ? "Forecast programs interrupted." : "Forecast programs finished.");
+          box_.ChangeViaWin(worker_.terminated() || !*ok ? "Forecast programs interrupted."
+                                                          : "Forecast programs finished.");
           main_.global().FinishedProcessingFcst = true;
           main_.pagechanged();
         });
@@ -297,6 +327,28 @@ TEST(MainShell, CommandLineConfigurationIsMadeAbsoluteAndNotWrittenBack) {
   }
   EXPECT_EQ(testsupport::readfile(t.tmp / "run" / "fall.cfg"), before);
   EXPECT_EQ(testsupport::readfile(t.store.file()), storebefore);
+}
+
+TEST(MainShell, MovingTheSplitterWritesACommandLineConfigurationBackAtClose) {
+  Tree t;
+  t.writecfg(t.cfg, t.config());
+  {
+    tarv::MainWindow w(t.store);
+    ASSERT_TRUE(w.start({t.cfg.string()}));
+    w.showplaced();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.global().SaveCfgAtClose);
+    auto* split = child<QSplitter>(w, "Splitter1");
+    ASSERT_NE(split, nullptr);
+    const QList<int> sizes = split->sizes();
+    split->setSizes({270, sizes[0] + sizes[1] - 270});
+    emit split->splitterMoved(270, 1);
+    EXPECT_TRUE(w.global().SaveCfgAtClose);
+    EXPECT_EQ(w.global().GlobalCfgInfo.TopPanelHeight, 270);
+    EXPECT_TRUE(w.close());
+  }
+  EXPECT_EQ(t.readcfg(t.cfg).TopPanelHeight, 270);
+  EXPECT_EQ(t.store.configfile(), t.cfg.string());
 }
 
 TEST(MainShell, ArgumentsWithoutAConfigurationCloseTheHiddenWindowWritingNothing) {
@@ -522,4 +574,70 @@ TEST(MainShell, AutomaticModeClosesWhileTheStationWorkerRunsAfterItStopped) {
   EXPECT_FALSE(logged.empty());
   EXPECT_EQ(logged, w.loglines());
   EXPECT_FALSE(fs::exists(t.store.file()));
+}
+
+// The forecast worker itself on two lakes of a demo tree, over the real
+// Kelvad2 and the stand-ins of Kelvad1 and Kelvad3, in the stand-in page:
+// the window is closed as the first lake starts.
+TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnderIt) {
+  Tree t;
+  const fs::path top = t.tmp / "t";
+  demo::Settings d;
+  d.lakes = {"SUP", "ERI"};
+  d.numyears = 3;
+  d.fcstmonths = 12;
+  d.historystart = 2012;
+  demo::generate(top, d);
+  tarv::TMyCfgInfo c = t.config();
+  for (int i = 1; i <= 10; ++i) c.LakeDirs[i].clear();
+  c.LakeDirs[1] = (top / "SUP").string() + "/";
+  c.LakeDirs[6] = (top / "ERI").string() + "/";
+  c.LakeDirs[9] = (top / demo::leveldirname).string() + "/";
+  c.MainActiveWindow = TMyActiveWindow::AWForecast;
+  t.writecfg(top / "Tarv.CFG", c);
+
+  tarv::MainWindow w(t.store);
+  FakeFcstRecord rec;
+  FakeFcstPage* fcst = nullptr;
+  tarv::FcstProc procs;
+  w.setpagemaker([&](tarv::MainWindow& m, TMyActiveWindow k) -> std::unique_ptr<tarv::TShellPage> {
+    if (k != TMyActiveWindow::AWForecast) return tarv::makepage(m, k);
+    auto p = std::make_unique<FakeFcstPage>(m, rec);
+    fcst = p.get();
+    p->body = [&m, &procs, top](const std::atomic<bool>& terminated, std::int32_t h) {
+      tarv::TFcstPrvThread run(
+          m.global(), [h](const std::string& s) { tarv::SendMemoMessage(h, s); }, h, {procs, procs, procs});
+      run.NumLakesToRun = 2;
+      run.LakeDirs[1] = (top / "SUP").string();
+      run.LakeDirs[2] = (top / "ERI").string();
+      run.Execute(terminated);
+      return run.ReturnFlag();
+    };
+    return p;
+  });
+  ASSERT_TRUE(w.start({(top / "Tarv.CFG").string()}));
+  w.showplaced();
+  ASSERT_NE(fcst, nullptr);  // the last page was the forecast page
+  bool closed = false;
+  bool asked = false;
+  w.setonclosed([&closed] { closed = true; });
+  fcst->onmark = [&](const std::string& mark) {
+    if (mark == "~P~SUPERIOR" && !asked) {
+      asked = true;
+      EXPECT_FALSE(w.close());  // the worker is asked to stop; the window waits
+      EXPECT_TRUE(w.closepending());
+    }
+  };
+  ASSERT_TRUE(fcst->start());
+  ASSERT_TRUE(waitfor([&closed] { return closed; }));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(rec.ends, 1);
+  EXPECT_TRUE(rec.freed);
+  EXPECT_FALSE(rec.freedunderworker);
+  EXPECT_TRUE(haslog(w, "Forecast programs interrupted.")) << testing::PrintToString(w.loglines());
+  // The run stopped in the first lake: the second never started.
+  ASSERT_FALSE(rec.marks.empty());
+  EXPECT_EQ(rec.marks.front(), "~P~SUPERIOR");
+  for (const std::string& m : rec.marks) EXPECT_EQ(m.find("ERIE"), std::string::npos) << m;
+  EXPECT_FALSE(fs::exists(top / "ERI" / "OTLKMNTH.PRN"));
 }
