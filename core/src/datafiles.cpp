@@ -59,4 +59,45 @@ bool readareas(File& f, std::int32_t count, std::vector<float>& area) {
   return true;
 }
 
+namespace {
+
+std::string headerbytes(Kind k, const Header& h, std::size_t days) {
+  const std::size_t L = reclen(k);
+  std::string bytes((static_cast<std::size_t>(headerrecords(k)) + days) * L, '\0');
+  if (isevap(k)) {
+    putle<std::int32_t>(bytes.data(), eoff_first, h.first);
+    putle<std::int32_t>(bytes.data(), eoff_last, h.last);
+  } else {
+    putle<std::int16_t>(bytes.data(), hoff_h, h.h);
+    putle<std::int32_t>(bytes.data(), hoff_first, h.first);
+    if (k == Kind::sum) putle<std::int16_t>(bytes.data(), hoff_factor, h.factor);
+    putle<std::int32_t>(bytes.data() + L, hoff_last, h.last);
+  }
+  return bytes;
+}
+
+template <class T>
+bool daybytes(Kind k, const Header& h, std::span<const T> values, std::string& bytes) {
+  const auto n = static_cast<std::size_t>(nvalues(k));
+  if (values.size() % n != 0) return false;
+  const std::size_t L = reclen(k);
+  const std::size_t skip = static_cast<std::size_t>(headerrecords(k)) * L;
+  std::string b = headerbytes(k, h, values.size() / n);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    putle<T>(b.data() + skip + (i / n) * L, valueoffset(k, static_cast<int>(i % n)), values[i]);
+  }
+  bytes = std::move(b);
+  return true;
+}
+
+}  // namespace
+
+bool filebytes(Kind k, const Header& h, std::span<const std::int16_t> values, std::string& bytes) {
+  return !isevap(k) && daybytes(k, h, values, bytes);
+}
+
+bool filebytes(Kind k, const Header& h, std::span<const float> values, std::string& bytes) {
+  return isevap(k) && daybytes(k, h, values, bytes);
+}
+
 }  // namespace basin::datafiles

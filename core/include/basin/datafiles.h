@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -166,5 +168,17 @@ bool readheader(File& f, Kind k, Header& h);
 // zero where not read). False, silently, at the first line that is missing
 // or does not read; the values before it are kept.
 bool readareas(File& f, std::int32_t count, std::vector<float>& area);
+
+// ---- Whole files ---------------------------------------------------------------------
+
+// The bytes of a file of kind k: its header records from h (H, F and, SUM
+// only, K in record 1 and T in record 2 of an integer kind; F and T in
+// record 1 of an evaporation kind; other bytes zero), then one record per
+// day of nvalues(k) values from values, day after day. T is written as
+// given, so a header can disagree with the records. False (nothing written)
+// when values do not make whole days or the kind's values are of the other
+// type.
+bool filebytes(Kind k, const Header& h, std::span<const std::int16_t> values, std::string& bytes);
+bool filebytes(Kind k, const Header& h, std::span<const float> values, std::string& bytes);
 
 }  // namespace basin::datafiles

@@ -131,41 +131,30 @@ bool writetext(const fs::path& p, const std::vector<std::string>& lines) {
   return replace(p, text);
 }
 
-}  // namespace outside::detail
-
-namespace outside {
-
-namespace df = basin::datafiles;
-
 std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& days) {
-  constexpr std::size_t L = 64;
-  std::string bytes((1 + days.size()) * L, '\0');
-  basin::putle<int32_t>(bytes.data(), df::eoff_first, first);
-  basin::putle<int32_t>(bytes.data(), df::eoff_last, first + static_cast<int32_t>(days.size()) - 1);
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    for (int c = 0; c < 16; ++c) {
-      basin::putle<float>(bytes.data() + (1 + i) * L, df::valueoffset(df::Kind::zsevap, c),
-                          days[i][static_cast<std::size_t>(c)]);
-    }
-  }
+  std::vector<float> flat;
+  flat.reserve(days.size() * 16);
+  for (const auto& d : days) flat.insert(flat.end(), d.begin(), d.end());
+  df::Header h;
+  h.first = first;
+  h.last = first + static_cast<int32_t>(days.size()) - 1;
+  std::string bytes;
+  df::filebytes(df::Kind::zsevap, h, flat, bytes);
   return bytes;
 }
 
-std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t h,
-                     int16_t factor) {
-  constexpr std::size_t L = 12;
-  std::string bytes((2 + days.size()) * L, '\0');
-  basin::putle<int16_t>(bytes.data(), df::hoff_h, h);
-  basin::putle<int32_t>(bytes.data(), df::hoff_first, first);
-  basin::putle<int16_t>(bytes.data(), df::hoff_factor, factor);
-  basin::putle<int32_t>(bytes.data() + L, df::hoff_last, first + static_cast<int32_t>(days.size()) - 1);
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    for (int c = 0; c < 6; ++c) {
-      basin::putle<int16_t>(bytes.data() + (2 + i) * L, df::valueoffset(df::Kind::sum, c),
-                            days[i][static_cast<std::size_t>(c)]);
-    }
-  }
+std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t hvalue, int16_t factor) {
+  std::vector<int16_t> flat;
+  flat.reserve(days.size() * 6);
+  for (const auto& d : days) flat.insert(flat.end(), d.begin(), d.end());
+  df::Header h;
+  h.h = hvalue;
+  h.first = first;
+  h.factor = factor;
+  h.last = first + static_cast<int32_t>(days.size()) - 1;
+  std::string bytes;
+  df::filebytes(df::Kind::sum, h, flat, bytes);
   return bytes;
 }
 
-}  // namespace outside
+}  // namespace outside::detail

@@ -64,6 +64,12 @@ struct EvapSeries {
 };
 bool readevapfile(const fs::path& p, EvapSeries& s);
 
+// The bytes of a file of the evaporation layout and of the runoff summary
+// layout, day after day from first.
+std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& days);
+std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t h = 1000,
+                     int16_t factor = 1);
+
 // Writes bytes in place of the file (a new file renamed over the old one).
 bool replace(const fs::path& p, std::string_view bytes);
 // Text lines with CRLF.

@@ -172,13 +172,4 @@ Result extractsubflows(const std::filesystem::path& dir);
 // of each runoff-summary value per period, HISTYEAR.PRN .. HISTDALY.PRN.
 Result historicalstatistics(const std::filesystem::path& dir, int32_t interval, int32_t nvals);
 
-// ---- Layouts of the model outputs --------------------------------------------------------
-
-// The bytes of a file of the evaporation layout (one header record, sixteen
-// floats a day from first) and of the runoff summary layout (two header
-// records: H, first day, factor; last day; six int16 a day).
-std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& days);
-std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t h = 1000,
-                     int16_t factor = 1);
-
 }  // namespace outside
