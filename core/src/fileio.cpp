@@ -1,5 +1,7 @@
 #include "basin/fileio.h"
 
+#include <algorithm>
+
 #include <bit>
 #include <cstdlib>
 #include <vector>
@@ -180,6 +182,17 @@ std::vector<std::string_view> splitlines(std::string_view all) {
     pos = nl + 1;
   }
   return lines;
+}
+
+int64_t readupto(File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
+  if (count <= 0 || k < 1) return 0;
+  const auto L = static_cast<int64_t>(f.reclen());
+  const int64_t size = f.size();
+  if (size < 0 || L == 0) return 0;
+  const int64_t n = std::min(size / L - (k - 1), count);
+  if (n <= 0) return 0;
+  buf.resize(static_cast<std::size_t>(n * L));
+  return f.readrecs(k, n, buf.data()) ? n : 0;
 }
 
 }  // namespace basin

@@ -112,6 +112,54 @@ bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms
   return replacewith(target, bytes, static_cast<mode_t>(perms & fs::perms::mask), true);
 }
 
+Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover)
+    : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
+  if (temp_.empty()) temp_ = beside(target_);
+  created_ = file_.open(temp_, OpenMode::create);
+}
+
+fs::path Replacement::beside(const fs::path& target) {
+  fs::path t = target;
+  t += ".new~";
+  return t;
+}
+
+Replacement::~Replacement() {
+  if (done_ || !created_) return;
+  if (leftover_ == Leftover::keep) {
+    file_.close();
+  } else {
+    discard();
+  }
+}
+
+bool Replacement::close() {
+  if (file_.isopen()) written_ = file_.close() && written_;
+  return created_ && written_;
+}
+
+bool Replacement::commit() {
+  if (!close() || done_) return false;
+  std::error_code ec;
+  fs::rename(temp_, target_, ec);
+  if (ec) {
+    if (leftover_ == Leftover::remove) fs::remove(temp_, ec);
+    done_ = true;
+    return false;
+  }
+  done_ = true;
+  return true;
+}
+
+void Replacement::discard() {
+  if (file_.isopen()) file_.close();
+  if (created_ && !done_) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
+  }
+  done_ = true;
+}
+
 namespace {
 char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 

@@ -68,20 +68,6 @@ int32_t openread(const std::string& path, std::size_t reclen, std::string_view s
   return unit;
 }
 
-int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
-  if (count <= 0 || k < 1) return 0;
-  const auto L = static_cast<int64_t>(f.reclen());
-  // Never more than the file holds: a header's day numbers are not trusted
-  // to size the buffer.
-  const int64_t size = f.size();
-  if (size < 0 || L == 0) return 0;
-  const int64_t have = size / L - (k - 1);
-  const int64_t n = std::min(have, count);
-  if (n <= 0) return 0;
-  buf.resize(static_cast<std::size_t>(n * L));
-  return f.readrecs(k, n, buf.data()) ? n : 0;
-}
-
 void flushifopen(const std::string& path) {
   const std::filesystem::path p = basin::paths::resolve(path);
   for (auto& [unit, file] : vorneutil::units.connected) {

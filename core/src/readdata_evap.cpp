@@ -125,7 +125,7 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
   if (a <= b) {
     std::vector<unsigned char> buf;
     const int64_t n = b - a + 1;
-    const int64_t got = detail::readrecords(f, df::dayrecord(Kind::zsevap, first, a), n, buf);
+    const int64_t got = basin::readupto(f, df::dayrecord(Kind::zsevap, first, a), n, buf);
     for (int64_t i = 0; i < got; ++i) {
       convertday(buf.data() + i * evaprec, dat.row(static_cast<std::size_t>(a - startseq + i)),
                  dat.cols());

@@ -37,11 +37,6 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path,
 int32_t openread(const std::string& path, std::size_t reclen, std::string_view shown,
                  std::size_t limit);
 
-// Reads up to count records from record k into buf (resized to hold them)
-// and returns how many whole records were read, stopping where the file
-// ends. The offsets are 64-bit.
-int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
-
 // When a unit is connected to the file at path, flushes it so that a second
 // connection reads what it wrote; the caller's unit stays as it is.
 void flushifopen(const std::string& path);

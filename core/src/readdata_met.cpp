@@ -195,7 +195,7 @@ void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view f
     const std::size_t L = df::reclen(kind);
     std::vector<unsigned char> buf;
     const int64_t n = b - a + 1;
-    const int64_t got = detail::readrecords(f, df::dayrecord(kind, first, a), n, buf);
+    const int64_t got = basin::readupto(f, df::dayrecord(kind, first, a), n, buf);
     for (int64_t i = 0; i < got; ++i) {
       float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
       for (std::size_t c = 0; c < ncols; ++c) {
@@ -426,7 +426,7 @@ void readmetdataformissing(std::string_view bsn, std::string_view subcode,
   const int64_t n = std::max<int64_t>(days, 0);
   const int nv = df::nvalues(kind);
   std::vector<unsigned char> buf;
-  if (detail::readrecords(f, df::dayrecord(kind, first, first), n, buf) < n) {
+  if (basin::readupto(f, df::dayrecord(kind, first, first), n, buf) < n) {
     fail("Error reading file " + path, tb);
     return;
   }

@@ -136,7 +136,7 @@ bool probeopen(basin::File& f, Kind k) {
   if (span < 0) return false;
   const int64_t n = std::min<int64_t>(20, span);
   std::vector<unsigned char> buf;
-  if (detail::readrecords(f, df::dayrecord(k, first, first), n, buf) != n) return false;
+  if (basin::readupto(f, df::dayrecord(k, first, first), n, buf) != n) return false;
   const std::size_t L = df::reclen(k);
   for (int64_t d = 0; d < n; ++d) {
     const unsigned char* r = buf.data() + static_cast<std::size_t>(d) * L;

@@ -94,7 +94,7 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
   if (a <= b) {
     std::vector<unsigned char> buf;
     const int64_t n = b - a + 1;
-    const int64_t got = detail::readrecords(f, df::dayrecord(Kind::sum, first, a), n, buf);
+    const int64_t got = basin::readupto(f, df::dayrecord(Kind::sum, first, a), n, buf);
     for (int64_t i = 0; i < got; ++i) {
       decoderow(buf.data() + i * sumrec, factor, dat.row(static_cast<std::size_t>(a - startseq + i)),
                 ncols);
@@ -272,7 +272,7 @@ void readrundataformissing(std::string_view bsn, std::string_view subcode,
   const int64_t days = detail::daycount(first, last);
   const int64_t n = std::clamp<int64_t>(days, 0, maxdays);
   std::vector<unsigned char> buf;
-  if (detail::readrecords(f, df::dayrecord(Kind::sum, first, first), n, buf) < n) {
+  if (basin::readupto(f, df::dayrecord(Kind::sum, first, first), n, buf) < n) {
     fail("Error reading file " + path, tb);
     return;
   }

@@ -140,12 +140,16 @@ bool readclimateperiod(const std::string& code, int32_t& first, int32_t& last) {
 
 // EVPPARAM.<code> rewritten with the run period start..end.
 bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
-  int32_t in = -1, out = -1;
+  int32_t in = -1;
   std::string oldpath, newpath;
   if (!openlake("EVPPARAM." + code, basin::OpenMode::read, 0, in, oldpath)) return false;
-  if (!openlake("NEWPARAM." + code, basin::OpenMode::create, 0, out, newpath)) return false;
+  if (!lakepath(step, "NEWPARAM." + code, newpath)) return false;
+  // NEWPARAM.<code> stays, partly written, after a failure to write it.
+  basin::paths::Replacement replacement(basin::paths::resolve(oldpath), basin::paths::resolve(newpath),
+                                        basin::paths::Replacement::Leftover::keep);
+  if (!replacement.isopen()) return stepfail(step, "Error opening file ", newpath);
   basin::File* fin = vorneutil::unitfile(in);
-  basin::File* fout = vorneutil::unitfile(out);
+  basin::File* fout = &replacement.file();
 
   std::string line;
   auto next = [&]() {
@@ -170,8 +174,7 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
     errorprocess::report("          creation of provisional update parameter file!");
     errorprocess::report("          Extension given is: " + version + ", should be CLM.");
     vorneutil::closefile(in);
-    vorneutil::closeunitdelete(out);
-    vorneutil::filewasclosed(out);
+    replacement.discard();
     return false;
   }
   if (!put(line)) return fail("Error writing file ", newpath);
@@ -191,12 +194,10 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
   if (groups > 0 && !copy(3 * static_cast<int64_t>(groups))) return false;
 
   vorneutil::closefile(in);
-  if (!closewritten(out)) return fail("Error writing file ", newpath);
+  if (!replacement.close()) return fail("Error writing file ", newpath);
 
   // The replacement is complete: put it in place of the old file at once.
-  std::error_code ec;
-  std::filesystem::rename(basin::paths::resolve(newpath), basin::paths::resolve(oldpath), ec);
-  if (ec) return fail("Error writing file ", oldpath);
+  if (!replacement.commit()) return fail("Error writing file ", oldpath);
   return true;
 }
 

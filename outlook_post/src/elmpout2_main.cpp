@@ -88,7 +88,7 @@ bool writetext(int32_t unit, const std::string& path) {
 // Reads count records from record k into state.records; returns how many of
 // them, from the first, the file holds.
 int64_t readrecords(basin::File& f, int64_t k, int64_t count) {
-  return kelvad2::readrecords(f, k, count, state.records);
+  return basin::readupto(f, k, count, state.records);
 }
 
 using Dmy = basin::calendar::Dmy;

@@ -48,9 +48,6 @@ bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode 
 // Closes a unit and removes it from the record; false when its buffered
 // data could not be written.
 bool closewritten(int32_t unit);
-// Reads count records from record k into buf; returns how many of them,
-// from the first, the file holds.
-int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
 
 // The staged scenario start: lines 1-3 of DATEFILE.INT on the open unit,
 // day, month and year each read with field ("(I4)" or "(I8)"). The unit is

@@ -98,15 +98,6 @@ bool closewritten(int32_t unit) {
   return ok;
 }
 
-int64_t readrecords(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
-  if (count <= 0) return 0;
-  buf.resize(static_cast<std::size_t>(count) * f.reclen());
-  if (f.readrecs(k, count, buf.data())) return count;
-  int64_t got = 0;
-  while (got < count && f.readrec(k + got, buf.data() + got * f.reclen())) ++got;
-  return got;
-}
-
 bool readscenariostart(std::string_view step, int32_t unit, const std::string& path,
                        const basin::ff::Format& field, int32_t& start, std::array<int32_t, 3>* dmy,
                        std::string* tag) {

@@ -79,18 +79,6 @@ bool writebytes(basin::File& f, const std::vector<unsigned char>& bytes) {
   return bytes.empty() || f.write(bytes.data(), bytes.size());
 }
 
-// Reads up to count records from record k; returns how many whole records
-// the file holds there (0 for a record number before the first).
-int64_t readrange(basin::File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
-  if (count <= 0 || k < 1) return 0;
-  buf.resize(static_cast<std::size_t>(count) * f.reclen());
-  if (f.readrecs(k, count, buf.data())) return count;
-  const int64_t size = f.size();
-  const auto L = static_cast<int64_t>(f.reclen());
-  const int64_t have = size < 0 ? 0 : std::min(size / L - (k - 1), count);
-  return have > 0 && f.readrecs(k, have, buf.data()) ? have : 0;
-}
-
 using Dates = basin::calendar::Dmy;
 
 // The scenario start and the scenario-year tag from DATEFILE.INT.
@@ -178,7 +166,7 @@ bool lakeprecip(const std::string& bsn, int32_t scenstart, int64_t nd) {
   // A day before the file's first day has no record (the records before it
   // are the header).
   if (nd > 0 && scenstart < first) return fail("Error reading file ", path);
-  if (readrange(f, df::dayrecord(df::Kind::nnclm, first, scenstart), nd, state.clmrecs) < nd) {
+  if (basin::readupto(f, df::dayrecord(df::Kind::nnclm, first, scenstart), nd, state.clmrecs) < nd) {
     return fail("Error reading file ", path);
   }
   for (int64_t k = 0; k < nd; ++k) {
@@ -202,7 +190,7 @@ struct Summary {
 // how many of them, from the first, the file holds.
 int64_t summarydays(const Summary& sum, int64_t s, int64_t count) {
   if (count <= 0 || s < sum.first) return 0;
-  return readrange(*vorneutil::unitfile(sum.unit), df::dayrecord(df::Kind::sum, sum.first, s), count,
+  return basin::readupto(*vorneutil::unitfile(sum.unit), df::dayrecord(df::Kind::sum, sum.first, s), count,
                    state.sumrecs);
 }
 
@@ -419,7 +407,7 @@ bool lumpout1() {
   // ZSEV on the scenario dates. Days are written up to the first record
   // that cannot be read.
   const int64_t gotsum = summarydays(sum, b.fcststart, nd);
-  const int64_t gotzsev = readrange(*vorneutil::unitfile(zsevunit),
+  const int64_t gotzsev = basin::readupto(*vorneutil::unitfile(zsevunit),
                                     df::dayrecord(df::Kind::zsevap, zfirst, scenstart), nd, state.zsevrecs);
   const int64_t stoodays = std::min(gotsum, std::min(gotzsev + 1, nd));
   const int64_t dlydays = std::min(gotsum, gotzsev);

@@ -75,6 +75,13 @@ class File {
   void switchto(Last what);
 };
 
+// Reads up to count records from record k into buf and returns how many
+// whole records were read, stopping where the file ends (0 for k < 1 or
+// count <= 0). buf is resized to hold exactly the records read, never more
+// than the file holds: a count taken from a header is not trusted to size
+// it. The offsets are 64-bit.
+int64_t readupto(File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
+
 // The lines of a text (LF or CRLF line ends removed); a last line without a
 // line end counts, an empty text has no lines. The views point into all.
 std::vector<std::string_view> splitlines(std::string_view all);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/fileio.h"
+
 namespace basin::paths {
 
 // The text with every "\" turned into "/".
@@ -45,6 +47,50 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes);
 // umask) from before its first byte: for files that hold secrets.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes,
                  std::filesystem::perms perms);
+
+// A file the user keeps, replaced by one written as a stream: the new
+// content goes to a new file beside the target (target + ".new~", or a
+// file the caller names), and commit puts it in place of the target with
+// one rename. Until then the target is untouched. A new file that is not
+// committed is removed when the object dies, unless it was made with
+// Leftover::keep (a step that leaves its partly written file for
+// inspection).
+class Replacement {
+ public:
+  enum class Leftover { remove, keep };
+
+  explicit Replacement(std::filesystem::path target, std::filesystem::path temp = {},
+                       Leftover leftover = Leftover::remove);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+
+  // The new file's default name: target + ".new~".
+  static std::filesystem::path beside(const std::filesystem::path& target);
+  Replacement& operator=(const Replacement&) = delete;
+
+  // The new file could be created; its text and record writes go to file().
+  bool isopen() const { return file_.isopen(); }
+  File& file() { return file_; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temp() const { return temp_; }
+
+  // Writes out and closes the new file; false when that failed.
+  bool close();
+  // close (when still open), then the rename over the target; false when
+  // either failed or the new file was never created.
+  bool commit();
+  // Closes and removes the new file; the target stays as it was.
+  void discard();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  Leftover leftover_;
+  File file_;
+  bool created_ = false;
+  bool written_ = true;
+  bool done_ = false;
+};
 
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.

@@ -24,9 +24,6 @@ constexpr std::size_t namewidth = 80;
 }  // namespace
 
 int run(std::ostream& err, const fs::path& dir) {
-  const fs::path target = basin::paths::resolve((dir / "EVTP.DAT").string());
-  fs::path temp = target;
-  temp += ".new~";
   const auto fail = [&err](const std::string& message) {
     err << "Taldrin: " << message << "\n";
     err.flush();
@@ -35,12 +32,11 @@ int run(std::ostream& err, const fs::path& dir) {
 
   // EVTP.DAT is written beside itself and put in place at the end: a run that
   // fails leaves the earlier file as it was.
-  basin::File evtp;
-  if (!evtp.open(temp, basin::OpenMode::create)) return fail("cannot write EVTP.DAT");
+  basin::paths::Replacement replacement(basin::paths::resolve((dir / "EVTP.DAT").string()));
+  if (!replacement.isopen()) return fail("cannot write EVTP.DAT");
+  basin::File& evtp = replacement.file();
   const auto abandon = [&](const std::string& message) {
-    evtp.close();
-    std::error_code ec;
-    fs::remove(temp, ec);
+    replacement.discard();
     return fail(message);
   };
 
@@ -63,16 +59,7 @@ int run(std::ostream& err, const fs::path& dir) {
     }
   }
 
-  std::error_code ec;
-  if (!evtp.close()) {
-    fs::remove(temp, ec);
-    return fail("cannot write EVTP.DAT");
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail("cannot write EVTP.DAT");
-  }
+  if (!replacement.commit()) return fail("cannot write EVTP.DAT");
   return 0;
 }
 

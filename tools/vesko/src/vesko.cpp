@@ -80,61 +80,33 @@ using Date = basin::calendar::Dmy;
 // over it when the conversion succeeds, so that no half-written file stays.
 class DailyFile {
  public:
-  explicit DailyFile(fs::path target) : target_(std::move(target)), temp_(tempname(target_)) {
-    ok_ = file_.open(temp_, basin::OpenMode::create);
-  }
-  static fs::path tempname(const fs::path& target) {
-    fs::path t = target;
-    t += ".new~";
-    return t;
-  }
-  ~DailyFile() {
-    if (!done_) droptemp();
-  }
-  DailyFile(const DailyFile&) = delete;
-  DailyFile& operator=(const DailyFile&) = delete;
+  explicit DailyFile(fs::path target) : replacement_(std::move(target)), ok_(replacement_.isopen()) {}
 
   bool ok() const { return ok_; }
   void line(std::string_view text) {
-    if (ok_ && !file_.writeline(text)) ok_ = false;
+    if (ok_ && !replacement_.file().writeline(text)) ok_ = false;
   }
   // Puts the new file in place of the target.
   bool commit() {
-    if (!file_.isopen()) return false;
-    ok_ = file_.close() && ok_;
-    if (ok_) {
-      std::error_code ec;
-      fs::rename(temp_, target_, ec);
-      ok_ = !ec;
+    if (!replacement_.isopen()) return false;
+    if (!ok_) {
+      replacement_.discard();
+      return false;
     }
-    if (!ok_) fs::remove(temp_, ignored_);
-    done_ = true;
+    ok_ = replacement_.commit();
     return ok_;
   }
   // Drops the new file and an earlier file of the target's name: a station
   // file that cannot be converted leaves no daily data file.
   void discard() {
-    droptemp();
+    replacement_.discard();
     std::error_code ec;
-    if (fs::is_regular_file(target_, ec)) fs::remove(target_, ec);
-    done_ = true;
+    if (fs::is_regular_file(replacement_.target(), ec)) fs::remove(replacement_.target(), ec);
   }
 
  private:
-  // Removes the new file, when this object created it.
-  void droptemp() {
-    if (!file_.isopen()) return;
-    file_.close();
-    std::error_code ec;
-    fs::remove(temp_, ec);
-  }
-
-  fs::path target_;
-  fs::path temp_;
-  basin::File file_;
+  basin::paths::Replacement replacement_;
   bool ok_ = false;
-  bool done_ = false;
-  std::error_code ignored_;
 };
 
 void invalidformat(std::ostream& out, const std::string& name) {
@@ -168,7 +140,7 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   // the new file written beside it) would be the station file itself (a .DAT
   // name, or a pattern like *.*), is refused before anything is deleted.
   if (base.size() > namewidth || base.empty() || basin::paths::samefile(inpath, outpath) ||
-      basin::paths::samefile(inpath, DailyFile::tempname(outpath))) {
+      basin::paths::samefile(inpath, basin::paths::Replacement::beside(outpath))) {
     invalidformat(out, name);
     return Outcome::invalid;
   }
