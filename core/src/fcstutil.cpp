@@ -19,23 +19,16 @@ State state;
 
 void State::reset() { *this = State{}; }
 
-void setbuild(Build build) {
-  switch (build) {
-    case Build::kelvad2:
-    case Build::ketlin:
-      state.numlakes = 13;
-      state.cfglinelength = 100;
-      break;
-    case Build::brevik:
-      state.numlakes = 13;
-      state.cfglinelength = 80;
-      break;
-    case Build::sandor:
-    case Build::gormet:
-      state.numlakes = 12;
-      state.cfglinelength = 100;
-      break;
-  }
+std::optional<std::string> lakefilepath(std::string_view name, std::size_t limit) {
+  std::string p(vorneutil::trimmed(state.thislakedir));
+  p += name;
+  if (p.size() > limit) return std::nullopt;
+  return p;
+}
+
+void setbuild(const Build& build) {
+  state.numlakes = build.numlakes;
+  state.cfglinelength = build.cfglinelength;
 }
 
 std::string_view fulllakename(int32_t lake) {
@@ -132,13 +125,13 @@ void simfail(std::string_view message) {
 // thislakedir + name, or empty (after the opening message) when the path is
 // longer than a path may be.
 std::string lakepath(std::string_view name) {
-  std::string p(vorneutil::trimmed(state.thislakedir));
-  p += name;
-  if (p.size() > pathlength) {
-    simfail("FRCST: Error opening file " + p);
+  std::optional<std::string> p = lakefilepath(name, pathlength);
+  if (!p) {
+    simfail("FRCST: Error opening file " + std::string(vorneutil::trimmed(state.thislakedir)) +
+            std::string(name));
     return {};
   }
-  return p;
+  return *p;
 }
 
 // Opens a file of the lake directory; -1 after the message and traceback.

@@ -588,7 +588,9 @@ bool parse_real(std::string_view f, int d, const Target& t) {
         if (point) return false;
         point = true;
       } else if (c == '+' || c == '-') {
-        if (!any_digit && !point && !sign) {
+        if (!any_digit && !point) {
+          // a second sign before any digit is no number ("--150000")
+          if (sign) return false;
           sign = true;
           neg = c == '-';
         } else {

@@ -55,14 +55,14 @@ TEST(FcstutilLakes, BuildsDifferInLakesAndLineLength) {
   EXPECT_EQ(fcstutil::fulllakename(3), "Lake Huron (no GB)");
   EXPECT_EQ(fcstutil::fulllakename(13), "Lake Huron (and GB)");
 
-  fcstutil::setbuild(fcstutil::Build::sandor);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 12, .cfglinelength = 100});
   EXPECT_EQ(state.numlakes, 12);
   EXPECT_EQ(fcstutil::fulllakename(3), "Lake Huron");
   EXPECT_EQ(fcstutil::fulllakename(13), "");
   EXPECT_EQ(fcstutil::getlakenumber("HGB"), -1);
   EXPECT_EQ(fcstutil::getlakenumber("VOL"), 12);
 
-  fcstutil::setbuild(fcstutil::Build::brevik);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 80});
   EXPECT_EQ(state.numlakes, 13);
   EXPECT_EQ(state.cfglinelength, 80u);
   EXPECT_EQ(fcstutil::fulllakename(3), "Lake Huron (no GB)");
@@ -142,14 +142,14 @@ TEST_F(FcstutilCfg, DirectoryTooLongIsRefusedWithoutShowingIt) {
     bool ok;
   };
   const std::vector<Case> cases{
-      {fcstutil::Build::kelvad2, "SUPDIR=/" + std::string(78, 's'), true},         // 80 with "/"
-      {fcstutil::Build::kelvad2, "SUPDIR=/" + std::string(78, 's') + "\\", true},  // 80 as it is
-      {fcstutil::Build::kelvad2, "SUPDIR=/" + std::string(79, 's'), false},        // 81 with "/"
-      {fcstutil::Build::kelvad2, "SUPDIR=/" + std::string(79, 's') + "/", false},
-      {fcstutil::Build::kelvad2, "SUPDIR=" + std::string(40, ' ') + "/" + std::string(60, 's'),
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 100}, "SUPDIR=/" + std::string(78, 's'), true},         // 80 with "/"
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 100}, "SUPDIR=/" + std::string(78, 's') + "\\", true},  // 80 as it is
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 100}, "SUPDIR=/" + std::string(79, 's'), false},        // 81 with "/"
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 100}, "SUPDIR=/" + std::string(79, 's') + "/", false},
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 100}, "SUPDIR=" + std::string(40, ' ') + "/" + std::string(60, 's'),
        false},  // fits its field, but the line goes on beyond 100 characters
-      {fcstutil::Build::brevik, "SUPDIR=/" + std::string(70, 's'), true},   // line of 78
-      {fcstutil::Build::brevik, "SUPDIR=/" + std::string(75, 's'), false},  // line of 83
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 80}, "SUPDIR=/" + std::string(70, 's'), true},   // line of 78
+      {fcstutil::Build{.numlakes = 13, .cfglinelength = 80}, "SUPDIR=/" + std::string(75, 's'), false},  // line of 83
   };
   for (const auto& c : cases) {
     nextcase();

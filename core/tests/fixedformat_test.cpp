@@ -480,6 +480,28 @@ TEST(FixedFormatRead, Reals) {
   EXPECT_TRUE(std::isnan(v));
 }
 
+TEST(FixedFormatRead, TwoLeadingSignsAreNoNumber) {
+  // A Fortran reader refuses them; taking the second sign for an exponent
+  // would read "--150000" as zero.
+  const char* const records[] = {"--150000", "+-5", "-+1.5", " - -2", "--", "++1E3", "-+.5"};
+  const char* const specs[] = {"(F10.2)", "(E13.6)", "(F8.0)", "(I10)"};
+  for (const char* spec : specs) {
+    for (const char* record : records) {
+      double v = -777;
+      int32_t i = -777;
+      const bool integer = spec[1] == 'I';
+      EXPECT_FALSE(integer ? Format(spec).read(record, &i) : Format(spec).read(record, &v))
+          << spec << " \"" << record << '"';
+      EXPECT_EQ(v, -777);
+      EXPECT_EQ(i, -777);
+    }
+  }
+  // One sign and an exponent sign remain a number.
+  double v = 0;
+  EXPECT_TRUE(Format("(F10.2)").read("-15-03", &v));
+  EXPECT_EQ(v, -1.5e-4);
+}
+
 TEST(FixedFormatRead, FloatTargetsGetTheNearestFloat) {
   float f = 0;
   EXPECT_TRUE(Format("(F8.0)").read("0.1", &f));

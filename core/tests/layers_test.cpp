@@ -283,6 +283,7 @@ TEST(DataFileHeaders, AreaReaderStopsAtTheFirstBadLine) {
   const float areas[] = {1.5e3f, 2.25e4f, 7.0f};
   testsupport::writeareafile(tmp / "AREA.SUP", areas);
   testsupport::writefile(tmp / "AREA.BAD", " 0.100000E+01\r\nnot a number\r\n");
+  testsupport::writefile(tmp / "AREA.TWO", "--0.150000E+04\r\n");  // two signs: no number
   const struct {
     const char* file;
     int32_t count;
@@ -294,6 +295,7 @@ TEST(DataFileHeaders, AreaReaderStopsAtTheFirstBadLine) {
       {"AREA.SUP", 4, false, {1.5e3f, 2.25e4f, 7.0f, 0.0f}},
       {"AREA.BAD", 2, false, {1.0f, 0.0f}},
       {"AREA.SUP", 0, true, {}},
+      {"AREA.TWO", 1, false, {0.0f}},
   };
   for (const auto& c : cases) {
     basin::File f;

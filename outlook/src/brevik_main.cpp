@@ -168,7 +168,7 @@ Outcome run(std::span<const std::string> options) {
 }  // namespace
 
 void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> StringArray) {
-  fcstutil::setbuild(fcstutil::Build::brevik);
+  fcstutil::setbuild(brevikbuild);
   ss::state.reset();
   ss::state.profile = &ss::brevikprofile();
   state.reset();
@@ -208,7 +208,7 @@ std::array<std::string, 5> brevikoptions(std::string_view cmdline, std::string_v
 }
 
 int brevik_dos(std::string_view cmdline) {
-  fcstutil::setbuild(fcstutil::Build::brevik);
+  fcstutil::setbuild(brevikbuild);
   errorprocess::state.errorlevel = 0;
 
   // BSNNM of the current directory, read and closed at once (its unit is

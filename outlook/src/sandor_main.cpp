@@ -113,7 +113,7 @@ bool run(std::span<const std::string> options) {
 }  // namespace
 
 void do_sandor(int32_t& errflag, int32_t handle, std::span<const std::string> options) {
-  fcstutil::setbuild(fcstutil::Build::sandor);
+  fcstutil::setbuild(sandorbuild);
   ss::state.reset();
   ss::state.profile = &ss::sandorprofile();
   readdata::state.rangedetail = true;
@@ -164,7 +164,7 @@ std::array<std::string, 5> sandoroptions(std::string_view cmdline, std::string_v
 }
 
 int sandrmon_DOS(std::string_view cmdline) {
-  fcstutil::setbuild(fcstutil::Build::sandor);
+  fcstutil::setbuild(sandorbuild);
   errorprocess::state.errorlevel = 0;
 
   const std::string bsnnm = "BSNNM";

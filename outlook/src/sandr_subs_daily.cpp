@@ -121,11 +121,7 @@ void status(std::string_view text) {
 
 namespace detail {
 
-std::string lakefile(std::string_view name) {
-  std::string p(vorneutil::trimmed(fcstutil::state.thislakedir));
-  p += name;
-  return p;
-}
+std::string lakefile(std::string_view name) { return *fcstutil::lakefilepath(name); }
 
 std::string prefixed(std::string_view text) {
   std::string m(state.profile->prefix);

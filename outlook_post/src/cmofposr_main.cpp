@@ -300,6 +300,16 @@ bool cmofp() {
   }
   vorneutil::closefile(unit);
   const int32_t A = basin::getle<int32_t>(state.allmet.data(), df::hoff_first);
+  // The header's days must fit the file: both header records and a record
+  // for every day A..T. A header that does not (a corrupt first day) would
+  // otherwise size the new file from it.
+  {
+    const auto records = static_cast<int64_t>(state.allmet.size() / metlen);
+    const int32_t T = records >= 2 ? basin::getle<int32_t>(state.allmet.data() + metlen, df::hoff_last) : 0;
+    if (records < 2 || int64_t{T} < int64_t{A} - 1 || df::dayrecord(metkind, A, T) > records) {
+      return fail("Error reading file ", metpath);
+    }
+  }
   if (h.plotstart < A) {
     errorprocess::report("CMOFPOSR: Requested plot start date is outside of");
     errorprocess::report("          provisional lumped meteorological data period.");
@@ -428,7 +438,7 @@ bool cmofp() {
 
 void do_cmofp(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen)) cmofp();
-  commonend(status, "DO_CMOFP...");
+  commonend(status, entrypoint("cmofposr_").traceback);
 }
 
 }  // namespace kelvad2

@@ -250,7 +250,7 @@ void do_evap() {
 
 void do_cpffsrom(int32_t mode, int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen, true) && mode == 0) do_evap();
-  commonend(status, "DO_CPFFSROM...");
+  commonend(status, entrypoint("cpffsrom_").traceback);
 }
 
 namespace {

@@ -123,7 +123,7 @@ void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lake
   };
 
   if (commonstart(handle, lake, lakelen)) body();
-  commonend(status, "DO_DateName...");
+  commonend(status, entrypoint("datename_").traceback);
 }
 
 }  // namespace kelvad2

@@ -165,7 +165,7 @@ void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
   };
 
   if (commonstart(handle, lake, lakelen)) body();
-  commonend(status, "DO_ELMP1...");
+  commonend(status, entrypoint("elmpout1_").traceback);
 }
 
 }  // namespace kelvad2

@@ -263,7 +263,7 @@ bool elmpout2() {
 
 void do_elmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen)) elmpout2();
-  commonend(status, "DO_ELMP2...");
+  commonend(status, entrypoint("elmpout2_").traceback);
 }
 
 }  // namespace kelvad2

@@ -77,19 +77,33 @@ void do_csqf(int32_t& status, int32_t handle, const char* lake, int32_t lakelen)
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
 void do_cmofp(int32_t& status, int32_t handle, const char* lake, int32_t lakelen);
 
-// Runs a body; anything thrown (out of memory) becomes a failed call, since
-// nothing may cross the C boundary.
-template <typename Body>
-void guarded(int32_t* status, Body&& body) noexcept {
-  int32_t dummy = 0;
-  int32_t& st = status ? *status : dummy;
-  try {
-    body(st);
-  } catch (...) {
-    errorprocess::state.errorlevel = 1;
-    vorneutil::closeallfiles();
-    st = 1;
-  }
-}
+// One call of an entry point, as the exported routine receives it.
+struct Call {
+  int32_t mode = 0;  // cpffsrom_ only
+  int32_t handle = 0;
+  const char* lake = nullptr;
+  int32_t lakelen = 0;
+};
+
+// An exported routine: the body that does its work, the source unit that
+// holds the body, the name its messages begin with and the traceback line
+// of its end.
+struct EntryPoint {
+  std::string_view name;
+  void (*body)(const Call& call, int32_t& status);
+  std::string_view module;
+  std::string_view step;
+  std::string_view traceback;
+};
+
+// The table of the exported routines (entrypoints.cpp), one row each, and
+// the row of a routine by its name.
+extern const std::array<EntryPoint, 9> entrypoints;
+const EntryPoint& entrypoint(std::string_view name);
+
+// Runs an entry point's body. Nothing may cross the C boundary: anything
+// thrown (out of memory) ends the call like every other failure, with the
+// step's message, ERROR.INT, the traceback line and status 1.
+void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept;
 
 }  // namespace kelvad2

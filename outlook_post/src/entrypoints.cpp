@@ -2,6 +2,9 @@
 // message sink.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "basin/basinheader.h"
 #include "basin/fcstutil.h"
@@ -11,6 +14,35 @@
 #include "wintext.h"
 
 namespace kelvad2 {
+
+// routine       body                                    source unit           messages    traceback
+const std::array<EntryPoint, 9> entrypoints{{
+    {"datename_", [](const Call& c, int32_t& st) { do_datename(st, c.handle, c.lake, c.lakelen); },
+     "datenamemain.cpp", "DATENAME", "DO_DateName..."},
+    {"cpffsrom_", [](const Call& c, int32_t& st) { do_cpffsrom(c.mode, st, c.handle, c.lake, c.lakelen); },
+     "cpfsr_main.cpp", "CPFFSROM", "DO_CPFFSROM..."},
+    {"elmpout1_", [](const Call& c, int32_t& st) { do_elmp1(st, c.handle, c.lake, c.lakelen); },
+     "elmpout1_main.cpp", "ELMPOUT1", "DO_ELMP1..."},
+    {"ecsqfpos_", [](const Call& c, int32_t& st) { do_ecsq(st, c.handle, c.lake, c.lakelen); },
+     "ecsqfpos_main.cpp", "ECSQFPOS", "DO_ECSQ..."},
+    {"elmpout2_", [](const Call& c, int32_t& st) { do_elmp2(st, c.handle, c.lake, c.lakelen); },
+     "elmpout2_main.cpp", "ELMPOUT2", "DO_ELMP2..."},
+    {"lumpout1_", [](const Call& c, int32_t& st) { do_lmp1(st, c.handle, c.lake, c.lakelen); },
+     "lumpout1_main.cpp", "LUMPOUT1", "DO_LMP1..."},
+    {"csqfposr_", [](const Call& c, int32_t& st) { do_csqf(st, c.handle, c.lake, c.lakelen); },
+     "csqfposr_main.cpp", "CSQFPOSR", "DO_CSQF..."},
+    {"lumpout2_", [](const Call& c, int32_t& st) { do_lmp2(st, c.handle, c.lake, c.lakelen); },
+     "lumpout2_main.cpp", "LUMPOUT2", "DO_LMP2..."},
+    {"cmofposr_", [](const Call& c, int32_t& st) { do_cmofp(st, c.handle, c.lake, c.lakelen); },
+     "cmofposr_main.cpp", "CMOFPOSR", "DO_CMOFP..."},
+}};
+
+const EntryPoint& entrypoint(std::string_view name) {
+  for (const EntryPoint& e : entrypoints) {
+    if (e.name == name) return e;
+  }
+  return entrypoints.front();
+}
 
 namespace {
 
@@ -29,7 +61,7 @@ bool commonstart(int32_t handle, const char* lake, int32_t lakelen, bool forecas
   errorprocess::state.errorlevel = 0;
   errorprocess::setsink(&windowsink);
   vorneutil::clearfilesopen();
-  fcstutil::setbuild(fcstutil::Build::kelvad2);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 100});
 
   fcstutil::readcfgfile("../FORECAST.CFG");
   if (errorprocess::failed()) return false;
@@ -65,13 +97,14 @@ void commonend(int32_t& status, std::string_view tracebackname) {
 }
 
 bool lakepath(std::string_view step, std::string_view name, std::string& path) {
-  path = std::string(vorneutil::trimmed(fcstutil::state.thislakedir));
-  path += vorneutil::trimmed(name);
-  if (path.size() > maxpath) {
-    errorprocess::report(std::string(step) + ": Error opening file " + path);
-    return false;
+  const std::string_view file = vorneutil::trimmed(name);
+  if (std::optional<std::string> p = fcstutil::lakefilepath(file, maxpath)) {
+    path = std::move(*p);
+    return true;
   }
-  return true;
+  path = std::string(vorneutil::trimmed(fcstutil::state.thislakedir)) + std::string(file);
+  errorprocess::report(std::string(step) + ": Error opening file " + path);
+  return false;
 }
 
 bool stepfail(std::string_view step, std::string_view what, const std::string& path) {
@@ -117,6 +150,30 @@ bool readscenariostart(std::string_view step, int32_t unit, const std::string& p
   return !errorprocess::failed();
 }
 
+void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept {
+  int32_t dummy = 0;
+  int32_t& st = status ? *status : dummy;
+  std::string_view what;
+  try {
+    e.body(call, st);
+    return;
+  } catch (const std::bad_alloc&) {
+    what = ": Out of memory";
+  } catch (...) {
+    what = ": Internal failure";
+  }
+  // The failure end of the step; should that fail too, the call still ends
+  // with status 1 and no open file.
+  try {
+    errorprocess::report(std::string(e.step) + std::string(what));
+    commonend(st, e.traceback);
+  } catch (...) {
+    errorprocess::state.errorlevel = 1;
+    vorneutil::closeallfiles();
+  }
+  st = 1;
+}
+
 bool readheader(int32_t unit, int64_t k, std::string& text) {
   basin::File* f = vorneutil::unitfile(unit);
   return f && basin::basinheader::readtext(*f, k, text);
@@ -143,41 +200,39 @@ int32_t mymsg_api_(int32_t* handle, const char* text, int32_t textlen) noexcept 
 }
 
 void datename_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_datename(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[0], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void cpffsrom_(int32_t* mode, int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) {
-    kelvad2::do_cpffsrom(mode ? *mode : 0, st, handle ? *handle : 0, lake, lakelen);
-  });
+  kelvad2::guarded(kelvad2::entrypoints[1], status, {mode ? *mode : 0, handle ? *handle : 0, lake, lakelen});
 }
 
 void elmpout1_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_elmp1(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[2], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void ecsqfpos_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_ecsq(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[3], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void elmpout2_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_elmp2(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[4], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void lumpout1_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_lmp1(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[5], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void csqfposr_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_csqf(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[6], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void lumpout2_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_lmp2(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[7], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 void cmofposr_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  kelvad2::guarded(status, [&](int32_t& st) { kelvad2::do_cmofp(st, handle ? *handle : 0, lake, lakelen); });
+  kelvad2::guarded(kelvad2::entrypoints[8], status, {0, handle ? *handle : 0, lake, lakelen});
 }
 
 }  // extern "C"

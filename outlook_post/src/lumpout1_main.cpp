@@ -485,7 +485,7 @@ bool lumpout1() {
 
 void do_lmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen)) lumpout1();
-  commonend(status, "DO_LMP1...");
+  commonend(status, entrypoint("lumpout1_").traceback);
 }
 
 }  // namespace kelvad2

@@ -405,7 +405,7 @@ bool readyearlist(std::string_view stepname, int32_t unit, std::vector<std::stri
 
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen)) lumpout2();
-  commonend(status, "DO_LMP2...");
+  commonend(status, entrypoint("lumpout2_").traceback);
 }
 
 }  // namespace kelvad2

@@ -552,6 +552,38 @@ TEST(Kelvad2Cmofposr, FileFailuresNameTheFile) {
   }
 }
 
+TEST(Kelvad2Cmofposr, RefusesAnAllMetWhoseHeaderDaysDoNotFitItsSize) {
+  // The header's first day A and last day T must have their records in the
+  // file; a corrupt first day must not size the rewritten file (about 16 GB
+  // for the first case).
+  struct Case {
+    std::string what;
+    std::function<void(std::string&, int32_t first)> spoil;
+  } cases[] = {
+      {"first day far before the records",
+       [](std::string& b, int32_t) { basin::putle<int32_t>(b.data(), 2, -2000000000); }},
+      {"last day after the records",
+       [](std::string& b, int32_t first) { basin::putle<int32_t>(b.data() + 6, 0, first + 100000); }},
+      {"last day two days before the first",
+       [](std::string& b, int32_t first) { basin::putle<int32_t>(b.data() + 6, 0, first - 2); }},
+      {"no record 2", [](std::string& b, int32_t) { b.resize(6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MetLake lake;
+    lake.writeall();
+    std::string allmet = lake.file("SUPALL.MET");
+    c.spoil(allmet, lake.allmetfirst);
+    writefile(lake.dir / "SUPALL.MET", allmet);
+    const auto before = lake.snapshot();
+    EXPECT_EQ(lake.run(), 1);
+    EXPECT_EQ(lake.texts(),
+              (std::vector<std::string>{"CMOFPOSR: Error reading file " + lake.lakedir + "SUPALL.MET", traceback}));
+    EXPECT_EQ(lake.snapshot(), before);
+    EXPECT_TRUE(fs::exists(lake.dir / "ERROR.INT"));
+  }
+}
+
 TEST(Kelvad2Cmofposr, LakeCodeOfTheFilesIsRecordOneOfBsnnmAsStored) {
   MetLake lake;
   lake.header.lakename = "Superior";

@@ -3,10 +3,9 @@
 // small value files.
 //
 // The library serves several programs whose builds differ in two points: the
-// number of lakes they know (13 in Kelvad2, Brevik and Ketlin; 12 in Sandor
-// and Gormet, where lake 3 is called "Lake Huron") and the length to which
-// FORECAST.CFG lines are read (80 in Brevik, 100 elsewhere). Each program
-// picks its variant once at start with setbuild().
+// number of lakes they know (13 or 12; with 12, lake 3 is called "Lake
+// Huron") and the length to which FORECAST.CFG lines are read. Each program
+// passes its own Build once at start to setbuild().
 //
 // Constant tables are indexed by lake number 1..13 (entry 0 is unused). Texts
 // are stored without their blank padding; the widths the files use are
@@ -19,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +96,11 @@ inline constexpr std::array<std::string_view, 9> cfgkeys{
 
 // ---- Module state ---------------------------------------------------------------
 
-enum class Build { kelvad2, brevik, sandor, gormet, ketlin };
+// What a program's build of the library knows.
+struct Build {
+  int32_t numlakes = 13;            // 12 or 13
+  std::size_t cfglinelength = 100;  // characters of a FORECAST.CFG line that count
+};
 
 struct State {
   // Directories of FORECAST.CFG: cfgdirs[k - 1] for lake k = 1..8, cfgdirs[8]
@@ -113,10 +117,13 @@ struct State {
 
 extern State state;
 
-// Chooses the program's variant: Kelvad2, Brevik and Ketlin know 13 lakes,
-// Sandor and Gormet 12; Brevik reads 80 characters of a FORECAST.CFG line,
-// the others 100.
-void setbuild(Build build);
+// The path of a file of the current lake directory: thislakedir (trailing
+// blanks removed) followed by name. Nothing, silently, when it is longer than
+// limit characters (the caller gives its own message).
+std::optional<std::string> lakefilepath(std::string_view name, std::size_t limit = std::string::npos);
+
+// Sets the program's variant (numlakes and cfglinelength of state).
+void setbuild(const Build& build);
 
 // Full name of a lake (width 19): "Lake Huron" for lake 3 in the 12-lake
 // builds. Empty for a number outside the build's lakes.

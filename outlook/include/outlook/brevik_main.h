@@ -10,6 +10,7 @@
 // Messages go through the console sink with progress markers.
 #pragma once
 
+#include "basin/fcstutil.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@
 #include <string_view>
 
 namespace brevik_main {
+
+// Brevik's build of the library: 13 lakes, FORECAST.CFG lines read to 80
+// characters.
+inline constexpr fcstutil::Build brevikbuild{.numlakes = 13, .cfglinelength = 80};
 
 // Longest command line the program looks at, its own path included.
 inline constexpr std::size_t cmdlinelength = 80;

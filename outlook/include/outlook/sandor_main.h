@@ -6,6 +6,7 @@
 // program over it.
 #pragma once
 
+#include "basin/fcstutil.h"
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,6 +14,10 @@
 #include <string_view>
 
 namespace sandor_main {
+
+// Sandor's build of the library: 12 lakes, FORECAST.CFG lines read to 100
+// characters.
+inline constexpr fcstutil::Build sandorbuild{.numlakes = 12, .cfglinelength = 100};
 
 // Longest command line the program looks at, its own path included.
 inline constexpr std::size_t cmdlinelength = 80;

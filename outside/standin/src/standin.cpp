@@ -74,7 +74,7 @@ std::optional<int32_t> Call::injected() {
 }
 
 bool Call::lakedir(const char* lake, int32_t lakelen, std::filesystem::path& dir) {
-  fcstutil::setbuild(fcstutil::Build::kelvad2);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 100});
   fcstutil::readcfgfile("../FORECAST.CFG");
   if (errorprocess::failed()) return false;
   std::string code = lake && lakelen > 0 ? upper(std::string_view(lake, static_cast<std::size_t>(lakelen))) : "";

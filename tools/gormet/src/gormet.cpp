@@ -177,7 +177,7 @@ int run() {
   static const basin::ff::Format noentry(
       "(' No entry in FORECAST.CFG for ', A, '!  Lake level forecast aborted!')");
 
-  fcstutil::setbuild(fcstutil::Build::gormet);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 12, .cfglinelength = 100});
   errorprocess::state.errorlevel = 0;
   vorneutil::clearfilesopen();
 

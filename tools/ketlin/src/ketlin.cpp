@@ -81,7 +81,7 @@ float flow(int16_t v, float area) {
 }
 
 int run() {
-  fcstutil::setbuild(fcstutil::Build::ketlin);
+  fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 100});
   fcstutil::readcfgfile("FORECAST.CFG");
   if (failed()) {
     errorprocess::traceback(tracename);

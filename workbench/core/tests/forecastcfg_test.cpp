@@ -87,8 +87,9 @@ TEST(ForecastCfg, ContractWithTheLibraryReader) {
   std::string message;
   ASSERT_TRUE(tarv::WriteForecastCfg(tmp.dir() + "SUP/", dirs, message)) << message;
 
-  for (const auto build : {fcstutil::Build::kelvad2, fcstutil::Build::brevik,
-                           fcstutil::Build::sandor, fcstutil::Build::gormet}) {
+  // Kelvad2's, Brevik's, Sandor's and Gormet's builds of the library.
+  for (const fcstutil::Build build : {fcstutil::Build{13, 100}, fcstutil::Build{13, 80},
+                                      fcstutil::Build{12, 100}, fcstutil::Build{12, 100}}) {
     testsupport::MessageCapture msgs;
     fcstutil::state.reset();
     fcstutil::setbuild(build);
