@@ -70,7 +70,7 @@ using cmofposr_main::piecedays;
 using cmofposr_main::state;
 using errorprocess::failed;
 
-constexpr std::string_view step = "CMOFPOSR";
+constexpr Step step{"CMOFPOSR"};
 
 // <lake><jj>.PRV, <lake><jj>.CLM and <lake>ALL.MET share one layout.
 constexpr df::Kind metkind = df::Kind::nnclm;
@@ -79,15 +79,6 @@ constexpr std::size_t smetlen = 12;  // SMETOLTK.INT: three floats a day
 
 // The file code of a day value that was not formed.
 constexpr int16_t notformed = -9999;
-
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a free unit and records it.
-bool openon(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
-            std::string& path) {
-  unit = 0;
-  return openlakefile(step, name, mode, reclen, unit, path);
-}
 
 // A status line that replaces the window's last line.
 void sendstatus(const std::string& text) {
@@ -120,16 +111,16 @@ bool readbsnnm(Header& h) {
   static const basin::ff::Format i3("(I3)");
   int32_t unit = -1;
   std::string path;
-  if (!openon("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
-  if (!readheader(unit, 1, rec)) return fail("Error reading file ", path);
+  if (!readheader(unit, 1, rec)) return step.fail("Error reading file ", path);
   h.lake = basin::basinheader::lakecode(rec);
-  if (!readheader(unit, 2, rec) || !i3.read(rec, &h.n)) return fail("Error reading file ", path);
+  if (!readheader(unit, 2, rec) || !i3.read(rec, &h.n)) return step.fail("Error reading file ", path);
   const std::pair<int64_t, int32_t*> dates[] = {
       {10, &h.lumpdate}, {5, &h.fcststart}, {6, &h.fcstend}, {7, &h.plotstart}};
   for (const auto& [k, target] : dates) {
     basin::calendar::Dmy d;
-    if (!readheaderdate(unit, k, d)) return fail("Error reading file ", path);
+    if (!readheaderdate(unit, k, d)) return step.fail("Error reading file ", path);
     vorneutil::datesequence(d.day, d.month, d.year, *target);
     if (failed()) return false;
   }
@@ -142,15 +133,15 @@ bool readscenariostart(int32_t& start) {
   static const basin::ff::Format i8("(I8)");
   int32_t unit = -1;
   std::string path;
-  return openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
          kelvad2::readscenariostart(step, unit, path, i8, start);
 }
 
 // Opens a subbasin meteorology file and reads its first and last day.
 bool openmet(const std::string& name, int32_t& unit, std::string& path, int32_t& first, int32_t& last) {
-  if (!openon(name, basin::OpenMode::read, metlen, unit, path)) return false;
+  if (!step.open(name, basin::OpenMode::read, metlen, unit, path)) return false;
   df::Header header;
-  if (!df::readheader(*vorneutil::unitfile(unit), metkind, header)) return fail("Error reading file ", path);
+  if (!df::readheader(*vorneutil::unitfile(unit), metkind, header)) return step.fail("Error reading file ", path);
   first = header.first;
   last = header.last;
   return true;
@@ -161,7 +152,7 @@ bool openmet(const std::string& name, int32_t& unit, std::string& path, int32_t&
 bool readdays(int32_t unit, const std::string& path, int32_t first, int64_t from, int64_t days) {
   state.recs.resize(static_cast<std::size_t>(days) * metlen);
   if (!vorneutil::unitfile(unit)->readrecs(df::dayrecord(metkind, first, from), days, state.recs.data())) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   return true;
 }
@@ -265,7 +256,7 @@ void appendday(float t1, float t2, float t3) {
 
 bool flushout(int32_t unit, const std::string& path) {
   if (!state.out.empty() && !vorneutil::unitfile(unit)->write(state.out)) {
-    return fail("Error writing file ", path);
+    return step.fail("Error writing file ", path);
   }
   state.out.clear();
   return true;
@@ -294,9 +285,9 @@ bool cmofp() {
 
   int32_t unit = -1;
   std::string metpath;
-  if (!openon(h.lake + "ALL.MET", basin::OpenMode::update, metlen, unit, metpath)) return false;
+  if (!step.open(h.lake + "ALL.MET", basin::OpenMode::update, metlen, unit, metpath)) return false;
   if (!vorneutil::unitfile(unit)->readall(state.allmet) || state.allmet.size() < metlen) {
-    return fail("Error reading file ", metpath);
+    return step.fail("Error reading file ", metpath);
   }
   vorneutil::closefile(unit);
   const int32_t A = basin::getle<int32_t>(state.allmet.data(), df::hoff_first);
@@ -307,7 +298,7 @@ bool cmofp() {
     const auto records = static_cast<int64_t>(state.allmet.size() / metlen);
     const int32_t T = records >= 2 ? basin::getle<int32_t>(state.allmet.data() + metlen, df::hoff_last) : 0;
     if (records < 2 || int64_t{T} < int64_t{A} - 1 || df::dayrecord(metkind, A, T) > records) {
-      return fail("Error reading file ", metpath);
+      return step.fail("Error reading file ", metpath);
     }
   }
   if (h.plotstart < A) {
@@ -324,9 +315,9 @@ bool cmofp() {
   // Subbasin 01's provisional file must be there even when nothing is lumped.
   {
     std::string path;
-    if (!openon(subbasinname(h.lake, 1, ".PRV"), basin::OpenMode::read, metlen, unit, path)) return false;
+    if (!step.open(subbasinname(h.lake, 1, ".PRV"), basin::OpenMode::read, metlen, unit, path)) return false;
     unsigned char header[metlen];
-    if (!vorneutil::unitfile(unit)->readrec(1, header)) return fail("Error reading file ", path);
+    if (!vorneutil::unitfile(unit)->readrec(1, header)) return step.fail("Error reading file ", path);
     vorneutil::closefile(unit);
   }
 
@@ -338,7 +329,7 @@ bool cmofp() {
   std::fill_n(state.allmet.begin() + metlen, metlen, '\0');
   basin::putle<int32_t>(state.allmet.data() + metlen, df::hoff_last, h.fcststart - 1);
   if (!basin::paths::replacefile(basin::paths::resolve(metpath), state.allmet)) {
-    return fail("Error writing file ", metpath);
+    return step.fail("Error writing file ", metpath);
   }
 
   // The next run lumps from the forecast start.
@@ -347,24 +338,24 @@ bool cmofp() {
     vorneutil::sequencedate(d.day, d.month, d.year, h.fcststart);
     if (failed()) return false;
     std::string path;
-    if (!openon("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+    if (!step.open("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
     basin::File* f = vorneutil::unitfile(unit);
     if (!f || !basin::basinheader::writedate(*f, basin::basinheader::lumpdate, d)) {
-      return fail("Error writing file ", path);
+      return step.fail("Error writing file ", path);
     }
-    if (!closewritten(unit)) return fail("Error writing file ", path);
+    if (!closewritten(unit)) return step.fail("Error writing file ", path);
   }
 
   // The lumped days before the forecast start; a value that was not formed
   // repeats the one before it (0 at the start).
   int32_t smet = -1;
   std::string smetpath;
-  if (!openon("SMETOLTK.INT", basin::OpenMode::create, smetlen, smet, smetpath)) return false;
+  if (!step.open("SMETOLTK.INT", basin::OpenMode::create, smetlen, smet, smetpath)) return false;
   float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f;
   for (int64_t x = h.plotstart; x < h.fcststart; ++x) {
     const int64_t k = df::dayrecord(metkind, A, x);
     if (static_cast<std::size_t>(k) * metlen > state.allmet.size()) {
-      return fail("Error reading file ", metpath);
+      return step.fail("Error reading file ", metpath);
     }
     const char* rec = state.allmet.data() + static_cast<std::size_t>(k - 1) * metlen;
     const auto v1 = basin::getle<int16_t>(rec, df::valueoffset(metkind, 0));
@@ -429,7 +420,7 @@ bool cmofp() {
     }
     if (!flushout(smet, smetpath)) return false;
   }
-  if (!closewritten(smet)) return fail("Error writing file ", smetpath);
+  if (!closewritten(smet)) return step.fail("Error writing file ", smetpath);
   sendstatus(basin::status::compose(basin::status::Kind::replaceline, "Finished ..."));
   return true;
 }

@@ -45,26 +45,16 @@ void do_evap();
 
 namespace {
 
-constexpr std::string_view step = "CPFFSROM";
+constexpr Step step{"CPFFSROM"};
 
 // Characters of an EVPPARAM line that count.
 constexpr std::size_t paramlinelength = 80;
 
 using Date = basin::calendar::Dmy;
 
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
 bool refuse(std::string_view text) {
   errorprocess::report(text);
   return false;
-}
-
-// Opens a file of the lake directory on a free unit and records it. After a
-// false return errorlevel is set and the message sent.
-bool openlake(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
-              std::string& path) {
-  unit = 0;
-  return openlakefile(step, name, mode, reclen, unit, path);
 }
 
 bool sequence(const Date& d, int32_t& seq) {
@@ -77,14 +67,14 @@ bool sequence(const Date& d, int32_t& seq) {
 bool readebsnnm(std::string& code, int32_t& fcstlength) {
   int32_t unit = -1;
   std::string path;
-  if (!openlake("EBSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!step.open("EBSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
 
   static const basin::ff::Format a3("(A3, 8X)");
   std::string rec;
-  if (!readheader(unit, 1, rec) || !a3.read(rec, &code)) return fail("Error reading file ", path);
+  if (!readheader(unit, 1, rec) || !a3.read(rec, &code)) return step.fail("Error reading file ", path);
 
   Descriptor d;
-  if (!readdescriptor(unit, Chain::evaporation, d)) return fail("Error reading file ", path);
+  if (!readdescriptor(unit, Chain::evaporation, d)) return step.fail("Error reading file ", path);
   if (d.descriptor < 0 || (d.descriptor >= 1 && d.descriptor <= 4)) {
     vorneutil::closefile(unit);
     return refuse("CPFFSROM: Invalid sequencing of programs.");
@@ -94,7 +84,7 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
   int32_t newmetseq = 0, startseq = 0, endseq = 0;
   if (!readheaderdate(unit, 8, newmet) ||
       !readheaderdate(unit, 5, start)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq) || !sequence(start, startseq)) return false;
   if (newmetseq < startseq) {
@@ -102,7 +92,7 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
     return refuse("CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, end)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, end)) return step.fail("Error reading file ", path);
   vorneutil::closefile(unit);
   if (!sequence(end, endseq)) return false;
   fcstlength = endseq - startseq;
@@ -116,7 +106,7 @@ bool readscenariostart(Date& start, int32_t& startseq) {
   std::string path;
   if (!lakepath(step, "DATEFILE.INT", path)) return false;
   const int32_t unit = vorneutil::openfile("DATEFILE.INT", basin::OpenMode::read);
-  if (unit < 0) return errorprocess::failed() ? false : fail("Error opening file ", path);
+  if (unit < 0) return errorprocess::failed() ? false : step.fail("Error opening file ", path);
   std::array<int32_t, 3> dmy{};
   if (!kelvad2::readscenariostart(step, unit, path, i8, startseq, &dmy)) return false;
   start = {dmy[0], dmy[1], dmy[2]};
@@ -129,9 +119,9 @@ bool readclimateperiod(const std::string& code, int32_t& first, int32_t& last) {
   constexpr std::size_t reclen = df::reclen(df::Kind::mdclm);
   int32_t unit = -1;
   std::string path;
-  if (!openlake(code + "MD.CLM", basin::OpenMode::read, reclen, unit, path)) return false;
+  if (!step.open(code + "MD.CLM", basin::OpenMode::read, reclen, unit, path)) return false;
   df::Header header;
-  if (!df::readheader(*vorneutil::unitfile(unit), df::Kind::mdclm, header)) return fail("Error reading file ", path);
+  if (!df::readheader(*vorneutil::unitfile(unit), df::Kind::mdclm, header)) return step.fail("Error reading file ", path);
   first = header.first;
   last = header.last;
   vorneutil::closefile(unit);
@@ -142,7 +132,7 @@ bool readclimateperiod(const std::string& code, int32_t& first, int32_t& last) {
 bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
   int32_t in = -1;
   std::string oldpath, newpath;
-  if (!openlake("EVPPARAM." + code, basin::OpenMode::read, 0, in, oldpath)) return false;
+  if (!step.open("EVPPARAM." + code, basin::OpenMode::read, 0, in, oldpath)) return false;
   if (!lakepath(step, "NEWPARAM." + code, newpath)) return false;
   // NEWPARAM.<code> stays, partly written, after a failure to write it.
   basin::paths::Replacement replacement(basin::paths::resolve(oldpath), basin::paths::resolve(newpath),
@@ -160,13 +150,13 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
   auto put = [&](std::string_view text) { return fout->writeline(vorneutil::trimmed(text)); };
   auto copy = [&](int64_t lines) {
     for (int64_t k = 0; k < lines; ++k) {
-      if (!next()) return fail("Error reading file ", oldpath);
-      if (!put(line)) return fail("Error writing file ", newpath);
+      if (!next()) return step.fail("Error reading file ", oldpath);
+      if (!put(line)) return step.fail("Error writing file ", newpath);
     }
     return true;
   };
 
-  if (!next()) return fail("Error reading file ", oldpath);
+  if (!next()) return step.fail("Error reading file ", oldpath);
   std::string version = line.substr(0, 3);
   version.resize(3, ' ');
   if (version != "CLM") {
@@ -177,27 +167,27 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
     replacement.discard();
     return false;
   }
-  if (!put(line)) return fail("Error writing file ", newpath);
+  if (!put(line)) return step.fail("Error writing file ", newpath);
   if (!copy(13)) return false;
 
   static const basin::ff::Format date("(2I3, I5)");
   for (const Date* d : {&start, &end}) {
-    if (!next()) return fail("Error reading file ", oldpath);
-    if (!put(date.write(d->day, d->month, d->year))) return fail("Error writing file ", newpath);
+    if (!next()) return step.fail("Error reading file ", oldpath);
+    if (!put(date.write(d->day, d->month, d->year))) return step.fail("Error writing file ", newpath);
   }
   if (!copy(7)) return false;
 
   static const basin::ff::Format i11("(I11)");
   int32_t groups = 0;
-  if (!next() || !i11.read(line, &groups)) return fail("Error reading file ", oldpath);
-  if (!put(i11.write(groups))) return fail("Error writing file ", newpath);
+  if (!next() || !i11.read(line, &groups)) return step.fail("Error reading file ", oldpath);
+  if (!put(i11.write(groups))) return step.fail("Error writing file ", newpath);
   if (groups > 0 && !copy(3 * static_cast<int64_t>(groups))) return false;
 
   vorneutil::closefile(in);
-  if (!replacement.close()) return fail("Error writing file ", newpath);
+  if (!replacement.close()) return step.fail("Error writing file ", newpath);
 
   // The replacement is complete: put it in place of the old file at once.
-  if (!replacement.commit()) return fail("Error writing file ", oldpath);
+  if (!replacement.commit()) return step.fail("Error writing file ", oldpath);
   return true;
 }
 
@@ -205,9 +195,9 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
 bool advancedescriptor() {
   int32_t unit = -1;
   std::string path;
-  if (!openlake("EBSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
-  if (!writedescriptor(unit, Chain::evaporation, Descriptor{}, 7)) return fail("Error writing file ", path);
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!step.open("EBSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+  if (!writedescriptor(unit, Chain::evaporation, Descriptor{}, 7)) return step.fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
   return true;
 }
 
@@ -279,11 +269,11 @@ struct RunHeader {
 bool readbsnnm(RunHeader& h) {
   int32_t unit = -1;
   std::string path;
-  if (!openlake("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
-  if (!readheader(unit, 1, rec)) return fail("Error reading file ", path);
+  if (!readheader(unit, 1, rec)) return step.fail("Error reading file ", path);
   h.code = rec.substr(0, 3);
-  if (!readdescriptor(unit, Chain::runoff, h.record2)) return fail("Error reading file ", path);
+  if (!readdescriptor(unit, Chain::runoff, h.record2)) return step.fail("Error reading file ", path);
   const int32_t p = h.record2.descriptor;
   if (p < 0 || (p >= 1 && p <= 5)) {
     static const basin::ff::Format i0("(I0)");
@@ -298,15 +288,15 @@ bool readbsnnm(RunHeader& h) {
   Date newmet, newlump;
   int32_t newmetseq = 0, newlumpseq = 0;
   if (!readheaderdate(unit, 5, h.start)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   if (!sequence(h.start, h.startseq)) return false;
   if (!readheaderdate(unit, 8, newmet)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq)) return false;
   if (!readheaderdate(unit, 9, newlump)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   if (!sequence(newlump, newlumpseq)) return false;
   if (newmetseq != newlumpseq || newmetseq < h.startseq) {
@@ -314,7 +304,7 @@ bool readbsnnm(RunHeader& h) {
     return refuse(" CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, h.end)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, h.end)) return step.fail("Error reading file ", path);
   vorneutil::closefile(unit);
   return sequence(h.end, h.endseq);
 }
@@ -324,9 +314,9 @@ bool readperiod(const std::string& name, basin::datafiles::Kind kind, int32_t& f
   namespace df = basin::datafiles;
   int32_t unit = -1;
   std::string path;
-  if (!openlake(name, basin::OpenMode::read, df::reclen(kind), unit, path)) return false;
+  if (!step.open(name, basin::OpenMode::read, df::reclen(kind), unit, path)) return false;
   df::Header header;
-  if (!df::readheader(*vorneutil::unitfile(unit), kind, header)) return fail("Error reading file ", path);
+  if (!df::readheader(*vorneutil::unitfile(unit), kind, header)) return step.fail("Error reading file ", path);
   first = header.first;
   last = header.last;
   vorneutil::closefile(unit);
@@ -338,7 +328,7 @@ bool readrunscenariostart(int32_t& startseq) {
   static const basin::ff::Format i8("(I8)");
   int32_t unit = -1;
   std::string path;
-  return openlake("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
          kelvad2::readscenariostart(step, unit, path, i8, startseq);
 }
 
@@ -348,16 +338,16 @@ bool readsubbasinparam(const std::string& code, int32_t j, Subbasin& s) {
   static const basin::ff::Format e("(E13.6E2)");
   int32_t unit = -1;
   std::string path;
-  if (!openlake("PARAM" + subbasinnumber(j) + "." + code, basin::OpenMode::read, 0, unit, path)) return false;
+  if (!step.open("PARAM" + subbasinnumber(j) + "." + code, basin::OpenMode::read, 0, unit, path)) return false;
   basin::File* f = vorneutil::unitfile(unit);
   std::string line;
   auto next = [&]() { return f->readline(line) == basin::ReadStatus::ok; };
-  if (!next()) return fail("Error reading file ", path);
+  if (!next()) return step.fail("Error reading file ", path);
   s.name = line.substr(0, std::min<std::size_t>(line.size(), 10));
   s.name.resize(10, ' ');
-  if (!next() || !e.read(line, &s.area) || !next() || !next()) return fail("Error reading file ", path);
+  if (!next() || !e.read(line, &s.area) || !next() || !next()) return step.fail("Error reading file ", path);
   for (float& p : s.params) {
-    if (!next() || !e.read(line, &p)) return fail("Error reading file ", path);
+    if (!next() || !e.read(line, &p)) return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   return true;
@@ -370,16 +360,16 @@ bool readstorages(const std::string& code, int32_t j, int32_t startseq, Subbasin
   constexpr std::size_t reclen = df::reclen(df::Kind::sum);
   int32_t unit = -1;
   std::string path;
-  if (!openlake(code + subbasinnumber(j) + ".SUM", basin::OpenMode::read, reclen, unit, path)) return false;
+  if (!step.open(code + subbasinnumber(j) + ".SUM", basin::OpenMode::read, reclen, unit, path)) return false;
   basin::File* f = vorneutil::unitfile(unit);
   df::Header header;
-  if (!df::readrecord1(*f, df::Kind::sum, header)) return fail("Error reading file ", path);
+  if (!df::readrecord1(*f, df::Kind::sum, header)) return step.fail("Error reading file ", path);
   const int32_t first = header.first;
   const int16_t factor = header.factor;
   unsigned char rec[reclen];
   // A day before the first day has no record (the records before it are the header).
   if (startseq < first || !f->readrec(df::dayrecord(df::Kind::sum, first, startseq), rec)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   for (int k = 1; k <= 5; ++k) {
     const float v =
@@ -394,12 +384,12 @@ bool readstorages(const std::string& code, int32_t j, int32_t startseq, Subbasin
 bool writelines(const std::string& name, const std::vector<std::string>& lines) {
   int32_t unit = -1;
   std::string path;
-  if (!openlake(name, basin::OpenMode::create, 0, unit, path)) return false;
+  if (!step.open(name, basin::OpenMode::create, 0, unit, path)) return false;
   basin::File* f = vorneutil::unitfile(unit);
   for (const std::string& line : lines) {
-    if (!f->writeline(line)) return fail("Error writing file ", path);
+    if (!f->writeline(line)) return step.fail("Error writing file ", path);
   }
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
   return true;
 }
 
@@ -469,9 +459,9 @@ bool run() {
   // The runoff chain moves on to the model run of the year.
   int32_t unit = -1;
   std::string path;
-  if (!openlake("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
-  if (!writedescriptor(unit, Chain::runoff, h.record2, 7)) return fail("Error writing file ", path);
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!step.open("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+  if (!writedescriptor(unit, Chain::runoff, h.record2, 7)) return step.fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
   return true;
 }
 

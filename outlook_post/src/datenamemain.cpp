@@ -17,7 +17,7 @@ namespace kelvad2 {
 
 namespace {
 
-constexpr std::string_view step = "DATENAME";
+constexpr Step step{"DATENAME"};
 
 // Fixed units of the step.
 constexpr int32_t listunit = 11;      // DATENAME.LIS
@@ -28,13 +28,6 @@ constexpr int32_t copyunit = 41;      // the DAT2 copy
 constexpr std::size_t namelength = 12;  // characters of a DATENAME.LIS line that count
 constexpr std::size_t linelength = 10;  // characters of a year-file line that count
 constexpr int yearlines = 7;
-
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a fixed unit and records it.
-bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::string& path) {
-  return openlakefile(step, name, mode, 0, unit, path);
-}
 
 // The first 12 characters of a line, blank-padded.
 std::string first12(std::string_view line) {
@@ -55,11 +48,11 @@ bool usable(const std::string& name) {
 // Steps 1 to 3: the staged name from DATENAME.LIS, which is then deleted.
 bool stagedname(std::string& staged) {
   std::string path;
-  if (!openon(listunit, "DATENAME.LIS", basin::OpenMode::read, path)) return false;
+  if (!step.openon(listunit, "DATENAME.LIS", basin::OpenMode::read, 0, path)) return false;
   basin::File* list = vorneutil::unitfile(listunit);
   std::string line;
   for (;;) {
-    if (list->readline(line) != basin::ReadStatus::ok) return fail("Error reading file ", path);
+    if (list->readline(line) != basin::ReadStatus::ok) return step.fail("Error reading file ", path);
     staged = first12(line);
     if (usable(staged)) break;
   }
@@ -77,9 +70,9 @@ void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lake
     const std::string year = staged.substr(4, 4);
 
     std::string datefile;
-    if (!openon(datefileunit, "DATEFILE.INT", basin::OpenMode::create, datefile)) return false;
+    if (!step.openon(datefileunit, "DATEFILE.INT", basin::OpenMode::create, 0, datefile)) return false;
     std::string yearfile;
-    if (!openon(yearunit, staged, basin::OpenMode::read, yearfile)) return false;
+    if (!step.openon(yearunit, staged, basin::OpenMode::read, 0, yearfile)) return false;
 
     // The first ten characters of the first seven lines, trailing blanks removed.
     std::array<std::string, yearlines> lines;
@@ -87,20 +80,20 @@ void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lake
     basin::File* out = vorneutil::unitfile(datefileunit);
     std::string line;
     for (auto& l : lines) {
-      if (in->readline(line) != basin::ReadStatus::ok) return fail("Error reading file ", yearfile);
+      if (in->readline(line) != basin::ReadStatus::ok) return step.fail("Error reading file ", yearfile);
       l = vorneutil::trimmed(std::string_view(line).substr(0, std::min(line.size(), linelength)));
-      if (!out->writeline(l)) return fail("Error writing file ", datefile);
+      if (!out->writeline(l)) return step.fail("Error writing file ", datefile);
     }
-    if (!closewritten(datefileunit)) return fail("Error writing file ", datefile);
+    if (!closewritten(datefileunit)) return step.fail("Error writing file ", datefile);
 
     if (staged.compare(0, 4, "DAT1") == 0) {
       std::string copy;
-      if (!openon(copyunit, "DAT2" + staged.substr(4), basin::OpenMode::create, copy)) return false;
+      if (!step.openon(copyunit, "DAT2" + staged.substr(4), basin::OpenMode::create, 0, copy)) return false;
       basin::File* c = vorneutil::unitfile(copyunit);
       for (const auto& l : lines) {
-        if (!c->writeline(l)) return fail("Error writing file ", copy);
+        if (!c->writeline(l)) return step.fail("Error writing file ", copy);
       }
-      if (!closewritten(copyunit)) return fail("Error writing file ", copy);
+      if (!closewritten(copyunit)) return step.fail("Error writing file ", copy);
     } else {
       errorprocess::setmessage("Processing year " + year);
       errorprocess::passmsg();
@@ -112,13 +105,13 @@ void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lake
     // The new list must be a new file.
     std::string list;
     if (!lakepath(step, "DATENAME.LIS", list)) return false;
-    if (basin::paths::isfile(list)) return fail("Error opening file ", list);
-    if (!openon(listunit, "DATENAME.LIS", basin::OpenMode::create, list)) return false;
+    if (basin::paths::isfile(list)) return step.fail("Error opening file ", list);
+    if (!step.openon(listunit, "DATENAME.LIS", basin::OpenMode::create, 0, list)) return false;
     static const basin::ff::Format outlook("('FOR OUTLOOK YEAR ', A4, ':')");
     if (!vorneutil::unitfile(listunit)->writeline(outlook.write(year))) {
-      return fail("Error writing file ", list);
+      return step.fail("Error writing file ", list);
     }
-    if (!closewritten(listunit)) return fail("Error writing file ", list);
+    if (!closewritten(listunit)) return step.fail("Error writing file ", list);
     return true;
   };
 

@@ -18,7 +18,7 @@ namespace kelvad2 {
 
 namespace {
 
-constexpr std::string_view step = "ELMPOUT1";
+constexpr Step step{"ELMPOUT1"};
 
 // Fixed units of the step.
 constexpr int32_t datefileunit = 11;  // DATEFILE.INT
@@ -33,37 +33,29 @@ constexpr std::size_t zsevlen = df::reclen(df::Kind::zsevap);
 // Days copied per block (bounds the buffers for long forecasts).
 constexpr int64_t blockdays = 4096;
 
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a fixed unit and records it.
-bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
-            std::string& path) {
-  return openlakefile(step, name, mode, reclen, unit, path);
-}
-
 // Step 1: the scenario start S and the scenario-year tag from DATEFILE.INT.
 bool scenariostart(int32_t& start, std::string& tag) {
   static const basin::ff::Format i4("(I4)");
   std::string path;
-  return openon(datefileunit, "DATEFILE.INT", basin::OpenMode::read, 0, path) &&
+  return step.openon(datefileunit, "DATEFILE.INT", basin::OpenMode::read, 0, path) &&
          readscenariostart(step, datefileunit, path, i4, start, nullptr, &tag);
 }
 
 // Steps 2 and 3: the descriptor check and the forecast period F0..F1.
 bool forecastperiod(int32_t& first, int32_t& last) {
   std::string path;
-  if (!openon(headerunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
+  if (!step.openon(headerunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   Descriptor d;
-  if (!readdescriptor(headerunit, Chain::evaporation, d)) return fail("Error reading file ", path);
+  if (!readdescriptor(headerunit, Chain::evaporation, d)) return step.fail("Error reading file ", path);
   if (d.descriptor != 8) {
     errorprocess::report("ELMPOUT1: Invalid sequencing of forecast programs.");
     return false;
   }
   basin::calendar::Dmy t;
-  if (!readheaderdate(headerunit, 5, t)) return fail("Error reading file ", path);
+  if (!readheaderdate(headerunit, 5, t)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(t.day, t.month, t.year, first);
   if (errorprocess::failed()) return false;
-  if (!readheaderdate(headerunit, 6, t)) return fail("Error reading file ", path);
+  if (!readheaderdate(headerunit, 6, t)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(t.day, t.month, t.year, last);
   if (errorprocess::failed()) return false;
   vorneutil::closefile(headerunit);
@@ -102,9 +94,9 @@ bool copydays(int32_t first, int64_t n, int64_t firstrec, const std::string& zse
     }
     // The file was created empty: its records follow one another from byte 0.
     if (!records.empty() && !out->write(records.data(), records.size())) {
-      return fail("Error writing file ", estotlpath);
+      return step.fail("Error writing file ", estotlpath);
     }
-    if (got < count) return fail("Error reading file ", zsevpath);
+    if (got < count) return step.fail("Error reading file ", zsevpath);
     done += count;
   }
   return true;
@@ -123,12 +115,12 @@ void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
     const int64_t n = static_cast<int64_t>(last) - first + 1;
 
     std::string zsevpath;
-    if (!openon(zsevunit, "ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevpath)) {
+    if (!step.openon(zsevunit, "ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevpath)) {
       return false;
     }
     df::Header header;
     if (!df::readrecord1(*vorneutil::unitfile(zsevunit), df::Kind::zsevap, header)) {
-      return fail("Error reading file ", zsevpath);
+      return step.fail("Error reading file ", zsevpath);
     }
     const int32_t z0 = header.first;
     const int32_t z1 = header.last;
@@ -141,7 +133,7 @@ void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
     }
 
     std::string estotlpath;
-    if (!openon(estotlunit, "ESTOTL" + tag + ".INT", basin::OpenMode::create, EstotlRecord::length,
+    if (!step.openon(estotlunit, "ESTOTL" + tag + ".INT", basin::OpenMode::create, EstotlRecord::length,
                 estotlpath)) {
       return false;
     }
@@ -149,18 +141,18 @@ void do_elmp1(int32_t& status, int32_t handle, const char* lake, int32_t lakelen
     if (!copydays(first, n, firstrec, zsevpath, estotlpath)) return false;
     const bool written = vorneutil::closeunit(estotlunit);
     vorneutil::filewasclosed(estotlunit);
-    if (!written) return fail("Error writing file ", estotlpath);
+    if (!written) return step.fail("Error writing file ", estotlpath);
     vorneutil::closefile(zsevunit);
 
     // Only now, with the year's outlook complete, does the chain move on.
     std::string headerpath;
-    if (!openon(headerunit, "EBSNNM", basin::OpenMode::update, headerreclen, headerpath)) return false;
+    if (!step.openon(headerunit, "EBSNNM", basin::OpenMode::update, headerreclen, headerpath)) return false;
     if (!writedescriptor(headerunit, Chain::evaporation, Descriptor{}, 10)) {
-      return fail("Error writing file ", headerpath);
+      return step.fail("Error writing file ", headerpath);
     }
     const bool closed = vorneutil::closeunit(headerunit);
     vorneutil::filewasclosed(headerunit);
-    if (!closed) return fail("Error writing file ", headerpath);
+    if (!closed) return step.fail("Error writing file ", headerpath);
     return true;
   };
 

@@ -48,7 +48,7 @@ using elmpout2_main::nvalues;
 using elmpout2_main::state;
 using errorprocess::failed;
 
-constexpr std::string_view step = "ELMPOUT2";
+constexpr Step step{"ELMPOUT2"};
 
 // Fixed units of the step.
 constexpr int32_t ebsnnmunit = 11;    // EBSNNM
@@ -65,25 +65,6 @@ constexpr int64_t blockdays = 4096;  // lead-in days read at a time
 // A value is present when above this; a mean without any is nomean.
 constexpr float present = -99.0f;
 constexpr float nomean = -99.9f;
-
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a fixed unit and records it.
-bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
-            std::string& path) {
-  return openlakefile(step, name, mode, reclen, unit, path);
-}
-
-// Closes a unit that was written; false (with the message) when its data
-// could not be written.
-bool closewritten(int32_t unit, const std::string& path) {
-  return kelvad2::closewritten(unit) || fail("Error writing file ", path);
-}
-
-bool writetext(int32_t unit, const std::string& path) {
-  return state.text.empty() || vorneutil::unitfile(unit)->write(state.text) ||
-         fail("Error writing file ", path);
-}
 
 // Reads count records from record k into state.records; returns how many of
 // them, from the first, the file holds.
@@ -119,11 +100,11 @@ bool appendday(int32_t seq, const std::array<float, nvalues>& v) {
 // stays open while the year list is read.
 bool basinheader(Basin& b) {
   std::string path;
-  if (!openon(ebsnnmunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
+  if (!step.openon(ebsnnmunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   std::string rec1;
   Descriptor d;
   if (!readheader(ebsnnmunit, 1, rec1) || !readdescriptor(ebsnnmunit, Chain::evaporation, d)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   b.code = rec1.substr(0, 3);
   if (d.descriptor != 10) {
@@ -135,14 +116,14 @@ bool basinheader(Basin& b) {
   if (!readyearlist(step, yearfileunit, state.years)) return false;
 
   Dmy f;
-  if (!readheaderdate(ebsnnmunit, 5, f)) return fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, 5, f)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, 6, f)) return fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, 6, f)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcstend);
   if (failed()) return false;
   if (!readheaderdate(ebsnnmunit, 7, b.plot)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
   if (failed()) return false;
@@ -156,20 +137,20 @@ bool esmulsto(const Basin& b, int64_t ndays) {
   static const basin::ff::Format count("(I5)");
   static const basin::ff::Format date("(2I3, I5)");
   std::string zpath;
-  if (!openon(zsevapprunit, "ZSEVAPPR." + b.code, basin::OpenMode::read, zsevlen, zpath)) return false;
+  if (!step.openon(zsevapprunit, "ZSEVAPPR." + b.code, basin::OpenMode::read, zsevlen, zpath)) return false;
   basin::File& z = *vorneutil::unitfile(zsevapprunit);
   df::Header header;
-  if (!df::readrecord1(z, df::Kind::zsevappr, header)) return fail("Error reading file ", zpath);
+  if (!df::readrecord1(z, df::Kind::zsevappr, header)) return step.fail("Error reading file ", zpath);
   const int32_t first = header.first;
 
   std::string path;
-  if (!openon(esmulstounit, "ESMULSTO.INT", basin::OpenMode::create, 0, path)) return false;
+  if (!step.openon(esmulstounit, "ESMULSTO.INT", basin::OpenMode::create, 0, path)) return false;
   state.text = count.write(ndays) + "\r\n" + date.write(b.plot.day, b.plot.month, b.plot.year) + "\r\n";
-  if (!writetext(esmulstounit, path)) return false;
+  if (!step.write(esmulstounit, state.text, path)) return false;
 
   for (int64_t s = b.plotstart; s < b.fcststart;) {
     // A day before the file's first day has no record: record 1 is the header.
-    if (s < first) return fail("Error reading file ", zpath);
+    if (s < first) return step.fail("Error reading file ", zpath);
     const int64_t want = std::min<int64_t>(blockdays, b.fcststart - s);
     const int64_t got = readrecords(z, df::dayrecord(df::Kind::zsevappr, first, s), want);
     state.text.clear();
@@ -181,19 +162,19 @@ bool esmulsto(const Basin& b, int64_t ndays) {
       }
       if (!appendday(static_cast<int32_t>(s + k), v)) return false;
     }
-    if (!writetext(esmulstounit, path)) return false;
-    if (got < want) return fail("Error reading file ", zpath);
+    if (!step.write(esmulstounit, state.text, path)) return false;
+    if (got < want) return step.fail("Error reading file ", zpath);
     s += want;
   }
   vorneutil::closefile(zsevapprunit);
-  return closewritten(esmulstounit, path);
+  return step.closewritten(esmulstounit, path);
 }
 
 // ESTOTLKS.INT: per forecast day the mean of the present values of each of
 // the six quantities over the scenario years, formed chunk by chunk.
 bool estotlks(const Basin& b, int64_t ndays) {
   std::string path;
-  if (!openon(estotlksunit, "ESTOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
+  if (!step.openon(estotlksunit, "ESTOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
   const auto chunk = static_cast<std::size_t>(std::min(chunkdays, std::max<int64_t>(ndays, 0)));
   for (auto& s : state.sums) s.assign(chunk, 0.0f);
   for (auto& c : state.counts) c.assign(chunk, 0);
@@ -205,12 +186,12 @@ bool estotlks(const Basin& b, int64_t ndays) {
     for (auto& c : state.counts) std::fill(c.begin(), c.end(), 0);
     for (const std::string& tag : state.years) {
       std::string estotlpath;
-      if (!openon(estotlunit, "ESTOTL" + tag + ".INT", basin::OpenMode::read, yf::EstotlRecord::length,
+      if (!step.openon(estotlunit, "ESTOTL" + tag + ".INT", basin::OpenMode::read, yf::EstotlRecord::length,
                   estotlpath)) {
         return false;
       }
       if (readrecords(*vorneutil::unitfile(estotlunit), j0, want) < want) {
-        return fail("Error reading file ", estotlpath);
+        return step.fail("Error reading file ", estotlpath);
       }
       for (int64_t k = 0; k < want; ++k) {
         const auto r = yf::EstotlRecord::decode(state.records.data() + k * yf::EstotlRecord::length);
@@ -235,10 +216,10 @@ bool estotlks(const Basin& b, int64_t ndays) {
       }
       if (!appendday(static_cast<int32_t>(b.fcststart + j0 - 1 + k), mean)) return false;
     }
-    if (!writetext(estotlksunit, path)) return false;
+    if (!step.write(estotlksunit, state.text, path)) return false;
     j0 = j1 + 1;
   }
-  return closewritten(estotlksunit, path);
+  return step.closewritten(estotlksunit, path);
 }
 
 bool elmpout2() {
@@ -252,11 +233,11 @@ bool elmpout2() {
 
   // Both summaries are written: the evaporation chain ends.
   std::string path;
-  if (!openon(ebsnnmunit, "EBSNNM", basin::OpenMode::update, headerreclen, path)) return false;
+  if (!step.openon(ebsnnmunit, "EBSNNM", basin::OpenMode::update, headerreclen, path)) return false;
   if (!writedescriptor(ebsnnmunit, Chain::evaporation, Descriptor{}, 0)) {
-    return fail("Error writing file ", path);
+    return step.fail("Error writing file ", path);
   }
-  return closewritten(ebsnnmunit, path);
+  return step.closewritten(ebsnnmunit, path);
 }
 
 }  // namespace

@@ -49,6 +49,46 @@ bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode 
 // data could not be written.
 bool closewritten(int32_t unit);
 
+// The file handling of one step: its messages begin with the step's name
+// ("<step>: Error opening file " + path, "Error reading file ", "Error
+// writing file "). A Step converts to its name where a routine takes one.
+class Step {
+ public:
+  constexpr explicit Step(std::string_view name) : name_(name) {}
+  constexpr std::string_view name() const { return name_; }
+  constexpr operator std::string_view() const { return name_; }
+
+  // "<step>: " + what + path through passmsg, errorlevel 1; returns false.
+  bool fail(std::string_view what, const std::string& path) const { return stepfail(name_, what, path); }
+  // The path of a file of the lake directory (lakepath).
+  bool path(std::string_view name, std::string& path) const { return lakepath(name_, name, path); }
+  // Opens a file of the lake directory on a free unit (returned in unit)
+  // and records it.
+  bool open(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
+            std::string& path) const {
+    unit = 0;
+    return openlakefile(name_, name, mode, reclen, unit, path);
+  }
+  // Opens a file of the lake directory on the fixed unit given and records it.
+  bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
+              std::string& path) const {
+    return openlakefile(name_, name, mode, reclen, unit, path);
+  }
+  // Closes a unit that was written; false, with "Error writing file ", when
+  // its data could not be written.
+  bool closewritten(int32_t unit, const std::string& path) const {
+    return kelvad2::closewritten(unit) || fail("Error writing file ", path);
+  }
+  // Writes text to the unit; false, with "Error writing file ", on failure.
+  bool write(int32_t unit, std::string_view text, const std::string& path) const {
+    basin::File* f = vorneutil::unitfile(unit);
+    return text.empty() || (f && f->write(text)) || fail("Error writing file ", path);
+  }
+
+ private:
+  std::string_view name_;
+};
+
 // The staged scenario start: lines 1-3 of DATEFILE.INT on the open unit,
 // day, month and year each read with field ("(I4)" or "(I8)"). The unit is
 // closed and start set to their day sequence number; dmy (when given)

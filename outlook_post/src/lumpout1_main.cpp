@@ -52,7 +52,7 @@ namespace yf = basin::yearfiles;
 using errorprocess::failed;
 using lumpout1_main::state;
 
-constexpr std::string_view step = "LUMPOUT1";
+constexpr Step step{"LUMPOUT1"};
 
 constexpr std::size_t lengthreclen = 52;  // LENGTH.<lake>: text read as 52-byte records
 constexpr int32_t maxlength = 1200;       // months of the monthly table
@@ -64,15 +64,6 @@ constexpr std::size_t clmlen = df::reclen(df::Kind::nnclm);
 
 // A value of the daily computation counts when above this.
 constexpr float counts = -99.0f;
-
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a free unit and records it.
-bool openon(std::string_view name, basin::OpenMode mode, std::size_t reclen, int32_t& unit,
-            std::string& path) {
-  unit = 0;
-  return openlakefile(step, name, mode, reclen, unit, path);
-}
 
 // Appends bytes to a file written from its start.
 bool writebytes(basin::File& f, const std::vector<unsigned char>& bytes) {
@@ -86,7 +77,7 @@ bool scenariostart(int32_t& start, std::string& tag) {
   static const basin::ff::Format i4("(I4)");
   int32_t unit = -1;
   std::string path;
-  return openon("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
          readscenariostart(step, unit, path, i4, start, nullptr, &tag);
 }
 
@@ -101,11 +92,11 @@ struct Basin {
 bool basinheader(Basin& b) {
   int32_t unit = -1;
   std::string path;
-  if (!openon("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec1;
-  if (!readheader(unit, 1, rec1)) return fail("Error reading file ", path);
+  if (!readheader(unit, 1, rec1)) return step.fail("Error reading file ", path);
   b.bsn = rec1.substr(0, 3);
-  if (!readdescriptor(unit, Chain::runoff, b.record2)) return fail("Error reading file ", path);
+  if (!readdescriptor(unit, Chain::runoff, b.record2)) return step.fail("Error reading file ", path);
   if (b.record2.descriptor != 9) {
     errorprocess::report("LUMPOUT1: Invalid sequencing of forecast programs.");
     return false;
@@ -116,11 +107,11 @@ bool basinheader(Basin& b) {
     return false;
   }
   if (!readheaderdate(unit, 5, b.start)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.start.day, b.start.month, b.start.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(unit, 6, b.end)) return fail("Error reading file ", path);
+  if (!readheaderdate(unit, 6, b.end)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(b.end.day, b.end.month, b.end.year, b.fcstend);
   if (failed()) return false;
   vorneutil::closefile(unit);
@@ -132,11 +123,11 @@ bool tablelength(const std::string& bsn, int32_t& length) {
   static const basin::ff::Format months("(45X, I5)");
   int32_t unit = -1;
   std::string path;
-  if (!openon("LENGTH." + bsn, basin::OpenMode::read, lengthreclen, unit, path)) return false;
+  if (!step.open("LENGTH." + bsn, basin::OpenMode::read, lengthreclen, unit, path)) return false;
   std::array<char, lengthreclen> rec{};
   if (!vorneutil::unitfile(unit)->readrec(1, rec.data()) ||
       !months.read(std::string_view(rec.data(), rec.size()), &length)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   return true;
@@ -158,16 +149,16 @@ int32_t usablelake(const std::string& bsn) {
 bool lakeprecip(const std::string& bsn, int32_t scenstart, int64_t nd) {
   int32_t unit = -1;
   std::string path;
-  if (!openon(bsn + "00.CLM", basin::OpenMode::read, clmlen, unit, path)) return false;
+  if (!step.open(bsn + "00.CLM", basin::OpenMode::read, clmlen, unit, path)) return false;
   basin::File& f = *vorneutil::unitfile(unit);
   df::Header header;
-  if (!df::readrecord1(f, df::Kind::nnclm, header)) return fail("Error reading file ", path);
+  if (!df::readrecord1(f, df::Kind::nnclm, header)) return step.fail("Error reading file ", path);
   const int32_t first = header.first;
   // A day before the file's first day has no record (the records before it
   // are the header).
-  if (nd > 0 && scenstart < first) return fail("Error reading file ", path);
+  if (nd > 0 && scenstart < first) return step.fail("Error reading file ", path);
   if (basin::readupto(f, df::dayrecord(df::Kind::nnclm, first, scenstart), nd, state.clmrecs) < nd) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   for (int64_t k = 0; k < nd; ++k) {
     const auto v =
@@ -215,19 +206,19 @@ bool writetables(const std::string& tag, const Basin& b, const Dates& first, int
   // NBSOTL: one float a day.
   int32_t unit = -1;
   std::string path;
-  if (!openon("NBSOTL" + tag + ".INT", basin::OpenMode::create, yf::nbsotllength, unit, path)) return false;
+  if (!step.open("NBSOTL" + tag + ".INT", basin::OpenMode::create, yf::nbsotllength, unit, path)) return false;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(nd) * yf::nbsotllength);
   for (int64_t k = 0; k < nd; ++k) {
     basin::putle<float>(bytes.data(), static_cast<std::size_t>(k) * yf::nbsotllength,
                         state.dlynbs[static_cast<std::size_t>(k)]);
   }
-  if (!writebytes(*vorneutil::unitfile(unit), bytes)) return fail("Error writing file ", path);
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!writebytes(*vorneutil::unitfile(unit), bytes)) return step.fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
 
   // FCSTBL: one line a month from the forecast-start month; a first month
   // that began before the forecast start adds a line.
   static const basin::ff::Format line("(4F8.2, 5X, I2, '/', I4)");
-  if (!openon("FCSTBL" + tag + ".INT", basin::OpenMode::create, 0, unit, path)) return false;
+  if (!step.open("FCSTBL" + tag + ".INT", basin::OpenMode::create, 0, unit, path)) return false;
   const int64_t lines = int64_t{length} + (b.start.day != 1 ? 1 : 0);
   int32_t month = first.month, year = first.year;
   std::string text;
@@ -241,8 +232,8 @@ bool writetables(const std::string& tag, const Basin& b, const Dates& first, int
       ++year;
     }
   }
-  if (!vorneutil::unitfile(unit)->write(text)) return fail("Error writing file ", path);
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!vorneutil::unitfile(unit)->write(text)) return step.fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
   return true;
 }
 
@@ -323,11 +314,11 @@ bool lumpout1() {
   if (failed()) return false;
 
   Summary sum;
-  if (!openon(b.bsn + "ALL.SUM", basin::OpenMode::read, sumlen, sum.unit, sum.path)) return false;
+  if (!step.open(b.bsn + "ALL.SUM", basin::OpenMode::read, sumlen, sum.unit, sum.path)) return false;
   {
     df::Header header;
     if (!df::readrecord1(*vorneutil::unitfile(sum.unit), df::Kind::sum, header)) {
-      return fail("Error reading file ", sum.path);
+      return step.fail("Error reading file ", sum.path);
     }
     sum.first = header.first;
     sum.factor = header.factor;
@@ -356,7 +347,7 @@ bool lumpout1() {
     if (failed()) return false;
     const int64_t observed = b.start.day - 1;
     if (summarydays(sum, int64_t{b.fcststart} - observed, observed) < observed) {
-      return fail("Error reading file ", sum.path);
+      return step.fail("Error reading file ", sum.path);
     }
     for (int64_t j = 0; j < observed; ++j) {
       const int16_t c1 = sumvalue(j, 0);
@@ -370,12 +361,12 @@ bool lumpout1() {
   // The evaporation model's output must cover every scenario day.
   int32_t zsevunit = -1;
   std::string zsevpath;
-  if (!openon("ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevunit, zsevpath)) return false;
+  if (!step.open("ZSEV" + tag + ".INT", basin::OpenMode::read, zsevlen, zsevunit, zsevpath)) return false;
   int32_t zfirst = 0, zlast = 0;
   {
     df::Header header;
     if (!df::readrecord1(*vorneutil::unitfile(zsevunit), df::Kind::zsevap, header)) {
-      return fail("Error reading file ", zsevpath);
+      return step.fail("Error reading file ", zsevpath);
     }
     zfirst = header.first;
     zlast = header.last;
@@ -389,9 +380,9 @@ bool lumpout1() {
 
   int32_t stootlunit = -1, dlytblunit = -1;
   std::string stootlpath, dlytblpath;
-  if (!openon("STOOTL" + tag + ".INT", basin::OpenMode::create, yf::StootlRecord::length, stootlunit,
+  if (!step.open("STOOTL" + tag + ".INT", basin::OpenMode::create, yf::StootlRecord::length, stootlunit,
               stootlpath) ||
-      !openon("DLYTBL" + tag + ".INT", basin::OpenMode::create, yf::DlytblRecord::length, dlytblunit,
+      !step.open("DLYTBL" + tag + ".INT", basin::OpenMode::create, yf::DlytblRecord::length, dlytblunit,
               dlytblpath)) {
     return false;
   }
@@ -400,7 +391,7 @@ bool lumpout1() {
   {
     unsigned char rec[yf::DlytblHeader::length];
     yf::DlytblHeader{b.fcststart, b.fcstend}.encode(rec);
-    if (!dlytbl.write(rec, sizeof rec)) return fail("Error writing file ", dlytblpath);
+    if (!dlytbl.write(rec, sizeof rec)) return step.fail("Error writing file ", dlytblpath);
   }
 
   // The day records of the forecast days: ALL.SUM on the forecast dates,
@@ -457,23 +448,23 @@ bool lumpout1() {
     d.nbs = state.dlynbs[kk] * 10.0f;
     d.encode(dly.data() + kk * yf::DlytblRecord::length);
   }
-  if (!writebytes(stootl, stoo)) return fail("Error writing file ", stootlpath);
-  if (!writebytes(dlytbl, dly)) return fail("Error writing file ", dlytblpath);
-  if (gotsum < nd && gotsum <= gotzsev) return fail("Error reading file ", sum.path);
-  if (gotzsev < nd) return fail("Error reading file ", zsevpath);
+  if (!writebytes(stootl, stoo)) return step.fail("Error writing file ", stootlpath);
+  if (!writebytes(dlytbl, dly)) return step.fail("Error writing file ", dlytblpath);
+  if (gotsum < nd && gotsum <= gotzsev) return step.fail("Error reading file ", sum.path);
+  if (gotzsev < nd) return step.fail("Error reading file ", zsevpath);
 
   vorneutil::closefile(sum.unit);
-  if (!closewritten(stootlunit)) return fail("Error writing file ", stootlpath);
-  if (!closewritten(dlytblunit)) return fail("Error writing file ", dlytblpath);
+  if (!closewritten(stootlunit)) return step.fail("Error writing file ", stootlpath);
+  if (!closewritten(dlytblunit)) return step.fail("Error writing file ", dlytblpath);
 
   if (!writetables(tag, b, first, length, nd)) return false;
 
   // The year's outlook is complete: the chain moves on.
   int32_t unit = -1;
   std::string path;
-  if (!openon("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
-  if (!writedescriptor(unit, Chain::runoff, b.record2, 10)) return fail("Error writing file ", path);
-  if (!closewritten(unit)) return fail("Error writing file ", path);
+  if (!step.open("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
+  if (!writedescriptor(unit, Chain::runoff, b.record2, 10)) return step.fail("Error writing file ", path);
+  if (!closewritten(unit)) return step.fail("Error writing file ", path);
 
   // Only now is the evaporation output of the year used up.
   vorneutil::closeunitdelete(zsevunit);

@@ -63,7 +63,7 @@ using lumpout2_main::nmonthly;
 using lumpout2_main::nstorages;
 using lumpout2_main::state;
 
-constexpr std::string_view step = "LUMPOUT2";
+constexpr Step step{"LUMPOUT2"};
 
 // Fixed units of the step.
 constexpr int32_t bsnnmunit = 11;     // BSNNM
@@ -93,25 +93,6 @@ constexpr std::array<std::string_view, 12> monthnames{"January", "February", "Ma
                                                       "May",     "June",     "July",      "August",
                                                       "September", "October", "November",  "December"};
 
-bool fail(std::string_view what, const std::string& path) { return stepfail(step, what, path); }
-
-// Opens a file of the lake directory on a fixed unit and records it.
-bool openon(int32_t unit, std::string_view name, basin::OpenMode mode, std::size_t reclen,
-            std::string& path) {
-  return openlakefile(step, name, mode, reclen, unit, path);
-}
-
-// Closes a unit that was written; false (with the message) when its data
-// could not be written.
-bool closewritten(int32_t unit, const std::string& path) {
-  return kelvad2::closewritten(unit) || fail("Error writing file ", path);
-}
-
-bool writetext(int32_t unit, const std::string& path) {
-  return state.text.empty() || vorneutil::unitfile(unit)->write(state.text) ||
-         fail("Error writing file ", path);
-}
-
 // Reads count records from record k into state.records; returns how many of
 // them, from the first, the file holds.
 int64_t readrecords(basin::File& f, int64_t k, int64_t count) {
@@ -130,10 +111,10 @@ struct Basin {
 
 bool basinheader(Basin& b) {
   std::string path;
-  if (!openon(bsnnmunit, "BSNNM", basin::OpenMode::read, headerreclen, path)) return false;
+  if (!step.openon(bsnnmunit, "BSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   std::string rec1;
   if (!readheader(bsnnmunit, 1, rec1) || !readdescriptor(bsnnmunit, Chain::runoff, b.record2)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   b.code = rec1.substr(0, 3);
   if (b.record2.descriptor != 10) {
@@ -141,14 +122,14 @@ bool basinheader(Basin& b) {
     return false;
   }
   Dmy d;
-  if (!readheaderdate(bsnnmunit, 5, d)) return fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, 5, d)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, 6, d)) return fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, 6, d)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcstend);
   if (failed()) return false;
   if (!readheaderdate(bsnnmunit, 7, b.plot)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
   if (failed()) return false;
@@ -177,22 +158,22 @@ bool simulsto(const Basin& b, int64_t ndays) {
   static const basin::ff::Format count("(I5)");
   static const basin::ff::Format date("(I5, I3, I5)");
   std::string sumpath;
-  if (!openon(allsumunit, b.code + "ALL.SUM", basin::OpenMode::read, sumlen, sumpath)) return false;
+  if (!step.openon(allsumunit, b.code + "ALL.SUM", basin::OpenMode::read, sumlen, sumpath)) return false;
   basin::File& sum = *vorneutil::unitfile(allsumunit);
   df::Header header;
-  if (!df::readrecord1(sum, df::Kind::sum, header)) return fail("Error reading file ", sumpath);
+  if (!df::readrecord1(sum, df::Kind::sum, header)) return step.fail("Error reading file ", sumpath);
   const int32_t first = header.first;
   const auto factor = static_cast<float>(header.factor);
 
   std::string path;
-  if (!openon(simulstounit, "SIMULSTO.INT", basin::OpenMode::create, 0, path)) return false;
+  if (!step.openon(simulstounit, "SIMULSTO.INT", basin::OpenMode::create, 0, path)) return false;
   state.text = count.write(ndays) + "\r\n" + date.write(b.plot.day, b.plot.month, b.plot.year) + "\r\n";
-  if (!writetext(simulstounit, path)) return false;
+  if (!step.write(simulstounit, state.text, path)) return false;
 
   for (int64_t s = b.plotstart; s < b.fcststart;) {
     // A day before the summary's first day has no record: the records
     // before the first day record are the header.
-    if (s < first) return fail("Error reading file ", sumpath);
+    if (s < first) return step.fail("Error reading file ", sumpath);
     const int64_t want = std::min<int64_t>(blockdays, b.fcststart - s);
     const int64_t got = readrecords(sum, df::dayrecord(df::Kind::sum, first, s), want);
     state.text.clear();
@@ -207,19 +188,19 @@ bool simulsto(const Basin& b, int64_t ndays) {
           static_cast<float>(double{a} + double{bb} + double{c} + double{e} + double{f})};
       if (!appendday(static_cast<int32_t>(s + k), v)) return false;
     }
-    if (!writetext(simulstounit, path)) return false;
-    if (got < want) return fail("Error reading file ", sumpath);
+    if (!step.write(simulstounit, state.text, path)) return false;
+    if (got < want) return step.fail("Error reading file ", sumpath);
     s += want;
   }
   vorneutil::closefile(allsumunit);
-  return closewritten(simulstounit, path);
+  return step.closewritten(simulstounit, path);
 }
 
 // STOOTLKS.INT: per forecast day the mean of the five storages over the
 // scenario years, formed chunk by chunk.
 bool stootlks(const Basin& b, int64_t ndays) {
   std::string path;
-  if (!openon(stootlksunit, "STOOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
+  if (!step.openon(stootlksunit, "STOOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
   const auto n = static_cast<double>(state.years.size());
   const auto chunk = static_cast<std::size_t>(std::min(chunkdays, std::max<int64_t>(ndays, 0)));
   for (auto& s : state.sums) s.assign(chunk, 0.0f);
@@ -230,12 +211,12 @@ bool stootlks(const Basin& b, int64_t ndays) {
     for (auto& s : state.sums) std::fill(s.begin(), s.end(), 0.0f);
     for (const std::string& tag : state.years) {
       std::string stootlpath;
-      if (!openon(stootlunit, "STOOTL" + tag + ".INT", basin::OpenMode::read, yf::StootlRecord::length,
+      if (!step.openon(stootlunit, "STOOTL" + tag + ".INT", basin::OpenMode::read, yf::StootlRecord::length,
                   stootlpath)) {
         return false;
       }
       if (readrecords(*vorneutil::unitfile(stootlunit), j0, want) < want) {
-        return fail("Error reading file ", stootlpath);
+        return step.fail("Error reading file ", stootlpath);
       }
       for (int64_t k = 0; k < want; ++k) {
         const auto r = yf::StootlRecord::decode(state.records.data() + k * yf::StootlRecord::length);
@@ -254,21 +235,21 @@ bool stootlks(const Basin& b, int64_t ndays) {
                                            state.sums[3][kk], state.sums[4][kk]};
       if (!appendday(static_cast<int32_t>(b.fcststart + j0 - 1 + k), v)) return false;
     }
-    if (!writetext(stootlksunit, path)) return false;
+    if (!step.write(stootlksunit, state.text, path)) return false;
     j0 = j1 + 1;
   }
-  return closewritten(stootlksunit, path);
+  return step.closewritten(stootlksunit, path);
 }
 
 // The months of the monthly table from LENGTH.<lake>, record 1 "(45X, I5)".
 bool tablelength(const std::string& code, int32_t& length) {
   static const basin::ff::Format months("(45X, I5)");
   std::string path;
-  if (!openon(lengthunit, "LENGTH." + code, basin::OpenMode::read, lengthreclen, path)) return false;
+  if (!step.openon(lengthunit, "LENGTH." + code, basin::OpenMode::read, lengthreclen, path)) return false;
   std::array<char, lengthreclen> rec{};
   if (!vorneutil::unitfile(lengthunit)->readrec(1, rec.data()) ||
       !months.read(std::string_view(rec.data(), rec.size()), &length)) {
-    return fail("Error reading file ", path);
+    return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(lengthunit);
   return true;
@@ -283,12 +264,12 @@ bool monthlysums(int32_t length) {
   std::string text;
   for (const std::string& tag : state.years) {
     std::string path;
-    if (!openon(fcstblunit, "FCSTBL" + tag + ".INT", basin::OpenMode::read, 0, path)) return false;
+    if (!step.openon(fcstblunit, "FCSTBL" + tag + ".INT", basin::OpenMode::read, 0, path)) return false;
     basin::File& f = *vorneutil::unitfile(fcstblunit);
     for (std::size_t m = 0; m < months; ++m) {
       std::array<float, nmonthly> v{};
       if (f.readline(text) != basin::ReadStatus::ok || !line.read(text, &v[0], &v[1], &v[2], &v[3])) {
-        return fail("Error reading file ", path);
+        return step.fail("Error reading file ", path);
       }
       for (std::size_t q = 0; q < nmonthly; ++q) {
         if (v[q] > counts) {
@@ -306,13 +287,13 @@ bool monthlysums(int32_t length) {
 bool quantiletable(int32_t unit, const std::string& name, std::array<std::array<float, nlevels>, 12>& q) {
   static const basin::ff::Format line("(9X, 9E13.6E2)");
   std::string path;
-  if (!openon(unit, name, basin::OpenMode::read, 0, path)) return false;
+  if (!step.openon(unit, name, basin::OpenMode::read, 0, path)) return false;
   basin::File& f = *vorneutil::unitfile(unit);
   std::string text;
   for (auto& m : q) {
     if (f.readline(text) != basin::ReadStatus::ok ||
         !line.read(text, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8])) {
-      return fail("Error reading file ", path);
+      return step.fail("Error reading file ", path);
     }
   }
   vorneutil::closefile(unit);
@@ -328,7 +309,7 @@ bool mfcsttbl(const Basin& b, int32_t length) {
   if (failed()) return false;
 
   std::string path;
-  if (!openon(mfcsttblunit, "MFCSTTBL.INT", basin::OpenMode::create, 0, path)) return false;
+  if (!step.openon(mfcsttblunit, "MFCSTTBL.INT", basin::OpenMode::create, 0, path)) return false;
   state.text.clear();
   for (std::size_t m = 0; m < static_cast<std::size_t>(std::max(length, 0)); ++m) {
     std::array<float, nmonthly> mean{};
@@ -349,8 +330,8 @@ bool mfcsttbl(const Basin& b, int32_t length) {
       ++label.year;
     }
   }
-  if (!writetext(mfcsttblunit, path)) return false;
-  return closewritten(mfcsttblunit, path);
+  if (!step.write(mfcsttblunit, state.text, path)) return false;
+  return step.closewritten(mfcsttblunit, path);
 }
 
 bool lumpout2() {
@@ -377,9 +358,9 @@ bool lumpout2() {
 
   // All three summaries are written: the runoff chain ends.
   std::string path;
-  if (!openon(bsnnmunit, "BSNNM", basin::OpenMode::update, headerreclen, path)) return false;
-  if (!writedescriptor(bsnnmunit, Chain::runoff, b.record2, 0)) return fail("Error writing file ", path);
-  return closewritten(bsnnmunit, path);
+  if (!step.openon(bsnnmunit, "BSNNM", basin::OpenMode::update, headerreclen, path)) return false;
+  if (!writedescriptor(bsnnmunit, Chain::runoff, b.record2, 0)) return step.fail("Error writing file ", path);
+  return step.closewritten(bsnnmunit, path);
 }
 
 }  // namespace

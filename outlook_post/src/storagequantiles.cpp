@@ -28,29 +28,17 @@ constexpr int32_t chunkdays = bufferdays - 2 * margin;
 
 constexpr std::size_t valuelength = 4;
 
-bool fail(const QuantileStep& s, std::string_view what, const std::string& path) {
-  return stepfail(s.routine, what, path);
-}
-
-// Opens a file of the lake directory on a free unit and records it. After a
-// false return errorlevel is set and the message sent.
-bool openlake(const QuantileStep& s, std::string_view name, basin::OpenMode mode, std::size_t reclen,
-              int32_t& unit, std::string& path) {
-  unit = 0;
-  return openlakefile(s.routine, name, mode, reclen, unit, path);
-}
-
 // The lake code (record 1), the forecast end (record 6) and the plot start
 // (record 7) of the basin header file.
 bool readbasinheader(const QuantileStep& s, std::string& code, int32_t& plotstart, int32_t& fcstend) {
   int32_t unit = -1;
   std::string path;
-  if (!openlake(s, s.header, basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!Step(s.routine).open(s.header, basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string name;
   basin::calendar::Dmy end, plot;
   if (!readheader(unit, 1, name) || !readheaderdate(unit, basin::basinheader::fcstend, end) ||
       !readheaderdate(unit, basin::basinheader::plotstart, plot)) {
-    return fail(s, "Error reading file ", path);
+    return Step(s.routine).fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   code = basin::basinheader::lakecode(name);
@@ -64,14 +52,14 @@ bool readbasinheader(const QuantileStep& s, std::string& code, int32_t& plotstar
 bool readtable(const QuantileStep& s, const std::string& code, std::vector<float>& quantile) {
   int32_t unit = -1;
   std::string path;
-  if (!openlake(s, std::string(s.table) + code, basin::OpenMode::read, valuelength, unit, path)) {
+  if (!Step(s.routine).open(std::string(s.table) + code, basin::OpenMode::read, valuelength, unit, path)) {
     return false;
   }
   const std::size_t n =
       static_cast<std::size_t>(daysofyear) * static_cast<std::size_t>(s.nquantities) * levels;
   std::vector<unsigned char> bytes(n * valuelength);
   if (!vorneutil::unitfile(unit)->readrecs(1, static_cast<int64_t>(n), bytes.data())) {
-    return fail(s, "Error reading file ", path);
+    return Step(s.routine).fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   quantile.resize(n);
@@ -127,7 +115,7 @@ bool writeoutlook(const QuantileStep& s, const std::vector<float>& quantile, int
       }
     }
     // The output was created empty: its records follow one another from byte 0.
-    if (!out->write(records.data(), records.size())) return fail(s, "Error writing file ", path);
+    if (!out->write(records.data(), records.size())) return Step(s.routine).fail("Error writing file ", path);
     first = last + 1;
   }
   return true;
@@ -148,11 +136,11 @@ void quantileoutlook(const QuantileStep& s, int32_t& status, int32_t handle, con
     const std::size_t reclen = static_cast<std::size_t>(s.nquantities) * nselected * valuelength;
     int32_t unit = -1;
     std::string path;
-    if (!openlake(s, s.output, basin::OpenMode::create, reclen, unit, path)) return false;
+    if (!Step(s.routine).open(s.output, basin::OpenMode::create, reclen, unit, path)) return false;
     if (!writeoutlook(s, quantile, plotstart, fcstend, unit, path)) return false;
     const bool written = vorneutil::closeunit(unit);
     vorneutil::filewasclosed(unit);
-    if (!written) return fail(s, "Error writing file ", path);
+    if (!written) return Step(s.routine).fail("Error writing file ", path);
     return true;
   };
 
