@@ -18,6 +18,7 @@
 #include "basin/yearfiles.h"
 #include "descriptor.h"
 #include "entry.h"
+#include "yearfilemean.h"
 #include "lumpout2_main.h"
 
 namespace kelvad2 {
@@ -175,49 +176,32 @@ bool esmulsto(const Basin& b, int64_t ndays) {
 bool estotlks(const Basin& b, int64_t ndays) {
   std::string path;
   if (!step.openon(estotlksunit, "ESTOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
-  const auto chunk = static_cast<std::size_t>(std::min(chunkdays, std::max<int64_t>(ndays, 0)));
-  for (auto& s : state.sums) s.assign(chunk, 0.0f);
-  for (auto& c : state.counts) c.assign(chunk, 0);
-
-  for (int64_t j0 = 1; j0 <= ndays;) {
-    const int64_t j1 = std::min(j0 + chunkdays - 1, ndays);
-    const int64_t want = j1 - j0 + 1;
-    for (auto& s : state.sums) std::fill(s.begin(), s.end(), 0.0f);
-    for (auto& c : state.counts) std::fill(c.begin(), c.end(), 0);
-    for (const std::string& tag : state.years) {
-      std::string estotlpath;
-      if (!step.openon(estotlunit, "ESTOTL" + tag + ".INT", basin::OpenMode::read, yf::EstotlRecord::length,
-                  estotlpath)) {
-        return false;
+  const YearFiles files{"ESTOTL", estotlunit, yf::EstotlRecord::length};
+  const auto begin = [](std::size_t n) {
+    for (auto& s : state.sums) s.assign(n, 0.0f);
+    for (auto& c : state.counts) c.assign(n, 0);
+  };
+  const auto add = [](std::size_t k, const unsigned char* rec) {
+    const auto r = yf::EstotlRecord::decode(rec);
+    for (std::size_t q = 0; q < nvalues; ++q) {
+      const float v = r.values[q];
+      if (v > present) {
+        state.sums[q][k] += v;
+        ++state.counts[q][k];
       }
-      if (readrecords(*vorneutil::unitfile(estotlunit), j0, want) < want) {
-        return step.fail("Error reading file ", estotlpath);
-      }
-      for (int64_t k = 0; k < want; ++k) {
-        const auto r = yf::EstotlRecord::decode(state.records.data() + k * yf::EstotlRecord::length);
-        const auto kk = static_cast<std::size_t>(k);
-        for (std::size_t q = 0; q < nvalues; ++q) {
-          const float v = r.values[q];
-          if (v > present) {
-            state.sums[q][kk] += v;
-            ++state.counts[q][kk];
-          }
-        }
-      }
-      vorneutil::closefile(estotlunit);
     }
-    state.text.clear();
-    for (int64_t k = 0; k < want; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      std::array<float, nvalues> mean{};
-      for (std::size_t q = 0; q < nvalues; ++q) {
-        const int32_t c = state.counts[q][kk];
-        mean[q] = c != 0 ? state.sums[q][kk] / static_cast<float>(c) : nomean;
-      }
-      if (!appendday(static_cast<int32_t>(b.fcststart + j0 - 1 + k), mean)) return false;
+  };
+  const auto emit = [&b](std::size_t k, int64_t j) {
+    std::array<float, nvalues> mean{};
+    for (std::size_t q = 0; q < nvalues; ++q) {
+      const int32_t c = state.counts[q][k];
+      mean[q] = c != 0 ? state.sums[q][k] / static_cast<float>(c) : nomean;
     }
-    if (!step.write(estotlksunit, state.text, path)) return false;
-    j0 = j1 + 1;
+    return appendday(static_cast<int32_t>(b.fcststart + j - 1), mean);
+  };
+  if (!yearfilemean(step, files, state.years, ndays, chunkdays, estotlksunit, path, state.records, state.text,
+                    begin, add, emit)) {
+    return false;
   }
   return step.closewritten(estotlksunit, path);
 }

@@ -27,6 +27,7 @@
 #include "basin/yearfiles.h"
 #include "descriptor.h"
 #include "entry.h"
+#include "yearfilemean.h"
 
 namespace kelvad2 {
 
@@ -202,41 +203,25 @@ bool stootlks(const Basin& b, int64_t ndays) {
   std::string path;
   if (!step.openon(stootlksunit, "STOOTLKS.INT", basin::OpenMode::create, 0, path)) return false;
   const auto n = static_cast<double>(state.years.size());
-  const auto chunk = static_cast<std::size_t>(std::min(chunkdays, std::max<int64_t>(ndays, 0)));
-  for (auto& s : state.sums) s.assign(chunk, 0.0f);
-
-  for (int64_t j0 = 1; j0 <= ndays;) {
-    const int64_t j1 = std::min(j0 + chunkdays - 1, ndays);
-    const int64_t want = j1 - j0 + 1;
-    for (auto& s : state.sums) std::fill(s.begin(), s.end(), 0.0f);
-    for (const std::string& tag : state.years) {
-      std::string stootlpath;
-      if (!step.openon(stootlunit, "STOOTL" + tag + ".INT", basin::OpenMode::read, yf::StootlRecord::length,
-                  stootlpath)) {
-        return false;
-      }
-      if (readrecords(*vorneutil::unitfile(stootlunit), j0, want) < want) {
-        return step.fail("Error reading file ", stootlpath);
-      }
-      for (int64_t k = 0; k < want; ++k) {
-        const auto r = yf::StootlRecord::decode(state.records.data() + k * yf::StootlRecord::length);
-        const std::array<float, nstorages> v{r.soil, r.groundwater, r.surface, r.snow, r.total};
-        const auto kk = static_cast<std::size_t>(k);
-        for (std::size_t q = 0; q < nstorages; ++q) {
-          state.sums[q][kk] = static_cast<float>(double{state.sums[q][kk]} + double{v[q]} / n);
-        }
-      }
-      vorneutil::closefile(stootlunit);
+  const YearFiles files{"STOOTL", stootlunit, yf::StootlRecord::length};
+  const auto begin = [](std::size_t days) {
+    for (auto& s : state.sums) s.assign(days, 0.0f);
+  };
+  const auto add = [n](std::size_t k, const unsigned char* rec) {
+    const auto r = yf::StootlRecord::decode(rec);
+    const std::array<float, nstorages> v{r.soil, r.groundwater, r.surface, r.snow, r.total};
+    for (std::size_t q = 0; q < nstorages; ++q) {
+      state.sums[q][k] = static_cast<float>(double{state.sums[q][k]} + double{v[q]} / n);
     }
-    state.text.clear();
-    for (int64_t k = 0; k < want; ++k) {
-      const auto kk = static_cast<std::size_t>(k);
-      const std::array<float, nstorages> v{state.sums[0][kk], state.sums[1][kk], state.sums[2][kk],
-                                           state.sums[3][kk], state.sums[4][kk]};
-      if (!appendday(static_cast<int32_t>(b.fcststart + j0 - 1 + k), v)) return false;
-    }
-    if (!step.write(stootlksunit, state.text, path)) return false;
-    j0 = j1 + 1;
+  };
+  const auto emit = [&b](std::size_t k, int64_t j) {
+    const std::array<float, nstorages> v{state.sums[0][k], state.sums[1][k], state.sums[2][k], state.sums[3][k],
+                                         state.sums[4][k]};
+    return appendday(static_cast<int32_t>(b.fcststart + j - 1), v);
+  };
+  if (!yearfilemean(step, files, state.years, ndays, chunkdays, stootlksunit, path, state.records, state.text,
+                    begin, add, emit)) {
+    return false;
   }
   return step.closewritten(stootlksunit, path);
 }
