@@ -19,7 +19,7 @@
 #include "descriptor.h"
 #include "entry.h"
 #include "yearfilemean.h"
-#include "lumpout2_main.h"
+#include "yearlist.h"
 
 namespace kelvad2 {
 

@@ -13,7 +13,7 @@
 // hold: row m holds line m of every FCSTBL<yyyy>.INT, which is the m-th
 // calendar month from the forecast start's month, also when the forecast
 // starts after the 1st; its quantiles are those of the same calendar month.
-#include "lumpout2_main.h"
+#include "yearlist.h"
 
 #include <algorithm>
 #include <array>
@@ -349,25 +349,6 @@ bool lumpout2() {
 }
 
 }  // namespace
-
-bool readyearlist(std::string_view stepname, int32_t unit, std::vector<std::string>& tags) {
-  static const basin::ff::Format i4("(I4)");
-  tags.clear();
-  std::string path;
-  if (!lakepath(stepname, "YEARFILE.INT", path)) return false;
-  if (!vorneutil::openunit(unit, path, basin::OpenMode::read, 0)) {
-    errorprocess::report(std::string(stepname) + ": Error opening file " + path);
-    return false;
-  }
-  vorneutil::filewasopened(unit);
-  if (failed()) return false;
-  basin::File& f = *vorneutil::unitfile(unit);
-  std::string line;
-  int32_t year = 0;
-  while (f.readline(line) == basin::ReadStatus::ok && i4.read(line, &year)) tags.push_back(i4.write(year));
-  vorneutil::closefile(unit);
-  return true;
-}
 
 void do_lmp2(int32_t& status, int32_t handle, const char* lake, int32_t lakelen) {
   if (commonstart(handle, lake, lakelen)) lumpout2();

@@ -1,5 +1,5 @@
-// What the two summary steps (lumpout2_, elmpout2_) share: the list of
-// scenario years in YEARFILE.INT.
+// The list of scenario years in YEARFILE.INT, read by the two summary steps
+// (lumpout2_, elmpout2_).
 #pragma once
 
 #include <cstdint>
