@@ -21,3 +21,16 @@ function(glf_fuzz name src)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
+
+# glf_fuzz_replay(<name> <source> <corpus dir> <lib>...): in a build without
+# GLF_FUZZ, the target's entry point linked with a plain driver and run as a
+# test over the seed files of the corpus folder.
+function(glf_fuzz_replay name src corpus)
+  if(GLF_FUZZ)
+    return()
+  endif()
+  add_executable(${name}_replay ${src} ${CMAKE_SOURCE_DIR}/core/fuzz/replay.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${ARGN})
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME FuzzReplay.${name} COMMAND ${name}_replay ${corpus})
+endfunction()

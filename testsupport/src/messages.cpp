@@ -1,9 +1,7 @@
 #include "testsupport/messages.h"
 
 #include "basin/errorprocess.h"
-#include "basin/fcstutil.h"
-#include "basin/readdata.h"
-#include "basin/vorneutil.h"
+#include "basin/modulestate.h"
 
 namespace testsupport {
 
@@ -16,12 +14,7 @@ std::vector<std::string>& MessageCapture::lines() {
   return captured;
 }
 
-void resetcore() {
-  errorprocess::state.reset();
-  vorneutil::units.reset();
-  fcstutil::state.reset();
-  readdata::state.reset();
-}
+void resetcore() { basin::resetmodulestates(); }
 
 MessageCapture::MessageCapture() {
   resetcore();

@@ -21,7 +21,7 @@ class MessageCapture {
   void clear() { lines().clear(); }
 };
 
-// Resets the module state of the core (error state, units, configuration, readers).
+// Resets the module states of the core (basin::resetmodulestates).
 void resetcore();
 
 }  // namespace testsupport
