@@ -6,6 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/errorprocess.h"
+#include "basin/fixedformat.h"
+#include "basin/vorneutil.h"
+#include "outlook/sandr_subs.h"
+
 namespace sandr_subs::detail {
 
 // thislakedir without trailing blanks, followed by name.
@@ -60,6 +65,61 @@ class OutputFile {
   std::string path_;
   int32_t unit_ = -1;
   std::string buffer_;
+};
+
+
+// A value of the series is present (not the missing marker).
+inline bool present(float v) { return v > presentabove; }
+
+// A lake-level file: lines 1-2 titles, 3 and 4 the first and the last day
+// "(5X, I5, 2I3)", 5 a heading, then one line a day "(F8.2, 3F9.0)".
+struct LftFile {
+  std::string path;
+  std::string bytes;
+  std::vector<std::string_view> lines;
+  int32_t first = 0;
+  int32_t last = 0;
+
+  // Opens and reads the file whole and its period (lines 3 and 4). False
+  // with nothing reported when the file cannot be opened, or after a failure
+  // (errorlevel).
+  bool load(const std::string& p) {
+    static const basin::ff::Format datefmt("(5X, I5, 2I3)");
+    path = p;
+    const int32_t unit = openlakefile(path, 0, state.profile->prefix, true);
+    if (unit < 0) return false;
+    if (!textlines(unit, lines, bytes)) return readerror();
+    vorneutil::closefile(unit);
+    if (errorprocess::failed()) return false;
+    int32_t y = 0;
+    int32_t m = 0;
+    int32_t d = 0;
+    if (lines.size() < 4 || !datefmt.read(lines[2], &y, &m, &d)) return readerror();
+    vorneutil::datesequence(d, m, y, first);
+    if (errorprocess::failed()) return false;
+    if (!datefmt.read(lines[3], &y, &m, &d)) return readerror();
+    vorneutil::datesequence(d, m, y, last);
+    return !errorprocess::failed();
+  }
+
+  // Skips line 5, the heading of the days.
+  bool heading() { return lines.size() >= 5 || readerror(); }
+
+  // The values of day seq: level, inflow, outflow and the fourth value.
+  bool day(int32_t seq, float (&v)[4]) {
+    static const basin::ff::Format dayfmt("(F8.2, 3F9.0)");
+    const int64_t i = int64_t{seq} - first + 5;
+    if (i < 5 || i >= static_cast<int64_t>(lines.size()) ||
+        !dayfmt.read(lines[static_cast<std::size_t>(i)], &v[0], &v[1], &v[2], &v[3])) {
+      return readerror();
+    }
+    return true;
+  }
+
+  bool readerror() {
+    errorprocess::report(prefixed("Error reading file " + path));
+    return false;
+  }
 };
 
 }  // namespace sandr_subs::detail

@@ -1,0 +1,228 @@
+// Module sandr_subs: module state, progress texts, the helpers its source
+// units share and the options of a run.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "basin/basinheader.h"
+#include "basin/status.h"
+#include "basin/datafiles.h"
+#include "basin/errorprocess.h"
+#include "basin/fcstutil.h"
+#include "basin/fileio.h"
+#include "basin/fixedformat.h"
+#include "basin/paths.h"
+#include "basin/readdata.h"
+#include "basin/vorneutil.h"
+#include "basin/yearfiles.h"
+#include "outlook/sandr_subs.h"
+#include "sandr_subs_internal.h"
+
+namespace sandr_subs {
+
+using basin::OpenMode;
+using errorprocess::failed;
+using errorprocess::report;
+using errorprocess::traceback;
+namespace yf = basin::yearfiles;
+
+State state;
+
+namespace {
+constexpr Profile sandor{
+    .prefix = "SANDOR: ",
+    .drivertrace = "DO_SANDOR...",
+    .maxweights = 90,
+    .checkweights = false,
+    .weightfloor = 0.0f,
+    .outputtype = sandoroutputtype,
+    .callname = "SANDOR",
+};
+// Brevik: up to 117 weights, its reader's checks, years with weights below
+// 1e-6 left out of the cumulative probabilities, totals and means only.
+constexpr Profile brevik{
+    .prefix = "Brevik: ",
+    .drivertrace = "DO_Brevik...",
+    .maxweights = 117,
+    .checkweights = true,
+    .weightfloor = 1.0e-6f,
+    .outputtype = brevikoutputtype,
+    .callname = "Brevik",
+};
+}  // namespace
+
+const Profile& sandorprofile() { return sandor; }
+const Profile& brevikprofile() { return brevik; }
+
+State::State() { reset(); }
+
+void State::reset() {
+  *this = State(Blank{});
+  profile = &sandor;
+  dlyhist.assign(static_cast<std::size_t>(numvars) * maxhistdays, missingvalue);
+  dlyotlk.assign(static_cast<std::size_t>(numvars) * maxotlkdays, missingvalue);
+  hdlyrun.assign(static_cast<std::size_t>(maxhistdays) * 6, missingvalue);
+  hdlytpc.assign(static_cast<std::size_t>(maxhistdays) * 3, missingvalue);
+  hdlyevp.assign(static_cast<std::size_t>(maxhistdays) * 16, missingvalue);
+  hdlyldair.assign(static_cast<std::size_t>(maxhistdays), missingvalue);
+  hdlylft.assign(static_cast<std::size_t>(maxhistdays) * 4, missingvalue);
+}
+
+bool State::allocate(int32_t years) {
+  release();
+  const std::size_t cells = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(std::max(numperiods, 0)) *
+                            static_cast<std::size_t>(std::max(years, 0));
+  // Every cell is stored by the aggregation before it is read. A large table
+  // is asked for in huge pages: it is filled once, page after page.
+  constexpr std::size_t huge = std::size_t{2} << 20;
+  const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
+  void* p = nullptr;
+  if (bytes >= huge) {
+    p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
+    if (p) ::madvise(p, (bytes + huge - 1) / huge * huge, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(bytes);
+  }
+  if (!p) return false;
+  otlkdata.reset(static_cast<float*>(p));
+  otlkyears = years;
+  return true;
+}
+
+void State::Free::operator()(float* p) const { std::free(p); }
+
+void State::release() {
+  otlkdata.reset();
+  otlkyears = 0;
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+void progress(int32_t percent) {
+  static const basin::ff::Format fmt("(I3.3)");
+  if (fcstutil::state.quietmode) return;
+  errorprocess::setmessage(basin::status::compose(basin::status::Kind::progress, fmt.write(percent)));
+  errorprocess::passmsg();
+}
+
+int32_t yearprogress(int32_t iy, int32_t count) {
+  const float pct = 30.0f + 0.6f * (static_cast<float>(iy) * 100.0f / static_cast<float>(count));
+  return static_cast<int32_t>(pct);
+}
+
+void status(std::string_view text) {
+  if (fcstutil::state.quietmode) return;
+  errorprocess::setmessage(text);
+  errorprocess::passmsg();
+}
+
+namespace detail {
+
+std::string lakefile(std::string_view name) { return *fcstutil::lakefilepath(name); }
+
+std::string prefixed(std::string_view text) {
+  std::string m(state.profile->prefix);
+  m += text;
+  return m;
+}
+
+int32_t openlakefile(const std::string& path, std::size_t reclen, std::string_view prefix,
+                     bool quietmissing) {
+  const int32_t unit = vorneutil::openfile(path, OpenMode::read, reclen);
+  if (unit >= 0 || failed()) return unit;
+  if (!quietmissing) report(std::string(prefix) + "Error opening file " + path);
+  return -1;
+}
+
+bool textlines(int32_t unit, std::vector<std::string_view>& lines, std::string& bytes) {
+  lines.clear();
+  if (!vorneutil::unitfile(unit)->readall(bytes)) return false;
+  std::string_view rest(bytes);
+  while (!rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  return true;
+}
+
+std::string yeartag(int32_t year) {
+  static const basin::ff::Format i4("(I4)");
+  return i4.write(year);
+}
+
+}  // namespace detail
+
+using detail::lakefile;
+using detail::prefixed;
+
+// ---- Options ---------------------------------------------------------------------
+
+namespace {
+bool contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+}  // namespace
+
+std::vector<std::string> optiontexts(std::span<const std::string> options) {
+  constexpr std::size_t worklength = 280;
+  std::vector<std::string> work;
+  work.reserve(options.size());
+  for (const std::string& e : options) {
+    std::string w(vorneutil::trimmed(std::string_view(e).substr(0, std::min(e.size(), worklength))));
+    vorneutil::caps(w);
+    work.push_back(std::move(w));
+  }
+  return work;
+}
+
+void optionmodes(const std::vector<std::string>& work) {
+  auto& s = state;
+  s.levelmode = std::any_of(work.begin(), work.end(), [](const std::string& w) {
+    return contains(w, "MIXED") || contains(w, "LEVEL");
+  });
+  s.docms = std::any_of(work.begin(), work.end(),
+                        [](const std::string& w) { return contains(w, "CMS"); });
+}
+
+void optionlake(const std::vector<std::string>& work) {
+  fcstutil::readcfgfile("..\\FORECAST.CFG");
+  if (failed()) return;
+  int32_t lake = 0;
+  for (const std::string& w : work) {
+    for (int32_t k = 1; k <= 8; ++k) {
+      if (std::string_view(w).substr(0, 3) == fcstutil::lakename3[static_cast<std::size_t>(k)]) {
+        lake = k;
+      }
+    }
+  }
+  if (lake == 0) {
+    report(" No lake specified when calling " + std::string(state.profile->callname) + ".");
+    return;
+  }
+  const std::string& dir = fcstutil::state.cfgdirs[static_cast<std::size_t>(lake - 1)];
+  if (vorneutil::trimlen(dir) == 0) {
+    std::string code(fcstutil::lakename3[static_cast<std::size_t>(lake)]);
+    code.resize(20, ' ');
+    report(" No entry in FORECAST.CFG for " + code + "!");
+    return;
+  }
+  fcstutil::state.thislakedir = dir;
+}
+
+void optionquiet(std::span<const std::string> options) {
+  fcstutil::state.quietmode = false;
+  for (const std::string& e : options) {
+    std::string w(vorneutil::stripped(e));
+    vorneutil::caps(w);
+    if (w == "QUIET") fcstutil::state.quietmode = true;
+  }
+}
+
+}  // namespace sandr_subs
