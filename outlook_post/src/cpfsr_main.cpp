@@ -272,7 +272,7 @@ bool readbsnnm(RunHeader& h) {
   if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
   if (!readheader(unit, 1, rec)) return step.fail("Error reading file ", path);
-  h.code = rec.substr(0, 3);
+  h.code = basin::basinheader::lakecode(rec);
   if (!readdescriptor(unit, Chain::runoff, h.record2)) return step.fail("Error reading file ", path);
   const int32_t p = h.record2.descriptor;
   if (p < 0 || (p >= 1 && p <= 5)) {

@@ -107,7 +107,7 @@ bool basinheader(Basin& b) {
   if (!readheader(ebsnnmunit, 1, rec1) || !readdescriptor(ebsnnmunit, Chain::evaporation, d)) {
     return step.fail("Error reading file ", path);
   }
-  b.code = rec1.substr(0, 3);
+  b.code = basin::basinheader::lakecode(rec1);
   if (d.descriptor != 10) {
     static const basin::ff::Format pd("(I3)");
     errorprocess::report("ELMPOUT2: Invalid sequencing of forecast programs. Pd=" + pd.write(d.descriptor));

@@ -95,7 +95,7 @@ bool basinheader(Basin& b) {
   if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec1;
   if (!readheader(unit, 1, rec1)) return step.fail("Error reading file ", path);
-  b.bsn = rec1.substr(0, 3);
+  b.bsn = basin::basinheader::lakecode(rec1);
   if (!readdescriptor(unit, Chain::runoff, b.record2)) return step.fail("Error reading file ", path);
   if (b.record2.descriptor != 9) {
     errorprocess::report("LUMPOUT1: Invalid sequencing of forecast programs.");

@@ -117,7 +117,7 @@ bool basinheader(Basin& b) {
   if (!readheader(bsnnmunit, 1, rec1) || !readdescriptor(bsnnmunit, Chain::runoff, b.record2)) {
     return step.fail("Error reading file ", path);
   }
-  b.code = rec1.substr(0, 3);
+  b.code = basin::basinheader::lakecode(rec1);
   if (b.record2.descriptor != 10) {
     errorprocess::report("LUMPOUT2: Invalid sequencing of forecast programs.");
     return false;
