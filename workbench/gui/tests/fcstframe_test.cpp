@@ -1,0 +1,130 @@
+#include "fcstframe.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mainwindow.h"
+#include "tarv/statuswindow.h"
+#include "tarv/worker.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+template <class W>
+W* child(QWidget& w, const char* name) {
+  W* c = w.findChild<W*>(QLatin1String(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// A worker that marks each lake of its request processing, then done.
+class MarkingWorker final : public tarv::TFcstWorker {
+ public:
+  explicit MarkingWorker(tarv::GuiThread& gui) : worker_(gui) {}
+  std::vector<tarv::TFcstRunRequest> requests;
+  bool Start(const tarv::TFcstRunRequest& r, EndHandler onend) override {
+    requests.push_back(r);
+    return worker_.start(
+        [this, r](const std::atomic<bool>&) {
+          for (int k = 1; k <= r.NumLakesToRun; ++k) {
+            dir_.set(r.LakeDirs[k]);
+            const std::string name = fs::path(r.LakeDirs[k]).filename().string();
+            tarv::SendMemoMessage(r.EditBoxHandle, "~P~" + name);
+            tarv::SendMemoMessage(r.EditBoxHandle, "~D~" + name);
+          }
+        },
+        [onend] { onend(true); });
+  }
+  void Terminate() override { worker_.terminate(); }
+  std::string RunningDir() const override { return dir_.get(); }
+
+ private:
+  tarv::Shared<std::string> dir_;
+  tarv::Worker worker_;
+};
+
+TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
+  testsupport::TempDir tmp;
+  fs::create_directories(tmp / "Superior");
+  fs::create_directories(tmp / "Erie");
+  tarv::MainWindow w;
+  w.resize(800, 600);
+  w.show();
+  tarv::TMyGlobal g;
+  g.MainWindowHandle = w.handle();
+  g.GlobalCfgInfo.LakeDirs[1] = (tmp / "Superior").string();
+  g.GlobalCfgInfo.LakeDirs[6] = (tmp / "Erie").string();
+  g.ConfigFileName = (tmp / "Tarv.CFG").string();
+  tarv::TCfgFileEnv env;
+  env.CredentialsFile = tmp / "creds";
+  tarv::TCfgFile cfgfile(env);
+  ASSERT_TRUE(cfgfile.WriteCfgFile(g.ConfigFileName, g.GlobalCfgInfo));
+
+  auto worker = std::make_unique<MarkingWorker>(w.gui());
+  MarkingWorker* fake = worker.get();
+  tarv::FcstFrameView page(w, g, cfgfile, std::move(worker));
+  QApplication::processEvents();
+  EXPECT_EQ(g.FcstFrameHandle, page.model().Handle());
+
+  auto* grid = child<QTableWidget>(page, "StringGrid1");
+  auto* combo = child<QComboBox>(page, "ComboBox1");
+  auto* button = child<QPushButton>(page, "BtnDoFcst");
+  ASSERT_TRUE(grid && combo && button);
+  ASSERT_EQ(grid->columnCount(), 5);
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text().toStdString(), "Process");
+  EXPECT_EQ(grid->horizontalHeaderItem(3)->toolTip().toStdString(),
+            "Use existing SIMULATE file or create a new one");
+  EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "Lake Erie");
+  EXPECT_EQ(grid->item(0, 3)->text().toStdString(), "Create file");
+  EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+  // No stored widths: each column fits its sample text.
+  EXPECT_GT(grid->columnWidth(2), grid->columnWidth(0));
+  EXPECT_EQ(button->text().toStdString(), "Start Processing");
+  EXPECT_TRUE(button->isEnabled());
+
+  // The check column toggles; the control-file column opens the list.
+  emit grid->cellClicked(0, 0);
+  EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(g.GlobalCfgInfo.FcsDoLake[1]);
+  emit grid->cellClicked(0, 0);
+  EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+  emit grid->cellClicked(1, 3);
+  EXPECT_TRUE(combo->isVisible());
+  EXPECT_EQ(combo->count(), 2);
+  emit combo->activated(0);
+  EXPECT_FALSE(combo->isVisible());
+  EXPECT_EQ(grid->item(1, 3)->text().toStdString(), "Use existing");
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileSrc[6], "Use existing");
+
+  button->click();
+  EXPECT_EQ(button->text().toStdString(), "Stop Processing");
+  while (!g.FinishedProcessingFcst) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  ASSERT_EQ(fake->requests.size(), 1U);
+  EXPECT_EQ(fake->requests[0].NumLakesToRun, 2);
+  EXPECT_TRUE(fake->requests[0].MakeSimFiles[2]);  // no SIMULATE file in Erie
+  EXPECT_EQ(grid->item(0, 4)->text().toStdString(), "Done");
+  EXPECT_EQ(grid->item(1, 4)->text().toStdString(), "Done");
+  const Lines log = w.loglines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Forecast programs finished."), log.end());
+  EXPECT_EQ(button->text().toStdString(), "Start Processing");
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(page.model().ForecastSuccessful());
+}
+
+}  // namespace
