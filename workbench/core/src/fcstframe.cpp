@@ -1,9 +1,13 @@
 #include "tarv/fcstframe.h"
 
-#include <system_error>
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "basin/paths.h"
+#include "tarv/fcstproc.h"
+#include "tarv/fcstprvthread.h"
+#include "tarv/worker.h"
 #include "tarv/myutils.h"
 #include "textcase.h"
 
@@ -26,7 +30,41 @@ char lakemarker(std::string_view text) {
   return c == 'P' || c == 'D' || c == 'E' ? c : 0;
 }
 
+class PrvThreadWorker final : public TFcstWorker {
+ public:
+  PrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir)
+      : g_(global), libdir_(std::move(LibDir)), worker_(gui) {}
+
+  bool Start(const TFcstRunRequest& Request, EndHandler onend) override {
+    if (worker_.running()) return false;
+    auto procs = libdir_.empty() ? std::make_shared<FcstProc>() : std::make_shared<FcstProc>(libdir_);
+    const std::int32_t h = Request.EditBoxHandle;
+    auto t = std::make_shared<TFcstPrvThread>(
+        g_, [h](const std::string& m) { SendMemoMessage(h, m); }, h, FcstLibraries{*procs, *procs, *procs});
+    t->NumLakesToRun = std::min(Request.NumLakesToRun, TFcstPrvThread::MaxLakesToRun);
+    for (int k = 1; k <= t->NumLakesToRun; ++k) {
+      t->LakeDirs[k] = Request.LakeDirs[k];
+      t->MakeSimFiles[k] = Request.MakeSimFiles[k];
+    }
+    thread_ = t;
+    return worker_.start([t, procs](const std::atomic<bool>& stop) { t->Execute(stop); },
+                         [t, onend = std::move(onend)] { onend(t->ReturnFlag()); });
+  }
+  void Terminate() override { worker_.terminate(); }
+  std::string RunningDir() const override { return thread_ ? thread_->RunningDir() : std::string(); }
+
+ private:
+  TMyGlobal& g_;
+  fs::path libdir_;
+  std::shared_ptr<TFcstPrvThread> thread_;
+  Worker worker_;  // after the thread: it ends first
+};
+
 }  // namespace
+
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir) {
+  return std::make_unique<PrvThreadWorker>(global, gui, std::move(LibDir));
+}
 
 const std::string& TFcstRow::Cell(int ACol) const {
   switch (ACol) {

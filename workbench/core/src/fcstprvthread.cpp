@@ -174,6 +174,7 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
     }
     DirToRunIn_ = lakedir(I);
     global_.DirToRunIn.set(DirToRunIn_);
+    RunningDir_.set(DirToRunIn_);
     std::string LakeName;
     const std::string bsnnm = DirToRunIn_ + "BSNNM";
     if (!GetLakeName(bsnnm, LakeName)) {

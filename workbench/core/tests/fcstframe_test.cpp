@@ -437,3 +437,30 @@ TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's worker hands the run to TFcstPrvThread: the lake it is in
+// and the run's result come back to the page.
+TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
+  TempDir tmp;
+  tarv::TMyGlobal g;
+  tarv::EventQueue gui;
+  std::unique_ptr<tarv::TFcstWorker> w = tarv::FcstPrvThreadWorker(g, gui);
+  EXPECT_EQ(w->RunningDir(), "");
+  TFcstRunRequest r;
+  r.NumLakesToRun = 1;
+  r.LakeDirs[1] = (tmp / "NOLAKE").string();  // no BSNNM: the lake cannot start
+  bool ended = false;
+  bool flag = true;
+  ASSERT_TRUE(w->Start(r, [&](bool ReturnFlag) {
+    ended = true;
+    flag = ReturnFlag;
+  }));
+  EXPECT_FALSE(w->Start(r, [](bool) {}));  // one run at a time
+  gui.rununtil([&] { return ended; });
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(w->RunningDir(), (tmp / "NOLAKE").string() + "/");
+}
+
+}  // namespace

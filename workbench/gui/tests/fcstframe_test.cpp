@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demotree.h"
 #include "mainwindow.h"
 #include "tarv/statuswindow.h"
 #include "tarv/worker.h"
@@ -125,6 +126,69 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   EXPECT_EQ(button->text().toStdString(), "Start Processing");
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(page.model().ForecastSuccessful());
+}
+
+// Two lakes of a demo tree through the program's forecast worker, the real
+// Kelvad2 and the stand-ins of Kelvad1 and Kelvad3: both rows end "Done" and
+// each lake has its outlook tables.
+TEST(FcstFrameView, RunsTwoDemoLakesThroughTheForecastWorker) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "t";
+  demo::Settings s;
+  s.lakes = {"SUP", "ERI"};
+  s.numyears = 3;
+  s.fcstmonths = 12;
+  s.historystart = 2012;
+  demo::generate(top, s);
+  for (const char* code : {"SUP", "ERI"}) {
+    for (const char* t : {"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"}) {
+      fs::remove(top / code / (std::string(t) + ".PRN"));
+    }
+  }
+
+  tarv::MainWindow w;
+  w.resize(800, 600);
+  w.show();
+  tarv::TMyGlobal g;
+  g.MainWindowHandle = w.handle();
+  g.GlobalCfgInfo.LakeDirs[1] = (top / "SUP").string();
+  g.GlobalCfgInfo.LakeDirs[6] = (top / "ERI").string();
+  g.GlobalCfgInfo.LakeDirs[9] = (top / demo::leveldirname).string();
+  g.ConfigFileName = (tmp / "Tarv.CFG").string();
+  tarv::TCfgFileEnv env;
+  env.CredentialsFile = tmp / "creds";
+  tarv::TCfgFile cfgfile(env);
+  ASSERT_TRUE(cfgfile.WriteCfgFile(g.ConfigFileName, g.GlobalCfgInfo));
+
+  tarv::FcstFrameView page(w, g, cfgfile, tarv::FcstPrvThreadWorker(g, w.gui()));
+  QApplication::processEvents();
+  auto* grid = child<QTableWidget>(page, "StringGrid1");
+  auto* combo = child<QComboBox>(page, "ComboBox1");
+  auto* button = child<QPushButton>(page, "BtnDoFcst");
+  ASSERT_TRUE(grid && combo && button);
+  ASSERT_EQ(grid->rowCount(), 2);
+  // The tree's own SIMULATE files.
+  for (int row = 0; row < 2; ++row) {
+    emit grid->cellClicked(row, 3);
+    emit combo->activated(0);
+    EXPECT_EQ(grid->item(row, 3)->text().toStdString(), "Use existing");
+  }
+
+  button->click();
+  while (!g.FinishedProcessingFcst) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  const Lines log = w.loglines();
+  EXPECT_EQ(grid->item(0, 4)->text().toStdString(), "Done") << testing::PrintToString(log);
+  EXPECT_EQ(grid->item(1, 4)->text().toStdString(), "Done");
+  EXPECT_NE(std::find(log.begin(), log.end(), "Forecast programs finished."), log.end());
+  EXPECT_TRUE(page.model().ForecastSuccessful());
+  for (const char* code : {"SUP", "ERI"}) {
+    for (const char* t : {"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"}) {
+      const fs::path table = top / code / (std::string(t) + ".PRN");
+      ASSERT_TRUE(fs::exists(table)) << table;
+      EXPECT_EQ(demo::checktable(table), Lines{}) << table;
+    }
+  }
 }
 
 }  // namespace

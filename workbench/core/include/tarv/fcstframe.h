@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +80,13 @@ class TFcstWorker {
   // empty before its first lake.
   virtual std::string RunningDir() const = 0;
 };
+
+// The program's forecast worker: TFcstPrvThread on a worker thread over
+// Kelvad1, Kelvad2 and Kelvad3, bound for each run from the program's
+// library folder (from LibDir when it is given). The thread takes its
+// snapshot of global's configuration and file name when the run starts.
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui,
+                                                 std::filesystem::path LibDir = {});
 
 // What the page needs of its view.
 class TFcstFrameHost {

@@ -81,6 +81,10 @@ class TFcstPrvThread {
   void Execute(const std::atomic<bool>& terminated);
   // True only when every lake ended done.
   bool ReturnFlag() const { return ReturnFlag_; }
+  // The lake directory the lake loop is in (with its trailing separator),
+  // empty before the first lake; any thread may ask (the page writes CANCEL.INT
+  // there).
+  std::string RunningDir() const { return RunningDir_.get(); }
 
   // The snapshot the run works on.
   const TMyCfgInfo& CfgInfo() const { return cfg_; }
@@ -158,6 +162,7 @@ class TFcstPrvThread {
 
   // The state of the lake in progress.
   std::string DirToRunIn_;  // with its trailing separator
+  Shared<std::string> RunningDir_;  // DirToRunIn_ for other threads
   std::vector<std::string> CfgFailure_;  // per lake: why FORECAST.CFG was not written ("" when it was)
   int32_t FcstStartDate_ = 0;
   int32_t StatGaugePct_ = 0;
