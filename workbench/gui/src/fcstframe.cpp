@@ -1,8 +1,8 @@
 #include "fcstframe.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -180,7 +180,8 @@ bool FcstFrameView::eventFilter(QObject* watched, QEvent* event) {
     for (int col = 0; col < 5; ++col) widths[static_cast<std::size_t>(col)] = grid_->columnWidth(col);
     model_->GridMouseUp(widths);
   }
-  if (model_ && watched == combo_ && event->type() == QEvent::FocusOut && !combo_->view()->isVisible()) {
+  if (model_ && watched == combo_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !combo_->view()->isVisible()) {
     run([&] { model_->ComboExit(); });
   }
   return QWidget::eventFilter(watched, event);
