@@ -298,6 +298,7 @@ void TFcstFrame::SendToMain(int Msg) {
 
 void TFcstFrame::BtnDoFcstClick() {
   if (c_.BtnCaption == StartCaption && c_.BtnEnabled) {
+    if (host_ != nullptr && !host_->MayStartRun()) return;
     StartRun();
   } else if (c_.BtnCaption == StopCaption) {
     StopRun();

@@ -329,6 +329,28 @@ TEST(FcstFrame, AWorkerThatCannotStartEndsTheRunInterrupted) {
   EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"}));
 }
 
+// The view's host refuses the start while another page's worker runs.
+TEST(FcstFrame, AStartTheHostRefusesLeavesThePageAsItIs) {
+  struct Refusing final : tarv::TFcstFrameHost {
+    int asked = 0;
+    bool MayStartRun() override {
+      ++asked;
+      return false;
+    }
+  } host;
+  Page p;
+  p.page = std::make_unique<TFcstFrame>(p.g, *p.cfgfile, p.dialogs, p.gui, p.dispatcher,
+                                        std::make_unique<FakeWorker>(p.gui, p.script), &p.messages, &host);
+  p.page->BtnDoFcstClick();
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_TRUE(p.script.requests.empty());
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_TRUE(p.c().PanelEnabled);
+  EXPECT_TRUE(p.mainmsgs.empty());
+  EXPECT_TRUE(p.view.log.empty());
+  EXPECT_TRUE(p.g.FinishedProcessingFcst);
+}
+
 // Stop while the worker runs the second lake: CANCEL.INT goes into that
 // lake's directory (as the worker says, whatever the shared DirToRunIn
 // holds), the worker is asked to stop, and the run ends interrupted.

@@ -30,7 +30,7 @@ const QColor Silver(192, 192, 192);
 
 FcstFrameView::FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgFile,
                              std::unique_ptr<TFcstWorker> Worker)
-    : QWidget(Main.pagearea()) {
+    : QWidget(Main.pagearea()), main_(Main) {
   setObjectName(QStringLiteral("FcstFrame"));
   if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
   build();
@@ -99,7 +99,12 @@ void FcstFrameView::run(F&& event) {
   push();
 }
 
-void FcstFrameView::Changed() { push(); }
+void FcstFrameView::Changed() {
+  push();
+  main_.pagechanged();
+}
+
+bool FcstFrameView::MayStartRun() { return main_.maystartworker(TMyActiveWindow::AWForecast); }
 
 void FcstFrameView::applywidths() {
   const TFcstFrameControls& c = model_->Controls();

@@ -32,6 +32,7 @@ class FcstFrameView final : public QWidget, public TFcstFrameHost {
 
   // TFcstFrameHost
   void Changed() override;
+  bool MayStartRun() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +46,7 @@ class FcstFrameView final : public QWidget, public TFcstFrameHost {
   template <class F>
   void run(F&& event);
 
+  MainWindow& main_;
   bool pushing_ = false;
   QWidget* panel_ = nullptr;
   QTableWidget* grid_ = nullptr;

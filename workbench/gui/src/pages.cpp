@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow.h"
+#include "fcstframe.h"
 #include "plotframe.h"
 #include "simfileframe.h"
 #include "stnframe.h"
@@ -150,6 +151,28 @@ class PlotPage final : public TShellPage {
   std::unique_ptr<PlotFrameView> view_;
 };
 
+// The forecast page: the forecast worker runs on it. It takes a new
+// configuration by its handle (WM_NEWCFGFILE) and stores its choices into
+// GlobalCfgInfo as they are made.
+class FcstPage final : public TShellPage {
+ public:
+  explicit FcstPage(MainWindow& Main)
+      : view_(std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
+                                              FcstPrvThreadWorker(Main.global(), Main.gui()))) {
+    view_->hide();
+  }
+  void SetVisible(bool v) override { view_->setVisible(v); }
+  bool WorkerRunning() const override { return view_->model().Running(); }
+  void StopWorker() override {
+    if (view_->model().Controls().BtnCaption == TFcstFrame::StopCaption) view_->model().BtnDoFcstClick();
+    view_->Changed();
+  }
+  bool RunFailed() const override { return !view_->model().ForecastSuccessful(); }
+
+ private:
+  std::unique_ptr<FcstFrameView> view_;
+};
+
 class OtlkPage final : public TShellPage {
  public:
   explicit OtlkPage(MainWindow& Main) : view_(std::make_unique<OtlkFormView>(Main.pagearea())) {
@@ -170,12 +193,7 @@ std::unique_ptr<TShellPage> makepage(MainWindow& Main, TMyActiveWindow Kind) {
     case TMyActiveWindow::AWSimFile: return std::make_unique<SimPage>(Main);
     case TMyActiveWindow::AWOutlook: return std::make_unique<OtlkPage>(Main);
     case TMyActiveWindow::AWView: return std::make_unique<PlotPage>(Main);
-    // The forecast page (TFcstFrame) is not in this build yet: its slot
-    // stays empty. Its adapter keeps the page while its worker runs
-    // (WorkerRunning), stops it as the page's Stop does (StopWorker), hands
-    // its settings over on ExitPage, and the page takes WM_NEWCFGFILE by
-    // FcstFrameHandle.
-    case TMyActiveWindow::AWForecast:
+    case TMyActiveWindow::AWForecast: return std::make_unique<FcstPage>(Main);
     case TMyActiveWindow::AWNone: return nullptr;
   }
   return nullptr;

@@ -7,8 +7,7 @@
 //     worker at a time; a refusal has been shown when it answers false);
 //   - call MainWindow::pagechanged() after each end of its worker, so that a
 //     page kept out of sight is freed and a pending close goes on.
-// The station page does both; the forecast page plugs in the same way
-// (makepage below, AWForecast).
+// The station page and the forecast page do both.
 #pragma once
 
 #include <QDialog>
@@ -37,8 +36,7 @@ class AboutBox final : public QDialog {
 };
 
 // The page of a kind in this build, made hidden in Main's page area and
-// loaded from its GlobalCfgInfo; nullptr when the build has no such page
-// (the forecast page until it exists).
+// loaded from its GlobalCfgInfo; nullptr when the build has no such page.
 std::unique_ptr<TShellPage> makepage(MainWindow& Main, TMyActiveWindow Kind);
 
 // The station-data page over the given steps (the program's: the

@@ -397,14 +397,13 @@ TEST(MainShell, EveryPageOpensFromMenuAndToolBarOneAtATime) {
       {"MM1_Stn_Add", false, TMyActiveWindow::AWStation, {"StnFrame"}},
       {"TBFcstSettings", true, TMyActiveWindow::AWSimFile, {"SimFileFrame"}},
       {"TBStation", true, TMyActiveWindow::AWStation, {"StnFrame"}},
-      // The forecast page is not in this build: its slot stays empty.
-      {"MM1_Fcst_Run", false, TMyActiveWindow::AWForecast, {}},
+      {"MM1_Fcst_Run", false, TMyActiveWindow::AWForecast, {"FcstFrame"}},
       {"TBPlots", true, TMyActiveWindow::AWView, {"PltFrame"}},
       // Disabled in the menu: nothing happens.
       {"MM1_Fcst_Settings", false, TMyActiveWindow::AWView, {"PltFrame"}},
       {"TBFcstSettings", true, TMyActiveWindow::AWSimFile, {"SimFileFrame"}},
       {"MM1_View_Plot", false, TMyActiveWindow::AWView, {"PltFrame"}},
-      {"TBRunFcst", true, TMyActiveWindow::AWForecast, {}},
+      {"TBRunFcst", true, TMyActiveWindow::AWForecast, {"FcstFrame"}},
   };
   for (const Step& s : steps) {
     if (s.button) {

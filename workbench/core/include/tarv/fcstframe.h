@@ -94,6 +94,9 @@ class TFcstFrameHost {
   virtual ~TFcstFrameHost() = default;
   // The controls changed: the view redraws them.
   virtual void Changed() {}
+  // Start may run the worker now (no other page's worker runs); when not,
+  // the refusal has been shown and the page stays as it is.
+  virtual bool MayStartRun() { return true; }
 };
 
 // One row of the data grid (StringGrid2).
