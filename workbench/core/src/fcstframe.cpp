@@ -358,6 +358,11 @@ void TFcstFrame::StopRun() {
 }
 
 void TFcstFrame::FPThreadDone(bool ReturnFlag) {
+  struct Ending {
+    bool& flag;
+    explicit Ending(bool& f) : flag(f) { flag = true; }
+    ~Ending() { flag = false; }
+  } ending(ending_);
   running_ = false;
   gui_.processevents();
   ChangeViaWin("~%~0");

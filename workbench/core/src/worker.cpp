@@ -22,6 +22,7 @@ struct Worker::State {
   std::thread thread;
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
+  std::atomic<bool> ending{false};  // the end handler runs
   std::function<void()> onend;
 };
 
@@ -54,6 +55,11 @@ bool Worker::start(Body body, std::function<void()> onend) {
       if (s->thread.joinable()) s->thread.join();
       std::function<void()> end = std::move(s->onend);
       s->onend = nullptr;
+      struct Ending {
+        State& st;
+        explicit Ending(State& x) : st(x) { st.ending = true; }
+        ~Ending() { st.ending = false; }
+      } ending(*s);
       s->running = false;
       if (end) end();
     });
@@ -66,5 +72,7 @@ void Worker::terminate() { state_->stop = true; }
 bool Worker::terminated() const { return state_->stop; }
 
 bool Worker::running() const { return state_->running; }
+
+bool Worker::busy() const { return state_->running || state_->ending; }
 
 }  // namespace tarv

@@ -329,6 +329,22 @@ TEST(FcstFrame, AWorkerThatCannotStartEndsTheRunInterrupted) {
   EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"}));
 }
 
+// The page stays busy until its end handler has returned: the main window
+// frees no page before then.
+TEST(FcstFrame, BusyUntilTheEndHandlerHasReturned) {
+  Page p;
+  p.open();
+  std::vector<std::pair<bool, bool>> seen;  // Running, Busy while the end handler reports
+  p.messages.remove(p.g.MainWindowHandle);
+  p.g.MainWindowHandle = p.messages.add([&p, &seen](int m, std::intptr_t, std::intptr_t) {
+    if (m == tarv::WM_ENABLEMENU) seen.emplace_back(p.page->Running(), p.page->Busy());
+  });
+  EXPECT_FALSE(p.page->Busy());
+  p.run();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}}));
+  EXPECT_FALSE(p.page->Busy());
+}
+
 // The view's host refuses the start while another page's worker runs.
 TEST(FcstFrame, AStartTheHostRefusesLeavesThePageAsItIs) {
   struct Refusing final : tarv::TFcstFrameHost {

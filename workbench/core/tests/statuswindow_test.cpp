@@ -149,6 +149,28 @@ TEST(StatusWindow, EndHandlerMayStartTheNextWorker) {
   EXPECT_EQ(page.received, (Lines{"first", "second"}));
 }
 
+TEST(StatusWindow, WorkerIsBusyUntilItsEndHandlerHasReturned) {
+  Page page;
+  tarv::Worker worker(page.gui);
+  EXPECT_FALSE(worker.busy());
+  const int32_t h = page.box->handle();
+  bool ended = false;
+  std::vector<std::pair<bool, bool>> seen;  // running, busy
+  ASSERT_TRUE(worker.start([&](const std::atomic<bool>&) { tarv::SendMemoMessage(h, "work"); },
+                           [&] {
+                             // The end handler still reports (and handles events meanwhile).
+                             seen.emplace_back(worker.running(), worker.busy());
+                             page.box->ChangeViaWin("ending");
+                             seen.emplace_back(worker.running(), worker.busy());
+                             ended = true;
+                           }));
+  EXPECT_TRUE(worker.busy());
+  page.gui.rununtil([&] { return ended; });
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}}));
+  EXPECT_FALSE(worker.busy());
+  EXPECT_EQ(page.received, (Lines{"work", "ending"}));
+}
+
 TEST(StatusWindow, ThrowingBodyStillEnds) {
   tarv::EventQueue gui;
   tarv::Worker worker(gui);

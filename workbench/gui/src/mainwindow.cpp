@@ -315,6 +315,18 @@ void MainWindow::reap() {
   if (closepending_ && !shell_->AnyWorkerRunning()) {
     closepending_ = false;
     close();
+    return;
+  }
+  // While a page is kept out of sight or the close waits, look again a
+  // little later: this look may have come while an end handler was still
+  // on the stack (it handles events while it reports).
+  const std::size_t shown = shell_->Page(shell_->ActiveWin()) != nullptr ? 1 : 0;
+  if ((closepending_ || shell_->OpenPages() > shown) && !pollqueued_) {
+    pollqueued_ = true;
+    QTimer::singleShot(50, this, [this] {
+      pollqueued_ = false;
+      reap();
+    });
   }
 }
 

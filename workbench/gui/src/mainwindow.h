@@ -156,6 +156,7 @@ class MainWindow final : public QMainWindow, public StatusView {
   std::map<TMyActiveWindow, QToolButton*> toolbuttons_;
   bool closepending_ = false;
   bool reapqueued_ = false;
+  bool pollqueued_ = false;
   bool closed_ = false;
   std::function<void()> onclosed_;
 };

@@ -83,9 +83,7 @@ class StnPage final : public TShellPage {
     view_->SyncVisibleWithGlobalCfgInfo();
   }
   void SetVisible(bool v) override { view_->setVisible(v); }
-  bool WorkerRunning() const override {
-    return view_->model().StnThreadRunning() || view_->model().PrvThreadRunning();
-  }
+  bool WorkerRunning() const override { return view_->model().WorkerBusy(); }
   void StopWorker() override {
     if (view_->model().Controls().GoBtnCaption == "Stop") view_->model().GoBtnClick();
     view_->Changed();
@@ -162,7 +160,7 @@ class FcstPage final : public TShellPage {
     view_->hide();
   }
   void SetVisible(bool v) override { view_->setVisible(v); }
-  bool WorkerRunning() const override { return view_->model().Running(); }
+  bool WorkerRunning() const override { return view_->model().Busy(); }
   void StopWorker() override {
     if (view_->model().Controls().BtnCaption == TFcstFrame::StopCaption) view_->model().BtnDoFcstClick();
     view_->Changed();

@@ -6,8 +6,11 @@
 //   - ask MainWindow::maystartworker(kind) before it starts the worker (one
 //     worker at a time; a refusal has been shown when it answers false);
 //   - call MainWindow::pagechanged() after each end of its worker, so that a
-//     page kept out of sight is freed and a pending close goes on.
-// The station page and the forecast page do both.
+//     page kept out of sight is freed and a pending close goes on;
+//   - answer WorkerRunning() true until its worker's end handler has
+//     returned (Worker::busy()), not only while the thread runs: the end
+//     handler handles events while it reports.
+// The station page and the forecast page do so.
 #pragma once
 
 #include <QDialog>

@@ -189,7 +189,7 @@ class FakeFcstPage final : public tarv::TShellPage {
   }
   ~FakeFcstPage() override {
     rec_.freed = true;
-    rec_.freedunderworker = worker_.running();
+    rec_.freedunderworker = worker_.busy();
     delete view_;
   }
   // BtnDoFcstClick.
@@ -209,7 +209,7 @@ class FakeFcstPage final : public tarv::TShellPage {
         });
   }
   void SetVisible(bool v) override { view_->setVisible(v); }
-  bool WorkerRunning() const override { return worker_.running(); }
+  bool WorkerRunning() const override { return worker_.busy(); }
   void StopWorker() override { worker_.terminate(); }
 
  private:

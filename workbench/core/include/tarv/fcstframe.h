@@ -169,6 +169,9 @@ class TFcstFrame {
   bool CfgDataIsValid() const { return CfgDataIsValid_; }
   bool ForecastSuccessful() const { return ForecastSuccessful_; }
   bool Running() const { return running_; }
+  // A run is going on or its end handler has not yet returned (it handles
+  // events while it reports): the page must not be freed.
+  bool Busy() const { return running_ || ending_; }
   std::int32_t Handle() const { return handle_; }
   // The page's status window (EBHidden).
   std::int32_t EditBoxHandle() const { return box_.handle(); }
@@ -234,6 +237,7 @@ class TFcstFrame {
   bool CfgDataIsValid_ = true;
   bool ForecastSuccessful_ = true;
   bool running_ = false;
+  bool ending_ = false;
   std::int32_t handle_ = 0;
 
   // Box first, worker after: the worker goes before the window it writes to.

@@ -160,7 +160,8 @@ class TShellPage {
  public:
   virtual ~TShellPage() = default;
   virtual void SetVisible(bool Visible) = 0;
-  // The page's worker runs: the page is its status window and end handler.
+  // The page's worker runs, or its end handler has not yet returned: the
+  // page is the worker's status window and end handler.
   virtual bool WorkerRunning() const { return false; }
   // Asks the worker to stop as the page's own Stop does; returns at once.
   virtual void StopWorker() {}

@@ -173,6 +173,9 @@ class TStnFrame {
   bool DestDirWasChanged() const { return DestDirWasChanged_; }
   bool StnThreadRunning() const { return running_ == Step::Station; }
   bool PrvThreadRunning() const { return running_ == Step::Provisional; }
+  // A worker of the page runs or its end handler has not yet returned: the
+  // page must not be freed.
+  bool WorkerBusy() const { return worker_.busy(); }
   const TProcessArray& ProcessList() const { return ProcessList_; }
   // The page's status window (EBHidden).
   std::int32_t EditBoxHandle() const { return box_.handle(); }

@@ -40,6 +40,10 @@ class Worker {
   // From start until the end handler is called (the end handler may start
   // the next worker).
   bool running() const;
+  // From start until the end handler has returned: the owner of a busy
+  // worker must not be freed (the end handler may still be on the stack,
+  // handling events while it reports).
+  bool busy() const;
 
  private:
   struct State;
