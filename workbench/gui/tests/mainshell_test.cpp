@@ -23,11 +23,7 @@
 #include "mainwindow.h"
 #include "pages.h"
 #include "stnframe.h"
-#include "basin/status.h"
 #include "demo/demotree.h"
-#include "tarv/fcstproc.h"
-#include "tarv/fcstprvthread.h"
-#include "tarv/statuschannel.h"
 #include "tarv/statuswindow.h"
 #include "tarv/worker.h"
 #include "testsupport/envvar.h"
@@ -140,47 +136,22 @@ struct Tree {
   }
 };
 
-// A stand-in forecast page (the forecast page itself is not in this build):
-// a status window whose texts go through the forecast page's status
-// handling, and a worker that runs Body (by default it waits until it is
-// asked to stop). Its end handler logs the forecast page's closing line. It
-// records whether it was ever freed while its worker ran.
+// A stand-in forecast page, for the page switches: its worker runs until it
+// is asked to stop, and its end handler logs the forecast page's closing
+// line. It records whether it was ever freed while its worker was busy.
 struct FakeFcstRecord {
   bool freedunderworker = false;
   bool freed = false;
   int ends = 0;
-  Lines marks;  // "~P~", "~D~" and "~E~" with their lakes
 };
 
 class FakeFcstPage final : public tarv::TShellPage {
  public:
-  // The run: true when it succeeded.
-  using Body = std::function<bool(const std::atomic<bool>& terminated, std::int32_t EditBoxHandle)>;
-  Body body = [](const std::atomic<bool>& terminated, std::int32_t h) {
-    tarv::SendMemoMessage(h, "Running selected forecasts...");
-    while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return false;
-  };
-  // Each lake mark as it arrives, on the GUI thread.
-  std::function<void(const std::string& mark)> onmark;
-
   FakeFcstPage(tarv::MainWindow& m, FakeFcstRecord& r)
       : main_(m),
         rec_(r),
         view_(new QWidget(m.pagearea())),
-        box_(m.gui(), m.dialogs(),
-             [this](const std::string& t) {
-               tarv::forecaststatus(
-                   t,
-                   [this](basin::status::Kind k, std::string_view lake) {
-                     const char* tag = k == basin::status::Kind::lakeprocessing ? "~P~"
-                                       : k == basin::status::Kind::lakedone     ? "~D~"
-                                                                                : "~E~";
-                     rec_.marks.push_back(tag + std::string(lake));
-                     if (onmark) onmark(rec_.marks.back());
-                   },
-                   main_.dispatcher());
-             }),
+        box_(m.gui(), m.dialogs(), [&m](const std::string& t) { m.dispatcher().EBHiddenChange(t); }),
         worker_(m.gui()) {
     view_->setObjectName(QStringLiteral("FcstFrame"));
     view_->hide();
@@ -197,13 +168,14 @@ class FakeFcstPage final : public tarv::TShellPage {
     if (!main_.maystartworker(TMyActiveWindow::AWForecast)) return false;
     main_.global().FinishedProcessingFcst = false;
     main_.global().EditBoxHandle = box_.handle();
-    auto ok = std::make_shared<std::atomic<bool>>(false);
     return worker_.start(
-        [b = body, h = box_.handle(), ok](const std::atomic<bool>& terminated) { *ok = b(terminated, h); },
-        [this, ok] {
+        [h = box_.handle()](const std::atomic<bool>& terminated) {
+          tarv::SendMemoMessage(h, "Running selected forecasts...");
+          while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [this] {
           ++rec_.ends;
-          box_.ChangeViaWin(worker_.terminated() || !*ok ? "Forecast programs interrupted."
-                                                          : "Forecast programs finished.");
+          box_.ChangeViaWin(worker_.terminated() ? "Forecast programs interrupted." : "Forecast programs finished.");
           main_.global().FinishedProcessingFcst = true;
           main_.pagechanged();
         });
@@ -575,9 +547,9 @@ TEST(MainShell, AutomaticModeClosesWhileTheStationWorkerRunsAfterItStopped) {
   EXPECT_FALSE(fs::exists(t.store.file()));
 }
 
-// The forecast worker itself on two lakes of a demo tree, over the real
-// Kelvad2 and the stand-ins of Kelvad1 and Kelvad3, in the stand-in page:
-// the window is closed as the first lake starts.
+// The forecast page and its worker on two lakes of a demo tree, over the
+// real Kelvad2 and the stand-ins of Kelvad1 and Kelvad3: the window is
+// closed as the first lake starts (the worker waits in its caption message).
 TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnderIt) {
   Tree t;
   const fs::path top = t.tmp / "t";
@@ -596,47 +568,35 @@ TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnder
   t.writecfg(top / "Tarv.CFG", c);
 
   tarv::MainWindow w(t.store);
-  FakeFcstRecord rec;
-  FakeFcstPage* fcst = nullptr;
-  tarv::FcstProc procs;
-  w.setpagemaker([&](tarv::MainWindow& m, TMyActiveWindow k) -> std::unique_ptr<tarv::TShellPage> {
-    if (k != TMyActiveWindow::AWForecast) return tarv::makepage(m, k);
-    auto p = std::make_unique<FakeFcstPage>(m, rec);
-    fcst = p.get();
-    p->body = [&m, &procs, top](const std::atomic<bool>& terminated, std::int32_t h) {
-      tarv::TFcstPrvThread run(
-          m.global(), [h](const std::string& s) { tarv::SendMemoMessage(h, s); }, h, {procs, procs, procs});
-      run.NumLakesToRun = 2;
-      run.LakeDirs[1] = (top / "SUP").string();
-      run.LakeDirs[2] = (top / "ERI").string();
-      run.Execute(terminated);
-      return run.ReturnFlag();
-    };
-    return p;
-  });
   ASSERT_TRUE(w.start({(top / "Tarv.CFG").string()}));
   w.showplaced();
-  ASSERT_NE(fcst, nullptr);  // the last page was the forecast page
+  QApplication::processEvents();
+  ASSERT_EQ(shownpages(w), Lines{"FcstFrame"});  // the last page
+  QWidget* page = w.pagearea()->findChild<QWidget*>(QStringLiteral("FcstFrame"));
+  ASSERT_NE(page, nullptr);
+  QPointer<QWidget> alive(page);
   bool closed = false;
   bool asked = false;
+  bool freedafterend = false;
   w.setonclosed([&closed] { closed = true; });
-  fcst->onmark = [&](const std::string& mark) {
-    if (mark == "~P~SUPERIOR" && !asked) {
+  QObject::connect(page, &QObject::destroyed, [&] { freedafterend = haslog(w, "Forecast programs interrupted."); });
+  QObject::connect(&w, &QWidget::windowTitleChanged, [&](const QString& title) {
+    if (!asked && title.contains(QStringLiteral("Processing SUPERIOR"))) {
       asked = true;
+      EXPECT_TRUE(w.shell().AnyWorkerRunning());
       EXPECT_FALSE(w.close());  // the worker is asked to stop; the window waits
       EXPECT_TRUE(w.closepending());
+      EXPECT_FALSE(alive.isNull());
     }
-  };
-  ASSERT_TRUE(fcst->start());
-  ASSERT_TRUE(waitfor([&closed] { return closed; }));
+  });
+  child<QPushButton>(*page, "BtnDoFcst")->click();
+  ASSERT_TRUE(waitfor([&closed] { return closed; })) << testing::PrintToString(w.loglines());
   EXPECT_TRUE(asked);
-  EXPECT_EQ(rec.ends, 1);
-  EXPECT_TRUE(rec.freed);
-  EXPECT_FALSE(rec.freedunderworker);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(freedafterend);
   EXPECT_TRUE(haslog(w, "Forecast programs interrupted.")) << testing::PrintToString(w.loglines());
   // The run stopped in the first lake: the second never started.
-  ASSERT_FALSE(rec.marks.empty());
-  EXPECT_EQ(rec.marks.front(), "~P~SUPERIOR");
-  for (const std::string& m : rec.marks) EXPECT_EQ(m.find("ERIE"), std::string::npos) << m;
+  EXPECT_TRUE(haslog(w, "Processing basin : SUPERIOR"));
+  for (const std::string& l : w.loglines()) EXPECT_EQ(l.find("ERIE"), std::string::npos) << l;
   EXPECT_FALSE(fs::exists(top / "ERI" / "OTLKMNTH.PRN"));
 }
