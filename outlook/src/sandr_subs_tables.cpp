@@ -1,6 +1,7 @@
 // Module sandr_subs: the outlook weights, the sort, the weighted quantiles
 // and the outlook tables.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "basin/errorprocess.h"
@@ -69,19 +70,31 @@ bool getotlkwghts(std::string_view ext, int32_t& count) {
     return weightsfail();
   }
 
+  double sum = 0.0;
   while (f->readline(text) == basin::ReadStatus::ok) {
     int32_t year = 0;
     float weight = 0.0f;
     if (!line.read(text, &year, &weight)) break;
     if (count >= prof.maxweights) break;
     if (year < 1000 || year > 2999) continue;
-    if (prof.checkweights && !(weight >= 0.0f)) continue;
+    if (prof.checkweights && !(weight >= 0.0f && std::isfinite(weight))) continue;
+    if (!std::isfinite(weight)) {
+      report("SANDOR: Weight that is not a number in " + path + " for " + std::to_string(year));
+      vorneutil::closefile(unit);
+      return weightsfail();
+    }
+    sum += weight;
     s.otlkyr[static_cast<std::size_t>(count)] = year;
     s.otlkwght[static_cast<std::size_t>(count)] = weight;
     ++count;
   }
   vorneutil::closefile(unit);
   if (failed()) return weightsfail();
+  // Weights that add up to nothing give no distribution.
+  if (!prof.checkweights && count > 0 && !(sum > 0.0)) {
+    report("SANDOR: The weights in " + path + " do not add up to more than zero!");
+    return weightsfail();
+  }
   s.numweights = count;
   return true;
 }

@@ -398,10 +398,11 @@ TEST(BrevikDriver, WeightsFileOfBrevik) {
   state.reset();
   state.profile = &sandr_subs::brevikprofile();
   fcstutil::state.thislakedir = tree.lakedir().string() + "/";
-  // Negative weights and years outside 1000..2999 are passed over; 117
-  // years are taken.
+  // Negative weights, weights that are no finite number and years outside
+  // 1000..2999 are passed over; 117 years are taken.
   Lines lines{"Outlook weights with MAXIMUM and maximum)", "  Year    Weight", "   999  1.000000",
-              "  1951 -0.500000", "  1952  0.000000", "  3000  1.000000", "  1953       NaN"};
+              "  1951 -0.500000", "  1952  0.000000", "  3000  1.000000", "  1953       NaN",
+              "  1954  Infinity", "  1955       inf", "  1956 -Infinity"};
   for (int32_t k = 0; k < 120; ++k) lines.push_back(basin::ff::Format("(I6, F10.6)").write(1800 + k, 1.5f));
   testsupport::writecrlf(tree.file("OTLKWGTS.STC"), lines);
   int32_t count = 0;

@@ -277,6 +277,46 @@ TEST(SandorDriver, FailuresOfTheSetUpWriteErrorInt) {
          return Lines{"SANDOR: Number of years in " + t.shown("SIMULATE") + " and " +
                       t.shown("OTLKWGTS.STC") + " do not agree! (3vs 2)"};
        }},
+      {"weight that is not a number",
+       [](SandorTree& t) {
+         testsupport::writecrlf(t.file("OTLKWGTS.STC"), {"Outlook weights", "  Year    Weight", "  1951  1.000000",
+                                                         "  1952       NaN", "  1953  1.000000"});
+       },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: Weight that is not a number in " + t.shown("OTLKWGTS.STC") + " for 1952",
+                      "[traceback] : GetOtlkWghts..."};
+       }},
+      {"infinite weight",
+       [](SandorTree& t) {
+         testsupport::writecrlf(t.file("OTLKWGTS.STC"), {"Outlook weights", "  Year    Weight", "  1951  1.000000",
+                                                         "  1952  1.000000", "  1953  Infinity"});
+       },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: Weight that is not a number in " + t.shown("OTLKWGTS.STC") + " for 1953",
+                      "[traceback] : GetOtlkWghts..."};
+       }},
+      {"weights adding up to zero",
+       [](SandorTree& t) {
+         const std::vector<testsupport::OutlookWeight> w{{1951, 0.0f}, {1952, 0.0f}, {1953, 0.0f}};
+         testsupport::writeotlkwgts(t.file("OTLKWGTS.STC"), w);
+       },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: The weights in " + t.shown("OTLKWGTS.STC") + " do not add up to more than zero!",
+                      "[traceback] : GetOtlkWghts..."};
+       }},
+      {"negative weights",
+       [](SandorTree& t) {
+         const std::vector<testsupport::OutlookWeight> w{{1951, -1.0f}, {1952, 0.5f}, {1953, -1.0f}};
+         testsupport::writeotlkwgts(t.file("OTLKWGTS.STC"), w);
+       },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: The weights in " + t.shown("OTLKWGTS.STC") + " do not add up to more than zero!",
+                      "[traceback] : GetOtlkWghts..."};
+       }},
       {"level mode reads OTLKWGTS.MXD",
        [](SandorTree& t) { fs::remove(t.file("OTLKWGTS.MXD")); },
        {"MONTH", "LEVEL", "", "STC", "QUIET"},
