@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 
@@ -689,3 +690,24 @@ TEST_F(CalendarFailure, SetErrorLevelIsKeptAndStopsCallers) {
 }
 
 }  // namespace
+
+TEST(CalendarLimits, DatesOfTheCalendarOnly) {
+  namespace cal = basin::calendar;
+  // Every day a month can name in a few years, against the standard library.
+  for (int32_t y : {1, 4, 100, 1900, 2000, 2023, 2024, 9999}) {
+    for (int32_t m = -1; m <= 14; ++m) {
+      for (int32_t d = -1; d <= 33; ++d) {
+        const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
+                                              std::chrono::day(static_cast<unsigned>(d))};
+        EXPECT_EQ(cal::isdate(d, m, y), m >= 1 && d >= 1 && ymd.ok()) << d << "/" << m << "/" << y;
+      }
+    }
+  }
+  const struct {
+    int64_t day, month, year;
+  } outside[] = {{99, 99, 9999}, {1, 1, 0}, {1, 1, -5}, {1, 1, 10000}, {1, 1, 99999}, {-99, -99, 2000},
+                 {31, 4, 2000},  {29, 2, 1900}, {0, 3, 2000}};
+  for (const auto& o : outside) EXPECT_FALSE(cal::isdate(o.day, o.month, o.year)) << o.day << "/" << o.month << "/" << o.year;
+  EXPECT_TRUE(cal::isdate(cal::Dmy{29, 2, 2000}));
+  EXPECT_TRUE(cal::isdate(31, 12, cal::lastyear));
+}

@@ -23,6 +23,25 @@ struct Dmy {
   friend constexpr bool operator==(const Dmy&, const Dmy&) = default;
 };
 
+// The calendar's limits for a date read from a file: years 1 to 9999 (four
+// digits in every date text and file name the system writes).
+inline constexpr int32_t firstyear = 1;
+inline constexpr int32_t lastyear = 9999;
+
+// Days of the month (28..31); 0 for a month outside 1..12.
+constexpr int32_t monthlength(int64_t month, int64_t year) {
+  if (month < 1 || month > 12) return 0;
+  if (month == 2) return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28;
+  return (month == 4 || month == 6 || month == 9 || month == 11) ? 30 : 31;
+}
+
+// A day of the calendar: year within firstyear..lastyear, month 1..12 and
+// the day within its month (no roll-over).
+constexpr bool isdate(int64_t day, int64_t month, int64_t year) {
+  return year >= firstyear && year <= lastyear && day >= 1 && day <= monthlength(month, year);
+}
+constexpr bool isdate(const Dmy& d) { return isdate(d.day, d.month, d.year); }
+
 // The day sequence number in 64 bits; nothing for a year of 0 or less.
 constexpr std::optional<int64_t> daynumber64(int64_t day, int64_t month, int64_t year) {
   if (year <= 0) return std::nullopt;

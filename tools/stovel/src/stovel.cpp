@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "basin/basinheader.h"
+#include "basin/calendar.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -109,6 +110,12 @@ int run(const std::vector<std::string>& args, std::ostream& out) {
   int32_t d = 0, m = 0, y = 0;
   if (!stovel_subs::datesequence(bsn.day, bsn.month, bsn.year, seq, out)) return 1;
   if (!stovel_subs::sequencedate(d, m, y, seq + 1, out)) return 1;
+  // A header date that is no day of the calendar (or whose next day has a
+  // year of more than four digits) names no archive.
+  if (!basin::calendar::isdate(bsn.day, bsn.month, bsn.year) || !basin::calendar::isdate(d, m, y)) {
+    out << " Invalid date in BSNNM\n";
+    return 1;
+  }
   static const basin::ff::Format stampfmt("(I4.4, '_', I2.2, '_', I2.2)");
   const std::string stamp = stampfmt.write(y, m, d);
   const fs::path archivedir = basin::paths::resolve("../Archives");

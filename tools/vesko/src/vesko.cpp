@@ -188,6 +188,7 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   if (!firstseq) return baseyear();
   const std::optional<int64_t> lastseq = sequenceof(last);
   if (!lastseq) return baseyear();
+  if (!basin::calendar::isdate(first) || !basin::calendar::isdate(last)) return invalid();
   o.line(countout().write(*lastseq - *firstseq + 1));
 
   // Data pass: one line per day from the first date to the last, a
@@ -214,6 +215,7 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
       if (!read) return invalid();
       const std::optional<int64_t> s = sequenceof(d);
       if (!s) return baseyear();
+      if (!basin::calendar::isdate(d)) return invalid();
       seq = *s;
       held = true;
     }
