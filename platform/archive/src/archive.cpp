@@ -5,7 +5,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -62,6 +65,8 @@ std::string_view describe(Status s) {
     case Status::readfailed: return "entry cannot be read";
     case Status::writefailed: return "cannot be written";
     case Status::readonly: return "archive opened read-only";
+    case Status::duplicatename: return "entry name found twice";
+    case Status::toolarge: return "expands beyond the extraction limits";
   }
   return "unknown";
 }
@@ -75,6 +80,19 @@ bool isbasename(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7f) return false;
+    const auto next = [&](std::size_t k) {
+      return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0u;
+    };
+    if (c == 0xc2 && next(1) >= 0x80 && next(1) <= 0x9f) return false;  // C1
+    if (c == 0xd8 && next(1) == 0x9c) return false;                      // U+061C
+    if (c == 0xe2 && next(1) == 0x80 &&
+        ((next(2) >= 0x8e && next(2) <= 0x8f) || (next(2) >= 0xaa && next(2) <= 0xae)))
+      return false;  // U+200E, U+200F, U+202A..U+202E
+    if (c == 0xe2 && next(1) == 0x81 && next(2) >= 0xa6 && next(2) <= 0xa9) return false;  // U+2066..U+2069
+  }
   return true;
 }
 
@@ -165,6 +183,23 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
                 file.string() + ": " + std::string(describe(Status::badsource)) + " (" + text + ")");
   }
   zip_error_fini(&err);
+  // Every copy of the name: the first is replaced in place, the others go
+  // (libzip's own lookup finds only one of them).
+  std::vector<zip_uint64_t> copies;
+  const zip_int64_t n = zip_get_num_entries(za_, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* other = zip_get_name(za_, static_cast<zip_uint64_t>(i), 0);
+    if (other && name == other) copies.push_back(static_cast<zip_uint64_t>(i));
+  }
+  if (!copies.empty()) {
+    if (zip_file_replace(za_, copies.front(), src, 0) < 0) {
+      zip_source_free(src);
+      return fail(Status::writefailed, path_.string() + ": cannot add \"" + name + "\" (" +
+                                           ziptext(za_) + ")");
+    }
+    for (std::size_t k = 1; k < copies.size(); ++k) zip_delete(za_, copies[k]);
+    return true;
+  }
   if (zip_file_add(za_, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
     zip_source_free(src);
     return fail(Status::writefailed, path_.string() + ": cannot add \"" + name + "\" (" +
@@ -184,21 +219,62 @@ std::vector<std::string> Archive::list() const {
   return names;
 }
 
-bool Archive::extractall(const fs::path& dir) {
-  if (!ready(false)) return false;
-  // Every name is checked before anything is written.
-  std::vector<std::pair<zip_int64_t, std::string>> entries;
+void Archive::setlimits(const Limits& l) {
+  limits_.bytes = std::min(l.bytes, maxextractbytes);
+  limits_.ratio = std::min(l.ratio, maxexpansion);
+  limits_.floor = std::min(l.floor, expansionfloor);
+}
+
+bool Archive::checkentries(std::vector<std::pair<std::int64_t, std::string>>& entries,
+                           std::uint64_t& left) {
+  entries.clear();
+  std::set<std::string> seen;
+  std::uint64_t declared = 0;
+  std::uint64_t packed = 0;
   const zip_int64_t n = zip_get_num_entries(za_, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* name = zip_get_name(za_, static_cast<zip_uint64_t>(i), 0);
     if (!name) continue;
-    if (!isbasename(name)) {
+    // The name as stored counts too: libzip shows stored control bytes as
+    // the graphic characters of code page 437.
+    const char* raw = zip_get_name(za_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!isbasename(name) || !raw || !isbasename(raw)) {
       return fail(Status::unsafename, path_.string() + ": " +
                                           std::string(describe(Status::unsafename)) + ": \"" +
                                           name + "\"");
     }
+    if (!seen.insert(name).second) {
+      return fail(Status::duplicatename, path_.string() + ": " +
+                                             std::string(describe(Status::duplicatename)) + ": \"" +
+                                             name + "\"");
+    }
+    zip_stat_t st;
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(i), 0, &st) == 0) {
+      if (st.valid & ZIP_STAT_SIZE) declared += st.size;
+      if (st.valid & ZIP_STAT_COMP_SIZE) packed += st.comp_size;
+    }
     entries.emplace_back(i, name);
   }
+  std::error_code ec;
+  const std::uintmax_t ondisk = fs::file_size(path_, ec);
+  const std::uint64_t base = ec ? packed : static_cast<std::uint64_t>(ondisk);
+  const std::uint64_t ratiocap =
+      base > std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(limits_.ratio, 1)
+          ? std::numeric_limits<std::uint64_t>::max()
+          : base * limits_.ratio;
+  left = std::min(limits_.bytes, std::max(limits_.floor, ratiocap));
+  if (declared > left) {
+    return fail(Status::toolarge, path_.string() + ": " + std::string(describe(Status::toolarge)));
+  }
+  return true;
+}
+
+bool Archive::extractall(const fs::path& dir) {
+  if (!ready(false)) return false;
+  // Every name is checked before anything is written.
+  std::vector<std::pair<zip_int64_t, std::string>> entries;
+  std::uint64_t left = 0;
+  if (!checkentries(entries, left)) return false;
   const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd < 0) {
     return fail(Status::writefailed, dir.string() + ": " + std::string(describe(Status::writefailed)) +
@@ -206,7 +282,7 @@ bool Archive::extractall(const fs::path& dir) {
   }
   bool ok = true;
   for (const auto& [index, name] : entries) {
-    if (!extractindex(index, name, dirfd, dir)) {
+    if (!extractindex(index, name, dirfd, dir, left)) {
       ok = false;
       break;
     }
@@ -221,6 +297,9 @@ bool Archive::extract(std::string_view entryname, const fs::path& dir) {
   if (!isbasename(name)) {
     return fail(Status::unsafename, std::string(describe(Status::unsafename)) + ": \"" + name + "\"");
   }
+  std::vector<std::pair<zip_int64_t, std::string>> entries;
+  std::uint64_t left = 0;
+  if (!checkentries(entries, left)) return false;
   const zip_int64_t index = zip_name_locate(za_, name.c_str(), 0);
   if (index < 0) {
     return fail(Status::noentry, path_.string() + ": " + std::string(describe(Status::noentry)) +
@@ -231,13 +310,13 @@ bool Archive::extract(std::string_view entryname, const fs::path& dir) {
     return fail(Status::writefailed, dir.string() + ": " + std::string(describe(Status::writefailed)) +
                                          " (" + std::strerror(errno) + ")");
   }
-  const bool ok = extractindex(index, name, dirfd, dir);
+  const bool ok = extractindex(index, name, dirfd, dir, left);
   ::close(dirfd);
   return ok;
 }
 
 bool Archive::extractindex(std::int64_t index, const std::string& name, int dirfd,
-                           const fs::path& dir) {
+                           const fs::path& dir, std::uint64_t& left) {
   const auto idx = static_cast<zip_uint64_t>(index);
   zip_file_t* zf = zip_fopen_index(za_, idx, 0);
   if (!zf) {
@@ -265,6 +344,7 @@ bool Archive::extractindex(std::int64_t index, const std::string& name, int dirf
   std::array<char, 65536> buf;
   bool readok = true;
   bool writeok = true;
+  bool toolarge = false;
   for (;;) {
     const zip_int64_t got = zip_fread(zf, buf.data(), buf.size());
     if (got < 0) {
@@ -272,6 +352,11 @@ bool Archive::extractindex(std::int64_t index, const std::string& name, int dirf
       break;
     }
     if (got == 0) break;
+    if (static_cast<std::uint64_t>(got) > left) {
+      toolarge = true;
+      break;
+    }
+    left -= static_cast<std::uint64_t>(got);
     if (!writeall(fd, buf.data(), static_cast<std::size_t>(got))) {
       writeok = false;
       break;
@@ -288,6 +373,10 @@ bool Archive::extractindex(std::int64_t index, const std::string& name, int dirf
     ::futimens(fd, times);
   }
   if (::close(fd) != 0) writeok = false;
+  if (toolarge) {
+    ::unlinkat(dirfd, tmp.c_str(), 0);
+    return fail(Status::toolarge, path_.string() + ": " + std::string(describe(Status::toolarge)));
+  }
   if (readok && writeok && ::renameat(dirfd, tmp.c_str(), dirfd, name.c_str()) != 0) {
     writeok = false;
   }

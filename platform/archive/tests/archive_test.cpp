@@ -249,3 +249,89 @@ TEST(ArchiveExtract, DamagedEntryIsAnErrorAndLeavesNoFile) {
   EXPECT_EQ(a.status(), Status::readfailed);
   EXPECT_TRUE(fs::is_empty("target"));
 }
+
+// Names that would show as other names are refused, like unsafe ones.
+TEST(ArchiveExtract, ControlAndBidiCharactersInNamesRefuseTheArchive) {
+  for (const std::string& hostile : {std::string("A\nB.TXT"), std::string("TAB\t.TXT"), std::string("ESC\x1b.TXT"),
+                                    std::string("DEL\x7f.TXT"), std::string("C1\xc2\x85.TXT"),
+                                    std::string("RLO\xe2\x80\xaeTXT.EXE"), std::string("RLI\xe2\x81\xa7.TXT"),
+                                    std::string("RLM\xe2\x80\x8f.TXT")}) {
+    SCOPED_TRACE(hostile);
+    TempDir tmp;
+    fs::create_directory("target");
+    ASSERT_TRUE(writezip("EVIL.ZIP", {{"GOOD1.TXT", "1"}, {hostile, "payload"}}));
+    Archive a;
+    ASSERT_TRUE(a.open("EVIL.ZIP", Mode::readonly));
+    EXPECT_FALSE(a.extractall("target"));
+    EXPECT_EQ(a.status(), Status::unsafename);
+    EXPECT_FALSE(a.extract("GOOD1.TXT", "target"));
+    EXPECT_TRUE(fs::is_empty("target"));
+  }
+  EXPECT_TRUE(archive::isbasename("CAF\xc3\xa9.TXT"));  // other characters beyond ASCII are names
+}
+
+// Two entries of one name: extraction refuses the archive; an update
+// replaces every copy.
+TEST(ArchiveExtract, DuplicatedNamesRefusedAndEveryCopyReplaced) {
+  TempDir tmp;
+  fs::create_directory("target");
+  // libzip writes no name twice: the second is written as another of the
+  // same length and renamed in the bytes.
+  ASSERT_TRUE(writezip("D.ZIP", {{"T.PRN", "first"}, {"B.PRN", "b"}, {"X.PRN", "second"}}));
+  std::string bytes = readfile("D.ZIP");
+  for (std::size_t at = bytes.find("X.PRN"); at != std::string::npos; at = bytes.find("X.PRN", at)) bytes[at] = 'T';
+  writefile("D.ZIP", bytes);
+  {
+    Archive a;
+    ASSERT_TRUE(a.open("D.ZIP", Mode::readonly));
+    EXPECT_FALSE(a.extractall("target"));
+    EXPECT_EQ(a.status(), Status::duplicatename);
+    EXPECT_EQ(a.message(), "D.ZIP: entry name found twice: \"T.PRN\"");
+    EXPECT_FALSE(a.extract("B.PRN", "target"));
+    EXPECT_EQ(a.status(), Status::duplicatename);
+    EXPECT_TRUE(fs::is_empty("target"));
+  }
+  writefile("T.PRN", "new");
+  Archive a;
+  ASSERT_TRUE(a.open("D.ZIP", Mode::openorcreate));
+  ASSERT_TRUE(a.add("T.PRN")) << a.message();
+  ASSERT_TRUE(a.close()) << a.message();
+  EXPECT_EQ(readzip("D.ZIP"), (ZipEntries{{"T.PRN", "new"}, {"B.PRN", "b"}}));
+}
+
+// An archive that expands far beyond its own size is refused before
+// anything is written; limits a caller lowers hold while writing too.
+TEST(ArchiveExtract, ExpansionLimits) {
+  TempDir tmp;
+  fs::create_directory("target");
+  writefile("ZEROS.DAT", std::string(std::size_t{40} << 20, '\0'));
+  writefile("SMALL.TXT", std::string(std::size_t{1} << 20, 'x'));
+  {
+    Archive a;
+    ASSERT_TRUE(a.open("BOMB.ZIP", Mode::truncate));
+    ASSERT_TRUE(a.add("ZEROS.DAT"));
+    ASSERT_TRUE(a.close());
+    ASSERT_TRUE(a.open("S.ZIP", Mode::truncate));
+    ASSERT_TRUE(a.add("SMALL.TXT"));
+    ASSERT_TRUE(a.close());
+  }
+  ASSERT_LT(fs::file_size("BOMB.ZIP"), std::uintmax_t{1} << 20);
+  Archive a;
+  ASSERT_TRUE(a.open("BOMB.ZIP", Mode::readonly));
+  EXPECT_FALSE(a.extractall("target"));
+  EXPECT_EQ(a.status(), Status::toolarge);
+  EXPECT_FALSE(a.extract("ZEROS.DAT", "target"));
+  EXPECT_EQ(a.status(), Status::toolarge);
+  EXPECT_TRUE(fs::is_empty("target"));
+
+  // A small archive under the defaults; the same under lowered limits.
+  ASSERT_TRUE(a.open("S.ZIP", Mode::readonly));
+  EXPECT_TRUE(a.extractall("target")) << a.message();
+  a.setlimits({.bytes = 1000, .ratio = archive::maxexpansion, .floor = 0});
+  EXPECT_FALSE(a.extractall("target"));
+  EXPECT_EQ(a.status(), Status::toolarge);
+  a.setlimits({.bytes = archive::maxextractbytes, .ratio = 2, .floor = 0});
+  EXPECT_FALSE(a.extract("SMALL.TXT", "target"));
+  EXPECT_EQ(a.status(), Status::toolarge);
+  EXPECT_EQ(dirnames("target"), std::vector<std::string>{"SMALL.TXT"});
+}

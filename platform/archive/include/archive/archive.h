@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct zip;  // libzip's archive handle
@@ -56,10 +57,29 @@ enum class Status {
   readfailed,    // an entry cannot be read (damaged, encrypted, bad checksum)
   writefailed,   // the archive or an extracted file cannot be written
   readonly,      // a change asked of an archive opened read-only
+  duplicatename, // two entries of one name: which one is meant cannot be told
+  toolarge,      // the entries would expand beyond the extraction limits
+};
+
+// Extraction limits, against archives that expand without end: the bytes
+// one extractall (or extract) may write, and how many times the archive's
+// size on disk they may reach once they pass expansionfloor bytes. They are
+// generous for station archives; a caller may lower them (setlimits).
+inline constexpr std::uint64_t maxextractbytes = std::uint64_t{2} << 30;  // 2 GiB
+inline constexpr std::uint64_t maxexpansion = 200;
+inline constexpr std::uint64_t expansionfloor = std::uint64_t{16} << 20;  // 16 MiB
+
+struct Limits {
+  std::uint64_t bytes = maxextractbytes;
+  std::uint64_t ratio = maxexpansion;
+  std::uint64_t floor = expansionfloor;
 };
 
 // True when name can name an entry of a flat archive: not empty, not ".",
-// no "..", no "/" or "\", and no drive letter and colon in front.
+// no "..", no "/" or "\", no drive letter and colon in front, and no
+// control character (C0, DEL, C1) or bidirectional control (U+061C,
+// U+200E, U+200F, U+202A..U+202E, U+2066..U+2069) that would make the name
+// show as another.
 bool isbasename(std::string_view name);
 
 class Archive {
@@ -77,16 +97,22 @@ class Archive {
   const std::filesystem::path& path() const { return path_; }
 
   // Adds the regular file (symbolic links followed) under its base name, or
-  // under entryname, which must be a base name; an entry of the same name
-  // is replaced.
+  // under entryname, which must be a base name; every entry of the same
+  // name is replaced (the first in its place, the others removed).
   bool add(const std::filesystem::path& file);
   bool add(const std::filesystem::path& file, std::string_view entryname);
 
   // The entry names, in archive order (changes not yet written included).
   std::vector<std::string> list() const;
 
+  // Lowers the extraction limits of this object (a value above its default
+  // stays at the default).
+  void setlimits(const Limits& l);
+
   // Extracts every entry into the existing directory dir, replacing files of
-  // the same names. Nothing is written when any entry name is unsafe.
+  // the same names. Nothing is written when any entry name is unsafe or
+  // found twice, or when the sizes the entries declare pass the limits;
+  // writing stops when the bytes written pass them.
   // Entries extracted before a failure stay.
   bool extractall(const std::filesystem::path& dir);
   // Extracts one entry into dir.
@@ -106,7 +132,11 @@ class Archive {
   bool fail(Status s, std::string text);
   bool ready(bool changing);
   bool extractindex(std::int64_t index, const std::string& name, int dirfd,
-                    const std::filesystem::path& dir);
+                    const std::filesystem::path& dir, std::uint64_t& left);
+  // The named entries checked before extraction; left = the bytes they may
+  // write. False after the failure.
+  bool checkentries(std::vector<std::pair<std::int64_t, std::string>>& entries, std::uint64_t& left);
+  Limits limits_;
 
   zip* za_ = nullptr;
   std::filesystem::path path_;
