@@ -429,6 +429,7 @@ void write(const fs::path& top, const std::vector<const LakeInfo*>& chosen, cons
     testsupport::writebsnnmlev(top / leveldirname / "BSNNM.LEV", 0, p.basedate, testsupport::dmyof(p.fcstfirst - 1), s.fcststart,
                                testsupport::dmyof(p.fcstlast));
   }
+  writeworkbenchfiles(top, chosen, s, years);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(DemoTree, SeededRepeatableAndKeepsOffOtherFolders) {
   const std::vector<std::string> files = filesbelow(tmp / "a");
   ASSERT_EQ(files, filesbelow(tmp / "b"));
   for (const auto& f : files) {
-    if (f == "FORECAST.CFG") continue;  // names its own folder
+    if (f == "FORECAST.CFG" || f == "Tarv.CFG") continue;  // name their own folder
     EXPECT_EQ(testsupport::readfile(tmp / "a" / f), testsupport::readfile(tmp / "b" / f)) << f;
   }
   // Michigan-Huron has its directory, but no forecast run names it.

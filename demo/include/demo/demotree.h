@@ -90,6 +90,14 @@ History history(const LakeInfo& lake, const Settings& settings);
 inline constexpr std::string_view leveldirname = "Levels";
 inline constexpr std::string_view archivedirname = "Archives";
 inline constexpr std::string_view programdirname = "Programs";
+// The workbench's files: its configuration (with the password store it
+// names, empty), and the folder of the station data with the MCC-format
+// input of the last stationdays days before the forecast start.
+inline constexpr std::string_view cfgname = "Tarv.CFG";
+inline constexpr std::string_view credentialsname = "Tarv.credentials";
+inline constexpr std::string_view stationdirname = "Stations";
+inline constexpr std::string_view mccname = "STATIONS.MCC";
+inline constexpr int32_t stationdays = 7;
 // The file that says how the tree was made.
 inline constexpr std::string_view markername = "DEMOTREE.TXT";
 // The list of what the demo wrote in the tree: one entry a line, its path
@@ -104,6 +112,11 @@ inline constexpr std::string_view listname = "DEMOFILES.LIS";
 // with blanks or too long for the configuration is refused before anything
 // is created. Throws std::runtime_error with the reason.
 void generate(const std::filesystem::path& top, const Settings& settings);
+
+// Writes the workbench's files of the tree below top for the chosen lakes
+// (part of generate).
+void writeworkbenchfiles(const std::filesystem::path& top, const std::vector<const LakeInfo*>& chosen,
+                         const Settings& settings, const std::vector<int32_t>& years);
 
 // Adds to the tree's list everything below top that is not on it yet: the
 // files that a run of the tree writes (its call ends that run).

@@ -1,0 +1,144 @@
+// What the workbench itself needs in the demo tree: its configuration
+// Tarv.CFG, written by the workbench's own writer, and an MCC-format station
+// file with stations inside every lake's search box. Nothing here stands on
+// the test fixtures: the main job runs on these files.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "basin/calendar.h"
+#include "basin/fixedformat.h"
+#include "basin/paths.h"
+#include "demo/demotree.h"
+#include "tarv/cfgfile.h"
+#include "tarv/mkstnthread.h"
+#include "tarv/simframe.h"
+
+namespace demo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int32_t seqof(int32_t day, int32_t month, int32_t year) {
+  const auto s = basin::calendar::daynumber(day, month, year);
+  if (!s) throw std::runtime_error("a date of the demo is out of the calendar");
+  return *s;
+}
+
+// A value in tenths for the four-column fields of the station data.
+int32_t tenths(double v) { return static_cast<int32_t>(std::clamp(std::lround(v * 10.0), -999L, 9999L)); }
+
+// The header line: blank, id (10), latitude F7.3, three blanks, longitude
+// F7.3 (degrees west counted positive), three blanks, name.
+std::string mccheader(const std::string& id, double lat, double westlon, const std::string& name) {
+  static const basin::ff::Format f("(1X, A10, F7.3, 3X, F7.3, 3X, A)");
+  std::string pid = id.substr(0, 10);
+  pid.resize(10, ' ');
+  return f.write(pid, lat, westlon, name);
+}
+
+// A data line "(2I3, I5, nI4)".
+std::string mccdata(int32_t seq, const std::vector<int32_t>& values) {
+  static const basin::ff::Format date("(2I3, I5)");
+  static const basin::ff::Format value("(I4)");
+  const auto d = basin::calendar::dateof(seq);
+  std::string s = date.write(d->day, d->month, d->year);
+  for (int32_t v : values) s += value.write(v);
+  return s;
+}
+
+}  // namespace
+
+void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
+                         const std::vector<int32_t>& years) {
+  const std::string folder = top.string();
+  const fs::path stations = top / stationdirname;
+  fs::create_directories(stations);
+
+  // Station data of the last days before the forecast start, from each
+  // lake's synthetic history: two runoff-model stations and one
+  // evaporation-model station in the middle of the lake's search box.
+  tarv::TLLBoxArray lat, lon;
+  tarv::FillStationSearchBoxes(lat, lon);
+  const int32_t fcstfirst = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  std::string mcc;
+  for (const LakeInfo* l : chosen) {
+    if (l->number < 1 || l->number > 7) continue;
+    const History h = history(*l, s);
+    const double clat = (lat[l->number][1] + lat[l->number][2]) / 2.0;
+    const double clon = (lon[l->number][1] + lon[l->number][2]) / 2.0;  // west negative
+    const std::string code(l->code);
+    for (int k = 0; k < 3; ++k) {
+      const bool evap = k == 2;
+      const std::string id = "DEMO" + code + (evap ? "E" : "R") + std::to_string(k + 1);
+      mcc += "$\r\n" + mccheader(id, clat + 0.1 * (k - 1), -clon + 0.1 * (k - 1),
+                                 "DEMO " + code + (evap ? " EVAPORATION" : " RUNOFF")) + "\r\n";
+      for (int32_t seq = fcstfirst - stationdays; seq < fcstfirst; ++seq) {
+        const std::size_t i = h.index(seq);
+        const std::vector<int32_t> v =
+            evap ? std::vector<int32_t>{tenths(h.evap[i][2]), tenths(h.evap[i][2] - 3.0), tenths(h.evap[i][4]),
+                                        tenths(h.evap[i][5])}
+                 : std::vector<int32_t>{tenths(h.land[i][0]), tenths(h.land[i][1]), tenths(h.land[i][2])};
+        mcc += mccdata(seq, v) + "\r\n";
+      }
+    }
+  }
+  if (!basin::paths::replacefile(stations / mccname, mcc)) {
+    throw std::runtime_error("cannot write " + (stations / mccname).string());
+  }
+
+  // The configuration: the lake, level and program directories; the station
+  // page converts the MCC file into the station folder, archives per lake
+  // and adds the data to the lakes' provisional data; the forecast page
+  // writes each lake's SIMULATE file from the forecast start, the length and
+  // the scenario years; the plots start with the first lake.
+  tarv::TMyCfgInfo c;
+  c.CfgName = "Demo lake tree";
+  for (const LakeInfo* l : chosen) c.LakeDirs[l->number] = folder + "/" + std::string(l->code);
+  c.LakeDirs[9] = folder + "/" + std::string(leveldirname);
+  c.LakeDirs[10] = folder + "/" + std::string(programdirname);
+  c.StnDatSrc = "mccfile";
+  c.StnMCCFile = (stations / mccname).string();
+  c.StnDestDir = stations.string();
+  c.ZipDestDir = "lakedir";
+  c.StnDoRun = true;
+  c.StnDoEvap = true;
+  c.AddToTarv = true;
+  for (const LakeInfo* l : chosen) {
+    if (l->number >= 1 && l->number <= 7) {
+      c.StnDoLake[l->number] = true;
+      c.FcsDoLake[l->number] = true;
+      c.SimFileLakesOn[l->number] = true;
+    }
+  }
+  static const basin::ff::Format mdy("(I2.2, '/', I2.2, '/', I4.4)");
+  c.SimFileFcstStart = mdy.write(s.fcststart.month, s.fcststart.day, s.fcststart.year);
+  c.SimFileOtlkStart = "MatchFcstStart";
+  c.SimFileFcstLen = s.fcstmonths;
+  const int32_t lastyear = std::max(years.back(), tarv::SimYearBase + 1);
+  std::string use(static_cast<std::size_t>(lastyear - tarv::SimYearBase), 'N');
+  // Years before the history are outside its record.
+  for (int32_t y = tarv::SimYearBase + 1; y < std::min(s.firstyear(), lastyear + 1); ++y) {
+    use[static_cast<std::size_t>(y - tarv::SimYearBase - 1)] = '?';
+  }
+  for (int32_t y : years) {
+    if (y > tarv::SimYearBase) use[static_cast<std::size_t>(y - tarv::SimYearBase - 1)] = 'Y';
+  }
+  c.SimFileYearsToUse = use;
+  c.MainWinWidth = 800;
+  c.MainWinHeight = 700;
+
+  tarv::TCfgFileEnv env;
+  std::string failure;
+  env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
+  env.StatusMessage = [](const std::string&) {};
+  // No FTP entries: the password store beside the configuration stays empty.
+  env.CredentialsFile = top / credentialsname;
+  tarv::TCfgFile writer(env);
+  if (!writer.WriteCfgFile(top / cfgname, c) || !failure.empty()) {
+    throw std::runtime_error("cannot write " + (top / cfgname).string() + (failure.empty() ? "" : ": " + failure));
+  }
+}
+
+}  // namespace demo

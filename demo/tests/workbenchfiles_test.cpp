@@ -1,0 +1,88 @@
+// The workbench's files of the demo tree: Tarv.CFG as the workbench reads
+// it back, and the MCC-format station input with its stations inside the
+// search boxes of the lakes the tree holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/demotree.h"
+#include "tarv/cfgfile.h"
+#include "tarv/mkstnthread.h"
+#include "tarv/simframe.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "t";
+  demo::Settings s;
+  s.lakes = {"SUP", "ERI"};
+  s.numyears = 3;
+  s.fcstmonths = 12;
+  s.historystart = 2012;
+  demo::generate(top, s);
+
+  tarv::TCfgFileEnv env;
+  std::vector<std::string> errors;
+  env.ErrorDialog = [&](const std::string& m) { errors.push_back(m); };
+  env.CredentialsFile = top / demo::credentialsname;
+  tarv::TCfgFile reader(env);
+  tarv::TMyCfgInfo c;
+  ASSERT_TRUE(reader.ReadCfgFile(top / demo::cfgname, c));
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  EXPECT_EQ(c.LakeDirs[1], (top / "SUP").string());
+  EXPECT_EQ(c.LakeDirs[6], (top / "ERI").string());
+  EXPECT_EQ(c.LakeDirs[2], "");
+  EXPECT_EQ(c.LakeDirs[9], (top / demo::leveldirname).string());
+  for (int l = 1; l <= 7; ++l) {
+    const bool in = l == 1 || l == 6;
+    EXPECT_EQ(c.SimFileLakesOn[l], in) << l;
+    EXPECT_EQ(c.StnDoLake[l], in) << l;
+  }
+  EXPECT_EQ(c.SimFileFcstStart, "06/01/2020");
+  EXPECT_EQ(c.SimFileFcstLen, 12);
+  EXPECT_EQ(c.StnMCCFile, (top / demo::stationdirname / demo::mccname).string());
+  EXPECT_TRUE(c.AddToTarv);
+  // The scenario years, each at its own place from 1948.
+  std::vector<int32_t> chosen;
+  for (std::size_t p = 0; p < c.SimFileYearsToUse.size(); ++p) {
+    if (c.SimFileYearsToUse[p] == 'Y') chosen.push_back(tarv::SimYearBase + 1 + static_cast<int32_t>(p));
+  }
+  EXPECT_EQ(chosen, s.scenarioyears());
+  EXPECT_EQ(c.SimFileYearsToUse.find('?'), 0u);  // 1948 is before the history
+
+  // Per lake three stations, each inside the lake's box (longitudes west
+  // positive in the input), with one line a day before the forecast start.
+  tarv::TLLBoxArray lat, lon;
+  tarv::FillStationSearchBoxes(lat, lon);
+  const std::vector<std::string> lines = testsupport::readlines(top / demo::stationdirname / demo::mccname);
+  int headers = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "$") continue;
+    ASSERT_LT(i + 1, lines.size());
+    const std::string& h = lines[i + 1];
+    ASSERT_GE(h.size(), 32u) << h;
+    EXPECT_EQ(h.substr(14, 1), ".") << h;
+    EXPECT_EQ(h.substr(24, 1), ".") << h;
+    const int lake = h.substr(5, 3) == "SUP" ? 1 : 6;
+    const double la = std::stod(h.substr(11, 7));
+    const double lo = -std::stod(h.substr(21, 7));
+    EXPECT_TRUE(la > lat[lake][1] && la < lat[lake][2]) << h;
+    EXPECT_TRUE(lo > lon[lake][1] && lo < lon[lake][2]) << h;
+    const bool evap = h[8] == 'E';
+    for (int d = 0; d < demo::stationdays; ++d) {
+      ASSERT_LT(i + 2 + static_cast<std::size_t>(d), lines.size());
+      EXPECT_EQ(lines[i + 2 + static_cast<std::size_t>(d)].size(), evap ? 27u : 23u);
+    }
+    EXPECT_EQ(lines[i + 2 + demo::stationdays - 1].substr(0, 11), " 31  5 2020");
+    ++headers;
+  }
+  EXPECT_EQ(headers, 6);
+}
+
+}  // namespace
