@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
   // The program ends with its window, also when the window never showed.
   window.setonclosed([] { QCoreApplication::quit(); });
   if (window.start(args)) window.showplaced();
-  return QApplication::exec();
+  const int rc = QApplication::exec();
+  // An automatic run tells a script whether every step it asked for succeeded.
+  return window.autorun() ? window.exitcode() : rc;
 }

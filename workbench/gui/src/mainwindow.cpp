@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "autorunner.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
@@ -230,6 +232,14 @@ bool MainWindow::start(const std::vector<std::string>& args) {
   global_.MainWindowHandle = handle_;
   global_.FcstFrameHandle = 0;
   global_.StnFrameHandle = 0;
+  // Nobody answers the dialogs of an automatic run without a display: each
+  // is logged and answered by default.
+  const bool hasdisplay = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                          QGuiApplication::platformName() != QLatin1String("minimal");
+  if (!noninteractive() && unattended(ParseCommandLine(args, cwd).AutoRun(), hasdisplay)) {
+    dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
+    dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
+  }
   startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, args, cwd);
   shell_ = std::make_unique<TPageShell>(
       global_, *dialogs_,
@@ -269,6 +279,10 @@ void MainWindow::showplaced() {
     barsplitter_->setSizes({p.StatusBarWidth, std::max(1, total - p.StatusBarWidth)});
   }
   loadpage(global_.GlobalCfgInfo.MainActiveWindow);
+  if (autorun()) {
+    autorunner_ = std::make_unique<AutoRunner>(*this);
+    autorunner_->start();
+  }
 }
 
 TPlacement MainWindow::placement() const {
@@ -293,6 +307,16 @@ void MainWindow::loadpage(TMyActiveWindow kind) {
   if (!started()) return;
   shell_->Load(kind);
   markbutton(kind);
+}
+
+TShellPage* MainWindow::openpage(TMyActiveWindow kind) {
+  loadpage(kind);
+  return started() ? shell_->Page(kind) : nullptr;
+}
+
+int MainWindow::exitcode() const {
+  if (!autorun()) return 0;
+  return autorunner_ ? autorunner_->exitcode() : 1;
 }
 
 bool MainWindow::maystartworker(TMyActiveWindow kind) {

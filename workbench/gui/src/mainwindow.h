@@ -39,6 +39,8 @@ class QWidget;
 
 namespace tarv {
 
+class AutoRunner;
+
 class MainWindow final : public QMainWindow, public StatusView {
  public:
   // Store: the settings store (the user's by default).
@@ -71,6 +73,8 @@ class MainWindow final : public QMainWindow, public StatusView {
   // The loaders behind the menus and the tool bar: the page of the kind is
   // opened (AWNone closes every page) and its tool button marked.
   void loadpage(TMyActiveWindow kind);
+  // The same, returning the page opened (nullptr when none could be).
+  TShellPage* openpage(TMyActiveWindow kind);
   // The configuration dialog (MM1_App_CFGClick).
   void openconfigdialog();
   // What follows its OK: the open station and forecast pages get
@@ -91,6 +95,12 @@ class MainWindow final : public QMainWindow, public StatusView {
   void pagechanged();
   // The window is waiting for its workers to end before it closes.
   bool closepending() const { return closepending_; }
+  // The automatic mode (a switch on the command line): its chain starts
+  // with showplaced(). The program's exit code: the automatic mode's (0
+  // only when every step asked for succeeded; 1 also when no configuration
+  // file was found), otherwise 0.
+  bool autorun() const { return startup_.Cmd.AutoRun(); }
+  int exitcode() const;
   // Called when the window has closed (the program quits).
   void setonclosed(std::function<void()> fn) { onclosed_ = std::move(fn); }
 
@@ -159,6 +169,7 @@ class MainWindow final : public QMainWindow, public StatusView {
   bool pollqueued_ = false;
   bool closed_ = false;
   std::function<void()> onclosed_;
+  std::unique_ptr<AutoRunner> autorunner_;
 };
 
 }  // namespace tarv

@@ -90,6 +90,13 @@ class StnPage final : public TShellPage {
   }
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
   bool RunFailed() const override { return !view_->model().StationDataSuccessful(); }
+  bool AutoStep(std::string_view) override {
+    // As the forecaster presses Go: the page reads its controls first.
+    auto* go = view_->findChild<QPushButton*>(QStringLiteral("GoBtn"));
+    if (go == nullptr) return false;
+    go->click();
+    return true;
+  }
 
  private:
   std::unique_ptr<StnFrameView> view_;
@@ -124,6 +131,11 @@ class PlotPage final : public TShellPage {
   explicit PlotPage(MainWindow& Main) : main_(Main) { make(); }
   void SetVisible(bool v) override { view_->setVisible(v); }
   bool GoodToGo() const override { return view_->GoodToGo(); }
+  bool RunFailed() const override { return !view_->model().PlotsSuccessful; }
+  bool AutoStep(std::string_view Lake) override {
+    view_->PlotAllOfLake(std::string(Lake));
+    return true;
+  }
   void NewCfgInfo() override {
     if (view_->model().RunActive()) return;
     TMyCfgInfo& cfg = main_.global().GlobalCfgInfo;

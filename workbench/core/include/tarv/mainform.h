@@ -175,6 +175,15 @@ class TShellPage {
   // The page's last run failed (the station page's StationDataSuccessful
   // False): the automatic mode stops going on.
   virtual bool RunFailed() const { return false; }
+  // The automatic mode's step on this page: the station page's Go, the
+  // forecast page's start, the plot page's graphs of the lake whose code is
+  // Lake (the first listed lake when none has it) as WMF and BMP. The page
+  // sets its FinishedProcessing flag when the run ends. False when the page
+  // has no such step (nothing started).
+  virtual bool AutoStep(std::string_view Lake) {
+    (void)Lake;
+    return false;
+  }
 };
 
 // Makes the page of a kind, hidden; nullptr when this build has no such page.

@@ -1,0 +1,103 @@
+// The automatic mode in the program's window on a two-lake demo tree: the
+// station step from the tree's MCC file through both workers and the Drosk
+// stand-in, the log written beside the configuration, the configuration
+// and the settings store untouched, and the exit code; a failed station
+// step skips the plots and ends with 1.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "demo/demotree.h"
+#include "mainwindow.h"
+#include "testsupport/envvar.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct AutoTree {
+  testsupport::TempDir tmp;
+  testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "home" / "Tarv.credentials").string()};
+  testsupport::EnvVar tick{"TARV_AUTORUN_INTERVAL_MS", "10"};
+  tarv::SettingsStore store{tmp / "home" / "Vorne" / "Tarv.ini"};
+  fs::path top = tmp / "t";
+  fs::path cfg = top / demo::cfgname;
+
+  AutoTree() {
+    demo::Settings s;
+    s.lakes = {"SUP", "ERI"};
+    s.numyears = 3;
+    s.fcstmonths = 12;
+    s.historystart = 2012;
+    demo::generate(top, s);
+  }
+
+  // Runs the program's window with these arguments until it has closed;
+  // its exit code.
+  int run(const std::vector<std::string>& args, Lines& log) {
+    tarv::MainWindow w(store);
+    bool closed = false;
+    w.setonclosed([&closed] { closed = true; });
+    if (w.start(args)) w.showplaced();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!closed && std::chrono::steady_clock::now() < end) {
+      QApplication::processEvents(QEventLoop::AllEvents);
+      QThread::msleep(1);
+    }
+    EXPECT_TRUE(closed);
+    log = w.loglines();
+    return w.exitcode();
+  }
+};
+
+bool has(const Lines& l, const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); }
+
+TEST(MainAuto, StationStepOnTheDemoTreeWritesTheLogAndEndsWithZero) {
+  AutoTree t;
+  const std::string before = testsupport::readfile(t.cfg);
+  Lines log;
+  EXPECT_EQ(t.run({"autostn", t.cfg.string()}, log), 0) << testing::PrintToString(log);
+  EXPECT_TRUE(has(log, "Finished creating and sorting new station files."));
+  EXPECT_TRUE(has(log, "Finished adding new station data to provisional databases."));
+  // The log beside the configuration, line for line in CRLF.
+  std::string want;
+  for (const auto& l : log) want += l + "\r\n";
+  EXPECT_EQ(testsupport::readfile(t.top / "logfile.txt"), want);
+  // Both lakes got their stations' data.
+  for (const char* f : {"SUP/PROVSNAL.SUP", "SUP/EPRVSNAL.SUP", "ERI/PROVSNAL.ERI", "ERI/EPRVSNAL.ERI"}) {
+    EXPECT_FALSE(testsupport::readlines(t.top / f).empty()) << f;
+  }
+  // A configuration from the command line is not written back, nor is the store.
+  EXPECT_EQ(testsupport::readfile(t.cfg), before);
+  EXPECT_FALSE(fs::exists(t.store.file()));
+}
+
+TEST(MainAuto, AFailedStationStepSkipsThePlotsAndEndsWithOne) {
+  AutoTree t;
+  testsupport::writefile(t.top / "ERI" / "STANDIN.CFG", "FAIL=prvsnal_\r\n");
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOSTN", "AUTOPLOT", "ALL", t.cfg.string()}, log), 1) << testing::PrintToString(log);
+  for (const char* lake : {"SUP", "ERI"}) {
+    for (const auto& e : fs::directory_iterator(t.top / lake)) {
+      EXPECT_NE(e.path().extension(), ".WMF") << e.path();
+    }
+  }
+  EXPECT_TRUE(fs::exists(t.top / "logfile.txt"));
+}
+
+TEST(MainAuto, SwitchWithoutConfigurationClosesAndEndsWithOne) {
+  AutoTree t;
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOSTN", "nothing.cfg"}, log), 1);
+  EXPECT_FALSE(fs::exists(t.store.file()));
+}
+
+}  // namespace
