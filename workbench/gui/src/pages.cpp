@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -167,7 +168,8 @@ class PlotPage final : public TShellPage {
 class FcstPage final : public TShellPage {
  public:
   explicit FcstPage(MainWindow& Main)
-      : view_(std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
+      : main_(Main),
+        view_(std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
                                               FcstPrvThreadWorker(Main.global(), Main.gui()))) {
     view_->hide();
   }
@@ -178,8 +180,26 @@ class FcstPage final : public TShellPage {
     view_->Changed();
   }
   bool RunFailed() const override { return !view_->model().ForecastSuccessful(); }
+  // The automatic mode's forecast step: the page takes the configuration
+  // (every row "Y" / "Create file"), gets WM_NEWCFGFILE by its handle, and
+  // its start button is pressed.
+  bool AutoStep(std::string_view) override {
+    view_->model().UpdateLocalCfgInfo();
+    view_->Changed();
+    QApplication::processEvents();
+    if (main_.global().FcstFrameHandle != 0) {
+      main_.messages().SendMessage(main_.global().FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
+    }
+    QApplication::processEvents();
+    auto* start = view_->findChild<QPushButton*>(QStringLiteral("BtnDoFcst"));
+    if (start == nullptr) return false;
+    start->click();
+    QApplication::processEvents();
+    return true;
+  }
 
  private:
+  MainWindow& main_;
   std::unique_ptr<FcstFrameView> view_;
 };
 

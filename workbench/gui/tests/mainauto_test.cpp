@@ -93,6 +93,58 @@ TEST(MainAuto, AFailedStationStepSkipsThePlotsAndEndsWithOne) {
   EXPECT_TRUE(fs::exists(t.top / "logfile.txt"));
 }
 
+// The graph files of a lake directory.
+Lines graphs(const fs::path& dir) {
+  Lines n;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".WMF" || ext == ".BMP") n.push_back(e.path().filename().string());
+  }
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+TEST(MainAuto, TheWholeChainOnTwoLakes) {
+  AutoTree t;
+  const std::string before = testsupport::readfile(t.cfg);
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", t.cfg.string()}, log), 0)
+      << testing::PrintToString(log);
+  for (const char* line : {"Finished creating and sorting new station files.",
+                           "Finished adding new station data to provisional databases.", "Forecast programs finished."}) {
+    EXPECT_TRUE(has(log, line)) << line;
+  }
+  for (const char* lake : {"SUP", "ERI"}) {
+    const fs::path dir = t.top / lake;
+    EXPECT_TRUE(fs::exists(dir / ("EVP" + std::string(lake) + ".ZIP"))) << lake;
+    EXPECT_TRUE(fs::exists(dir / ("RUN" + std::string(lake) + ".ZIP"))) << lake;
+    for (const char* table : {"OTLKYEAR.PRN", "OTLKMNTH.PRN", "OTLKQMON.PRN", "OTLKWKLY.PRN", "OTLKDALY.PRN"}) {
+      ASSERT_TRUE(fs::exists(dir / table)) << lake << " " << table;
+      EXPECT_EQ(demo::checktable(dir / table), Lines{}) << lake << " " << table;
+    }
+    const Lines g = graphs(dir);
+    EXPECT_FALSE(g.empty()) << lake;
+    EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const std::string& n) { return n.ends_with(".WMF"); }) * 2,
+              static_cast<long>(g.size()))
+        << lake;
+  }
+  std::string want;
+  for (const auto& l : log) want += l + "\r\n";
+  EXPECT_EQ(testsupport::readfile(t.top / "logfile.txt"), want);
+  EXPECT_EQ(testsupport::readfile(t.cfg), before);
+  EXPECT_FALSE(fs::exists(t.store.file()));
+}
+
+TEST(MainAuto, AForecastFailureEndsWithOneAndNoGraphs) {
+  AutoTree t;
+  testsupport::writefile(t.top / "ERI" / "STANDIN.CFG", "FAIL=lumpstor_:3\r\n");
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOFCST", "AUTOPLOT", "ALL", "PAUSEERROR", t.cfg.string()}, log), 1)
+      << testing::PrintToString(log);
+  EXPECT_TRUE(has(log, "Forecast programs interrupted."));
+  EXPECT_EQ(graphs(t.top / "ERI"), Lines{});
+}
+
 TEST(MainAuto, SwitchWithoutConfigurationClosesAndEndsWithOne) {
   AutoTree t;
   Lines log;
