@@ -1,5 +1,8 @@
 #include "basin/fileio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <bit>
@@ -38,12 +41,21 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
     case OpenMode::update: how = "r+b"; break;
     case OpenMode::create: how = "w+b"; break;
     case OpenMode::append: how = "ab"; break;
+    case OpenMode::createnew: break;
     case OpenMode::unknown:
       fp_ = std::fopen(p.c_str(), "r+b");
       if (!fp_) fp_ = std::fopen(p.c_str(), "w+b");
       break;
   }
-  if (mode != OpenMode::unknown) fp_ = std::fopen(p.c_str(), how);
+  if (mode == OpenMode::createnew) {
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fp_ = ::fdopen(fd, "w+b");
+      if (!fp_) ::close(fd);
+    }
+  } else if (mode != OpenMode::unknown) {
+    fp_ = std::fopen(p.c_str(), how);
+  }
   if (!fp_) return false;
   std::error_code ec;
   if (std::filesystem::is_directory(p, ec)) {

@@ -78,10 +78,29 @@ bool samefile(const fs::path& a, const fs::path& b) {
 namespace {
 // The new file is created with mode (umask applied) or, when exact is set,
 // given exactly those bits before the first byte is written.
+// Whatever stands under the new file's name (a stale file, or a link
+// planted there) is removed, never followed; a directory stays and makes the
+// creation fail.
+void clearname(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (!ec && fs::exists(st) && !fs::is_directory(st)) fs::remove(p, ec);
+}
+
+// A file the user made read-only is not replaced: a rename would go
+// around the protection.
+bool writeprotected(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(target, ec);
+  return !ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bool exact) {
+  if (writeprotected(target)) return false;
   fs::path tmp = target;
   tmp += ".new~";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  clearname(tmp);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
   std::size_t done = 0;
   bool ok = !exact || ::fchmod(fd, mode) == 0;
@@ -114,8 +133,13 @@ bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms
 
 Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover)
     : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
-  if (temp_.empty()) temp_ = beside(target_);
-  created_ = file_.open(temp_, OpenMode::create);
+  if (temp_.empty()) {
+    temp_ = beside(target_);
+    clearname(temp_);
+    created_ = file_.open(temp_, OpenMode::createnew);
+  } else {
+    created_ = file_.open(temp_, OpenMode::create);
+  }
 }
 
 fs::path Replacement::beside(const fs::path& target) {
@@ -140,6 +164,10 @@ bool Replacement::close() {
 
 bool Replacement::commit() {
   if (!close() || done_) return false;
+  if (writeprotected(target_)) {
+    discard();
+    return false;
+  }
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) {

@@ -109,3 +109,39 @@ TEST(ReadUpTo, StopsWhereTheFileEndsAndSizesTheBufferToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link planted under the new file's name is removed, never written
+// through; a read-only target is not replaced and keeps its mode.
+TEST(Replacement, PlantedLinksAndWriteProtection) {
+  const struct {
+    const char* what;
+    bool streaming;
+  } writers[] = {{"streaming", true}, {"whole", false}};
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    testsupport::TempDir tmp;
+    const auto replace = [&](const fs::path& target, const std::string& bytes) {
+      if (!w.streaming) return basin::paths::replacefile(target, bytes);
+      Replacement r(target);
+      return r.isopen() && r.file().write(bytes) && r.commit();
+    };
+    testsupport::writefile(tmp / "OUTSIDE", "must stay");
+    testsupport::writefile(tmp / "KEEP.DAT", "old");
+    fs::create_symlink(tmp / "OUTSIDE", tmp / "KEEP.DAT.new~");
+    EXPECT_TRUE(replace(tmp / "KEEP.DAT", "new"));
+    EXPECT_EQ(testsupport::readfile(tmp / "OUTSIDE"), "must stay");
+    EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "new");
+    EXPECT_FALSE(fs::is_symlink(tmp / "KEEP.DAT"));
+
+    const fs::perms readonly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(tmp / "KEEP.DAT", readonly);
+    EXPECT_FALSE(replace(tmp / "KEEP.DAT", "newer"));
+    EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "new");
+    EXPECT_EQ(fs::status(tmp / "KEEP.DAT").permissions(), readonly);
+    EXPECT_FALSE(fs::exists(tmp / "KEEP.DAT.new~"));
+  }
+}
+
+}  // namespace

@@ -20,6 +20,8 @@ enum class OpenMode {
   create,   // new file, or an existing one emptied; reading and writing
   unknown,  // existing file kept as it is, or a new one; reading and writing
   append,   // existing or new file, writing at its end
+  createnew,  // a new file only, made exclusively (nothing standing under the
+              // name, a symbolic link in particular, is opened); reading and writing
 };
 
 enum class ReadStatus { ok, eof, error };

@@ -54,7 +54,10 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes,
 // one rename. Until then the target is untouched. A new file that is not
 // committed is removed when the object dies, unless it was made with
 // Leftover::keep (a step that leaves its partly written file for
-// inspection).
+// inspection). The default new file is made exclusively: whatever stood
+// under its name (a planted link in particular) is removed, not followed.
+// A target the user made read-only (no owner write bit) is not replaced:
+// commit fails and the target keeps its content and mode.
 class Replacement {
  public:
   enum class Leftover { remove, keep };
