@@ -93,7 +93,17 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   // and adds the data to the lakes' provisional data; the forecast page
   // writes each lake's SIMULATE file from the forecast start, the length and
   // the scenario years; the plots start with the first lake.
+  tarv::TCfgFileEnv env;
+  std::string failure;
+  env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
+  env.StatusMessage = [](const std::string&) {};
+  // No FTP entries: the password store beside the configuration stays empty.
+  env.CredentialsFile = top / credentialsname;
+  tarv::TCfgFile writer(env);
+  // Every setting the demo does not choose (plot colours, fonts, window
+  // layout) keeps the configuration's default.
   tarv::TMyCfgInfo c;
+  writer.ReadDefaults(c);
   c.CfgName = "Demo lake tree";
   for (const LakeInfo* l : chosen) c.LakeDirs[l->number] = folder + "/" + std::string(l->code);
   c.LakeDirs[9] = folder + "/" + std::string(leveldirname);
@@ -129,13 +139,6 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   c.MainWinWidth = 800;
   c.MainWinHeight = 700;
 
-  tarv::TCfgFileEnv env;
-  std::string failure;
-  env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
-  env.StatusMessage = [](const std::string&) {};
-  // No FTP entries: the password store beside the configuration stays empty.
-  env.CredentialsFile = top / credentialsname;
-  tarv::TCfgFile writer(env);
   if (!writer.WriteCfgFile(top / cfgname, c) || !failure.empty()) {
     throw std::runtime_error("cannot write " + (top / cfgname).string() + (failure.empty() ? "" : ": " + failure));
   }

@@ -48,6 +48,11 @@ TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   EXPECT_EQ(c.SimFileFcstLen, 12);
   EXPECT_EQ(c.StnMCCFile, (top / demo::stationdirname / demo::mccname).string());
   EXPECT_TRUE(c.AddToTarv);
+  // What the demo does not choose keeps the configuration's default: white
+  // graphs, not black on black.
+  EXPECT_EQ(c.PlotInfo.ColorDesk, 16777215);
+  EXPECT_EQ(c.PlotInfo.ColorBG, 16777215);
+  EXPECT_EQ(c.PlotInfo.ColorRec, 65280);
   // The scenario years, each at its own place from 1948.
   std::vector<int32_t> chosen;
   for (std::size_t p = 0; p < c.SimFileYearsToUse.size(); ++p) {

@@ -435,6 +435,10 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
   if (!store.Load()) {
     SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
   }
+  return interpret(store, Cfg);
+}
+
+bool TCfgFile::interpret(const TCredentialStore& store, TMyCfgInfo& Cfg) {
   try {
     ClearCfgInfo(Cfg);
     ReadOp op{*this, store};
@@ -443,6 +447,11 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
     return false;
   }
   return true;
+}
+
+void TCfgFile::ReadDefaults(TMyCfgInfo& Cfg) {
+  LoadLines({});
+  interpret(TCredentialStore(Env.CredentialsFile), Cfg);
 }
 
 // ---- Writing -------------------------------------------------------------------

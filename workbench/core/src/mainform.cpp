@@ -67,6 +67,9 @@ TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Di
   G.FinishedProcessingPlot = true;
 
   TStartup s;
+  // Until a configuration is read, every setting has its default (a first
+  // start without any configuration draws white graphs, not black ones).
+  CfgFile.ReadDefaults(G.GlobalCfgInfo);
   // The file named in the store.
   if (const std::string named = registeredconfigfile(Store); !named.empty()) {
     const std::string path = absolutefrom(fs::path(named), Cwd).string();

@@ -96,7 +96,9 @@ TEST(MainFormStart, WithoutArgumentsTheStoreNamesTheConfiguration) {
   EXPECT_FALSE(r.CloseAtOnce);
   EXPECT_TRUE(s.g.ConfigFileName.empty());
   EXPECT_TRUE(s.g.SaveCfgAtClose);
-  EXPECT_EQ(s.g.GlobalCfgInfo.MainWinWidth, 0);
+  // No file read: every setting has its default (white graphs, not black).
+  EXPECT_EQ(s.g.GlobalCfgInfo.MainWinWidth, 475);
+  EXPECT_EQ(s.g.GlobalCfgInfo.PlotInfo.ColorDesk, 16777215);
   EXPECT_FALSE(fs::exists(s.store.file()));  // reading creates nothing
 
   // The store names an existing file: it is read.

@@ -68,6 +68,10 @@ class TCfgFile {
   // be read (Cfg unchanged), or when interpreting it failed.
   bool ReadCfgFile(const std::filesystem::path& FileName, TMyCfgInfo& Cfg);
 
+  // Fills Cfg as a configuration file without any key reads: every key's
+  // default (a new configuration starts from these, not from zeros).
+  void ReadDefaults(TMyCfgInfo& Cfg);
+
   // Writes Cfg to the file (an empty name does nothing) and the FTP
   // passwords of its entries to the credentials store. Failures are shown
   // by the error dialog; the result says whether the file was written.
@@ -114,6 +118,8 @@ class TCfgFile {
   void SendMemoMessage(const std::string& MsgTxt) const;
   void ShowError(const std::string& text) const;
   std::optional<std::string> FindValue(std::string_view SrchStr) const;
+  // Every key of the line buffer into Cfg, in the file's order of keys.
+  bool interpret(const TCredentialStore& store, TMyCfgInfo& Cfg);
 
   TCfgFileEnv Env;
   std::vector<std::string> FileBuf;   // the lines of the file last read
