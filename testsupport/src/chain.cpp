@@ -116,7 +116,7 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
                 realseries(std::max(fcstfirst_ - plotfirst, 0), 16,
                            [&](int32_t d, int c) { return spec_.evapvalue(0, plotfirst + d - fcstfirst_, c); }));
 
-  // The models' values are the spec's.
+  // The models' values are the ChainSpec's.
   models_.evap = spec_.evapvalue;
   models_.sum = spec_.sumvalue;
   setup();
