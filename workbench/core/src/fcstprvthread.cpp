@@ -130,6 +130,15 @@ bool TFcstPrvThread::CallLib(const char* Name, const char* Dialog, Call&& call) 
   return false;
 }
 
+template <typename Call>
+bool TFcstPrvThread::Step(const int32_t& ErrStat, const char* Name, const char* Dialog, Call&& call) {
+  if (!CallLib(Name, Dialog, call) || ErrStat != 0 || Cancelled()) {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
 std::string TFcstPrvThread::LakeFile(const std::string& Name) const { return DirToRunIn_ + Name; }
 
 void TFcstPrvThread::Fail() {
@@ -464,18 +473,9 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
   const int32_t F = FcstStartDate_;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
-  // One library call of this step: false (the step failed) when it raised,
-  // returned a status other than 0 or a stop was asked.
-  const auto step = [&](const char* name, const char* dialog, auto&& call) {
-    if (!CallLib(name, dialog, call) || ErrStat != 0 || Cancelled()) {
-      Fail();
-      return false;
-    }
-    return true;
-  };
   const auto paramfile = [&] {
     int32_t pf = 1, sub = 1;
-    return step("TARV_TO_OVEK", "Error trying to build PARAM01.INT file with DLL procedure.",
+    return Step(ErrStat, "TARV_TO_OVEK", "Error trying to build PARAM01.INT file with DLL procedure.",
                 [&] { libs_.Kelvad1.tarv_to_ovek(&ErrStat, &handle, &pf, &sub, Bsn_.data(), len); });
   };
 
@@ -495,7 +495,7 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
     removefile(LakeFile("SUBFLOW_PRV.TXT"));
     SendMemoMessage("Extracting subbasin flow sequences for provisional data period...");
     if (!paramfile()) return;
-    if (!step("EXTRACTSUBFLW", nullptr,
+    if (!Step(ErrStat, "EXTRACTSUBFLW", nullptr,
               [&] { libs_.Kelvad1.extractsubflw(&ErrStat, &handle, Bsn_.data(), len); })) {
       return;
     }
@@ -505,7 +505,7 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
   if (NewLump < F) {
     SendMemoMessage("Combining storages for updated provisional data period...");
     if (!paramfile()) return;
-    if (!step("LUMPSTOR", nullptr, [&] { libs_.Kelvad1.lumpstor(&ErrStat, &handle, Bsn_.data(), len); })) return;
+    if (!Step(ErrStat, "LUMPSTOR", nullptr, [&] { libs_.Kelvad1.lumpstor(&ErrStat, &handle, Bsn_.data(), len); })) return;
     if (!SetNewLumpDataDateSeq(bsnnm, F)) {
       SendMemoMessage("Error updating BSNNM file after LUMPSTOR.");
       return Fail();
@@ -515,12 +515,12 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
 
   SendMemoMessage("Running evaporation model for new provisional data...");
   int32_t EvpRun = 0;
-  if (!step("CPFFUOPM", nullptr,
+  if (!Step(ErrStat, "CPFFUOPM", nullptr,
             [&] { libs_.Kelvad1.cpffuopm(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) {
     return;
   }
   ErrStat = 0;
-  if (!step("XEVAPOUT", nullptr, [&] { libs_.Kelvad1.xevapout(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "XEVAPOUT", nullptr, [&] { libs_.Kelvad1.xevapout(&ErrStat, &handle, Bsn_.data(), len); })) return;
   ErrStat = 0;
 }
 
@@ -699,23 +699,16 @@ void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
   ReturnFlag_ = true;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
-  const auto step = [&](const char* name, auto&& call) {
-    if (!CallLib(name, nullptr, call) || ErrStat != 0 || Cancelled()) {
-      Fail();
-      return false;
-    }
-    return true;
-  };
   if (!WriteDateNameList('1')) {
     SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
     return Fail();
   }
-  if (!step("DATENAME", [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
   int32_t EvpRun = 0;
-  if (!step("CPFFSROM", [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "CPFFSROM", nullptr, [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) return;
   ErrStat = 0;
-  if (!step("XEVAPOUT", [&] { libs_.Kelvad1.xevapout(&ErrStat, &handle, Bsn_.data(), len); })) return;
-  if (!step("ELMPOUT1", [&] { libs_.Kelvad2.elmpout1(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "XEVAPOUT", nullptr, [&] { libs_.Kelvad1.xevapout(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "ELMPOUT1", nullptr, [&] { libs_.Kelvad2.elmpout1(&ErrStat, &handle, Bsn_.data(), len); })) return;
 }
 
 void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
@@ -726,25 +719,18 @@ void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
   ReturnFlag_ = true;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
-  const auto step = [&](const char* name, const char* dialog, auto&& call) {
-    if (!CallLib(name, dialog, call) || ErrStat != 0 || Cancelled()) {
-      Fail();
-      return false;
-    }
-    return true;
-  };
   if (!WriteDateNameList('2')) {
     SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
     return Fail();
   }
-  if (!step("DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
 
   std::vector<std::string> lines;
   const std::string YrStr =
       textlines(LakeFile("DATENAME.LIS"), lines) && !lines.empty() ? YearTag(lines.front()) : std::string("xxxx");
 
   int32_t EvpRun = 1;
-  if (!step("CPFFSROM", nullptr, [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) {
+  if (!Step(ErrStat, "CPFFSROM", nullptr, [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) {
     return;
   }
   RunTheOvek(ErrStat, YrStr);
@@ -775,15 +761,15 @@ void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
   if (Cancelled()) return Fail();
 
   int32_t pf = 2, sub = 1;
-  if (!step("TARV_TO_OVEK", "Error trying to build PARAM01.INT file with DLL procedure.",
+  if (!Step(ErrStat, "TARV_TO_OVEK", "Error trying to build PARAM01.INT file with DLL procedure.",
             [&] { libs_.Kelvad1.tarv_to_ovek(&ErrStat, &handle, &pf, &sub, Bsn_.data(), len); })) {
     return;
   }
-  if (!step("EXTRACTSUBFLW", nullptr, [&] { libs_.Kelvad1.extractsubflw(&ErrStat, &handle, Bsn_.data(), len); })) {
+  if (!Step(ErrStat, "EXTRACTSUBFLW", nullptr, [&] { libs_.Kelvad1.extractsubflw(&ErrStat, &handle, Bsn_.data(), len); })) {
     return;
   }
-  if (!step("LUMPSTOR", nullptr, [&] { libs_.Kelvad1.lumpstor(&ErrStat, &handle, Bsn_.data(), len); })) return;
-  if (!step("LUMPOUT1", nullptr, [&] { libs_.Kelvad2.lumpout1(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "LUMPSTOR", nullptr, [&] { libs_.Kelvad1.lumpstor(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  if (!Step(ErrStat, "LUMPOUT1", nullptr, [&] { libs_.Kelvad2.lumpout1(&ErrStat, &handle, Bsn_.data(), len); })) return;
 }
 
 // ---- The runoff model ------------------------------------------------------------------

@@ -11,17 +11,13 @@
 
 #include "cfgfiledialog.h"
 #include "testsupport/tempdir.h"
+#include "widgets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
 
 void type(QLineEdit* e, const QString& text) {
   e->setFocus();

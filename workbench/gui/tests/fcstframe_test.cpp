@@ -19,18 +19,14 @@
 #include "tarv/statuswindow.h"
 #include "tarv/worker.h"
 #include "testsupport/tempdir.h"
+#include "widgets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
 
 // A worker that marks each lake of its request processing, then done.
 class MarkingWorker final : public tarv::TFcstWorker {

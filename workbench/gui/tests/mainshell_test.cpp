@@ -28,6 +28,7 @@
 #include "tarv/worker.h"
 #include "testsupport/envvar.h"
 #include "testsupport/tempdir.h"
+#include "widgets.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ bool haslog(const tarv::MainWindow& w, const std::string& line) {
   return false;
 }
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
 
 void trigger(tarv::MainWindow& w, const char* action) {
   auto* a = w.findChild<QAction*>(QLatin1String(action));

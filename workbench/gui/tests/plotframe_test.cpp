@@ -19,18 +19,14 @@
 
 #include "graphview.h"
 #include "plotlake.h"
+#include "widgets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
 
 std::set<std::string> filesof(const fs::path& dir, const std::string& ext) {
   std::set<std::string> out;

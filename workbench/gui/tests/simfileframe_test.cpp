@@ -19,6 +19,7 @@
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
+#include "widgets.h"
 
 namespace {
 
@@ -30,21 +31,9 @@ std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
   return s;
 }
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
+using guitest::clicklabel;
 
-void clicklabel(QLabel* l) {
-  const QPointF at(2, 2);
-  QMouseEvent press(QEvent::MouseButtonPress, at, l->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, l->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(l, &press);
-  QApplication::sendEvent(l, &release);
-}
 
 // The page over one lake directory (SUP) with its basin headers and climate
 // record, as the main window shows it.

@@ -24,28 +24,16 @@
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
+#include "widgets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-template <class W>
-W* child(QWidget& w, const char* name) {
-  W* c = w.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using guitest::child;
+using guitest::clicklabel;
 
-void clicklabel(QLabel* l) {
-  const QPointF at(2, 2);
-  QMouseEvent press(QEvent::MouseButtonPress, at, l->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, l->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(l, &press);
-  QApplication::sendEvent(l, &release);
-}
 
 // Answers every question Yes.
 class YesDialogs final : public tarv::Dialogs {

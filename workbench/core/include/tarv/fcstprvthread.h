@@ -126,8 +126,12 @@ class TFcstPrvThread {
   // "Error trying to use <Name> from DLL.  Dunno why!") and false.
   template <typename Call>
   bool CallLib(const char* Name, const char* Dialog, Call&& call);
+  // One library call of a step: false, and the lake failed, when it raised,
+  // left a status other than 0 or a stop was asked.
+  template <typename Call>
+  bool Step(const int32_t& ErrStat, const char* Name, const char* Dialog, Call&& call);
 
-  // The lake loop's steps (3.106).
+  // The lake loop's steps.
   void RunOneLake(int I);
   void CheckEvapFiles(int32_t& ErrStat);
   void UpdateModelRunsForNewPrvData(int32_t& ErrStat);
@@ -135,7 +139,7 @@ class TFcstPrvThread {
   // Writes the run snapshot FName of the lake directory; false when it could
   // not be written.
   bool BuildSIMULTMP(const std::string& Lk3, const std::string& FName);
-  // The scenario-year passes and the runoff model (3.107).
+  // The scenario-year passes and the runoff model.
   void NewSimulationRuns(int32_t& ErrStat);
   void FLoop1(int32_t& ErrStat);
   void FLoop2(int32_t& ErrStat);
@@ -148,7 +152,7 @@ class TFcstPrvThread {
   std::vector<std::string> YearFiles(char Pass) const;
   // A file of the current lake directory.
   std::string LakeFile(const std::string& Name) const;
-  // Fails a step of 3.107 or of the model updates.
+  // Fails a step of the scenario-year passes or of the model updates.
   void Fail();
 
   TMyGlobal& global_;
