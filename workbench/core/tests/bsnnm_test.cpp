@@ -9,6 +9,7 @@
 #include "tarv/mydates.h"
 #include "tarv/myglobal.h"
 #include "basin/fileio.h"
+#include "dayseq.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 
@@ -18,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::readfile;
 using testsupport::writefile;
-
-std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
-  std::int32_t s = 0;
-  DateSequence(d, m, y, s);
-  return s;
-}
 
 // A runoff basin header of 140 bytes: eleven records and 8 bytes beyond.
 const std::string golden =

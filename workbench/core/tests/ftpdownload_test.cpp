@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basin/paths.h"
+#include "stationboxes.h"
 #include "testsupport/ftpserver.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
@@ -266,13 +267,7 @@ struct FtpStationRun {
   FtpStationRun() {
     fs::create_directory(tmp / "stn");
     fs::create_directory(tmp / "dl");
-    tarv::FillStationSearchBoxes(info.LatBox, info.LongBox);
-    for (int l = 1; l <= 7; ++l) {
-      const fs::path d = tmp / "lakes" / std::string(tarv::LakeCode[l]);
-      fs::create_directories(d);
-      info.Lake_Path[l] = d.string();
-      info.ProcessList[l] = {true, true};
-    }
+    preparestationrun(info, tmp.path());
     info.FileSrc = TStationFileSrc::FSFTP;
     info.FtpInfo = {"Daily", "ftp.example.org", "forecast", "", "ONE.MCC;TWO.MCC;",
                     (tmp / "dl" / "SAVE.MCC").string(), 0};

@@ -61,13 +61,7 @@ struct StationRun {
   StationRun() {
     fs::create_directory(tmp / "stn");
     fs::create_directory(tmp / "src");
-    tarv::FillStationSearchBoxes(info.LatBox, info.LongBox);
-    for (int l = 1; l <= 7; ++l) {
-      const fs::path d = tmp / "lakes" / std::string(tarv::LakeCode[l]);
-      fs::create_directories(d);
-      info.Lake_Path[l] = d.string();
-      info.ProcessList[l] = {true, true};
-    }
+    preparestationrun(info, tmp.path());
     info.FileSrc = TStationFileSrc::FSMCCFile;
     info.EBFileText = (tmp / "IN.MCC").string();
     info.EBStnDirText = (tmp / "src").string();

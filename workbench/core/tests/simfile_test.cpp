@@ -9,6 +9,7 @@
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
 #include "tarv/mydates.h"
+#include "dayseq.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 using testsupport::readfile;
 using testsupport::writefile;
 using Lines = std::vector<std::string>;
-
-std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
-  std::int32_t s = 0;
-  DateSequence(d, m, y, s);
-  return s;
-}
 
 class SimFile : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarv/mydates.h"
+#include "dayseq.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 using testsupport::Dmy;
 using testsupport::readfile;
 using Lines = std::vector<std::string>;
-
-std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
-  std::int32_t s = 0;
-  DateSequence(d, m, y, s);
-  return s;
-}
 
 bool haslog(const Lines& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
 
