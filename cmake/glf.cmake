@@ -1,3 +1,31 @@
+# Fuzz targets (libFuzzer, clang) for the readers of files that come from
+# outside. The convention, in any folder of the tree:
+#
+#   <folder>/fuzz/CMakeLists.txt    one glf_fuzz() call per target. The top-level
+#                                   CMakeLists adds every <dir>/fuzz and
+#                                   <dir>/<sub>/fuzz folder by itself (glf_fuzz_dirs,
+#                                   after all libraries): nothing else is edited.
+#   <folder>/fuzz/<name>_fuzz.cpp   the entry point LLVMFuzzerTestOneInput.
+#   <folder>/fuzz/corpus/<name>/    the committed seed files: small, written
+#                                   deterministically through the testsupport
+#                                   writers (a generator or a test writes them).
+#   <folder>/fuzz/<name>.dict       optional libFuzzer dictionary.
+#
+# Target names are unique in the whole tree (fixedformat, archive, otlkwgts...).
+# An entry point must be quick (thousands of inputs a second): parse from
+# memory where the reader allows, keep files it must read in a directory made
+# once, and rewrite a file only when its bytes change.
+#
+# glf_fuzz(<name> [MAX_LEN <bytes>] [SOURCES <extra source>...] LIBS <lib>...)
+#   With -DGLF_FUZZ=ON: the executable <build>/fuzz/<name>_fuzz, listed in
+#   <build>/fuzz/targets.tsv (name, executable, corpus, max_len, dictionary)
+#   for scripts/fuzz, which builds and runs every listed target. MAX_LEN
+#   (default 4096) is the largest input the fuzzer makes: fit it to a real file.
+#   In every other build: <build>/tests/<name>_fuzz_replay, the entry point
+#   with a plain driver (core/fuzz/replay.cpp), run as the CTest
+#   FuzzReplay.<name> over the seed corpus, so that each target keeps
+#   compiling and its seeds keep running cleanly (under the sanitizers too).
+
 # glf_test(<name> <lib>...): one GoogleTest executable from every tests/*.cpp of the calling folder.
 function(glf_test name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -11,26 +39,54 @@ function(glf_test name)
     PROPERTIES ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
-# glf_fuzz(<name> <source> <lib>...): a libFuzzer target, built only with GLF_FUZZ under clang.
-function(glf_fuzz name src)
-  if(NOT GLF_FUZZ)
-    return()
+function(glf_fuzz name)
+  cmake_parse_arguments(PARSE_ARGV 1 F "" "MAX_LEN" "SOURCES;LIBS")
+  if(F_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "glf_fuzz(${name}): unknown arguments ${F_UNPARSED_ARGUMENTS}")
   endif()
-  add_executable(${name} ${src})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 4096)
+  endif()
+  set(_src ${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp ${F_SOURCES})
+  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(NOT IS_DIRECTORY ${_corpus})
+    message(FATAL_ERROR "glf_fuzz(${name}): no seed corpus ${_corpus}")
+  endif()
+  set(_dict "")
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+    set(_dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+  endif()
+  if(GLF_FUZZ)
+    add_executable(${name}_fuzz ${_src})
+    target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
+    set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY GLF_FUZZ_TARGETS
+      "${name}\t${CMAKE_BINARY_DIR}/fuzz/${name}_fuzz\t${_corpus}\t${F_MAX_LEN}\t${_dict}")
+  else()
+    add_executable(${name}_fuzz_replay ${_src} ${CMAKE_SOURCE_DIR}/core/fuzz/replay.cpp)
+    target_link_libraries(${name}_fuzz_replay PRIVATE ${F_LIBS})
+    set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME FuzzReplay.${name} COMMAND ${name}_fuzz_replay ${_corpus})
+  endif()
 endfunction()
 
-# glf_fuzz_replay(<name> <source> <corpus dir> <lib>...): in a build without
-# GLF_FUZZ, the target's entry point linked with a plain driver and run as a
-# test over the seed files of the corpus folder.
-function(glf_fuzz_replay name src corpus)
+# glf_fuzz_dirs(): adds every <dir>/fuzz and <dir>/<sub>/fuzz folder of the
+# source tree; in a GLF_FUZZ build, then writes <build>/fuzz/targets.tsv.
+function(glf_fuzz_dirs)
+  file(GLOB _lists CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/*/fuzz/CMakeLists.txt ${CMAKE_SOURCE_DIR}/*/*/fuzz/CMakeLists.txt)
+  list(SORT _lists)
+  foreach(_l IN LISTS _lists)
+    get_filename_component(_d ${_l} DIRECTORY)
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_d})
+    add_subdirectory(${_d} ${CMAKE_BINARY_DIR}/${_rel})
+  endforeach()
   if(GLF_FUZZ)
-    return()
+    get_property(_targets GLOBAL PROPERTY GLF_FUZZ_TARGETS)
+    list(SORT _targets)
+    list(JOIN _targets "\n" _text)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.tsv "${_text}\n")
   endif()
-  add_executable(${name}_replay ${src} ${CMAKE_SOURCE_DIR}/core/fuzz/replay.cpp)
-  target_link_libraries(${name}_replay PRIVATE ${ARGN})
-  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME FuzzReplay.${name} COMMAND ${name}_replay ${corpus})
 endfunction()
