@@ -2,11 +2,21 @@
 // steps over every scenario year as the workbench calls them (the chain
 // harness in the place of the workbench and the outside models, whose own
 // time is not counted), then the built sandor for the five intervals and
-// brevik, started from the lake directory. In the same run, the floor: plain
-// buffered reading and writing of as many bytes as the post-processing read
-// and wrote (counted by the kernel, /proc/self/io, reaped programs
-// included). Prints both, their ratio and the peak resident memory
-// (ru_maxrss) of this process and of the largest outlook program.
+// brevik, started from the lake directory.
+//
+// Each part is measured with the bytes it read and wrote (counted by the
+// kernel, /proc/self/io, reaped programs included) and the files it
+// created, renamed, removed and synced (kernel counters on the system
+// calls, inherited by threads and started programs: creating opens,
+// rename*, unlink*/rmdir, fsync/fdatasync). Beside each part and the whole
+// stand two floors: plain buffered reading and writing of as many bytes,
+// and the same bytes written into as many files as the part created, with
+// as many fsyncs, renames and removes. The ratio is against the second.
+// When the kernel does not let the counters be opened (they need
+// perf_event_paranoid <= 1, or root, and tracefs) the file operations are
+// reported as not counted and both floors are the bytes alone.
+// Peak resident memory (ru_maxrss): of this process (Kelvad2 and the
+// harness) and of the largest outlook program.
 //
 // The lake is a demo lake (default SUP, 90 scenario years, a 60-month
 // forecast), generated beforehand in a child process so that its memory
@@ -14,12 +24,16 @@
 //
 //   postprocessing_bench [--lake SUP] [--years 90] [--months 60]
 #include <fcntl.h>
+#include <linux/perf_event.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -56,23 +70,130 @@ Io iocount() {
   return io;
 }
 
+// File operations of the system calls that create, rename, remove and sync.
+struct Ops {
+  uint64_t creates = 0;
+  uint64_t renames = 0;
+  uint64_t removes = 0;
+  uint64_t syncs = 0;
+
+  Ops& operator+=(const Ops& o) {
+    creates += o.creates;
+    renames += o.renames;
+    removes += o.removes;
+    syncs += o.syncs;
+    return *this;
+  }
+};
+
+// Counters on the system-call tracepoints of this process, its later
+// threads and the programs it starts (counted when they are reaped).
+class OpCounter {
+ public:
+  OpCounter() {
+    struct Event {
+      const char* name;
+      uint64_t Ops::*field;
+      const char* filter;
+    };
+    const Event events[] = {
+        {"sys_enter_openat", &Ops::creates, "flags & 64"},  // O_CREAT
+        {"sys_enter_open", &Ops::creates, "flags & 64"},
+        {"sys_enter_creat", &Ops::creates, nullptr},
+        {"sys_enter_rename", &Ops::renames, nullptr},
+        {"sys_enter_renameat", &Ops::renames, nullptr},
+        {"sys_enter_renameat2", &Ops::renames, nullptr},
+        {"sys_enter_unlink", &Ops::removes, nullptr},
+        {"sys_enter_unlinkat", &Ops::removes, nullptr},
+        {"sys_enter_rmdir", &Ops::removes, nullptr},
+        {"sys_enter_fsync", &Ops::syncs, nullptr},
+        {"sys_enter_fdatasync", &Ops::syncs, nullptr},
+    };
+    for (const Event& e : events) {
+      const int fd = open(e.name, e.filter);
+      if (fd < 0) {
+        close();
+        return;
+      }
+      counters_.push_back({fd, e.field});
+    }
+  }
+  ~OpCounter() { close(); }
+  OpCounter(const OpCounter&) = delete;
+  OpCounter& operator=(const OpCounter&) = delete;
+
+  bool ok() const { return !counters_.empty(); }
+
+  Ops read() const {
+    Ops ops;
+    for (const Counter& c : counters_) {
+      uint64_t v = 0;
+      if (::read(c.fd, &v, sizeof v) == static_cast<ssize_t>(sizeof v)) ops.*c.field += v;
+    }
+    return ops;
+  }
+
+ private:
+  struct Counter {
+    int fd;
+    uint64_t Ops::*field;
+  };
+  std::vector<Counter> counters_;
+
+  static int open(const char* event, const char* filter) {
+    uint64_t id = 0;
+    for (const char* base : {"/sys/kernel/tracing", "/sys/kernel/debug/tracing"}) {
+      std::ifstream in(std::string(base) + "/events/syscalls/" + event + "/id");
+      if (in >> id) break;
+    }
+    if (id == 0) return -1;
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_TRACEPOINT;
+    attr.size = sizeof attr;
+    attr.config = id;
+    attr.inherit = 1;
+    const int fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (fd < 0) return -1;
+    if (filter && ioctl(fd, PERF_EVENT_IOC_SET_FILTER, filter) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  void close() {
+    for (const Counter& c : counters_) ::close(c.fd);
+    counters_.clear();
+  }
+};
+
 struct Part {
   explicit Part(std::string n) : name(std::move(n)) {}
   std::string name;
   double seconds = 0;
   Io io;
+  Ops ops;
+  long maxrss = 0;  // KiB: of a program (started programs inherit the harness's as their least)
+  double floorbytes = 0;
+  double floorfiles = 0;
 };
 
-// Runs f, adding its time and its bytes to the part.
+// Runs f, adding its time, its bytes and its file operations to the part.
 template <class F>
-auto measured(Part& part, F&& f) {
+auto measured(Part& part, const OpCounter& counter, F&& f) {
   const Io io0 = iocount();
+  const Ops ops0 = counter.read();
   const auto t0 = Clock::now();
   auto result = f();
   part.seconds += std::chrono::duration<double>(Clock::now() - t0).count();
   const Io io1 = iocount();
+  const Ops ops1 = counter.read();
   part.io.read += io1.read - io0.read;
   part.io.written += io1.written - io0.written;
+  part.ops.creates += ops1.creates - ops0.creates;
+  part.ops.renames += ops1.renames - ops0.renames;
+  part.ops.removes += ops1.removes - ops0.removes;
+  part.ops.syncs += ops1.syncs - ops0.syncs;
   return result;
 }
 
@@ -99,48 +220,97 @@ bool runprogram(const fs::path& dir, const std::vector<std::string>& args, long&
   return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !fs::exists(dir / "ERROR.INT");
 }
 
-// Reads io.read bytes from the files of dir in turn and writes io.written
-// bytes into one new file, 64 KiB at a time through stdio; the seconds.
-double floortime(const fs::path& dir, const fs::path& scratch, const Io& io) {
-  std::vector<fs::path> files;
+// The floor of a part: reads io.read bytes from the files of dir in turn,
+// 64 KiB at a time through stdio, and writes io.written bytes into new files
+// below scratch. With no operations, into one file; otherwise into
+// ops.creates files (at least one), the bytes shared among them, then as
+// many fsyncs (before the files are closed), renames and removes as ops
+// holds, spread over the files in turn (removes beyond the files created
+// take files made beforehand, untimed). The seconds, best of runs.
+double floortime(const fs::path& dir, const fs::path& scratch, const Io& io, const Ops& ops, int runs) {
+  std::vector<fs::path> inputs;
   for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.is_regular_file() && e.file_size() > 0) files.push_back(e.path());
+    if (e.is_regular_file() && e.file_size() > 0) inputs.push_back(e.path());
   }
   std::vector<char> buffer(1 << 16);
   const std::vector<char> chunk(1 << 16, 'x');
-  const auto t0 = Clock::now();
-  uint64_t left = io.read;
-  for (std::size_t k = 0; left > 0 && !files.empty(); k = (k + 1) % files.size()) {
-    std::FILE* f = std::fopen(files[k].c_str(), "rb");
-    if (!f) continue;
-    while (left > 0) {
-      const std::size_t n = std::fread(buffer.data(), 1, std::min<uint64_t>(left, buffer.size()), f);
-      if (n == 0) break;
-      left -= n;
+  const uint64_t nfiles = std::max<uint64_t>(ops.creates, 1);
+  const uint64_t extraremoves = ops.removes > nfiles ? ops.removes - nfiles : 0;
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::vector<fs::path> names;
+    for (uint64_t k = 0; k < nfiles; ++k) names.push_back(scratch / ("F" + std::to_string(k)));
+    std::vector<fs::path> leftovers;
+    for (uint64_t k = 0; k < extraremoves; ++k) {
+      leftovers.push_back(scratch / ("L" + std::to_string(k)));
+      std::FILE* f = std::fopen(leftovers.back().c_str(), "wb");
+      if (f) std::fclose(f);
     }
-    std::fclose(f);
+
+    const auto t0 = Clock::now();
+    uint64_t left = io.read;
+    for (std::size_t k = 0; left > 0 && !inputs.empty(); k = (k + 1) % inputs.size()) {
+      std::FILE* f = std::fopen(inputs[k].c_str(), "rb");
+      if (!f) continue;
+      while (left > 0) {
+        const std::size_t n = std::fread(buffer.data(), 1, std::min<uint64_t>(left, buffer.size()), f);
+        if (n == 0) break;
+        left -= n;
+      }
+      std::fclose(f);
+    }
+    for (uint64_t k = 0; k < nfiles; ++k) {
+      std::FILE* o = std::fopen(names[k].c_str(), "wb");
+      if (!o) continue;
+      uint64_t w = io.written / nfiles + (k == 0 ? io.written % nfiles : 0);
+      while (w > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(w, chunk.size()));
+        std::fwrite(chunk.data(), 1, n, o);
+        w -= n;
+      }
+      // Sync k, k + nfiles, ... of ops.syncs fall on this file.
+      for (uint64_t s = k; s < ops.syncs; s += nfiles) {
+        std::fflush(o);
+        ::fsync(fileno(o));
+      }
+      std::fclose(o);
+    }
+    for (uint64_t r = 0; r < ops.renames; ++r) {
+      fs::path& from = names[r % nfiles];
+      fs::path to = from;
+      to += "." + std::to_string(r);
+      std::rename(from.c_str(), to.c_str());
+      from = to;
+    }
+    for (uint64_t r = 0; r < ops.removes; ++r) {
+      ::unlink(r < nfiles ? names[r].c_str() : leftovers[r - nfiles].c_str());
+    }
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  std::FILE* o = std::fopen(scratch.c_str(), "wb");
-  for (uint64_t w = io.written; o && w > 0;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(w, chunk.size()));
-    std::fwrite(chunk.data(), 1, n, o);
-    w -= n;
-  }
-  if (o) std::fclose(o);
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  fs::remove(scratch);
-  return seconds;
+  fs::remove_all(scratch);
+  return best;
 }
 
 std::string mb(uint64_t bytes) {
   char b[32];
-  std::snprintf(b, sizeof b, "%9.1f MB", static_cast<double>(bytes) / 1.0e6);
+  std::snprintf(b, sizeof b, "%7.1f", static_cast<double>(bytes) / 1.0e6);
   return b;
 }
 
-void line(const std::string& what, double seconds, const Io& io) {
-  std::printf("  %-30s %8.3f s %s read %s written\n", what.c_str(), seconds, mb(io.read).c_str(),
-              mb(io.written).c_str());
+void header(bool counted) {
+  std::printf("  %-26s %8s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "read", "written", "create",
+              "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
+  std::printf("  %-26s %8s %7s %7s %27s %8s %8s\n", "", "", "MB", "MB", counted ? "file operations" : "(not counted)",
+              "bytes", "+files");
+}
+
+void line(const Part& p) {
+  std::printf("  %-26s %8.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(), p.seconds,
+              mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
+              static_cast<unsigned long long>(p.ops.renames), static_cast<unsigned long long>(p.ops.removes),
+              static_cast<unsigned long long>(p.ops.syncs), p.floorbytes, p.floorfiles, p.seconds / p.floorfiles);
 }
 
 bool isentrypoint(const std::string& name) {
@@ -203,6 +373,7 @@ int main(int argc, char** argv) {
   const std::vector<int32_t> years = s.scenarioyears();
 
   try {
+    const OpCounter counter;
     // Kelvad2's steps; the stand-ins of the workbench and of the outside
     // models run untimed between them.
     Part kelvad2("Kelvad2 (8 entry points)");
@@ -211,7 +382,7 @@ int main(int argc, char** argv) {
       for (auto* list : {&chain->evapyear, &chain->evapend, &chain->runoffyear, &chain->runoffend}) {
         for (auto& step : *list) {
           if (!isentrypoint(step.name)) continue;
-          step.run = [inner = step.run, &kelvad2] { return measured(kelvad2, inner); };
+          step.run = [inner = step.run, &kelvad2, &counter] { return measured(kelvad2, counter, inner); };
         }
       }
       if (!chain->run()) {
@@ -224,38 +395,50 @@ int main(int argc, char** argv) {
 
     // The outlook programs, as a user runs them in the lake directory.
     std::vector<Part> parts{kelvad2};
-    long programrss = 0;
     for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
       Part p(std::string("sandor ") + interval);
-      if (!measured(p, [&] { return runprogram(dir, {"sandor", interval, "QUIET"}, programrss); })) {
+      if (!measured(p, counter, [&] { return runprogram(dir, {"sandor", interval, "QUIET"}, p.maxrss); })) {
         std::cerr << "postprocessing_bench: sandor " << interval << " failed\n";
         return 1;
       }
       parts.push_back(p);
     }
     Part brevik("brevik");
-    if (!measured(brevik, [&] { return runprogram(dir, {"brevik", "QUIET"}, programrss); })) {
+    if (!measured(brevik, counter, [&] { return runprogram(dir, {"brevik", "QUIET"}, brevik.maxrss); })) {
       std::cerr << "postprocessing_bench: brevik failed\n";
       return 1;
     }
     parts.push_back(brevik);
 
     Part whole("whole post-processing");
+    long programrss = 0;
     for (const Part& p : parts) {
       whole.seconds += p.seconds;
       whole.io.read += p.io.read;
       whole.io.written += p.io.written;
+      whole.ops += p.ops;
+      programrss = std::max(programrss, p.maxrss);
     }
-    // The floor, best of three.
-    double best = 1e300;
-    for (int k = 0; k < 3; ++k) best = std::min(best, floortime(dir, tmp / "floor.out", whole.io));
+    // The floors, best of three.
+    const fs::path scratch = tmp / "floor";
+    parts.push_back(whole);
+    for (Part& p : parts) {
+      p.floorbytes = floortime(dir, scratch, p.io, Ops{}, 3);
+      p.floorfiles = floortime(dir, scratch, p.io, p.ops, 3);
+    }
+    whole = parts.back();
+    parts.pop_back();
 
     std::printf("Forecast post-processing of one lake: %s, %zu scenario years (%d-%d), %d-month forecast\n",
                 code.c_str(), years.size(), years.front(), years.back(), s.fcstmonths);
-    for (const Part& p : parts) line(p.name, p.seconds, p.io);
-    line(whole.name, whole.seconds, whole.io);
-    line("floor: plain buffered I/O", best, whole.io);
-    std::printf("  ratio post-processing / floor: %.1f\n", whole.seconds / best);
+    header(counter.ok());
+    for (const Part& p : parts) line(p);
+    line(whole);
+    std::printf("  floor1: plain buffered I/O of the same bytes; floor2: the same with as many files created,\n"
+                "  renamed, removed and synced; ratio = time / floor2\n");
+    std::printf("  ratio post-processing / floor2: %.1f (floor1 %.3f s, floor2 %.3f s)\n", whole.seconds / whole.floorfiles,
+                whole.floorbytes, whole.floorfiles);
+    std::printf("  ratio Kelvad2's steps / their floor2: %.1f\n", parts.front().seconds / parts.front().floorfiles);
     std::printf("  peak memory (ru_maxrss): %.1f MB this process (Kelvad2 and the harness), %.1f MB largest outlook "
                 "program\n",
                 static_cast<double>(self.ru_maxrss) / 1024.0, static_cast<double>(programrss) / 1024.0);
