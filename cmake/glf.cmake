@@ -9,12 +9,19 @@
 #   <folder>/fuzz/corpus/<name>/    the committed seed files: small, written
 #                                   deterministically through the testsupport
 #                                   writers (a generator or a test writes them).
+#   <folder>/fuzz/<name>_seeds.cpp  optional: defines fuzzseeds() (testsupport/
+#                                   fuzzing.h), the seeds made with the testsupport
+#                                   writers; the corpus folder must then hold
+#                                   exactly them (test FuzzSeeds.<name>), and
+#                                   "<build>/tests/<name>_fuzz_seeds --write <corpus>"
+#                                   rewrites it.
 #   <folder>/fuzz/<name>.dict       optional libFuzzer dictionary.
 #
 # Target names are unique in the whole tree (fixedformat, archive, otlkwgts...).
 # An entry point must be quick (thousands of inputs a second): parse from
-# memory where the reader allows, keep files it must read in a directory made
-# once, and rewrite a file only when its bytes change.
+# memory where the reader allows, keep the files it must read in the scratch
+# directory of testsupport/fuzzing.h (in memory, rewritten only when their
+# bytes change), and give each input one reader call rather than many.
 #
 # glf_fuzz(<name> [MAX_LEN <bytes>] [SOURCES <extra source>...] LIBS <lib>...)
 #   With -DGLF_FUZZ=ON: the executable <build>/fuzz/<name>_fuzz, listed in
@@ -69,6 +76,13 @@ function(glf_fuzz name)
     target_link_libraries(${name}_fuzz_replay PRIVATE ${F_LIBS})
     set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME FuzzReplay.${name} COMMAND ${name}_fuzz_replay ${_corpus})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}_seeds.cpp)
+      add_executable(${name}_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/${name}_seeds.cpp
+                     ${CMAKE_SOURCE_DIR}/core/fuzz/seeds.cpp)
+      target_link_libraries(${name}_fuzz_seeds PRIVATE ${F_LIBS} testsupport)
+      set_target_properties(${name}_fuzz_seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      add_test(NAME FuzzSeeds.${name} COMMAND ${name}_fuzz_seeds ${_corpus})
+    endif()
   endif()
 endfunction()
 
