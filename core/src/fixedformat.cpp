@@ -7,10 +7,12 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace basin::ff {
 
 using detail::Op;
+using detail::Step;
 using detail::Target;
 using detail::Value;
 
@@ -336,7 +338,7 @@ void put_number(std::string& out, std::size_t rec, std::size_t& pos, int w, bool
 std::size_t fixed_quick(char* buf, double a, int d) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (d > 15) return 0;
+  if (d < 0 || d > 15) return 0;
   const double scaled = a * kPow10[d];
   if (!(scaled < 4503599627370496.0)) return 0;
   const auto whole = static_cast<std::uint64_t>(scaled);
@@ -376,6 +378,87 @@ void put_fixed(std::string& out, std::size_t rec, std::size_t& pos, int w, int d
   }
   if (d == 0) buf[len++] = '.';  // the point stays
   put_number(out, rec, pos, w, std::signbit(x), buf, len, d > 0 && buf[0] == '0');
+}
+
+// ---------------------------------------------------------------------------
+// Quick digits of the flat plan: the same bytes as put_int and put_fixed for
+// the cases they take, written at the end of out; false leaves the field to
+// the general routine.
+
+constexpr double kQuickPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kQuickMaxDecimals = 15;
+
+// Right-justifies the len characters ending at end (with a leading '-' when
+// neg) in a field of w columns at the end of out.
+void quick_right(std::string& out, std::size_t w, bool neg, const char* end, std::size_t len) {
+  const std::size_t at = out.size();
+  out.resize(at + w, ' ');
+  char* q = out.data() + at + w - len;
+  std::memcpy(q, end - len, len);
+  if (neg) q[-1] = '-';
+}
+
+void quick_stars(std::string& out, std::size_t w) { out.append(w, '*'); }
+
+// Iw.m (w > 0, m > 0) of an integer.
+void quick_int(std::string& out, int w, int m, bool neg, std::uint64_t mag) {
+  char buf[24 + kMaxNumericWidth];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  const auto digits = static_cast<std::size_t>(end - p);
+  const auto mu = static_cast<std::size_t>(m);
+  if (digits < mu) {
+    std::memset(p - (mu - digits), '0', mu - digits);
+    p -= mu - digits;
+  }
+  const auto len = static_cast<std::size_t>(end - p);
+  const auto wu = static_cast<std::size_t>(w);
+  if (len + (neg ? 1 : 0) > wu) return quick_stars(out, wu);
+  quick_right(out, wu, neg, end, len);
+}
+
+// Fw.d (d <= 15) of x, as fixed_quick and put_number together.
+bool quick_fixed(std::string& out, int w, int d, double x) {
+  const double scaled = std::fabs(x) * kQuickPow10[d];
+  if (!(scaled < 4503599627370496.0)) return false;  // also Inf and NaN
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double frac = scaled - static_cast<double>(whole);  // exact
+  if (frac == 0.5) return false;  // an exact tie: the exact digits decide
+  std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int k = 0; k < d; ++k) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  *--p = '.';
+  const bool optional = d > 0 && n == 0;  // the leading "0" of "0.25"
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  std::size_t len = static_cast<std::size_t>(end - p);
+  const bool neg = std::signbit(x);
+  const std::size_t full = len + (neg ? 1 : 0);
+  std::size_t width = static_cast<std::size_t>(w);
+  if (w == 0) {
+    if (optional) --len;
+    width = len + (neg ? 1 : 0);
+  } else if (full > width) {
+    if (!optional || full - 1 > width) {
+      quick_stars(out, width);
+      return true;
+    }
+    --len;
+  }
+  quick_right(out, width, neg, end, len);
+  return true;
 }
 
 void put_exp(std::string& out, std::size_t rec, std::size_t& pos, int w, int d, int e, double x) {
@@ -552,9 +635,60 @@ bool parse_special(std::string_view f, const Target& t) {
   return true;
 }
 
+// A real field of plain digits (blanks, one sign, digits, one point) whose
+// value is an integer of at most 2^24 (float) or 2^53 (double) divided by a
+// power of ten that the type holds exactly: one correctly rounded division
+// gives the nearest value, as the full conversion does. False for anything
+// else, storing nothing.
+bool quick_real(std::string_view f, int d, const Target& t) {
+  static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr double kPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t m = 0;
+  int digits = 0;  // significant digits (leading zeros not counted)
+  bool any = false;
+  bool neg = false;
+  bool sign = false;
+  bool point = false;
+  int frac = 0;
+  for (const char c : f) {
+    if (is_digit(c)) {
+      any = true;
+      if (point) ++frac;
+      if (m != 0 || c != '0') {
+        if (++digits > 19) return false;
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    } else if (c == ' ') {
+      continue;
+    } else if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if ((c == '-' || c == '+') && !sign && !any && !point) {
+      sign = true;
+      neg = c == '-';
+    } else {
+      return false;
+    }
+  }
+  if (!any) return false;
+  const int scale = point ? frac : d;
+  if (t.kind == Target::Kind::F32) {
+    if (m > (std::uint64_t{1} << 24) || scale > 10) return false;
+    const float v = static_cast<float>(m) / kPow10f[scale];
+    *static_cast<float*>(t.p) = neg ? -v : v;
+  } else {
+    if (m > (std::uint64_t{1} << 53) || scale > 22) return false;
+    const double v = static_cast<double>(m) / kPow10d[scale];
+    *static_cast<double*>(t.p) = neg ? -v : v;
+  }
+  return true;
+}
+
 // A real field: optional sign, digits with an optional point, optional exponent.
 // Without a point the last d digits are decimals. Stored in a float or double target.
-bool parse_real(std::string_view f, int d, const Target& t) {
+bool parse_real(std::string_view f, int d, const Target& t, bool fast) {
+  if (fast && quick_real(f, d, t)) return true;
   const std::size_t lead = f.find_first_not_of(" +-");
   if (lead != std::string_view::npos) {
     const char c = upper(f[lead]);
@@ -651,7 +785,7 @@ bool store_int(void* p, std::int64_t v) {
   return true;
 }
 
-bool get_field(std::string_view rec, std::size_t& pos, const Op& op, const Target& t) {
+bool get_field(std::string_view rec, std::size_t& pos, const Op& op, const Target& t, bool fast) {
   if (op.kind == Op::Kind::Text) {
     if (t.kind != Target::Kind::Text) return false;
     auto& s = *static_cast<std::string*>(t.p);
@@ -684,7 +818,7 @@ bool get_field(std::string_view rec, std::size_t& pos, const Op& op, const Targe
     return false;
   }
   if (t.kind != Target::Kind::F32 && t.kind != Target::Kind::F64) return false;
-  return parse_real(f, op.d, t);
+  return parse_real(f, op.d, t, fast);
 }
 
 struct Frame {
@@ -718,9 +852,109 @@ Format::Format(std::string_view spec) {
   }
   revert_has_data_ =
       std::any_of(ops_.begin() + revert_, ops_.end(), [](const Op& op) { return is_data(op.kind); });
+  planned_ = flatten(0, ops_.size());
+  if (!planned_) {
+    plan_.clear();
+    plan_.shrink_to_fit();
+  }
+  plan_fields_ = static_cast<std::size_t>(
+      std::count_if(plan_.begin(), plan_.end(), [](const Step& st) { return st.kind == Step::Kind::Field; }));
 }
 
-void Format::write_values(std::string& out, const Value* v, std::size_t n) const {
+// Appends the steps of ops_[begin, end) to the plan, groups and repeat counts
+// unrolled; false when the format has a descriptor the plan does not take
+// (a new record, T, TL, TR) or unrolls into too many steps.
+bool Format::flatten(std::size_t begin, std::size_t end) {
+  constexpr std::size_t kMaxSteps = 512;
+  for (std::size_t k = begin; k < end; ++k) {
+    const Op& op = ops_[k];
+    switch (op.kind) {
+      case Op::Kind::GroupBegin:
+        for (std::int32_t r = 0; r < op.w; ++r) {
+          if (!flatten(k + 1, op.link)) return false;
+        }
+        k = op.link;
+        break;
+      case Op::Kind::Int:
+      case Op::Kind::Fixed:
+      case Op::Kind::Exp:
+      case Op::Kind::Text: {
+        Step st{Step::Kind::Field, false, op};
+        st.op.repeat = 1;
+        st.quick = (op.kind == Op::Kind::Int && op.w > 0 && op.d > 0) ||
+                   (op.kind == Op::Kind::Fixed && op.d <= kQuickMaxDecimals);
+        for (int r = 0; r < op.repeat; ++r) plan_.push_back(st);
+        break;
+      }
+      case Op::Kind::Skip:
+        plan_.push_back({Step::Kind::Skip, false, op});
+        break;
+      case Op::Kind::Literal:
+        plan_.push_back({Step::Kind::Literal, false, op});
+        break;
+      case Op::Kind::Colon:
+        plan_.push_back({Step::Kind::Colon, false, op});
+        break;
+      default:
+        return false;
+    }
+    if (plan_.size() > kMaxSteps) return false;
+  }
+  return true;
+}
+
+// The plan with exactly plan_fields_ values: every step in order, the
+// blanks of nX written when a field or literal follows.
+void Format::write_plan(std::string& out, const Value* v) const {
+  const std::size_t rec = out.size();
+  std::size_t blanks = 0;
+  std::size_t vi = 0;
+  for (const Step& st : plan_) {
+    switch (st.kind) {
+      case Step::Kind::Skip:
+        blanks += static_cast<std::size_t>(st.op.w);
+        continue;
+      case Step::Kind::Colon:
+        if (vi == plan_fields_) return;
+        continue;
+      case Step::Kind::Literal:
+        if (st.op.length == 0) continue;
+        if (blanks > 0) out.append(std::exchange(blanks, 0), ' ');
+        out.append(literals_, st.op.link, st.op.length);
+        continue;
+      case Step::Kind::Field:
+        break;
+    }
+    const Value& x = v[vi++];
+    const Op& op = st.op;
+    if (st.quick) {
+      // Quick fields always write at least one column.
+      if (blanks > 0) out.append(std::exchange(blanks, 0), ' ');
+      if (op.kind == Op::Kind::Int) {
+        if (x.kind == Value::Kind::Int) {
+          const bool neg = x.i < 0;
+          quick_int(out, op.w, op.d, neg,
+                    neg ? std::uint64_t{0} - static_cast<std::uint64_t>(x.i) : static_cast<std::uint64_t>(x.i));
+          continue;
+        }
+        if (x.kind == Value::Kind::UInt) {
+          quick_int(out, op.w, op.d, false, x.u);
+          continue;
+        }
+      } else if (x.kind == Value::Kind::Real && quick_fixed(out, op.w, op.d, x.r)) {
+        continue;
+      }
+    }
+    // The general routine fills the gap of pending blanks when it writes
+    // anything (a text of no characters writes nothing).
+    std::size_t pos = out.size() - rec + blanks;
+    put_field(out, rec, pos, op, x);
+    blanks = rec + pos - out.size();
+  }
+}
+
+void Format::write_values(std::string& out, const Value* v, std::size_t n, bool fast) const {
+  if (fast && planned_ && n == plan_fields_) return write_plan(out, v);
   std::size_t rec = out.size();
   std::size_t pos = 0;
   std::size_t vi = 0;
@@ -784,7 +1018,7 @@ void Format::write_values(std::string& out, const Value* v, std::size_t n) const
 }
 
 bool Format::read_values(std::span<const std::string_view> records, const Target* t,
-                         std::size_t n) const {
+                         std::size_t n, bool fast) const {
   if (n == 0) return true;
   if (records.empty()) return false;
   std::size_t ri = 0;
@@ -825,7 +1059,7 @@ bool Format::read_values(std::span<const std::string_view> records, const Target
       case Op::Kind::Exp:
       case Op::Kind::Text:
         for (int r = 0; r < op.repeat; ++r) {
-          if (!get_field(rec, pos, op, t[ti])) return false;
+          if (!get_field(rec, pos, op, t[ti], fast)) return false;
           if (++ti == n) return true;
         }
         break;

@@ -56,6 +56,19 @@
 // a format needing more records than given; the targets stored before the
 // failure keep their new values. Reading stops after the last target.
 //
+// Formats made of fields, literals, nX and ':' only (the tables' "(9F8.2)",
+// "(I4, A1, I2)", "(A, 9(5X, I2, '%'))") are also compiled into a flat plan:
+// when exactly as many values are given as the plan has fields, write()
+// walks the plan instead of the interpreter, and produces the digits of
+// Iw.m of an integer and of Fw.d of a real itself; every other case (an
+// exact tie of the rounding, values too large for the quick digits, Inf,
+// NaN, E, A) goes to the interpreter's own routine for that field. The
+// bytes are the same either way: write_interpreted() and read_interpreted()
+// bypass the fast paths so that tests can compare the two. Reading takes a
+// real of plain digits with at most 19 significant digits in one step when
+// its value is exactly a quotient of two representable numbers (the same
+// nearest float or double as the full conversion).
+//
 // A malformed format text makes the constructor throw std::invalid_argument
 // (formats are constants: that is a programming error). Nothing else throws
 // except std::bad_alloc.
@@ -185,6 +198,14 @@ struct Op {
   std::uint32_t length = 0;  // literal length
 };
 
+// One step of the flat plan of a format.
+struct Step {
+  enum class Kind : std::uint8_t { Field, Skip, Literal, Colon };
+  Kind kind;
+  bool quick;   // Iw.m (w > 0, m > 0) or Fw.d (d <= 15): digits made here
+  Op op;        // the field's descriptor; w of Skip; literal of Literal
+};
+
 }  // namespace detail
 
 class Format {
@@ -218,18 +239,40 @@ class Format {
   template <class... Ptrs>
   bool read(std::span<const std::string_view> records, Ptrs... targets) const {
     const std::array<detail::Target, sizeof...(Ptrs)> t{detail::make_target(targets)...};
-    return read_values(records, t.data(), t.size());
+    return read_values(records, t.data(), t.size(), true);
   }
 
+  // write() and read() through the general interpreter alone.
+  template <class... Args>
+  std::string write_interpreted(const Args&... values) const {
+    std::string out;
+    const std::array<detail::Value, sizeof...(Args)> v{detail::make_value(values)...};
+    write_values(out, v.data(), v.size(), false);
+    return out;
+  }
+  template <class... Ptrs>
+  bool read_interpreted(std::string_view record, Ptrs... targets) const {
+    const std::array<detail::Target, sizeof...(Ptrs)> t{detail::make_target(targets)...};
+    return read_values(std::span<const std::string_view>(&record, 1), t.data(), t.size(), false);
+  }
+
+  // Whether write() has the flat plan (see above).
+  bool has_plan() const { return planned_; }
+
  private:
-  void write_values(std::string& out, const detail::Value* v, std::size_t n) const;
+  void write_values(std::string& out, const detail::Value* v, std::size_t n, bool fast = true) const;
+  void write_plan(std::string& out, const detail::Value* v) const;
   bool read_values(std::span<const std::string_view> records, const detail::Target* t,
-                   std::size_t n) const;
+                   std::size_t n, bool fast) const;
+  bool flatten(std::size_t begin, std::size_t end);
 
   std::vector<detail::Op> ops_;
   std::string literals_;
   std::uint32_t revert_ = 0;      // where reversion continues
   bool revert_has_data_ = false;  // whether that part consumes values
+  std::vector<detail::Step> plan_;
+  std::size_t plan_fields_ = 0;  // fields of the plan
+  bool planned_ = false;         // whether the format has the plan
 };
 
 }  // namespace basin::ff
