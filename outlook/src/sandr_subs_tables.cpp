@@ -1,7 +1,9 @@
 // Module sandr_subs: the outlook weights, the sort, the weighted quantiles
 // and the outlook tables.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "basin/errorprocess.h"
@@ -124,7 +126,70 @@ int32_t readweights() {
 
 // ---- Sort and quantiles ----------------------------------------------------------------
 
+namespace {
+
+// The order of a float as a signed integer: key(x) < key(y) exactly when
+// x < y, for every x and y that are not NaN; 0 and -0 share their key.
+int32_t sortkey(float x) {
+  int32_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int32_t magnitude = bits & 0x7fffffff;
+  return bits < 0 ? -magnitude : magnitude;
+}
+
+constexpr int32_t nanabove = 0x7f800000;  // magnitudes above: NaN
+constexpr int32_t distinctlimit = 128;    // values the quick sort takes
+
+// Sorts a[0..n-1] with b when no two of the values are equal and none is
+// NaN: every sort then leaves the one ascending order, the one that the
+// gapped insertion sort leaves. Each value's place is the number of values
+// below it, counted four at a time without a branch. False, with a and b
+// untouched, when two values are equal (the gapped sort's own handling of
+// ties decides their order), one is NaN or n is above distinctlimit.
+bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  using Lanes = int32_t __attribute__((vector_size(16)));
+  constexpr int32_t width = 4;
+  if (n > distinctlimit) return false;
+  alignas(16) int32_t key[distinctlimit];
+  int32_t nan = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    key[i] = sortkey(a[static_cast<std::size_t>(i)]);
+    nan |= static_cast<int32_t>((key[i] < 0 ? -key[i] : key[i]) > nanabove);
+  }
+  if (nan != 0) return false;
+  const int32_t blocks = (n + width - 1) / width;
+  // Padding above every key: never counted as below.
+  for (int32_t i = n; i < blocks * width; ++i) key[i] = INT32_MAX;
+  std::array<float, distinctlimit> sa;
+  std::array<int32_t, distinctlimit> sb;
+  std::array<uint8_t, distinctlimit> taken{};
+  uint8_t twice = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = key[i];
+    const Lanes ki = {k, k, k, k};
+    Lanes below = {0, 0, 0, 0};
+    for (int32_t j = 0; j < blocks; ++j) {
+      Lanes kj;
+      std::memcpy(&kj, key + j * width, sizeof kj);
+      below += kj < ki;  // -1 where below
+    }
+    const auto place = static_cast<std::size_t>(-(below[0] + below[1] + below[2] + below[3]));
+    // Equal values share a place: some place is then taken twice.
+    twice |= taken[place];
+    taken[place] = 1;
+    sa[place] = a[static_cast<std::size_t>(i)];
+    sb[place] = b[static_cast<std::size_t>(i)];
+  }
+  if (twice != 0) return false;
+  std::copy_n(sa.begin(), n, a.begin());
+  std::copy_n(sb.begin(), n, b.begin());
+  return true;
+}
+
+}  // namespace
+
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  if (n > 1 && sortdistinct(a, b, n)) return;
   for (int32_t g = n / 2; g > 0; g /= 2) {
     for (int32_t i = 0; i < n - g; ++i) {
       int32_t j = i;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "basin/fixedformat.h"
 #include "outlook/sandr_subs.h"
@@ -69,6 +72,65 @@ TEST(SandorQuantiles, SortKeepsItsOwnOrderOfTies) {
   sorttwo(part, pb, 3);
   EXPECT_EQ(part, (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
   EXPECT_EQ(pb, (std::vector<int32_t>{3, 2, 1, 4}));
+}
+
+// The gapped insertion sort as written first, exchange by exchange: the
+// order that sorttwo must leave, ties and all.
+void gappedsort(std::vector<float>& a, std::vector<int32_t>& b, int32_t n) {
+  for (int32_t g = n / 2; g > 0; g /= 2) {
+    for (int32_t i = 0; i < n - g; ++i) {
+      int32_t j = i;
+      int32_t k = i + g;
+      while (j >= 0 && a[static_cast<std::size_t>(j)] > a[static_cast<std::size_t>(k)]) {
+        std::swap(a[static_cast<std::size_t>(j)], a[static_cast<std::size_t>(k)]);
+        std::swap(b[static_cast<std::size_t>(j)], b[static_cast<std::size_t>(k)]);
+        k = j;
+        j = j - g;
+      }
+    }
+  }
+}
+
+TEST(SandorQuantiles, SortLeavesTheGappedSortsOrder) {
+  // Random values with and without ties (drawn from a few values, or
+  // rounded, or with 0 and -0 among them), NaN, infinities and every count
+  // up to beyond the quick sort's limit: the same values, bit for bit, and
+  // the same companions in the same places.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::mt19937 rng(1931);
+  std::uniform_real_distribution<float> wide(-1000.0f, 1000.0f);
+  std::uniform_int_distribution<int> few(0, 3);
+  std::uniform_int_distribution<int> kind(0, 6);
+  int tied = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    const int32_t n = trial % 140;
+    const int k = kind(rng);
+    std::vector<float> a(static_cast<std::size_t>(n) + 3, 5.0f);
+    for (int32_t i = 0; i < n; ++i) {
+      float& v = a[static_cast<std::size_t>(i)];
+      switch (k) {
+        case 0: v = static_cast<float>(few(rng)); break;
+        case 1: v = std::round(wide(rng) / 50.0f); break;
+        case 2: v = few(rng) == 0 ? (few(rng) < 2 ? 0.0f : -0.0f) : wide(rng); break;
+        case 3: v = few(rng) == 0 && trial % 7 == 0 ? nan : wide(rng); break;
+        case 4: v = few(rng) == 0 ? (few(rng) < 2 ? inf : -inf) : wide(rng) * 1e30f; break;
+        default: v = wide(rng); break;
+      }
+    }
+    std::vector<int32_t> b(a.size());
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<int32_t>(i + 1);
+    std::vector<float> ea = a;
+    std::vector<int32_t> eb = b;
+    gappedsort(ea, eb, n);
+    sorttwo(a, b, n);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(ea[i])) << "trial " << trial << " at " << i;
+    }
+    ASSERT_EQ(b, eb) << "trial " << trial;
+    for (int32_t i = 1; i < n; ++i) tied += a[static_cast<std::size_t>(i)] == a[static_cast<std::size_t>(i - 1)];
+  }
+  EXPECT_GT(tied, 10000);
 }
 
 TEST(SandorQuantiles, ReferenceTableBitForBit) {

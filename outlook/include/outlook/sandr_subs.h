@@ -333,6 +333,8 @@ int32_t readweights();
 
 // Sorts a[0..n-1] ascending by the gapped insertion sort, applying the same
 // exchanges to b. Ties keep the order this procedure leaves them in.
+// Distinct values (the only order then being the ascending one) take a
+// quicker way to the same result.
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n);
 
 // Cumulative probabilities c[0..n-1] of the weights w[0..n-1] in sorted
