@@ -401,15 +401,43 @@ void quick_right(std::string& out, std::size_t w, bool neg, const char* end, std
 
 void quick_stars(std::string& out, std::size_t w) { out.append(w, '*'); }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The count lowest decimal digits of n, written backwards from p; n keeps the rest.
+char* quick_digits(char* p, std::uint64_t& n, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto r = static_cast<std::size_t>(n % 100);
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (count == 1) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return p;
+}
+
+// Every digit of n (one "0" for zero), written backwards from p.
+char* quick_number(char* p, std::uint64_t n) {
+  while (n >= 100) p = quick_digits(p, n, 2);
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * n, 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
 // Iw.m (w > 0, m > 0) of an integer.
 void quick_int(std::string& out, int w, int m, bool neg, std::uint64_t mag) {
   char buf[24 + kMaxNumericWidth];
   char* const end = buf + sizeof buf;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
+  char* p = quick_number(end, mag);
   const auto digits = static_cast<std::size_t>(end - p);
   const auto mu = static_cast<std::size_t>(m);
   if (digits < mu) {
@@ -432,17 +460,10 @@ bool quick_fixed(std::string& out, int w, int d, double x) {
   std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
   char buf[48];
   char* const end = buf + sizeof buf;
-  char* p = end;
-  for (int k = 0; k < d; ++k) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
+  char* p = quick_digits(end, n, d);
   *--p = '.';
   const bool optional = d > 0 && n == 0;  // the leading "0" of "0.25"
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  p = quick_number(p, n);
   std::size_t len = static_cast<std::size_t>(end - p);
   const bool neg = std::signbit(x);
   const std::size_t full = len + (neg ? 1 : 0);
