@@ -2,6 +2,8 @@
 #include "basin/fcstutil.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "basin/errorprocess.h"
 #include "basin/fixedformat.h"
@@ -411,14 +413,17 @@ void readlevel(std::string_view filename, int32_t seq, float& level) {
 
 // ---- ERROR.INT ------------------------------------------------------------------
 
-void makeerrorint() {
-  if (vorneutil::openunit(errorintunit, "ERROR.INT", OpenMode::read)) {
-    vorneutil::closeunitdelete(errorintunit);
-  }
-  if (vorneutil::openunit(errorintunit, "ERROR.INT", OpenMode::create)) {
-    vorneutil::unitfile(errorintunit)->writeline(" This ERROR.INT file created by Tarv forecast package");
-    vorneutil::closeunit(errorintunit);
-  }
+bool makeerrorint() {
+  const std::filesystem::path target = basin::paths::resolve("ERROR.INT");
+  if (basin::paths::replacefile(target, " This ERROR.INT file created by Tarv forecast package\r\n")) return true;
+  // The error state holds the run's own failure: this one goes to the
+  // console beside it.
+  std::error_code ec;
+  std::filesystem::path shown = std::filesystem::absolute(target, ec);
+  if (ec) shown = target;
+  std::fprintf(stderr, "Error writing file %s\n", shown.c_str());
+  std::fflush(stderr);
+  return false;
 }
 
 }  // namespace fcstutil

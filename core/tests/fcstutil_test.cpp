@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
@@ -506,6 +508,55 @@ TEST(FcstutilErrorInt, ReplacedWithOneLineWithoutTouchingTheErrorState) {
   EXPECT_TRUE(msgs.lines().empty());
   EXPECT_FALSE(vorneutil::unitisinuse(fcstutil::errorintunit));
   EXPECT_EQ(vorneutil::units.openedfiles, 0);
+}
+
+// A marker that cannot be written is told on the console (standard error),
+// still without touching the error state; a marker already there stays
+// whole.
+TEST(FcstutilErrorInt, AFailedWriteIsToldOnTheConsole) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::size_t fullat;  // a full disk past this many bytes; 0: none
+  };
+  const std::string old = "old marker\r\n";
+  const std::vector<Case> cases{
+      {"directory in the way", [] { fs::create_directory("ERROR.INT"); }, 0},
+      {"read-only marker",
+       [&] {
+         testsupport::writefile("ERROR.INT", old);
+         fs::permissions("ERROR.INT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       0},
+      {"full disk", [&] { testsupport::writefile("ERROR.INT", old); }, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageCapture msgs;
+    TempDir tmp;
+    c.setup();
+    errorprocess::state.errorlevel = 1;
+    errorprocess::state.errormessage = "kept";
+    testing::internal::CaptureStderr();
+    bool written = true;
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.fullat > 0) full.emplace(c.fullat);
+      written = fcstutil::makeerrorint();
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing file " + (tmp / "ERROR.INT").string() + "\n");
+    EXPECT_EQ(errorprocess::state.errorlevel, 1);
+    EXPECT_EQ(errorprocess::state.errormessage, "kept");
+    EXPECT_TRUE(msgs.lines().empty());
+    if (fs::is_regular_file("ERROR.INT")) {
+      EXPECT_EQ(testsupport::readfile("ERROR.INT"), old);
+    }
+    // Nothing else is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+    fs::permissions("ERROR.INT", fs::perms::owner_all);
+    nextcase();
+  }
 }
 
 // ---- Fixture writers ----------------------------------------------------------

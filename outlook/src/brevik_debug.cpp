@@ -4,6 +4,7 @@
 // year and variable, and Debug_<name>.txt, every day of the output series
 // with one column per scenario year.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,10 +97,13 @@ void writeyeardump(int32_t iy, std::string_view tag) {
   static const basin::ff::Format daynumber("(I8)");
   static const basin::ff::Format monthhead("(I5, '-', I2)");
   const auto& s = ss::state;
-  const std::string path = ss::detail::lakefile("O_OND.INT");
-  if (iy == 1) say("Creating file " + path);
-  ss::detail::OutputFile out;
-  if (!out.create(path, 0, iy > 1)) return;
+  if (iy == 1 || !state.yeardump) {
+    const std::string path = ss::detail::lakefile("O_OND.INT");
+    if (iy == 1) say("Creating file " + path);
+    state.yeardump = std::make_unique<ss::detail::OutputFile>();
+    if (!state.yeardump->create(path)) return;
+  }
+  ss::detail::OutputFile& out = *state.yeardump;
   std::string& text = out.buffer();
   line(text, datesline());
   line(text, " Daily data used in Brevik for scenario year " + std::string(tag));
@@ -136,7 +140,12 @@ void writeyeardump(int32_t iy, std::string_view tag) {
     }
     if (!out.flush()) return;
   }
-  out.close();
+}
+
+void closeyeardump() {
+  if (!state.yeardump) return;
+  state.yeardump->commit();
+  state.yeardump.reset();
 }
 
 void writevariabledumps() {
@@ -153,7 +162,7 @@ void writevariabledumps() {
         ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
     say("Creating file " + path);
     ss::detail::OutputFile out;
-    if (!out.create(path, 0)) return;
+    if (!out.create(path)) return;
     std::string& text = out.buffer();
     // The title in millimetres also in CMS mode.
     std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
@@ -179,7 +188,7 @@ void writevariabledumps() {
       text += "\r\n";
       if (!out.flush()) return;
     }
-    if (!out.close()) return;
+    if (!out.commit()) return;
   }
 }
 

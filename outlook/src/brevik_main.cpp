@@ -26,6 +26,11 @@ namespace ss = sandr_subs;
 
 State state;
 
+State::State() = default;
+State::~State() = default;
+State::State(State&&) noexcept = default;
+State& State::operator=(State&&) noexcept = default;
+
 void State::reset() { *this = State{}; }
 
 bool State::allocate(int32_t periods, int32_t years) {
@@ -41,6 +46,7 @@ bool State::allocate(int32_t periods, int32_t years) {
 }
 
 void State::release() {
+  yeardump.reset();
   specialdbgval.reset();
   dbgperiods = 0;
   dbgyears = 0;
@@ -155,6 +161,8 @@ Outcome run(std::span<const std::string> options) {
     }
   }
   if (debug) {
+    closeyeardump();
+    if (failed()) return Outcome::failure;
     writevariabledumps();
     if (failed()) return Outcome::failure;
   }

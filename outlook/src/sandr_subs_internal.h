@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "basin/errorprocess.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "outlook/sandr_subs.h"
 
@@ -36,37 +38,39 @@ std::string yeartag(int32_t year);
 // A text line with its line end (CRLF).
 void line(std::string& out, std::string_view text);
 
-// An output file of the lake directory, its bytes gathered in a buffer and
-// handed to the file in large pieces. Failures report the running program's
-// prefix + "Error opening file " or "Error writing file " + the path.
+// An output file of the lake directory, written whole or not at all: its
+// bytes are gathered in a buffer and handed in large pieces to a new file
+// beside it, which takes the old file's place only at commit, after every
+// write succeeded. Until then, and after any failure, the old file stays as
+// it was; one the user made read-only is not replaced. Failures report the
+// running program's prefix + "Error opening file " or "Error writing file "
+// + the path.
 class OutputFile {
  public:
-  OutputFile() = default;
+  OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  // A file left open by a failure keeps what was written into it: the
-  // gathered bytes go out without a message (the run has failed already).
+  // A new file not committed is removed.
   ~OutputFile();
-  // Deletes an old file of the name and creates the new one (records of
-  // reclen bytes, 0 for text); with append opens the file for writing at
-  // its end (a new one when absent). False after the message (or the
-  // bookkeeping's own).
-  bool create(std::string path, std::size_t reclen, bool append = false);
+  // Starts the new file. False after the message.
+  bool create(std::string path);
   std::string& buffer() { return buffer_; }
   const std::string& path() const { return path_; }
   // Writes the buffer out when it has grown large (always with force).
-  // After a failed write the bytes not written are dropped.
+  // After a failed write the new file is given up.
   bool flush(bool force = false);
-  // Writes the rest and closes.
+  // Writes the rest and closes the new file.
   bool close();
+  // close (when still open), then the new file in place of the old one.
+  bool commit();
 
  private:
   static constexpr std::size_t chunk = 1 << 20;
+  bool writefailure();
   std::string path_;
-  int32_t unit_ = -1;
+  std::unique_ptr<basin::paths::Replacement> out_;
   std::string buffer_;
 };
-
 
 // A value of the series is present (not the missing marker).
 inline bool present(float v) { return v > presentabove; }

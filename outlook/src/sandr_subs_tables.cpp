@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "basin/errorprocess.h"
@@ -340,45 +342,48 @@ std::string periodlabel(int32_t interval, int32_t seq) {
 
 namespace detail {
 
-bool OutputFile::create(std::string path, std::size_t reclen, bool append) {
+OutputFile::OutputFile() = default;
+OutputFile::~OutputFile() = default;
+
+bool OutputFile::create(std::string path) {
   path_ = std::move(path);
-  if (!append) {
-    vorneutil::deletefile(path_);
-    if (failed()) return false;
+  const std::filesystem::path target = basin::paths::resolve(path_);
+  // A directory standing under the name can never become the file.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(target, ec)) {
+    out_ = std::make_unique<basin::paths::Replacement>(target);
   }
-  unit_ = vorneutil::openfile(path_, append ? OpenMode::append : OpenMode::create, reclen);
-  if (unit_ < 0) {
-    if (!failed()) report(prefixed("Error opening file " + path_));
+  if (!out_ || !out_->isopen()) {
+    out_.reset();
+    report(prefixed("Error opening file " + path_));
     return false;
   }
   buffer_.reserve(chunk + 1024);
   return true;
 }
 
-OutputFile::~OutputFile() {
-  if (unit_ < 0 || buffer_.empty()) return;
-  if (basin::File* f = vorneutil::unitfile(unit_)) f->write(buffer_);
+bool OutputFile::writefailure() {
+  out_.reset();
+  report(prefixed("Error writing file " + path_));
+  return false;
 }
 
 bool OutputFile::flush(bool force) {
   if (buffer_.size() < chunk && !force) return true;
-  const bool ok = vorneutil::unitfile(unit_)->write(buffer_);
+  if (!out_) return false;
+  const bool ok = out_->file().write(buffer_);
   buffer_.clear();
-  if (!ok) {
-    report(prefixed("Error writing file " + path_));
-    return false;
-  }
-  return true;
+  return ok || writefailure();
 }
 
 bool OutputFile::close() {
   if (!flush(true)) return false;
-  basin::File* f = vorneutil::unitfile(unit_);
-  const bool ok = f->flush();
-  vorneutil::closefile(unit_);
-  unit_ = -1;
-  if (!ok) report(prefixed("Error writing file " + path_));
-  return ok && !failed();
+  return out_->close() || writefailure();
+}
+
+bool OutputFile::commit() {
+  if (!out_ || (out_->isopen() && !close())) return false;
+  return out_->commit() || writefailure();
 }
 
 void line(std::string& out, std::string_view text) {
@@ -453,7 +458,7 @@ void writeoutlooks() {
   const std::string base = detail::lakefile(tablename(interval));
 
   detail::OutputFile prn;
-  if (!prn.create(base + ext, 0)) return;
+  if (!prn.create(base + ext)) return;
   std::string& text = prn.buffer();
   int32_t d = 0;
   int32_t m = 0;
@@ -479,7 +484,7 @@ void writeoutlooks() {
   const RowLabels labels = rowlabels(interval);
 
   detail::OutputFile bin;
-  if (!bin.create(base + ".INT", 4)) return;
+  if (!bin.create(base + ".INT")) return;
   std::string& block = bin.buffer();
   record<int32_t>(block, nvars);
   record<int32_t>(block, periods);
@@ -488,7 +493,7 @@ void writeoutlooks() {
   // The distribution table of the October-December outlooks.
   detail::OutputFile cdf;
   if (ond) {
-    if (!cdf.create(detail::lakefile("CDF_OND" + ext), 0)) return;
+    if (!cdf.create(detail::lakefile("CDF_OND" + ext))) return;
     line(cdf.buffer(), cdfhead.write(s.bsn, "Oct-Dec"));
   }
 
@@ -589,9 +594,9 @@ void writeoutlooks() {
     }
   }
   line(text, "  ");
-  if (!prn.close()) return;
-  if (!bin.close()) return;
-  if (ond) cdf.close();
+  // The tables take the places of the old ones only when all are written.
+  if (!prn.close() || !bin.close() || (ond && !cdf.close())) return;
+  if (!prn.commit() || !bin.commit() || (ond && !cdf.commit())) return;
 }
 
 }  // namespace sandr_subs

@@ -450,6 +450,32 @@ TEST(BrevikProgram, MainProgramReadsTheLakeFromBsnnm) {
   EXPECT_TRUE(vorneutil::units.connected.empty());
 }
 
+// Both outlook programs: a failed run whose ERROR.INT cannot be written
+// says so on the console, and still ends with 1.
+TEST(OutlookPrograms, AnErrorIntThatCannotBeWrittenIsToldOnTheConsole) {
+  struct Case {
+    const char* name;
+    std::function<int()> main;
+    std::string message;  // the run's own failure
+  };
+  const std::vector<Case> cases{
+      {"sandor", [] { return sandor_main::sandrmon_DOS("sandor week quiet"); }, "SANDOR: Error opening file "},
+      {"brevik", [] { return brevik_main::brevik_dos("brevik quiet"); }, "Brevik: Error opening file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrevikTree tree(ondlake({1, 10, 2014}, 3));
+    fs::remove(tree.file("SIMULATE"));
+    fs::create_directory("ERROR.INT");
+    testing::internal::CaptureStderr();
+    const int status = c.main();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing file " + tree.shown("ERROR.INT") + "\n");
+    EXPECT_EQ(status, 1);
+    ASSERT_GE(tree.lines().size(), 2u);
+    EXPECT_EQ(tree.lines()[tree.lines().size() - 2], c.message + tree.shown("SIMULATE"));
+  }
+}
+
 // The built program, started by a short name; what it prints.
 std::string runprogram(const std::vector<std::string>& args, int& status) {
   const std::string path = testsupport::bindir() + "/brevik";

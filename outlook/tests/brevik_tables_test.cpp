@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "brevik_fixture.h"
+#include "testsupport/diskfull.h"
 
 namespace {
 
@@ -287,6 +289,8 @@ TEST(BrevikTables, LevelAndCmsModes) {
 
 TEST(BrevikTables, TablesThatCannotBeWritten) {
   BrevikTree tree(ondlake({1, 10, 2014}, 3));
+  testsupport::writefile(tree.file("OTLK_OND.PRN"), "older table\r\n");
+  testsupport::writefile(tree.file("OTLK_OND.INT"), "older");
   fs::create_directory(tree.file("CDF_OND.PRN"));
   EXPECT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 1);
   const Lines& lines = tree.lines();
@@ -295,27 +299,61 @@ TEST(BrevikTables, TablesThatCannotBeWritten) {
             (Lines{"Brevik: Error opening file " + tree.shown("CDF_OND.PRN"), "[traceback] : DO_Brevik..."}));
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), sandortest::errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
-  // What was written before stays: the table's three header lines and the
-  // binary file's first three records.
-  EXPECT_EQ(testsupport::readlines(tree.file("OTLK_OND.PRN")),
-            (Lines{"Forecast quantiles of OctNovDec hydrology variables for Lake St. Clair",
-                   "Outlooks start on Oct  1, 2014", "YYYY" + percentline}));
-  const std::string bin = testsupport::readfile(tree.file("OTLK_OND.INT"));
-  ASSERT_EQ(bin.size(), 12u);
-  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 0), 24);
-  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 4), 1);
-  EXPECT_EQ(basin::getle<int32_t>(bin.data(), 8), 2);
+  // The other tables of the run are not put in place: the older ones stay.
+  EXPECT_EQ(testsupport::readfile(tree.file("OTLK_OND.PRN")), "older table\r\n");
+  EXPECT_EQ(testsupport::readfile(tree.file("OTLK_OND.INT")), "older");
 
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A diagnostic file the user made read-only.
   fs::remove("ERROR.INT");
   fs::remove(tree.file("CDF_OND.PRN"));
-  fs::remove(tree.file("Debug_SnowPack.txt"));
-  fs::create_symlink("/dev/full", tree.file("Debug_SnowPack.txt"));
+  testsupport::writefile(tree.file("Debug_SnowPack.txt"), "older");
+  fs::permissions(tree.file("Debug_SnowPack.txt"), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 1);
   EXPECT_EQ(Lines(tree.lines().end() - 2, tree.lines().end()),
             (Lines{"Brevik: Error writing file " + tree.shown("Debug_SnowPack.txt"), "[traceback] : DO_Brevik..."}));
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), sandortest::errorint);
+  EXPECT_EQ(testsupport::readfile(tree.file("Debug_SnowPack.txt")), "older");
   EXPECT_TRUE(vorneutil::units.connected.empty());
+}
+
+// The files of a run that cannot write them whole stay as the previous run
+// left them, byte for byte and with their mode: a disk that fills up
+// part-way through the diagnostic grid, or a table the user made read-only.
+TEST(BrevikTables, AFailedWriteLeavesThePreviousTablesWhole) {
+  struct Case {
+    const char* name;
+    const char* readonly;  // the file made read-only, or none
+    bool fulldisk;         // the disk fills up half-way through O_OND.INT
+    const char* failing;   // the file named in the message
+  };
+  const std::vector<Case> cases{
+      {"full disk", nullptr, true, "O_OND.INT"},
+      {"read-only grid", "O_OND.INT", false, "O_OND.INT"},
+      {"read-only outlook table", "OTLK_OND.PRN", false, "OTLK_OND.PRN"},
+      {"read-only binary table", "OTLK_OND.INT", false, "OTLK_OND.INT"},
+      {"read-only distribution table", "CDF_OND.PRN", false, "CDF_OND.PRN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrevikTree tree(ondlake({1, 10, 2014}, 15, {1951, 1952, 1953}));
+    ASSERT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+    if (c.readonly) fs::permissions(tree.file(c.readonly), fs::perms::owner_write, fs::perm_options::remove);
+    const sandortest::Snapshot before(tree.lakedir(), {"O_OND.INT", "OTLK_OND.PRN", "OTLK_OND.INT", "CDF_OND.PRN"});
+    int32_t errflag = -1;
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.fulldisk) full.emplace(before.bytes(0).size() / 2);
+      errflag = tree.brevik({"", "", "STC", "QUIET", ""});
+    }
+    EXPECT_EQ(errflag, 1);
+    const Lines& lines = tree.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines{"Brevik: Error writing file " + tree.shown(c.failing), "[traceback] : DO_Brevik..."}));
+    EXPECT_EQ(testsupport::readfile("ERROR.INT"), sandortest::errorint);
+    before.expectkept({"ERROR.INT"});
+    EXPECT_TRUE(vorneutil::units.connected.empty());
+  }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "sandor_fixture.h"
+#include "testsupport/diskfull.h"
 
 namespace {
 
@@ -481,28 +483,64 @@ TEST(SandorTables, TablesThatCannotBeWritten) {
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
 
-  // The binary file cannot be created: the text table keeps what was
-  // written into it before, its four header lines.
+  // The binary file cannot be created: the text table is not replaced
+  // either, an older one stays as it was.
   fs::remove(tree.file("OTLKWKLY.PRN"));
+  testsupport::writefile(tree.file("OTLKWKLY.PRN"), "older table\r\n");
   fs::create_directory(tree.file("OTLKWKLY.INT"));
   EXPECT_EQ(tree.run({"WEEK", "", "", "STC", "QUIET"}), 1);
   EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error opening file " + tree.shown("OTLKWKLY.INT"),
                                  "[traceback] : DO_SANDOR..."}));
-  EXPECT_EQ(testsupport::readlines(tree.file("OTLKWKLY.PRN")),
-            (Lines{"Forecast quantiles of weekly hydrology variables for Lake St. Clair",
-                   "Outlooks start on Mar 15, 2015", " Weeks begin on the date shown ",
-                   "YYYY/MM/DD" + percentline}));
+  EXPECT_EQ(testsupport::readfile(tree.file("OTLKWKLY.PRN")), "older table\r\n");
   EXPECT_TRUE(vorneutil::units.connected.empty());
 
-  // A device that takes no data.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A table the user made read-only.
   fs::remove("ERROR.INT");
-  fs::create_symlink("/dev/full", tree.file("OTLKMNTH.INT"));
+  testsupport::writefile(tree.file("OTLKMNTH.INT"), "older table");
+  fs::permissions(tree.file("OTLKMNTH.INT"), fs::perms::owner_write, fs::perm_options::remove);
   EXPECT_EQ(tree.run({"MONTH", "", "", "STC", "QUIET"}), 1);
   EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error writing file " + tree.shown("OTLKMNTH.INT"),
                                  "[traceback] : DO_SANDOR..."}));
   EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+  EXPECT_EQ(testsupport::readfile(tree.file("OTLKMNTH.INT")), "older table");
   EXPECT_TRUE(vorneutil::units.connected.empty());
+}
+
+// The tables of a run that cannot write them whole stay as the previous
+// run left them, byte for byte and with their mode: a disk that fills up
+// part-way, or a table the user made read-only. Nothing else is left in the
+// lake directory.
+TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
+  struct Case {
+    const char* name;
+    const char* readonly;  // the table made read-only, or none
+    bool fulldisk;         // the disk fills up half-way through the text table
+    const char* failing;   // the table named in the message
+  };
+  const std::vector<Case> cases{
+      {"full disk", nullptr, true, "OTLKDALY.PRN"},
+      {"read-only text table", "OTLKDALY.PRN", false, "OTLKDALY.PRN"},
+      {"read-only binary table", "OTLKDALY.INT", false, "OTLKDALY.INT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SandorTree tree;
+    ASSERT_EQ(tree.run({"DAY", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    if (c.readonly) fs::permissions(tree.file(c.readonly), fs::perms::owner_write, fs::perm_options::remove);
+    const Snapshot before(tree.lakedir(), {"OTLKDALY.PRN", "OTLKDALY.INT"});
+    int32_t errflag = -1;
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.fulldisk) full.emplace(before.bytes(0).size() / 2);
+      errflag = tree.run({"DAY", "", "", "STC", "QUIET"});
+    }
+    EXPECT_EQ(errflag, 1);
+    EXPECT_EQ(tree.lines(),
+              (Lines{"SANDOR: Error writing file " + tree.shown(c.failing), "[traceback] : DO_SANDOR..."}));
+    EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+    before.expectkept({"ERROR.INT"});
+    EXPECT_TRUE(vorneutil::units.connected.empty());
+  }
 }
 
 TEST(SandorTables, NoScenarioYear) {

@@ -92,6 +92,21 @@ TEST(Kelvad2Entry, MissingConfigurationGivesTheReadersMessageOnly) {
   EXPECT_TRUE(fs::exists(top / "SUP" / "ERROR.INT"));
 }
 
+// A failed call whose ERROR.INT cannot be written says so on the console
+// and still returns status 1.
+TEST(Kelvad2Entry, AnErrorIntThatCannotBeWrittenIsToldOnTheConsole) {
+  Tree tree("SUPDIR=/nowhere/\r\n");
+  fs::create_directory("ERROR.INT");
+  WindowLog log;
+  int32_t status = 0, handle = log.handle();
+  testing::internal::CaptureStderr();
+  lumpout2_(&status, &handle, "CHA", 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing file " + tree.supdir() + "ERROR.INT\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{" No entry in FORECAST.CFG for CHA                 !",
+                                                   "[traceback] : DO_LMP2..."}));
+}
+
 TEST(Kelvad2Entry, WindowTextIsTrimmedAndCutTo254) {
   WindowLog log;
   int32_t handle = log.handle();

@@ -29,7 +29,7 @@ inline constexpr int32_t maxlakes = 13;
 inline constexpr std::size_t dirlength = 80;    // a directory of FORECAST.CFG, final separator included
 inline constexpr std::size_t pathlength = 99;   // a path built from thislakedir
 inline constexpr int32_t maxscenyears = 160;    // scenario years a SIMULATE file may list
-inline constexpr int32_t errorintunit = 2222;   // fixed, unrecorded unit of makeerrorint
+inline constexpr int32_t errorintunit = 2222;   // the marker's unit, left free (makeerrorint needs none)
 
 // ---- Lake tables --------------------------------------------------------------
 
@@ -170,8 +170,10 @@ void readcglmon(std::string_view filename, int32_t month, int32_t year, float& v
 // day, last day, then one float per day).
 void readlevel(std::string_view filename, int32_t seq, float& level);
 
-// Replaces ERROR.INT in the current directory by the one-line marker. Never
-// reports and never touches the error state.
-void makeerrorint();
+// Replaces ERROR.INT in the current directory by the one-line marker, whole
+// or not at all (a new file renamed over the old one). Never touches the
+// error state or the message sink: a marker that cannot be written is told
+// on standard error ("Error writing file " and its path) and gives false.
+bool makeerrorint();
 
 }  // namespace fcstutil

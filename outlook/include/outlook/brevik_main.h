@@ -18,6 +18,10 @@
 #include <string>
 #include <string_view>
 
+namespace sandr_subs::detail {
+class OutputFile;
+}
+
 namespace brevik_main {
 
 // Brevik's build of the library: 13 lakes, FORECAST.CFG lines read to 80
@@ -77,7 +81,13 @@ struct State {
   std::unique_ptr<float[]> specialdbgval;
   int32_t dbgperiods = 0;
   int32_t dbgyears = 0;
+  // O_OND.INT while the scenario years are written into it.
+  std::unique_ptr<sandr_subs::detail::OutputFile> yeardump;
 
+  State();
+  ~State();
+  State(State&&) noexcept;
+  State& operator=(State&&) noexcept;
   void reset();
   // The array for this many periods and years, every cell -999.999; false
   // when there is no memory for it.
@@ -121,8 +131,12 @@ int brevik_dos(std::string_view cmdline);
 std::string outputheaderline(int32_t v);
 
 // O_OND.INT after the iy-th scenario year (its four-character tag): a new
-// file for the first year, appended to for the others. Fills specialdbgval.
+// file from the first year on, each later year added to it. Fills
+// specialdbgval.
 void writeyeardump(int32_t iy, std::string_view tag);
+// After the last scenario year: the new O_OND.INT in place of the old one.
+// A run that fails before leaves the old one as it was.
+void closeyeardump();
 
 // Debug_<name>.txt of every variable of the run, from specialdbgval.
 void writevariabledumps();

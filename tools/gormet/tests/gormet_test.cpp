@@ -237,6 +237,19 @@ TEST(GormetRun, StartFileThatCannotBeWrittenIsRemovedAndTheDescriptorKept) {
   EXPECT_EQ(readfile(t.run / "ERROR.INT"), errorint);
 }
 
+// A failed run whose ERROR.INT cannot be written says so on the console and
+// still ends with 1.
+TEST(GormetRun, AnErrorIntThatCannotBeWrittenIsToldOnTheConsole) {
+  LevelTree t;
+  writeheader(t, {2});
+  writeyears(t);
+  fs::create_directory(t.run / "ERROR.INT");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gormet::run(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing file " + (t.run / "ERROR.INT").string() + "\n");
+  EXPECT_EQ(t.messages(), (std::vector<std::string>{" Invalid sequencing of programs for lake levels!", maintrace}));
+}
+
 namespace {
 
 // Runs the built program in the current directory, its console into a file.
