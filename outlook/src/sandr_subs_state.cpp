@@ -3,9 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "basin/basinheader.h"
 #include "basin/status.h"
@@ -59,16 +63,35 @@ const Profile& brevikprofile() { return brevik; }
 
 State::State() { reset(); }
 
+namespace {
+// The longest array of missing values, made once: a reset copies the start
+// of it into each array (a copy into the array's own memory, no loop over
+// the values, no new allocation).
+void blank(std::vector<float>& v, std::size_t n) {
+  static const std::vector<float> missing(static_cast<std::size_t>(numvars) * maxotlkdays, missingvalue);
+  v.resize(n);
+  std::memcpy(v.data(), missing.data(), n * sizeof(float));
+}
+}  // namespace
+
 void State::reset() {
+  const std::array<std::pair<std::vector<float> State::*, std::size_t>, 7> arrays{{
+      {&State::dlyhist, static_cast<std::size_t>(numvars) * maxhistdays},
+      {&State::dlyotlk, static_cast<std::size_t>(numvars) * maxotlkdays},
+      {&State::hdlyrun, static_cast<std::size_t>(maxhistdays) * 6},
+      {&State::hdlytpc, static_cast<std::size_t>(maxhistdays) * 3},
+      {&State::hdlyevp, static_cast<std::size_t>(maxhistdays) * 16},
+      {&State::hdlyldair, static_cast<std::size_t>(maxhistdays)},
+      {&State::hdlylft, static_cast<std::size_t>(maxhistdays) * 4},
+  }};
+  std::array<std::vector<float>, arrays.size()> kept;
+  for (std::size_t i = 0; i < arrays.size(); ++i) kept[i] = std::move(this->*arrays[i].first);
   *this = State(Blank{});
   profile = &sandor;
-  dlyhist.assign(static_cast<std::size_t>(numvars) * maxhistdays, missingvalue);
-  dlyotlk.assign(static_cast<std::size_t>(numvars) * maxotlkdays, missingvalue);
-  hdlyrun.assign(static_cast<std::size_t>(maxhistdays) * 6, missingvalue);
-  hdlytpc.assign(static_cast<std::size_t>(maxhistdays) * 3, missingvalue);
-  hdlyevp.assign(static_cast<std::size_t>(maxhistdays) * 16, missingvalue);
-  hdlyldair.assign(static_cast<std::size_t>(maxhistdays), missingvalue);
-  hdlylft.assign(static_cast<std::size_t>(maxhistdays) * 4, missingvalue);
+  for (std::size_t i = 0; i < arrays.size(); ++i) {
+    this->*arrays[i].first = std::move(kept[i]);
+    blank(this->*arrays[i].first, arrays[i].second);
+  }
 }
 
 bool State::allocate(int32_t years) {

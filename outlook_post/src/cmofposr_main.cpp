@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/status.h"
 #include "basin/datafiles.h"
 #include "basin/fixedformat.h"
@@ -99,6 +100,13 @@ std::string subbasinname(const std::string& lake, int32_t j, std::string_view ex
   return lake + jj.write(j) + std::string(extension);
 }
 
+// The days of the calendar (years 1 to 9999): a day number read from a file
+// outside them is no day. A day far outside would size <lake>ALL.MET, which
+// grows to hold every day up to the new last day, to gigabytes.
+constexpr int32_t firstcalendarday = *basin::calendar::daynumber(1, 1, basin::calendar::firstyear);
+constexpr int32_t lastcalendarday = *basin::calendar::daynumber(31, 12, basin::calendar::lastyear);
+constexpr bool calendarday(int64_t seq) { return seq >= firstcalendarday && seq <= lastcalendarday; }
+
 // What the call takes from BSNNM, dates as day sequence numbers.
 struct Header {
   std::string lake;      // <lake>
@@ -123,6 +131,7 @@ bool readbsnnm(Header& h) {
     if (!readheaderdate(unit, k, d)) return step.fail("Error reading file ", path);
     vorneutil::datesequence(d.day, d.month, d.year, *target);
     if (failed()) return false;
+    if (!calendarday(*target)) return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   return true;
@@ -297,7 +306,8 @@ bool cmofp() {
   {
     const auto records = static_cast<int64_t>(state.allmet.size() / metlen);
     const int32_t T = records >= 2 ? basin::getle<int32_t>(state.allmet.data() + metlen, df::hoff_last) : 0;
-    if (records < 2 || int64_t{T} < int64_t{A} - 1 || df::dayrecord(metkind, A, T) > records) {
+    if (records < 2 || !calendarday(A) || T > lastcalendarday || int64_t{T} < int64_t{A} - 1 ||
+        df::dayrecord(metkind, A, T) > records) {
       return step.fail("Error reading file ", metpath);
     }
   }

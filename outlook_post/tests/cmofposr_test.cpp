@@ -567,6 +567,20 @@ TEST(Kelvad2Cmofposr, RefusesAnAllMetWhoseHeaderDaysDoNotFitItsSize) {
       {"last day two days before the first",
        [](std::string& b, int32_t first) { basin::putle<int32_t>(b.data() + 6, 0, first - 2); }},
       {"no record 2", [](std::string& b, int32_t) { b.resize(6); }},
+      // A file that holds no day (last day = first day - 1) fits any first
+      // day: a first day outside the calendar is refused all the same.
+      {"no day held, first day far before the calendar",
+       [](std::string& b, int32_t) {
+         b.resize(12);
+         basin::putle<int32_t>(b.data(), 2, -2000000000);
+         basin::putle<int32_t>(b.data() + 6, 0, -2000000001);
+       }},
+      {"no day held, first day 1 March of year 0",
+       [](std::string& b, int32_t) {
+         b.resize(12);
+         basin::putle<int32_t>(b.data(), 2, 0);
+         basin::putle<int32_t>(b.data() + 6, 0, -1);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -581,6 +595,33 @@ TEST(Kelvad2Cmofposr, RefusesAnAllMetWhoseHeaderDaysDoNotFitItsSize) {
               (std::vector<std::string>{"CMOFPOSR: Error reading file " + lake.lakedir + "SUPALL.MET", traceback}));
     EXPECT_EQ(lake.snapshot(), before);
     EXPECT_TRUE(fs::exists(lake.dir / "ERROR.INT"));
+  }
+}
+
+TEST(Kelvad2Cmofposr, RefusesBsnnmDatesOutsideTheCalendar) {
+  // <lake>ALL.MET grows to hold every day up to the day before the forecast
+  // start: a date of year 99999 would make it hundreds of megabytes.
+  struct Case {
+    std::string what;
+    std::function<void(testsupport::BasinHeader&)> spoil;
+  } cases[] = {
+      {"forecast start and lumping date in year 99999",
+       [](testsupport::BasinHeader& h) { h.fcststart = h.lumpdate = {1, 6, 99999}; }},
+      {"forecast end on day 0 of January of year 1 (the last day of year 0)",
+       [](testsupport::BasinHeader& h) { h.fcstend = {0, 1, 1}; }},
+      {"plot start in year 10000", [](testsupport::BasinHeader& h) { h.plotstart = {1, 1, 10000}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MetLake lake;
+    lake.writeall();
+    c.spoil(lake.header);
+    testsupport::writebsnnm(lake.dir / "BSNNM", lake.header);
+    const auto before = lake.snapshot();
+    EXPECT_EQ(lake.run(), 1);
+    EXPECT_EQ(lake.texts(),
+              (std::vector<std::string>{"CMOFPOSR: Error reading file " + lake.lakedir + "BSNNM", traceback}));
+    EXPECT_EQ(lake.snapshot(), before);
   }
 }
 
