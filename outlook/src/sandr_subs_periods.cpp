@@ -2,6 +2,7 @@
 // one scenario year's daily values into them.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "basin/calendar.h"
@@ -132,49 +133,98 @@ float dayvalue(int32_t v, int32_t j) {
 
 namespace {
 
-// Every day counts in its period.
-struct EveryDay {
-  bool operator()(int32_t) const { return true; }
-};
+// The values of every variable on day j of the output series (variable v at
+// v - 1), as dayvalue finds them.
+const float* dayrow(int32_t j) {
+  const auto& s = state;
+  const std::size_t d = static_cast<std::size_t>(j < s.FcStrt ? j - s.dlyhiststart : j - s.dlyotlkstart);
+  return (j < s.FcStrt ? s.dlyhist.data() : s.dlyotlk.data()) + d * numvars;
+}
 
-// Sums, counts and stores the periods of one scenario year; periodend(j)
-// tells whether day j ends a period, counted(j) whether its values enter
-// the period's sums (both false after a calendar failure, which the caller
+// What the calendar says of each day of an output series: whether it ends a
+// period and whether its values enter the period's sums. The same for every
+// scenario year, so worked out at the first year and kept in the state
+// (seriesdays) while the series and the rules stay the same.
+enum DayFlag : uint8_t { endsperiod = 1, counts = 2 };
+enum class Rules : int32_t { week = 1, qtrmonth, month, year, octnovdec };
+
+// The flags of outstart..outend under the rules; nullptr after a calendar
+// failure (errorlevel set).
+const uint8_t* dayflags(Rules rules, int32_t outstart, int32_t outend) {
+  State::SeriesDays& k = state.seriesdays;
+  const auto code = static_cast<int32_t>(rules);
+  if (k.rules == code && k.first == outstart && k.last == outend) return k.flags.data();
+  k.rules = 0;
+  k.flags.assign(static_cast<std::size_t>(std::max(0, outend - outstart + 1)), 0);
+  for (int32_t j = outstart; j <= outend; ++j) {
+    bool last = false;
+    bool take = true;
+    if (rules == Rules::week) {
+      last = (j - outstart + 1) % 7 == 0;
+    } else {
+      const Dmy t = dateof(j);
+      if (failed()) return nullptr;
+      switch (rules) {
+        case Rules::qtrmonth: last = vorneutil::islastdayofqtrmon(t.day, t.month, t.year); break;
+        case Rules::month: last = vorneutil::islastdayofmonth(t.day, t.month, t.year); break;
+        case Rules::year: last = t.day == 31 && t.month == 12; break;
+        case Rules::octnovdec:
+          last = t.day == 31 && t.month == 12;
+          take = t.month >= 10;
+          break;
+        default: break;
+      }
+      if (failed()) return nullptr;
+    }
+    k.flags[static_cast<std::size_t>(j - outstart)] =
+        static_cast<uint8_t>((last ? endsperiod : 0) | (take ? counts : 0));
+  }
+  k.rules = code;
+  k.first = outstart;
+  k.last = outend;
+  return k.flags.data();
+}
+
+// Sums, counts and stores the periods of one scenario year under the rules
+// of its interval (nothing after a calendar failure, which the caller
 // detects through errorlevel).
-template <class PeriodEnd, class Counted = EveryDay>
-void aggregateperiods(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy,
-                      PeriodEnd periodend, Counted counted = {}) {
+void aggregateperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules) {
   auto& s = state;
-  (void)fcstrt;
+  const uint8_t* flags = dayflags(rules, outstart, outend);
+  if (flags == nullptr) return;
   const OutputTypes& type = s.profile->outputtype;
-  std::array<float, numvars + 1> sum{};
-  std::array<int32_t, numvars + 1> count{};
+  // Variable v at v - 1. A sum is never -0 (it starts at +0, and x + -x is
+  // +0), so adding +0 for a day without a value leaves it as it is.
+  std::array<float, numvars> sum{};
+  std::array<int32_t, numvars> count{};
   int32_t p = 0;
   for (int32_t j = outstart; j <= outend; ++j) {
-    const bool last = periodend(j);
-    if (failed()) return;
-    const bool take = counted(j);
-    if (failed()) return;
-    if (last) ++p;
-    for (int32_t v = 1; v <= numvars; ++v) {
-      const float x = dayvalue(v, j);
-      if (take && x > presentabove) {
-        sum[v] += x;
-        ++count[v];
+    const uint8_t f = flags[j - outstart];
+    const float* row = dayrow(j);
+    if ((f & counts) != 0) {
+      for (std::size_t v = 0; v < numvars; ++v) {
+        const float x = row[v];
+        const bool present = x > presentabove;
+        sum[v] += present ? x : 0.0f;
+        count[v] += present ? 1 : 0;
       }
-      if (!last) continue;
+    }
+    if ((f & endsperiod) == 0) continue;
+    ++p;
+    for (int32_t v = 1; v <= numvars; ++v) {
+      const auto i = static_cast<std::size_t>(v - 1);
       // A period without any present day has no total and no mean.
-      const float mean = count[v] > 0 ? sum[v] / static_cast<float>(count[v]) : missingvalue;
+      const float mean = count[i] > 0 ? sum[i] / static_cast<float>(count[i]) : missingvalue;
       float out;
-      switch (type[v]) {
-        case 1: out = count[v] > 0 ? sum[v] : missingvalue; break;
+      switch (type[static_cast<std::size_t>(v)]) {
+        case 1: out = count[i] > 0 ? sum[i] : missingvalue; break;
         case 2: out = mean; break;
-        default: out = x; break;
+        default: out = row[i]; break;
       }
       if (s.docms && v <= 4) out = mean;
       if (p <= s.numperiods) s.data(v, p, iy) = out;
-      sum[v] = 0.0f;
-      count[v] = 0;
+      sum[i] = 0.0f;
+      count[i] = 0;
     }
   }
 }
@@ -185,51 +235,43 @@ void computedly(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   (void)fcstrt;
   auto& s = state;
   const int32_t last = std::min(outend, outstart + s.numperiods - 1);
-  for (int32_t v = 1; v <= numvars; ++v) {
-    for (int32_t j = outstart; j <= last; ++j) s.data(v, j - outstart + 1, iy) = dayvalue(v, j);
+  if (last < outstart) return;
+  // Day by day into each variable's row of periods.
+  std::array<float*, numvars> to{};
+  for (int32_t v = 1; v <= numvars; ++v) to[static_cast<std::size_t>(v - 1)] = &s.data(v, 1, iy);
+  for (int32_t j = outstart; j <= last; ++j) {
+    const float* row = dayrow(j);
+    const auto p = static_cast<std::size_t>(j - outstart);
+    for (std::size_t v = 0; v < numvars; ++v) to[v][p] = row[v];
   }
 }
 
 void computewkl(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  aggregateperiods(fcstrt, outstart, outend, iy,
-                   [outstart](int32_t j) { return (j - outstart + 1) % 7 == 0; });
+  (void)fcstrt;
+  aggregateperiods(outstart, outend, iy, Rules::week);
 }
 
 void computeqmn(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
-    const Dmy t = dateof(j);
-    return !failed() && vorneutil::islastdayofqtrmon(t.day, t.month, t.year);
-  });
+  (void)fcstrt;
+  aggregateperiods(outstart, outend, iy, Rules::qtrmonth);
   if (failed()) traceback("ComputeQmn...");
 }
 
 void computemon(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
-    const Dmy t = dateof(j);
-    return !failed() && vorneutil::islastdayofmonth(t.day, t.month, t.year);
-  });
+  (void)fcstrt;
+  aggregateperiods(outstart, outend, iy, Rules::month);
   if (failed()) traceback("ComputeMon...");
 }
 
 void computeann(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  aggregateperiods(fcstrt, outstart, outend, iy, [](int32_t j) {
-    const Dmy t = dateof(j);
-    return !failed() && t.day == 31 && t.month == 12;
-  });
+  (void)fcstrt;
+  aggregateperiods(outstart, outend, iy, Rules::year);
   if (failed()) traceback("ComputeAnn...");
 }
 
 void computeoctnovdec(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  aggregateperiods(
-      fcstrt, outstart, outend, iy,
-      [](int32_t j) {
-        const Dmy t = dateof(j);
-        return !failed() && t.day == 31 && t.month == 12;
-      },
-      [](int32_t j) {
-        const Dmy t = dateof(j);
-        return !failed() && t.month >= 10;
-      });
+  (void)fcstrt;
+  aggregateperiods(outstart, outend, iy, Rules::octnovdec);
   if (failed()) traceback("ComputeOctNovDec...");
 }
 

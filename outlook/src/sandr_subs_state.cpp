@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -120,6 +123,20 @@ void State::Free::operator()(float* p) const { std::free(p); }
 void State::release() {
   otlkdata.reset();
   otlkyears = 0;
+}
+
+// ---- Threads ------------------------------------------------------------------
+
+int32_t threadcount() {
+  constexpr int32_t most = 64;
+  if (const char* text = std::getenv(std::string(threadsvariable).c_str())) {
+    const std::string_view t(text);
+    int32_t n = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec == std::errc() && end == t.data() + t.size() && n >= 1 && n <= most) return n;
+  }
+  const unsigned machine = std::thread::hardware_concurrency();
+  return machine == 0 ? 1 : static_cast<int32_t>(std::min<unsigned>(machine, most));
 }
 
 // ---- Messages ------------------------------------------------------------------

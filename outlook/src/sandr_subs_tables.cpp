@@ -14,6 +14,7 @@
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
 #include "outlook/sandr_subs.h"
+#include "orderedwork.h"
 #include "sandr_subs_internal.h"
 
 namespace sandr_subs {
@@ -165,7 +166,6 @@ bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
   std::array<float, distinctlimit> sa;
   std::array<int32_t, distinctlimit> sb;
   std::array<uint8_t, distinctlimit> taken{};
-  uint8_t twice = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t k = key[i];
     const Lanes ki = {k, k, k, k};
@@ -176,13 +176,12 @@ bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
       below += kj < ki;  // -1 where below
     }
     const auto place = static_cast<std::size_t>(-(below[0] + below[1] + below[2] + below[3]));
-    // Equal values share a place: some place is then taken twice.
-    twice |= taken[place];
+    // Equal values share a place.
+    if (taken[place] != 0) return false;
     taken[place] = 1;
     sa[place] = a[static_cast<std::size_t>(i)];
     sb[place] = b[static_cast<std::size_t>(i)];
   }
-  if (twice != 0) return false;
   std::copy_n(sa.begin(), n, a.begin());
   std::copy_n(sb.begin(), n, b.begin());
   return true;
@@ -506,21 +505,21 @@ void writeoutlooks() {
     if (failed()) return;
   }
 
-  // The years of a run of periods are gathered from each year's block in
-  // one piece, so that the values of one period lie together.
-  constexpr int32_t tile = 256;
-  std::vector<float> gathered(static_cast<std::size_t>(tile) * static_cast<std::size_t>(n));
-  // Per period: the years with a value (sorted, with their places in the
-  // weights file) and those without one.
-  std::vector<float> x(static_cast<std::size_t>(n));
-  std::vector<int32_t> order(static_cast<std::size_t>(n));
-  std::vector<float> w(static_cast<std::size_t>(n));
-  std::vector<float> c(ond ? static_cast<std::size_t>(n) : 0);
-  std::vector<int32_t> absent(static_cast<std::size_t>(n));
-  std::vector<float> column(static_cast<std::size_t>(n));
-  for (int32_t v = 1; v <= nvars; ++v) {
-    const bool cms = s.docms && v <= 4;
-    const int32_t type = s.profile->outputtype[static_cast<std::size_t>(v)];
+  // Each variable's periods in runs that are computed apart, on several
+  // threads, and written in order. A run's block of the binary file stays
+  // near 64 KiB.
+  const int32_t run = std::clamp<int32_t>(65536 / std::max<int32_t>(8 * n, 1), 16, 256);
+  const int32_t runs = (periods + run - 1) / run;  // per variable
+  const float* const weight = s.otlkwght.data();
+  const int32_t* const yearof = s.otlkyr.data();
+  const float weightfloor = s.profile->weightfloor;
+  const OutputTypes& outputtype = s.profile->outputtype;
+  const bool docms = s.docms;
+
+  // The label line of variable v, before its periods.
+  const auto labelline = [&](int32_t v) {
+    const bool cms = docms && v <= 4;
+    const int32_t type = outputtype[static_cast<std::size_t>(v)];
     const std::string_view head = cms ? labels.avehdr
                                   : type == 1 ? labels.tothdr
                                   : type == 2 ? labels.avehdr
@@ -530,68 +529,116 @@ void writeoutlooks() {
     label += cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)];
     if (ond) line(cdf.buffer(), label);
     line(text, label);
-    const basin::ff::Format& values = v > 26 || cms ? whole : decimals;
-    for (int32_t first = 1; first <= periods; first += tile) {
-      const int32_t k = std::min(tile, periods - first + 1);
+  };
+
+  // One run: its lines of the table, its blocks of the binary file and its
+  // lines of the distribution table, with the work arrays of its slot.
+  struct Piece {
+    std::string text;
+    std::string block;
+    std::string cdf;
+    // The years of the run gathered from each year's block in one piece,
+    // so that the values of one period lie together.
+    std::vector<float> gathered;
+    // Per period: the years with a value (sorted, with their places in the
+    // weights file) and those without one.
+    std::vector<float> column, x, w, c;
+    std::vector<int32_t> order, absent;
+  };
+  const auto make = [&](int32_t item, Piece& piece) {
+    const int32_t v = item / runs + 1;
+    const int32_t first = (item % runs) * run + 1;
+    const int32_t k = std::min(run, periods - first + 1);
+    const auto un = static_cast<std::size_t>(n);
+    piece.text.clear();
+    piece.block.clear();
+    piece.cdf.clear();
+    piece.gathered.resize(static_cast<std::size_t>(k) * un);
+    piece.column.resize(un);
+    piece.x.resize(un);
+    piece.w.resize(un);
+    piece.c.resize(ond ? un : 0);
+    piece.order.resize(un);
+    piece.absent.resize(un);
+    const basin::ff::Format& values = v > 26 || (docms && v <= 4) ? whole : decimals;
+    for (int32_t i = 1; i <= n; ++i) {
+      std::copy_n(&s.data(v, first, i), k, piece.gathered.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(k));
+    }
+    std::vector<float>& column = piece.column;
+    std::vector<float>& x = piece.x;
+    std::vector<float>& w = piece.w;
+    std::vector<int32_t>& order = piece.order;
+    std::string& bytes = piece.block;
+    bytes.resize(8 * un * static_cast<std::size_t>(k));
+    for (int32_t col = 0; col < k; ++col) {
+      const int32_t p = first + col;
       for (int32_t i = 1; i <= n; ++i) {
-        std::copy_n(&s.data(v, first, i), k, gathered.data() + static_cast<std::size_t>(i - 1) * tile);
+        column[static_cast<std::size_t>(i - 1)] =
+            piece.gathered[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(k) + static_cast<std::size_t>(col)];
       }
-      for (int32_t col = 0; col < k; ++col) {
-        const int32_t p = first + col;
-        for (int32_t i = 1; i <= n; ++i) {
-          column[static_cast<std::size_t>(i - 1)] =
-              gathered[static_cast<std::size_t>(i - 1) * tile + static_cast<std::size_t>(col)];
-        }
-        auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
-        const int32_t np = presentyears(column, n, x, order);
-        int32_t nm = 0;
-        for (int32_t i = 1; i <= n; ++i) {
-          if (!(year(i) > presentabove)) absent[static_cast<std::size_t>(nm++)] = i;
-        }
-        sorttwo(x, order, np);
-        for (int32_t i = 0; i < np; ++i) {
-          w[static_cast<std::size_t>(i)] = s.otlkwght[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
-        }
-        // The block holds every year: those without a value first (in file
-        // order, so the values still ascend), then the sorted ones.
-        const std::size_t at = block.size();
-        const auto un = static_cast<std::size_t>(n);
-        block.resize(at + 8 * un);
-        for (std::size_t j = 0; j < static_cast<std::size_t>(nm); ++j) {
-          const int32_t i = absent[j];
-          basin::putle<float>(block.data(), at + 4 * j, year(i));
-          basin::putle<float>(block.data(), at + 4 * (un + j), s.otlkwght[static_cast<std::size_t>(i - 1)]);
-        }
+      auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
+      const int32_t np = presentyears(column, n, x, order);
+      int32_t nm = 0;
+      for (int32_t i = 1; i <= n; ++i) {
+        if (!(year(i) > presentabove)) piece.absent[static_cast<std::size_t>(nm++)] = i;
+      }
+      sorttwo(x, order, np);
+      for (int32_t i = 0; i < np; ++i) {
+        w[static_cast<std::size_t>(i)] = weight[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+      }
+      // The block holds every year: those without a value first (in file
+      // order, so the values still ascend), then the sorted ones.
+      const std::size_t at = 8 * un * static_cast<std::size_t>(col);
+      for (std::size_t j = 0; j < static_cast<std::size_t>(nm); ++j) {
+        const int32_t i = piece.absent[j];
+        basin::putle<float>(bytes.data(), at + 4 * j, year(i));
+        basin::putle<float>(bytes.data(), at + 4 * (un + j), weight[static_cast<std::size_t>(i - 1)]);
+      }
+      for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
+        const std::size_t r = static_cast<std::size_t>(nm) + i;
+        basin::putle<float>(bytes.data(), at + 4 * r, x[i]);
+        basin::putle<float>(bytes.data(), at + 4 * (un + r), w[i]);
+      }
+      std::array<float, numquantiles> q =
+          weightedquantiles(x, w, np, allowneg[static_cast<std::size_t>(v)] == 1, weightfloor);
+      if (v == 29 && np > 0) {
+        for (float& qi : q) qi = qi * 100.0f;
+      }
+      piece.text += periodlabels[static_cast<std::size_t>(p - 1)];
+      values.append(piece.text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
+      piece.text += "\r\n";
+      if (ond) {
+        // The years with a value and a weight, by value, with their
+        // cumulative probabilities (0 for a year that does not count).
+        std::string& out = piece.cdf;
+        cumulativeprobabilities(w, np, weightfloor, piece.c);
+        line(out, "OctNovDec");
+        line(out, " Year Weight   Value     CDF");
         for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
-          const std::size_t r = static_cast<std::size_t>(nm) + i;
-          basin::putle<float>(block.data(), at + 4 * r, x[i]);
-          basin::putle<float>(block.data(), at + 4 * (un + r), w[i]);
+          if (!(w[i] > 0.0f)) continue;
+          cdfrow.append(out, yearof[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], piece.c[i]);
+          out += "\r\n";
         }
-        std::array<float, numquantiles> q =
-            weightedquantiles(x, w, np, allowneg[static_cast<std::size_t>(v)] == 1, s.profile->weightfloor);
-        if (v == 29 && np > 0) {
-          for (float& qi : q) qi = qi * 100.0f;
-        }
-        text += periodlabels[static_cast<std::size_t>(p - 1)];
-        values.append(text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
-        text += "\r\n";
-        if (ond) {
-          // The years with a value and a weight, by value, with their
-          // cumulative probabilities (0 for a year that does not count).
-          std::string& out = cdf.buffer();
-          cumulativeprobabilities(w, np, s.profile->weightfloor, c);
-          line(out, "OctNovDec");
-          line(out, " Year Weight   Value     CDF");
-          for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
-            if (!(w[i] > 0.0f)) continue;
-            cdfrow.append(out, s.otlkyr[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], c[i]);
-            out += "\r\n";
-          }
-          if (!cdf.flush()) return;
-        }
-        if (!prn.flush() || !bin.flush()) return;
       }
     }
+  };
+  // The pieces go out in order, each variable's label line before its
+  // first; a file's gathered bytes are written before they pass 256 KiB.
+  const auto put = [](detail::OutputFile& f, const std::string& bytes) {
+    constexpr std::size_t most = std::size_t{256} << 10;
+    if (f.buffer().size() + bytes.size() > most && !f.flush(true)) return false;
+    f.buffer() += bytes;
+    return true;
+  };
+  const auto take = [&](int32_t item, Piece& piece) {
+    if (item % runs == 0) labelline(item / runs + 1);
+    if (ond && !put(cdf, piece.cdf)) return false;
+    return put(prn, piece.text) && put(bin, piece.block);
+  };
+  if (runs == 0) {
+    for (int32_t v = 1; v <= nvars; ++v) labelline(v);
+  } else if (!detail::inorder<Piece>(nvars * runs, threadcount(), make, take)) {
+    return;
   }
   line(text, "  ");
   // The tables take the places of the old ones only when all are written.

@@ -187,8 +187,10 @@ void readlftyear(std::string_view tag) {
 
 void readscenarioyear(int32_t year) {
   auto& s = state;
-  // Nothing of the previous scenario year may remain.
-  std::fill(s.dlyotlk.begin(), s.dlyotlk.end(), missingvalue);
+  // Nothing of the previous scenario year may remain in the forecast days
+  // (the only days filled and read).
+  const std::size_t days = std::min(static_cast<std::size_t>(forecastdays()), s.dlyotlk.size() / numvars);
+  std::fill_n(s.dlyotlk.begin(), days * numvars, missingvalue);
   const std::string tag = detail::yeartag(year);
   readdlytbl(tag);
   if (failed()) return;

@@ -195,6 +195,17 @@ struct State {
   std::unique_ptr<float[], Free> otlkdata;
   int32_t otlkyears = 0;
 
+  // Calendar flags of the days first..last of an output series under the
+  // rules of an interval (0: none yet), kept by the aggregation from one
+  // scenario year to the next.
+  struct SeriesDays {
+    int32_t rules = 0;
+    int32_t first = 0;
+    int32_t last = -1;
+    std::vector<uint8_t> flags;
+  };
+  SeriesDays seriesdays;
+
   State();
   void reset();
 
@@ -227,6 +238,18 @@ void progress(int32_t percent);
 int32_t yearprogress(int32_t iy, int32_t count);
 // A progress or status text, unless quiet.
 void status(std::string_view text);
+
+// ---- Threads --------------------------------------------------------------------------
+
+// Name of the environment variable that sets the number of threads.
+inline constexpr std::string_view threadsvariable = "OUTLOOK_THREADS";
+
+// Threads for the work that is independent across variables and periods
+// (the quantiles of the tables, Brevik's diagnostic lines): the whole number
+// from 1 to 64 that OUTLOOK_THREADS holds, otherwise the machine's count
+// (std::thread::hardware_concurrency, 1 when unknown). With 1 everything runs
+// on the calling thread. The files are the same whatever the count.
+int32_t threadcount();
 
 // ---- Options of a run ----------------------------------------------------------------
 

@@ -1,0 +1,106 @@
+// The outlook programs on one thread and on several: every file of the lake
+// directory and every message the same, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brevik_fixture.h"
+#include "outlook/sandr_subs.h"
+#include "sandor_fixture.h"
+#include "testsupport/envvar.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using breviktest::BrevikTree;
+using sandortest::Lines;
+
+const std::string threadsvar(sandr_subs::threadsvariable);
+
+TEST(OutlookThreads, CountFromTheEnvironmentOrTheMachine) {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int32_t machine = hw == 0 ? 1 : static_cast<int32_t>(std::min(hw, 64u));
+  const std::pair<std::optional<std::string>, int32_t> cases[] = {
+      {std::nullopt, machine}, {"1", 1}, {"3", 3}, {"64", 64}, {"0", machine}, {"65", machine},
+      {"-2", machine},         {"2x", machine}, {"", machine}, {" 2", machine}};
+  for (const auto& [value, expected] : cases) {
+    testsupport::EnvVar env(threadsvar, value);
+    EXPECT_EQ(sandr_subs::threadcount(), expected) << value.value_or("(unset)");
+  }
+}
+
+using Files = std::map<std::string, std::string>;
+
+Files lakefiles(const fs::path& dir) {
+  Files files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readfile(e.path());
+  }
+  return files;
+}
+
+// Sandor's five intervals (three of them in level and CMS mode) and Brevik
+// on a lake of 20 scenario years with unequal weights and a forecast of 26
+// months: every variable's daily periods in several runs.
+struct Outcome {
+  std::vector<int32_t> flags;
+  Lines messages;
+  Files files;
+};
+
+Outcome runall(const std::optional<std::string>& threads) {
+  testsupport::EnvVar env(threadsvar, threads);
+  testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
+  for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
+  for (std::size_t i = 0; i < spec.years.size(); ++i) spec.weights.push_back(0.5f + 0.05f * static_cast<float>(i % 7));
+  spec.levelfiles = true;
+  Outcome out;
+  BrevikTree tree(spec);
+  const std::vector<std::vector<std::string>> runs{
+      {"YEAR", "", "", "STC", ""},        {"MONTH", "LEVEL", "CMS", "STC", ""},
+      {"QTRMONTH", "", "CMS", "STC", ""}, {"WEEK", "LEVEL", "", "STC", ""},
+      {"DAY", "", "", "STC", ""},         {"DAY", "LEVEL", "CMS", "STC", ""}};
+  // The messages with the lake directory, which differs from tree to tree, cut out.
+  const auto keep = [&] {
+    const std::string dir = tree.lakedir().string();
+    for (std::string m : tree.lines()) {
+      for (std::size_t at; (at = m.find(dir)) != std::string::npos;) m.replace(at, dir.size(), "<lake>");
+      out.messages.push_back(m);
+    }
+  };
+  for (const auto& options : runs) {
+    out.flags.push_back(tree.run(options));
+    keep();
+  }
+  out.flags.push_back(tree.brevik({"LEVEL", "", "STC", "", ""}));
+  keep();
+  out.files = lakefiles(tree.lakedir());
+  return out;
+}
+
+TEST(OutlookThreads, TablesAreTheSameOnOneThreadAndOnSeveral) {
+  const Outcome one = runall("1");
+  ASSERT_EQ(one.flags, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0})) << testing::PrintToString(one.messages);
+  ASSERT_TRUE(one.files.contains("OTLKDALY.MXD"));
+  ASSERT_TRUE(one.files.contains("CDF_OND.MXD"));
+  ASSERT_TRUE(one.files.contains("Debug_Outflow.txt"));
+  for (const char* threads : {"2", "3", "8"}) {
+    const Outcome several = runall(threads);
+    EXPECT_EQ(several.flags, one.flags) << threads;
+    EXPECT_EQ(several.messages, one.messages) << threads;
+    ASSERT_EQ(several.files.size(), one.files.size()) << threads;
+    for (const auto& [name, bytes] : one.files) {
+      const auto it = several.files.find(name);
+      ASSERT_NE(it, several.files.end()) << name;
+      EXPECT_TRUE(it->second == bytes) << name << " with " << threads << " threads";
+    }
+  }
+}
+
+}  // namespace
