@@ -5,6 +5,8 @@
 //                                           FuzzSeeds.<name>)
 //   <name>_fuzz_seeds --write <corpus dir>  makes it hold exactly them
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path dir = argv[argc - 1];
+  // Dates written into seeds (a zip entry's) do not depend on the zone.
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
   const std::vector<testsupport::fuzz::Seed> seeds = fuzzseeds();
   std::set<std::string> names;
   int faults = 0;

@@ -1,8 +1,10 @@
 #include "testsupport/fuzzing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -42,7 +44,7 @@ void Scratch::put(std::string_view name, std::string_view bytes) {
       got += static_cast<std::size_t>(n);
     }
     ::close(in);
-    if (n >= 0 && got == bytes.size() && std::memcmp(buffer_.data(), bytes.data(), got) == 0) return;
+    if (n >= 0 && got == bytes.size() && (got == 0 || std::memcmp(buffer_.data(), bytes.data(), got) == 0)) return;
   }
   int out = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
@@ -98,6 +100,14 @@ std::string readback(const std::filesystem::path& p) {
   while ((n = ::read(in, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
   ::close(in);
   return bytes;
+}
+
+void limitfilesize(std::size_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit r{};
+  r.rlim_cur = bytes;
+  r.rlim_max = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &r);
 }
 
 std::string join(const std::vector<std::string>& parts) {

@@ -49,6 +49,11 @@ class Scratch {
 // The whole content of a file ("" when it cannot be read).
 std::string readback(const std::filesystem::path& p);
 
+// Limits every file the process writes to bytes (RLIMIT_FSIZE, SIGXFSZ
+// ignored: a longer write fails as on a full disk), so that an input
+// declaring a huge period cannot make a program write for seconds.
+void limitfilesize(std::size_t bytes);
+
 // The separator that cuts an input into parts (one part per file).
 inline constexpr std::string_view separator = "#%#%";
 

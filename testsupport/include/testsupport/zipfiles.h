@@ -51,7 +51,8 @@ inline std::vector<std::string> zipnames(const std::filesystem::path& p) {
 }
 
 // A new archive holding the entries as given (any names, hostile ones
-// included), stored uncompressed so that tests can damage their data.
+// included), stored uncompressed so that tests can damage their data, and
+// dated 1 January 2020 so that the same entries give the same bytes.
 inline bool writezip(const std::filesystem::path& p, const ZipEntries& entries) {
   int err = 0;
   zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -59,7 +60,8 @@ inline bool writezip(const std::filesystem::path& p, const ZipEntries& entries) 
   for (const auto& [name, content] : entries) {
     zip_source_t* src = zip_source_buffer(za, content.data(), content.size(), 0);
     const zip_int64_t i = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW) : -1;
-    if (i < 0 || zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0) != 0) {
+    if (i < 0 || zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0) != 0 ||
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(i), 1577836800, 0) != 0) {
       if (src && i < 0) zip_source_free(src);
       zip_discard(za);
       return false;
