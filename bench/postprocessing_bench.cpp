@@ -15,6 +15,7 @@
 // When the kernel does not let the counters be opened (they need
 // perf_event_paranoid <= 1, or root, and tracefs) the file operations are
 // reported as not counted and both floors are the bytes alone.
+// Processor time is printed beside the time (of use on a busy machine).
 // Peak resident memory (ru_maxrss): of this process (Kelvad2 and the
 // harness) and of the largest outlook program.
 //
@@ -171,6 +172,7 @@ struct Part {
   explicit Part(std::string n) : name(std::move(n)) {}
   std::string name;
   double seconds = 0;
+  double cpu = 0;  // seconds of processor time, this process and the programs started
   Io io;
   Ops ops;
   long maxrss = 0;  // KiB: of a program (started programs inherit the harness's as their least)
@@ -178,14 +180,28 @@ struct Part {
   double floorfiles = 0;
 };
 
+// Processor time (user and system) of this process and its reaped children.
+double cputime() {
+  double t = 0;
+  for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage ru{};
+    getrusage(who, &ru);
+    t += static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  }
+  return t;
+}
+
 // Runs f, adding its time, its bytes and its file operations to the part.
 template <class F>
 auto measured(Part& part, const OpCounter& counter, F&& f) {
   const Io io0 = iocount();
   const Ops ops0 = counter.read();
+  const double cpu0 = cputime();
   const auto t0 = Clock::now();
   auto result = f();
   part.seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  part.cpu += cputime() - cpu0;
   const Io io1 = iocount();
   const Ops ops1 = counter.read();
   part.io.read += io1.read - io0.read;
@@ -222,12 +238,14 @@ bool runprogram(const fs::path& dir, const std::vector<std::string>& args, long&
 
 // The floor of a part: reads io.read bytes from the files of dir in turn,
 // 64 KiB at a time through stdio, and writes io.written bytes into new files
-// below scratch. With no operations, into one file; otherwise into
+// of dir itself (the lake directory, where the run made its files: creating
+// a file costs more in a directory, and on a file system, where many were
+// just removed). With no operations, into one file; otherwise into
 // ops.creates files (at least one), the bytes shared among them, then as
 // many fsyncs (before the files are closed), renames and removes as ops
 // holds, spread over the files in turn (removes beyond the files created
 // take files made beforehand, untimed). The seconds, best of runs.
-double floortime(const fs::path& dir, const fs::path& scratch, const Io& io, const Ops& ops, int runs) {
+double floortime(const fs::path& dir, const Io& io, const Ops& ops, int runs) {
   std::vector<fs::path> inputs;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.is_regular_file() && e.file_size() > 0) inputs.push_back(e.path());
@@ -238,13 +256,11 @@ double floortime(const fs::path& dir, const fs::path& scratch, const Io& io, con
   const uint64_t extraremoves = ops.removes > nfiles ? ops.removes - nfiles : 0;
   double best = 1e300;
   for (int run = 0; run < runs; ++run) {
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
     std::vector<fs::path> names;
-    for (uint64_t k = 0; k < nfiles; ++k) names.push_back(scratch / ("F" + std::to_string(k)));
+    for (uint64_t k = 0; k < nfiles; ++k) names.push_back(dir / ("~FLOOR" + std::to_string(k)));
     std::vector<fs::path> leftovers;
     for (uint64_t k = 0; k < extraremoves; ++k) {
-      leftovers.push_back(scratch / ("L" + std::to_string(k)));
+      leftovers.push_back(dir / ("~FLOORL" + std::to_string(k)));
       std::FILE* f = std::fopen(leftovers.back().c_str(), "wb");
       if (f) std::fclose(f);
     }
@@ -288,8 +304,10 @@ double floortime(const fs::path& dir, const fs::path& scratch, const Io& io, con
       ::unlink(r < nfiles ? names[r].c_str() : leftovers[r - nfiles].c_str());
     }
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    std::error_code ec;
+    for (const fs::path& f : names) fs::remove(f, ec);
+    for (const fs::path& f : leftovers) fs::remove(f, ec);
   }
-  fs::remove_all(scratch);
   return best;
 }
 
@@ -300,15 +318,15 @@ std::string mb(uint64_t bytes) {
 }
 
 void header(bool counted) {
-  std::printf("  %-26s %8s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "read", "written", "create",
-              "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
-  std::printf("  %-26s %8s %7s %7s %27s %8s %8s\n", "", "", "MB", "MB", counted ? "file operations" : "(not counted)",
-              "bytes", "+files");
+  std::printf("  %-26s %7s %7s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "cpu s", "read", "written",
+              "create", "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
+  std::printf("  %-26s %7s %7s %7s %7s %27s %8s %8s\n", "", "", "", "MB", "MB",
+              counted ? "file operations" : "(not counted)", "bytes", "+files");
 }
 
 void line(const Part& p) {
-  std::printf("  %-26s %8.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(), p.seconds,
-              mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
+  std::printf("  %-26s %7.3f %7.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(), p.seconds,
+              p.cpu, mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
               static_cast<unsigned long long>(p.ops.renames), static_cast<unsigned long long>(p.ops.removes),
               static_cast<unsigned long long>(p.ops.syncs), p.floorbytes, p.floorfiles, p.seconds / p.floorfiles);
 }
@@ -414,17 +432,17 @@ int main(int argc, char** argv) {
     long programrss = 0;
     for (const Part& p : parts) {
       whole.seconds += p.seconds;
+      whole.cpu += p.cpu;
       whole.io.read += p.io.read;
       whole.io.written += p.io.written;
       whole.ops += p.ops;
       programrss = std::max(programrss, p.maxrss);
     }
     // The floors, best of three.
-    const fs::path scratch = tmp / "floor";
     parts.push_back(whole);
     for (Part& p : parts) {
-      p.floorbytes = floortime(dir, scratch, p.io, Ops{}, 3);
-      p.floorfiles = floortime(dir, scratch, p.io, p.ops, 3);
+      p.floorbytes = floortime(dir, p.io, Ops{}, 3);
+      p.floorfiles = floortime(dir, p.io, p.ops, 3);
     }
     whole = parts.back();
     parts.pop_back();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace basin::paths {
 
@@ -46,6 +48,109 @@ std::string join(std::string_view dir, std::string_view name) {
   return s;
 }
 
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The names of one directory as a scope read them, kept current by the
+// scope's notes; the directory is known by its device and inode, so that
+// notes through another spelling of it reach the listing too.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::vector<std::string> names;  // in directory order, then as noted
+  // Upper-cased name -> the names that match it without regard to case.
+  std::unordered_map<std::string, std::vector<std::string>> byupper;
+
+  void add(const std::string& name) {
+    std::vector<std::string>& same = byupper[upper(name)];
+    if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
+  }
+  void remove(const std::string& name) {
+    const auto it = byupper.find(upper(name));
+    if (it == byupper.end()) return;
+    std::erase(it->second, name);
+    if (it->second.empty()) byupper.erase(it);
+  }
+};
+
+struct Lookups {
+  int depth = 0;
+  std::unordered_map<std::string, Listing> bydir;  // by the directory as spelled
+};
+
+thread_local Lookups lookups;
+
+// The entries of a directory in directory order; false when it cannot be read.
+bool readentries(const fs::path& dir, std::vector<std::string>& names) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return false;
+  for (const fs::directory_entry& e : it) names.push_back(e.path().filename().string());
+  return true;
+}
+
+// The first entry of dir whose name matches name without regard to case,
+// read from the directory itself.
+std::optional<std::string> search(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return std::nullopt;
+  for (const fs::directory_entry& e : it) {
+    std::string candidate = e.path().filename().string();
+    if (iequal(candidate, name)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// The listing of dir in the current scope, read when missing; nullptr when
+// the directory cannot be read.
+Listing* listing(const fs::path& dir) {
+  const auto found = lookups.bydir.find(dir.native());
+  if (found != lookups.bydir.end()) return &found->second;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return nullptr;
+  Listing l;
+  l.dev = st.st_dev;
+  l.ino = st.st_ino;
+  if (!readentries(dir, l.names)) return nullptr;
+  for (const std::string& n : l.names) l.add(n);
+  return &lookups.bydir.emplace(dir.native(), std::move(l)).first->second;
+}
+
+// The listings of the directory that holds p.
+template <class F>
+void eachlisting(const fs::path& p, F&& f) {
+  if (lookups.depth == 0 || lookups.bydir.empty()) return;
+  const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+  struct stat st {};
+  if (::stat(parent.c_str(), &st) != 0) return;
+  const std::string name = p.filename().string();
+  for (auto& [dir, l] : lookups.bydir) {
+    if (l.dev == st.st_dev && l.ino == st.st_ino) f(l, name);
+  }
+}
+
+}  // namespace
+
+LookupScope::LookupScope() { ++lookups.depth; }
+
+LookupScope::~LookupScope() {
+  if (--lookups.depth == 0) lookups.bydir.clear();
+}
+
+void notecreated(const fs::path& p) {
+  eachlisting(p, [](Listing& l, const std::string& name) { l.add(name); });
+}
+
+void noteremoved(const fs::path& p) {
+  eachlisting(p, [](Listing& l, const std::string& name) { l.remove(name); });
+}
+
 fs::path resolve(std::string_view p) {
   const fs::path spelled(posix(rtrim(p)));
   std::error_code ec;
@@ -53,15 +158,22 @@ fs::path resolve(std::string_view p) {
   const std::string name = spelled.filename().string();
   if (name.empty()) return spelled;
   const fs::path parent = spelled.has_parent_path() ? spelled.parent_path() : fs::path(".");
-  fs::directory_iterator it(parent, ec);
-  if (ec) return spelled;
-  for (const fs::directory_entry& e : it) {
-    const std::string candidate = e.path().filename().string();
-    if (iequal(candidate, name)) {
-      return spelled.has_parent_path() ? spelled.parent_path() / candidate : fs::path(candidate);
+  auto found = [&](const std::string& candidate) {
+    return spelled.has_parent_path() ? spelled.parent_path() / candidate : fs::path(candidate);
+  };
+  if (lookups.depth > 0) {
+    if (Listing* l = listing(parent)) {
+      const auto it = l->byupper.find(upper(name));
+      if (it == l->byupper.end()) return spelled;
+      for (const std::string& candidate : it->second) {
+        if (fs::exists(parent / candidate, ec)) return found(candidate);
+      }
+      // Gone meanwhile: read the directory again.
+      lookups.bydir.erase(parent.native());
     }
   }
-  return spelled;
+  const std::optional<std::string> candidate = search(parent, name);
+  return candidate ? found(*candidate) : spelled;
 }
 
 bool isfile(std::string_view p) {
@@ -84,7 +196,7 @@ namespace {
 void clearname(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(p, ec);
-  if (!ec && fs::exists(st) && !fs::is_directory(st)) fs::remove(p, ec);
+  if (!ec && fs::exists(st) && !fs::is_directory(st) && fs::remove(p, ec)) noteremoved(p);
 }
 
 // A file the user made read-only is not replaced: a rename would go
@@ -102,6 +214,7 @@ bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bo
   clearname(tmp);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
+  notecreated(tmp);
   std::size_t done = 0;
   bool ok = !exact || ::fchmod(fd, mode) == 0;
   while (ok && done < bytes.size()) {
@@ -115,10 +228,12 @@ bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bo
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (ok) notecreated(target);
   if (!ok) {
     std::error_code ec;
     fs::remove(tmp, ec);
   }
+  noteremoved(tmp);
   return ok;
 }
 }  // namespace
@@ -171,10 +286,12 @@ bool Replacement::commit() {
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) {
-    if (leftover_ == Leftover::remove) fs::remove(temp_, ec);
+    if (leftover_ == Leftover::remove && fs::remove(temp_, ec)) noteremoved(temp_);
     done_ = true;
     return false;
   }
+  noteremoved(temp_);
+  notecreated(target_);
   done_ = true;
   return true;
 }
@@ -183,7 +300,7 @@ void Replacement::discard() {
   if (file_.isopen()) file_.close();
   if (created_ && !done_) {
     std::error_code ec;
-    fs::remove(temp_, ec);
+    if (fs::remove(temp_, ec)) noteremoved(temp_);
   }
   done_ = true;
 }

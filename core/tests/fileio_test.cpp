@@ -96,6 +96,57 @@ TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
   EXPECT_TRUE(basin::paths::isfile("sup\\..\\forecast.cfg"));
 }
 
+// Within a scope a directory is read once; what the basin layer makes,
+// removes and renames there keeps the lookups true, and a name found from
+// the listing that has gone meanwhile is looked for again.
+TEST(Paths, ALookupScopeReadsADirectoryOnceAndFollowsItsOwnChanges) {
+  namespace fs = std::filesystem;
+  using basin::paths::resolve;
+  TempDir tmp;
+  fs::create_directory(tmp / "lake");
+  const std::string dir = tmp.dir() + "lake/";
+  writefile(tmp / "lake" / "sup01.clm", "x");
+  {
+    const basin::paths::LookupScope scope;
+    EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "sup01.clm");  // the listing is read here
+    EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
+
+    // Made by the layer under one spelling (through another spelling of the
+    // directory), found under another.
+    {
+      File f;
+      ASSERT_TRUE(f.open(tmp.dir() + "lake/../lake/out.int", OpenMode::create));
+    }
+    EXPECT_EQ(resolve(dir + "OUT.INT"), tmp / "lake" / "out.int");
+    {
+      basin::paths::Replacement r(tmp / "lake" / "Par.Sup");
+      ASSERT_TRUE(r.file().write("p"));
+      ASSERT_TRUE(r.commit());
+    }
+    EXPECT_EQ(resolve(dir + "PAR.SUP"), tmp / "lake" / "Par.Sup");
+    EXPECT_EQ(resolve(dir + "PAR.SUP.NEW~"), fs::path(dir + "PAR.SUP.NEW~"));
+    ASSERT_TRUE(basin::paths::replacefile(tmp / "lake" / "new.prn", "n"));
+    EXPECT_EQ(resolve(dir + "NEW.PRN"), tmp / "lake" / "new.prn");
+
+    // Removed by the layer: no longer found.
+    {
+      File f;
+      ASSERT_TRUE(f.open(resolve(dir + "OUT.INT"), OpenMode::read));
+      ASSERT_TRUE(f.closedelete());
+    }
+    EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
+
+    // Removed behind the layer's back, then made again under a third
+    // spelling: the listing's name is checked, the directory read again.
+    fs::remove(tmp / "lake" / "sup01.clm");
+    writefile(tmp / "lake" / "Sup01.Clm", "y");
+    EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "Sup01.Clm");
+  }
+  // Without a scope every lookup reads the directory.
+  writefile(tmp / "lake" / "late.int", "z");
+  EXPECT_EQ(resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
+}
+
 TEST(Paths, ReplaceFileIsAllOrNothing) {
   TempDir tmp;
   writefile(tmp / "EVPPARAM.SUP", "old");

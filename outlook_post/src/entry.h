@@ -143,7 +143,9 @@ const EntryPoint& entrypoint(std::string_view name);
 
 // Runs an entry point's body. Nothing may cross the C boundary: anything
 // thrown (out of memory) ends the call like every other failure, with the
-// step's message, ERROR.INT, the traceback line and status 1.
+// step's message, ERROR.INT, the traceback line and status 1. The body runs
+// in a scope of lookups (basin::paths::LookupScope): a name it spells in
+// another case is searched for in the lake directory once per call.
 void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept;
 
 }  // namespace kelvad2

@@ -9,6 +9,7 @@
 #include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
+#include "basin/paths.h"
 #include "entry.h"
 #include "kelvad2.h"
 #include "wintext.h"
@@ -155,6 +156,8 @@ void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept {
   int32_t& st = status ? *status : dummy;
   std::string_view what;
   try {
+    // A call looks each directory up once (the lake directory above all).
+    const basin::paths::LookupScope lookups;
     e.body(call, st);
     return;
   } catch (const std::bad_alloc&) {
