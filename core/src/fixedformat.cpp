@@ -382,32 +382,24 @@ void put_fixed(std::string& out, std::size_t rec, std::size_t& pos, int w, int d
 
 // ---------------------------------------------------------------------------
 // Quick digits of the flat plan: the same bytes as put_int and put_fixed for
-// the cases they take, written at the end of out; false leaves the field to
-// the general routine.
+// the fields they take (Iw.m and Fw.d with 0 < w <= kQuickWidth), made in a
+// record buffer that goes to out in one piece; false leaves the field to the
+// general routine.
 
 constexpr double kQuickPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr int kQuickMaxDecimals = 15;
-
-// Right-justifies the len characters ending at end (with a leading '-' when
-// neg) in a field of w columns at the end of out.
-void quick_right(std::string& out, std::size_t w, bool neg, const char* end, std::size_t len) {
-  const std::size_t at = out.size();
-  out.resize(at + w, ' ');
-  char* q = out.data() + at + w - len;
-  std::memcpy(q, end - len, len);
-  if (neg) q[-1] = '-';
-}
-
-void quick_stars(std::string& out, std::size_t w) { out.append(w, '*'); }
+constexpr int kQuickWidth = 32;
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr char kBlanks[kQuickWidth + 1] = "                                ";
+
 // The count lowest decimal digits of n, written backwards from p; n keeps the rest.
-char* quick_digits(char* p, std::uint64_t& n, int count) {
+[[gnu::always_inline]] inline char* quick_digits(char* p, std::uint64_t& n, int count) {
   for (; count >= 2; count -= 2) {
     const auto r = static_cast<std::size_t>(n % 100);
     n /= 100;
@@ -422,8 +414,13 @@ char* quick_digits(char* p, std::uint64_t& n, int count) {
 }
 
 // Every digit of n (one "0" for zero), written backwards from p.
-char* quick_number(char* p, std::uint64_t n) {
-  while (n >= 100) p = quick_digits(p, n, 2);
+[[gnu::always_inline]] inline char* quick_number(char* p, std::uint64_t n) {
+  while (n >= 100) {
+    const auto r = static_cast<std::size_t>(n % 100);
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
   if (n >= 10) {
     p -= 2;
     std::memcpy(p, kDigitPairs + 2 * n, 2);
@@ -433,52 +430,107 @@ char* quick_number(char* p, std::uint64_t n) {
   return p;
 }
 
-// Iw.m (w > 0, m > 0) of an integer.
-void quick_int(std::string& out, int w, int m, bool neg, std::uint64_t mag) {
-  char buf[24 + kMaxNumericWidth];
-  char* const end = buf + sizeof buf;
-  char* p = quick_number(end, mag);
-  const auto digits = static_cast<std::size_t>(end - p);
-  const auto mu = static_cast<std::size_t>(m);
-  if (digits < mu) {
-    std::memset(p - (mu - digits), '0', mu - digits);
-    p -= mu - digits;
+// A record being made for out: fields, literals and blanks gathered in a
+// buffer and appended to out in one piece.
+class Record {
+ public:
+  explicit Record(std::string& out) : out_(out) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  ~Record() { flush(); }
+
+  // Writes what is gathered to out (before the general routines write there).
+  void flush() {
+    if (pos_ > 0) out_.append(buf_, pos_);
+    pos_ = 0;
   }
-  const auto len = static_cast<std::size_t>(end - p);
+  void blanks(std::size_t n) {
+    while (n > 0) {
+      const std::size_t k = std::min(n, kRoom);
+      std::memset(room(k), ' ', k);
+      pos_ += k;
+      n -= k;
+    }
+  }
+  void text(const char* s, std::size_t n) {
+    if (n > kRoom) {
+      flush();
+      out_.append(s, n);
+      return;
+    }
+    std::memcpy(room(n), s, n);
+    pos_ += n;
+  }
+  // A quick field: the w columns that end at end (w <= kQuickWidth, with
+  // kQuickWidth readable bytes from end - w).
+  void field(const char* end, std::size_t w) {
+    std::memcpy(room(kQuickWidth), end - w, kQuickWidth);  // the bytes past w are overwritten later
+    pos_ += w;
+  }
+  void stars(std::size_t w) {
+    std::memset(room(w), '*', w);
+    pos_ += w;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 512;
+  static constexpr std::size_t kRoom = kSize - kQuickWidth;
+  char* room(std::size_t n) {
+    if (pos_ + n > kSize) flush();
+    return buf_ + pos_;
+  }
+  std::string& out_;
+  std::size_t pos_ = 0;
+  char buf_[kSize];
+};
+
+// Iw.m (0 < w <= kQuickWidth, m > 0) of an integer.
+void quick_int(Record& r, int w, int m, bool neg, std::uint64_t mag) {
+  // Blanks before the digits, room for a whole field copy after them.
+  char buf[2 * kQuickWidth + 24 + kMaxNumericWidth];
+  char* const end = buf + kQuickWidth + 24 + kMaxNumericWidth;
+  std::memcpy(end - kQuickWidth, kBlanks, kQuickWidth);
+  char* p = quick_number(end, mag);
+  const auto mu = static_cast<std::size_t>(m);
+  while (static_cast<std::size_t>(end - p) < mu) *--p = '0';
+  const auto len = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
   const auto wu = static_cast<std::size_t>(w);
-  if (len + (neg ? 1 : 0) > wu) return quick_stars(out, wu);
-  quick_right(out, wu, neg, end, len);
+  if (len > wu) return r.stars(wu);
+  if (neg) *--p = '-';
+  r.field(end, wu);
 }
 
-// Fw.d (d <= 15) of x, as fixed_quick and put_number together.
-bool quick_fixed(std::string& out, int w, int d, double x) {
+// Fw.d (0 < w <= kQuickWidth, d <= 15) of x, as fixed_quick and put_number
+// together.
+bool quick_fixed(Record& r, int w, int d, double x) {
   const double scaled = std::fabs(x) * kQuickPow10[d];
   if (!(scaled < 4503599627370496.0)) return false;  // also Inf and NaN
   const auto whole = static_cast<std::uint64_t>(scaled);
   const double frac = scaled - static_cast<double>(whole);  // exact
   if (frac == 0.5) return false;  // an exact tie: the exact digits decide
   std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
-  char buf[48];
-  char* const end = buf + sizeof buf;
+  // Blanks before the digits (at most 16 digits, a point and a sign), room
+  // for a whole field copy after them.
+  char buf[3 * kQuickWidth];
+  char* const end = buf + 2 * kQuickWidth;
+  std::memcpy(buf, kBlanks, kQuickWidth);
+  std::memcpy(buf + kQuickWidth, kBlanks, kQuickWidth);
   char* p = quick_digits(end, n, d);
   *--p = '.';
   const bool optional = d > 0 && n == 0;  // the leading "0" of "0.25"
   p = quick_number(p, n);
-  std::size_t len = static_cast<std::size_t>(end - p);
   const bool neg = std::signbit(x);
-  const std::size_t full = len + (neg ? 1 : 0);
-  std::size_t width = static_cast<std::size_t>(w);
-  if (w == 0) {
-    if (optional) --len;
-    width = len + (neg ? 1 : 0);
-  } else if (full > width) {
-    if (!optional || full - 1 > width) {
-      quick_stars(out, width);
+  const auto full = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
+  const auto wu = static_cast<std::size_t>(w);
+  if (full > wu) {
+    if (!optional || full - 1 > wu) {
+      r.stars(wu);
       return true;
     }
-    --len;
+    *p++ = ' ';  // the optional "0" goes
   }
-  quick_right(out, width, neg, end, len);
+  if (neg) *--p = '-';
+  r.field(end, wu);
   return true;
 }
 
@@ -902,8 +954,8 @@ bool Format::flatten(std::size_t begin, std::size_t end) {
       case Op::Kind::Text: {
         Step st{Step::Kind::Field, false, op};
         st.op.repeat = 1;
-        st.quick = (op.kind == Op::Kind::Int && op.w > 0 && op.d > 0) ||
-                   (op.kind == Op::Kind::Fixed && op.d <= kQuickMaxDecimals);
+        st.quick = op.w > 0 && op.w <= kQuickWidth &&
+                   ((op.kind == Op::Kind::Int && op.d > 0) || (op.kind == Op::Kind::Fixed && op.d <= kQuickMaxDecimals));
         for (int r = 0; r < op.repeat; ++r) plan_.push_back(st);
         break;
       }
@@ -928,6 +980,7 @@ bool Format::flatten(std::size_t begin, std::size_t end) {
 // blanks of nX written when a field or literal follows.
 void Format::write_plan(std::string& out, const Value* v) const {
   const std::size_t rec = out.size();
+  Record r(out);
   std::size_t blanks = 0;
   std::size_t vi = 0;
   for (const Step& st : plan_) {
@@ -940,8 +993,8 @@ void Format::write_plan(std::string& out, const Value* v) const {
         continue;
       case Step::Kind::Literal:
         if (st.op.length == 0) continue;
-        if (blanks > 0) out.append(std::exchange(blanks, 0), ' ');
-        out.append(literals_, st.op.link, st.op.length);
+        r.blanks(std::exchange(blanks, 0));
+        r.text(literals_.data() + st.op.link, st.op.length);
         continue;
       case Step::Kind::Field:
         break;
@@ -949,25 +1002,28 @@ void Format::write_plan(std::string& out, const Value* v) const {
     const Value& x = v[vi++];
     const Op& op = st.op;
     if (st.quick) {
-      // Quick fields always write at least one column.
-      if (blanks > 0) out.append(std::exchange(blanks, 0), ' ');
       if (op.kind == Op::Kind::Int) {
         if (x.kind == Value::Kind::Int) {
+          r.blanks(std::exchange(blanks, 0));
           const bool neg = x.i < 0;
-          quick_int(out, op.w, op.d, neg,
+          quick_int(r, op.w, op.d, neg,
                     neg ? std::uint64_t{0} - static_cast<std::uint64_t>(x.i) : static_cast<std::uint64_t>(x.i));
           continue;
         }
         if (x.kind == Value::Kind::UInt) {
-          quick_int(out, op.w, op.d, false, x.u);
+          r.blanks(std::exchange(blanks, 0));
+          quick_int(r, op.w, op.d, false, x.u);
           continue;
         }
-      } else if (x.kind == Value::Kind::Real && quick_fixed(out, op.w, op.d, x.r)) {
-        continue;
+      } else if (x.kind == Value::Kind::Real) {
+        // Quick fields always write at least one column.
+        r.blanks(std::exchange(blanks, 0));
+        if (quick_fixed(r, op.w, op.d, x.r)) continue;
       }
     }
     // The general routine fills the gap of pending blanks when it writes
     // anything (a text of no characters writes nothing).
+    r.flush();
     std::size_t pos = out.size() - rec + blanks;
     put_field(out, rec, pos, op, x);
     blanks = rec + pos - out.size();

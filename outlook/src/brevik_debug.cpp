@@ -4,6 +4,7 @@
 // year and variable, and Debug_<name>.txt, every day of the output series
 // with one column per scenario year.
 #include <array>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "basin/vorneutil.h"
 #include "outlook/brevik_main.h"
 #include "outlook/sandr_subs.h"
+#include "orderedwork.h"
 #include "sandr_subs_internal.h"
 
 namespace brevik_main {
@@ -114,32 +116,41 @@ void writeyeardump(int32_t iy, std::string_view tag) {
   const std::vector<Dmy> days = seriesdates();
   if (failed()) return;
   const int32_t first = startyear();
-  std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
-  auto fill = [&](float x) {
-    for (auto& m : dbgval) m.fill(x);
+  // Each variable's grids made apart (on the run's workers) and written in
+  // order; a variable's days go into its own cells of specialdbgval.
+  struct Grid {
+    std::string text;
+    std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
   };
-  for (int32_t v = 1; v <= variablecount(); ++v) {
-    line(text, outputheaderline(v));
+  const auto make = [&](int32_t item, Grid& g) {
+    const int32_t v = item + 1;
+    g.text.clear();
+    line(g.text, outputheaderline(v));
+    auto fill = [&](float x) {
+      for (auto& m : g.dbgval) m.fill(x);
+    };
     fill(notset);
     for (std::size_t k = 0; k < days.size(); ++k) {
       const Dmy& t = days[k];
       const int32_t j = s.OutStart + static_cast<int32_t>(k);
       const float x = ss::dayvalue(v, j);
-      dbgval[static_cast<std::size_t>(t.month)][static_cast<std::size_t>(t.day)] = x;
+      g.dbgval[static_cast<std::size_t>(t.month)][static_cast<std::size_t>(t.day)] = x;
       state.dbg(t.day, t.month, t.year - first + 1, v, iy) = x;
       if ((t.day == 31 && t.month == 12) || j == s.OutEnd) {
         for (int32_t m = 1; m <= 12; ++m) {
-          monthhead.append(text, t.year, m);
+          monthhead.append(g.text, t.year, m);
           for (int32_t d = 1; d <= 31; ++d) {
-            gridcell(text, v, dbgval[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]);
+            gridcell(g.text, v, g.dbgval[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]);
           }
-          text += "\r\n";
+          g.text += "\r\n";
         }
         fill(written);
       }
     }
-    if (!out.flush()) return;
-  }
+  };
+  const auto take = [&](int32_t, Grid& g) { return out.append(g.text) && out.flush(); };
+  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount());
+  ss::detail::inorder<Grid>(*state.workers, variablecount(), make, take);
 }
 
 void closeyeardump() {
@@ -157,39 +168,72 @@ void writevariabledumps() {
   if (failed()) return;
   const int32_t first = startyear();
   const int32_t n = state.dbgyears;
-  for (int32_t v = 1; v <= variablecount(); ++v) {
-    const std::string path =
-        ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
-    say("Creating file " + path);
-    ss::detail::OutputFile out;
-    if (!out.create(path)) return;
-    std::string& text = out.buffer();
-    // The title in millimetres also in CMS mode.
-    std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
-    title.resize(45, ' ');
-    line(text, " " + title + ": Data used to compute the average values in the real output file");
-    line(text, datesline());
-    text += "YYYY-MM-DD";
+  const auto un = static_cast<std::size_t>(n);
+  // Each file in runs of days, made apart (on several threads) and written
+  // in order: the first run of a variable opens its file, the last commits it.
+  const auto total = static_cast<int32_t>(days.size());
+  constexpr int32_t run = 32;
+  const int32_t runs = std::max<int32_t>(1, (total + run - 1) / run);  // per variable
+  struct Lines {
+    std::string text;
+    std::vector<float> values;  // [day of the run][scenario year]
+  };
+  const auto make = [&](int32_t item, Lines& piece) {
+    const int32_t v = item / runs + 1;
+    const int32_t k0 = (item % runs) * run;
+    const int32_t k1 = std::min(total, k0 + run);
+    piece.text.clear();
+    piece.values.resize(static_cast<std::size_t>(run) * un);
+    // Each scenario year's days lie together in specialdbgval.
     for (int32_t iy = 1; iy <= n; ++iy) {
-      text += "    ";
-      year.append(text, s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+      for (int32_t k = k0; k < k1; ++k) {
+        const Dmy& t = days[static_cast<std::size_t>(k)];
+        piece.values[static_cast<std::size_t>(k - k0) * un + static_cast<std::size_t>(iy - 1)] =
+            state.dbg(t.day, t.month, t.year - first + 1, v, iy);
+      }
     }
-    text += "\r\n";
-    for (const Dmy& t : days) {
-      date.append(text, t.year, t.month, t.day);
-      for (int32_t iy = 1; iy <= n; ++iy) {
-        const float x = state.dbg(t.day, t.month, t.year - first + 1, v, iy);
+    for (int32_t k = k0; k < k1; ++k) {
+      const Dmy& t = days[static_cast<std::size_t>(k)];
+      date.append(piece.text, t.year, t.month, t.day);
+      const float* row = piece.values.data() + static_cast<std::size_t>(k - k0) * un;
+      for (std::size_t i = 0; i < un; ++i) {
+        const float x = row[i];
         if (shown(x)) {
-          f83.append(text, x);
+          f83.append(piece.text, x);
         } else {
-          text += "    ----";
+          piece.text += "    ----";
         }
       }
-      text += "\r\n";
-      if (!out.flush()) return;
+      piece.text += "\r\n";
     }
-    if (!out.commit()) return;
-  }
+  };
+  std::unique_ptr<ss::detail::OutputFile> file;
+  const auto take = [&](int32_t item, Lines& piece) {
+    const int32_t v = item / runs + 1;
+    if (item % runs == 0) {
+      const std::string path =
+          ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
+      say("Creating file " + path);
+      file = std::make_unique<ss::detail::OutputFile>();
+      if (!file->create(path)) return false;
+      std::string& text = file->buffer();
+      // The title in millimetres also in CMS mode.
+      std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
+      title.resize(45, ' ');
+      line(text, " " + title + ": Data used to compute the average values in the real output file");
+      line(text, datesline());
+      text += "YYYY-MM-DD";
+      for (int32_t iy = 1; iy <= n; ++iy) {
+        text += "    ";
+        year.append(text, s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+      }
+      text += "\r\n";
+    }
+    if (!file->append(piece.text) || !file->flush()) return false;
+    return item % runs != runs - 1 || file->commit();
+  };
+  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount());
+  ss::detail::inorder<Lines>(*state.workers, variablecount() * runs, make, take);
 }
 
 }  // namespace brevik_main

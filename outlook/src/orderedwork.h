@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,29 +14,100 @@
 
 namespace sandr_subs::detail {
 
-// Items 0..count-1: make(item, slot) fills a slot, on one of up to threads
-// workers (on the calling thread alone when threads is 1 or only one item
-// exists, or when no thread can be started), and take(item, slot) runs on the
-// calling thread in the order of the items, returning false to stop: the
-// items not yet taken are then dropped. make must touch nothing but its slot
-// and data that no one changes meanwhile (no messages, no error state);
-// take does everything else. At most twice as many items as workers are
-// made ahead of the one taken, each in its own slot, so the slots bound the
-// memory. Returns whether every item was taken.
+// A set of worker threads that run one job at a time, each thread the whole
+// job: kept across several pieces of work to spare starting threads for each.
+class Workers {
+ public:
+  // Up to count threads (as many as the system gives; none for count <= 1).
+  explicit Workers(int32_t count) {
+    for (int32_t k = 0; k < count && count > 1; ++k) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~Workers() {
+    {
+      std::lock_guard lock(m_);
+      quit_ = true;
+    }
+    go_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  int32_t size() const { return static_cast<int32_t>(threads_.size()); }
+
+  // Starts job on every thread; finish() waits until each has returned from it.
+  void start(std::function<void()> job) {
+    {
+      std::lock_guard lock(m_);
+      job_ = std::move(job);
+      running_ = size();
+      ++round_;
+    }
+    go_.notify_all();
+  }
+  void finish() {
+    std::unique_lock lock(m_);
+    done_.wait(lock, [&] { return running_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void serve() {
+    uint64_t seen = 0;
+    for (;;) {
+      std::function<void()>* job = nullptr;
+      {
+        std::unique_lock lock(m_);
+        go_.wait(lock, [&] { return quit_ || round_ != seen; });
+        if (quit_) return;
+        seen = round_;
+        job = &job_;
+      }
+      (*job)();
+      {
+        std::lock_guard lock(m_);
+        --running_;
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable go_;
+  std::condition_variable done_;
+  std::function<void()> job_;
+  uint64_t round_ = 0;
+  int32_t running_ = 0;
+  bool quit_ = false;
+};
+
+// Items 0..count-1: make(item, slot) fills a slot on one of the workers (on
+// the calling thread alone when there is no worker or only one item), and
+// take(item, slot) runs on the calling thread in the order of the items,
+// returning false to stop: the items not yet taken are then dropped. make
+// must touch nothing but its slot and data that no one changes meanwhile (no
+// messages, no error state); take does everything else. At most two items
+// more than there are workers are made ahead of the one taken, each in its
+// own slot, so the slots bound the memory. Returns whether every item was
+// taken.
 template <class Slot, class Make, class Take>
-bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
-  const int32_t workers = std::min(threads, count);
-  const auto alone = [&] {
+bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
+  if (workers.size() == 0 || count <= 1) {
     Slot slot;
     for (int32_t i = 0; i < count; ++i) {
       make(i, slot);
       if (!take(i, slot)) return false;
     }
     return true;
-  };
-  if (workers <= 1) return alone();
-
-  const int32_t depth = 2 * workers;
+  }
+  const int32_t depth = workers.size() + 2;
   std::vector<Slot> slots(static_cast<std::size_t>(depth));
   std::vector<char> ready(static_cast<std::size_t>(depth), 0);
   std::mutex m;
@@ -45,7 +117,7 @@ bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
   int32_t taken = 0;              // items taken
   bool stop = false;
 
-  const auto work = [&] {
+  workers.start([&] {
     for (;;) {
       int32_t i = 0;
       {
@@ -62,18 +134,7 @@ bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
       }
       made.notify_one();
     }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(workers));
-  for (int32_t k = 0; k < workers; ++k) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // as many as the system gives
-    }
-  }
-  if (pool.empty()) return alone();
-
+  });
   bool ok = true;
   for (int32_t i = 0; i < count && ok; ++i) {
     const auto at = static_cast<std::size_t>(i % depth);
@@ -90,8 +151,16 @@ bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
     }
     freed.notify_all();
   }
-  for (std::thread& t : pool) t.join();
+  workers.finish();
   return ok;
+}
+
+// The same with workers of its own: threads of them (fewer when there are
+// fewer items), started for this work alone.
+template <class Slot, class Make, class Take>
+bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
+  Workers workers(std::min(threads, count));
+  return inorder<Slot>(workers, count, make, take);
 }
 
 }  // namespace sandr_subs::detail

@@ -59,6 +59,9 @@ class OutputFile {
   // Writes the buffer out when it has grown large (always with force).
   // After a failed write the new file is given up.
   bool flush(bool force = false);
+  // Adds bytes to the buffer, writing the buffer out first when the two
+  // would pass 256 KiB (the memory the buffer takes stays small).
+  bool append(std::string_view bytes);
   // Writes the rest and closes the new file.
   bool close();
   // close (when still open), then the new file in place of the old one.

@@ -375,6 +375,13 @@ bool OutputFile::flush(bool force) {
   return ok || writefailure();
 }
 
+bool OutputFile::append(std::string_view bytes) {
+  constexpr std::size_t most = std::size_t{128} << 10;
+  if (buffer_.size() + bytes.size() > most && !buffer_.empty() && !flush(true)) return false;
+  buffer_ += bytes;
+  return true;
+}
+
 bool OutputFile::close() {
   if (!flush(true)) return false;
   return out_->close() || writefailure();
@@ -507,8 +514,8 @@ void writeoutlooks() {
 
   // Each variable's periods in runs that are computed apart, on several
   // threads, and written in order. A run's block of the binary file stays
-  // near 64 KiB.
-  const int32_t run = std::clamp<int32_t>(65536 / std::max<int32_t>(8 * n, 1), 16, 256);
+  // near 32 KiB.
+  const int32_t run = std::clamp<int32_t>(32768 / std::max<int32_t>(8 * n, 1), 16, 256);
   const int32_t runs = (periods + run - 1) / run;  // per variable
   const float* const weight = s.otlkwght.data();
   const int32_t* const yearof = s.otlkyr.data();
@@ -537,9 +544,6 @@ void writeoutlooks() {
     std::string text;
     std::string block;
     std::string cdf;
-    // The years of the run gathered from each year's block in one piece,
-    // so that the values of one period lie together.
-    std::vector<float> gathered;
     // Per period: the years with a value (sorted, with their places in the
     // weights file) and those without one.
     std::vector<float> column, x, w, c;
@@ -553,7 +557,6 @@ void writeoutlooks() {
     piece.text.clear();
     piece.block.clear();
     piece.cdf.clear();
-    piece.gathered.resize(static_cast<std::size_t>(k) * un);
     piece.column.resize(un);
     piece.x.resize(un);
     piece.w.resize(un);
@@ -561,9 +564,10 @@ void writeoutlooks() {
     piece.order.resize(un);
     piece.absent.resize(un);
     const basin::ff::Format& values = v > 26 || (docms && v <= 4) ? whole : decimals;
-    for (int32_t i = 1; i <= n; ++i) {
-      std::copy_n(&s.data(v, first, i), k, piece.gathered.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(k));
-    }
+    // Year i's values of the run lie together: the lines of a few periods
+    // serve the run's periods one after the other.
+    const float* data = &s.data(v, first, 1);
+    const std::size_t stride = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(periods);
     std::vector<float>& column = piece.column;
     std::vector<float>& x = piece.x;
     std::vector<float>& w = piece.w;
@@ -572,10 +576,7 @@ void writeoutlooks() {
     bytes.resize(8 * un * static_cast<std::size_t>(k));
     for (int32_t col = 0; col < k; ++col) {
       const int32_t p = first + col;
-      for (int32_t i = 1; i <= n; ++i) {
-        column[static_cast<std::size_t>(i - 1)] =
-            piece.gathered[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(k) + static_cast<std::size_t>(col)];
-      }
+      for (std::size_t i = 0; i < un; ++i) column[i] = data[i * stride + static_cast<std::size_t>(col)];
       auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
       const int32_t np = presentyears(column, n, x, order);
       int32_t nm = 0;
@@ -622,18 +623,11 @@ void writeoutlooks() {
       }
     }
   };
-  // The pieces go out in order, each variable's label line before its
-  // first; a file's gathered bytes are written before they pass 256 KiB.
-  const auto put = [](detail::OutputFile& f, const std::string& bytes) {
-    constexpr std::size_t most = std::size_t{256} << 10;
-    if (f.buffer().size() + bytes.size() > most && !f.flush(true)) return false;
-    f.buffer() += bytes;
-    return true;
-  };
+  // The pieces go out in order, each variable's label line before its first.
   const auto take = [&](int32_t item, Piece& piece) {
     if (item % runs == 0) labelline(item / runs + 1);
-    if (ond && !put(cdf, piece.cdf)) return false;
-    return put(prn, piece.text) && put(bin, piece.block);
+    if (ond && !cdf.append(piece.cdf)) return false;
+    return prn.append(piece.text) && bin.append(piece.block);
   };
   if (runs == 0) {
     for (int32_t v = 1; v <= nvars; ++v) labelline(v);
