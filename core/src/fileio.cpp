@@ -1,7 +1,5 @@
 #include "basin/fileio.h"
 
-#include "basin/paths.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,7 +66,6 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   path_ = p;
   reclen_ = reclen;
   last_ = Last::none;
-  if (mode != OpenMode::read && mode != OpenMode::update) paths::notecreated(p);
   return true;
 }
 
@@ -83,9 +80,7 @@ bool File::closedelete() {
   if (!fp_) return false;
   close();
   std::error_code ec;
-  const bool removed = std::filesystem::remove(path_, ec) && !ec;
-  if (removed) paths::noteremoved(path_);
-  return removed;
+  return std::filesystem::remove(path_, ec) && !ec;
 }
 
 void File::switchto(Last what) {

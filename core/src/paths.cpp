@@ -1,12 +1,15 @@
 #include "basin/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -56,14 +59,12 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-// The names of one directory as a scope read them, kept current by the
-// scope's notes; the directory is known by its device and inode, so that
-// notes through another spelling of it reach the listing too.
+// The names of one directory, known by its device and inode.
 struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
-  std::vector<std::string> names;  // in directory order, then as noted
-  // Upper-cased name -> the names that match it without regard to case.
+  // Upper-cased name -> the names that match it without regard to case, in
+  // directory order, then in the order they came.
   std::unordered_map<std::string, std::vector<std::string>> byupper;
 
   void add(const std::string& name) {
@@ -76,23 +77,147 @@ struct Listing {
     std::erase(it->second, name);
     if (it->second.empty()) byupper.erase(it);
   }
+  // Reads the directory's entries; false when it cannot be read.
+  bool read(const fs::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n(e->d_name);
+      if (n != "." && n != "..") add(std::string(n));
+    }
+    ::closedir(d);
+    return true;
+  }
 };
 
+// The scopes of this thread.
 struct Lookups {
   int depth = 0;
-  std::unordered_map<std::string, Listing> bydir;  // by the directory as spelled
+  // Watched directories whose identity this scope has checked, as spelled.
+  std::unordered_map<std::string, int> checked;
 };
 
 thread_local Lookups lookups;
 
-// The entries of a directory in directory order; false when it cannot be read.
-bool readentries(const fs::path& dir, std::vector<std::string>& names) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return false;
-  for (const fs::directory_entry& e : it) names.push_back(e.path().filename().string());
-  return true;
-}
+// Listings that last beyond a scope: an inotify watch on each directory
+// read tells every entry made, removed or renamed there since, by anyone,
+// and is read before each use; a directory that is removed or moved, or a
+// queue that overflows, drops its listings.
+class Watched {
+ public:
+  static Watched& instance() {
+    static Watched w;
+    return w;
+  }
+  bool available() const { return fd_ >= 0; }
+
+  // The candidates for name in dir (spelled as given), the names that match
+  // it without regard to case; false when dir cannot be watched or read.
+  bool candidates(const fs::path& dir, const std::string& name, std::vector<std::string>& out) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    drain();
+    int wd = -1;
+    const auto known = lookups.checked.find(dir.native());
+    if (known != lookups.checked.end() && listings_.contains(known->second)) {
+      wd = known->second;
+    } else {
+      wd = watch(dir);
+      if (wd < 0) return false;
+      lookups.checked[dir.native()] = wd;
+    }
+    out.clear();
+    const Listing& l = listings_.at(wd);
+    const auto it = l.byupper.find(upper(name));
+    if (it != l.byupper.end()) out = it->second;
+    return true;
+  }
+
+  // A listing whose name was not found where it said: read again next time.
+  void forget(const fs::path& dir) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = lookups.checked.find(dir.native());
+    if (known == lookups.checked.end()) return;
+    drop(known->second);
+  }
+
+ private:
+  static constexpr std::size_t maxdirs = 32;
+  static constexpr uint32_t events =
+      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+  Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~Watched() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The watch of dir with its listing, made and read when needed; -1 when
+  // the directory cannot be watched or read.
+  int watch(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    const int wd = ::inotify_add_watch(fd_, dir.c_str(), events);
+    if (wd < 0) return -1;
+    auto it = listings_.find(wd);
+    if (it != listings_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino) return wd;
+    if (it != listings_.end()) listings_.erase(it);
+    // Read after the watch is set: a change meanwhile is in both, and
+    // applying its event again leaves the listing as the directory is.
+    Listing l;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    if (!l.read(dir)) {
+      ::inotify_rm_watch(fd_, wd);
+      return -1;
+    }
+    listings_.emplace(wd, std::move(l));
+    order_.push_back(wd);
+    while (order_.size() > maxdirs) {
+      const int old = order_.front();
+      order_.erase(order_.begin());
+      ::inotify_rm_watch(fd_, old);
+      listings_.erase(old);
+    }
+    return wd;
+  }
+
+  void drop(int wd) {
+    if (listings_.erase(wd) != 0) ::inotify_rm_watch(fd_, wd);
+    std::erase(order_, wd);
+  }
+
+  // Applies every event queued so far.
+  void drain() {
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if (e->mask & IN_Q_OVERFLOW) {
+          for (const auto& [wd, l] : listings_) ::inotify_rm_watch(fd_, wd);
+          listings_.clear();
+          order_.clear();
+          continue;
+        }
+        const auto it = listings_.find(e->wd);
+        if (it == listings_.end()) continue;
+        if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+          drop(e->wd);
+        } else if (e->len > 0) {
+          const std::string name(e->name);
+          if (e->mask & (IN_CREATE | IN_MOVED_TO)) it->second.add(name);
+          if (e->mask & (IN_DELETE | IN_MOVED_FROM)) it->second.remove(name);
+        }
+      }
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::unordered_map<int, Listing> listings_;  // by watch
+  std::vector<int> order_;                     // the watches, oldest first
+};
 
 // The first entry of dir whose name matches name without regard to case,
 // read from the directory itself.
@@ -107,48 +232,12 @@ std::optional<std::string> search(const fs::path& dir, const std::string& name) 
   return std::nullopt;
 }
 
-// The listing of dir in the current scope, read when missing; nullptr when
-// the directory cannot be read.
-Listing* listing(const fs::path& dir) {
-  const auto found = lookups.bydir.find(dir.native());
-  if (found != lookups.bydir.end()) return &found->second;
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return nullptr;
-  Listing l;
-  l.dev = st.st_dev;
-  l.ino = st.st_ino;
-  if (!readentries(dir, l.names)) return nullptr;
-  for (const std::string& n : l.names) l.add(n);
-  return &lookups.bydir.emplace(dir.native(), std::move(l)).first->second;
-}
-
-// The listings of the directory that holds p.
-template <class F>
-void eachlisting(const fs::path& p, F&& f) {
-  if (lookups.depth == 0 || lookups.bydir.empty()) return;
-  const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  struct stat st {};
-  if (::stat(parent.c_str(), &st) != 0) return;
-  const std::string name = p.filename().string();
-  for (auto& [dir, l] : lookups.bydir) {
-    if (l.dev == st.st_dev && l.ino == st.st_ino) f(l, name);
-  }
-}
-
 }  // namespace
 
 LookupScope::LookupScope() { ++lookups.depth; }
 
 LookupScope::~LookupScope() {
-  if (--lookups.depth == 0) lookups.bydir.clear();
-}
-
-void notecreated(const fs::path& p) {
-  eachlisting(p, [](Listing& l, const std::string& name) { l.add(name); });
-}
-
-void noteremoved(const fs::path& p) {
-  eachlisting(p, [](Listing& l, const std::string& name) { l.remove(name); });
+  if (--lookups.depth == 0) lookups.checked.clear();
 }
 
 fs::path resolve(std::string_view p) {
@@ -161,15 +250,16 @@ fs::path resolve(std::string_view p) {
   auto found = [&](const std::string& candidate) {
     return spelled.has_parent_path() ? spelled.parent_path() / candidate : fs::path(candidate);
   };
-  if (lookups.depth > 0) {
-    if (Listing* l = listing(parent)) {
-      const auto it = l->byupper.find(upper(name));
-      if (it == l->byupper.end()) return spelled;
-      for (const std::string& candidate : it->second) {
+  if (lookups.depth > 0 && Watched::instance().available()) {
+    Watched& watched = Watched::instance();
+    std::vector<std::string> candidates;
+    if (watched.candidates(parent, name, candidates)) {
+      if (candidates.empty()) return spelled;
+      for (const std::string& candidate : candidates) {
         if (fs::exists(parent / candidate, ec)) return found(candidate);
       }
-      // Gone meanwhile: read the directory again.
-      lookups.bydir.erase(parent.native());
+      // Gone meanwhile (the event not read yet): read the directory itself.
+      watched.forget(parent);
     }
   }
   const std::optional<std::string> candidate = search(parent, name);
@@ -196,7 +286,7 @@ namespace {
 void clearname(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(p, ec);
-  if (!ec && fs::exists(st) && !fs::is_directory(st) && fs::remove(p, ec)) noteremoved(p);
+  if (!ec && fs::exists(st) && !fs::is_directory(st)) fs::remove(p, ec);
 }
 
 // A file the user made read-only is not replaced: a rename would go
@@ -214,7 +304,6 @@ bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bo
   clearname(tmp);
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return false;
-  notecreated(tmp);
   std::size_t done = 0;
   bool ok = !exact || ::fchmod(fd, mode) == 0;
   while (ok && done < bytes.size()) {
@@ -228,12 +317,10 @@ bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bo
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (ok) notecreated(target);
   if (!ok) {
     std::error_code ec;
     fs::remove(tmp, ec);
   }
-  noteremoved(tmp);
   return ok;
 }
 }  // namespace
@@ -286,12 +373,10 @@ bool Replacement::commit() {
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) {
-    if (leftover_ == Leftover::remove && fs::remove(temp_, ec)) noteremoved(temp_);
+    if (leftover_ == Leftover::remove) fs::remove(temp_, ec);
     done_ = true;
     return false;
   }
-  noteremoved(temp_);
-  notecreated(target_);
   done_ = true;
   return true;
 }
@@ -300,7 +385,7 @@ void Replacement::discard() {
   if (file_.isopen()) file_.close();
   if (created_ && !done_) {
     std::error_code ec;
-    if (fs::remove(temp_, ec)) noteremoved(temp_);
+    fs::remove(temp_, ec);
   }
   done_ = true;
 }

@@ -229,14 +229,10 @@ void rename_system(std::string_view oldname, std::string_view newname, bool& ok)
   const fs::path to = basin::paths::resolve(trim(newname));
   std::error_code ec;
   if (!basin::paths::samefile(from, to)) {
-    if (fs::exists(to, ec) && fs::remove(to, ec)) basin::paths::noteremoved(to);
+    if (fs::exists(to, ec)) fs::remove(to, ec);
   }
   fs::rename(from, to, ec);
   ok = !ec;
-  if (ok) {
-    basin::paths::noteremoved(from);
-    basin::paths::notecreated(to);
-  }
 }
 
 std::string filenamenopath(std::string_view fullname) {

@@ -96,23 +96,23 @@ TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
   EXPECT_TRUE(basin::paths::isfile("sup\\..\\forecast.cfg"));
 }
 
-// Within a scope a directory is read once; what the basin layer makes,
-// removes and renames there keeps the lookups true, and a name found from
-// the listing that has gone meanwhile is looked for again.
-TEST(Paths, ALookupScopeReadsADirectoryOnceAndFollowsItsOwnChanges) {
+// Within a scope a directory is read once and then followed: what the
+// basin layer or anybody else makes, removes and renames there is seen by
+// the next lookup, in this scope or a later one, under any spelling.
+TEST(Paths, ALookupScopeFollowsEveryChangeOfTheDirectoriesItRead) {
   namespace fs = std::filesystem;
   using basin::paths::resolve;
   TempDir tmp;
   fs::create_directory(tmp / "lake");
   const std::string dir = tmp.dir() + "lake/";
   writefile(tmp / "lake" / "sup01.clm", "x");
-  {
+  for (int pass = 0; pass < 2; ++pass) {  // the second finds the listing of the first
     const basin::paths::LookupScope scope;
-    EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "sup01.clm");  // the listing is read here
+    EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "sup01.clm");
     EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
 
-    // Made by the layer under one spelling (through another spelling of the
-    // directory), found under another.
+    // Made through another spelling of the directory, found under another
+    // spelling of the name.
     {
       File f;
       ASSERT_TRUE(f.open(tmp.dir() + "lake/../lake/out.int", OpenMode::create));
@@ -125,26 +125,39 @@ TEST(Paths, ALookupScopeReadsADirectoryOnceAndFollowsItsOwnChanges) {
     }
     EXPECT_EQ(resolve(dir + "PAR.SUP"), tmp / "lake" / "Par.Sup");
     EXPECT_EQ(resolve(dir + "PAR.SUP.NEW~"), fs::path(dir + "PAR.SUP.NEW~"));
-    ASSERT_TRUE(basin::paths::replacefile(tmp / "lake" / "new.prn", "n"));
-    EXPECT_EQ(resolve(dir + "NEW.PRN"), tmp / "lake" / "new.prn");
+    writefile(tmp / "lake" / "Ext.Int", "e");
+    EXPECT_EQ(resolve(dir + "EXT.INT"), tmp / "lake" / "Ext.Int");
 
-    // Removed by the layer: no longer found.
+    // Removed: no longer found.
     {
       File f;
       ASSERT_TRUE(f.open(resolve(dir + "OUT.INT"), OpenMode::read));
       ASSERT_TRUE(f.closedelete());
     }
     EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
+    fs::remove(tmp / "lake" / "Par.Sup");
+    fs::remove(tmp / "lake" / "Ext.Int");
+    EXPECT_EQ(resolve(dir + "PAR.SUP"), fs::path(dir + "PAR.SUP"));
 
-    // Removed behind the layer's back, then made again under a third
-    // spelling: the listing's name is checked, the directory read again.
-    fs::remove(tmp / "lake" / "sup01.clm");
-    writefile(tmp / "lake" / "Sup01.Clm", "y");
+    // Renamed to another spelling.
+    fs::rename(tmp / "lake" / "sup01.clm", tmp / "lake" / "Sup01.Clm");
     EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "Sup01.Clm");
+    fs::rename(tmp / "lake" / "Sup01.Clm", tmp / "lake" / "sup01.clm");
   }
-  // Without a scope every lookup reads the directory.
+  // Made between scopes, and without a scope.
   writefile(tmp / "lake" / "late.int", "z");
   EXPECT_EQ(resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
+  {
+    const basin::paths::LookupScope scope;
+    EXPECT_EQ(resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
+  }
+  // A directory removed and made again under the same path.
+  fs::remove_all(tmp / "lake");
+  fs::create_directory(tmp / "lake");
+  writefile(tmp / "lake" / "New.Int", "n");
+  const basin::paths::LookupScope scope;
+  EXPECT_EQ(resolve(dir + "SUP01.CLM"), fs::path(dir + "SUP01.CLM"));
+  EXPECT_EQ(resolve(dir + "NEW.INT"), tmp / "lake" / "New.Int");
 }
 
 TEST(Paths, ReplaceFileIsAllOrNothing) {

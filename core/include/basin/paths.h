@@ -36,14 +36,13 @@ std::filesystem::path resolve(std::string_view p);
 bool isfile(std::string_view p);
 
 // The lookups of one step. While a LookupScope lives on a thread, resolve()
-// on that thread reads a directory it must search (a name absent in its
-// exact spelling) only once: further searches in it are answered from the
-// names read then, kept current by what this thread creates, removes and
-// renames through File, Replacement, replacefile and the notes below. A
-// name found that way is checked to exist before it is used. A name that
-// another process gives a directory meanwhile under a spelling other than
-// the one looked up is seen by the next scope. Scopes nest; the outermost
-// one ends the lookups.
+// on that thread does not read a directory it must search (a name absent in
+// its exact spelling) again and again: the names of the directory are read
+// once and kept in step with it by the kernel's notices (inotify) of every
+// entry made, removed or renamed there since, by anyone; a name found that
+// way is checked to exist before it is used. The listings outlive the scope
+// (a few dozen directories at most) and are used only inside one. Where the
+// directory cannot be watched, every search reads it. Scopes nest.
 class LookupScope {
  public:
   LookupScope();
@@ -51,11 +50,6 @@ class LookupScope {
   LookupScope(const LookupScope&) = delete;
   LookupScope& operator=(const LookupScope&) = delete;
 };
-
-// Notes for the lookups of a scope on this thread (nothing without one):
-// a file was made under p, or the name p was removed.
-void notecreated(const std::filesystem::path& p);
-void noteremoved(const std::filesystem::path& p);
 
 // The two paths name the same existing file (hard links, case spellings,
 // "." and ".." all seen through).
