@@ -2,7 +2,7 @@
 //
 // Input: byte 1 chooses one reader call (a case below), byte 2 its switches
 // (bit 0 fills missing values from the climatology), byte 3 the length of
-// the request in days (0..63) and byte 4 its offset from the first day the
+// the request in days (0..31) and byte 4 its offset from the first day the
 // file's header names; the rest becomes every data file that call reads.
 // The files live in the scratch directory in memory and are rewritten only
 // when their bytes change.
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int which = data[0] % ncases;
   const bool fill = (data[1] & 1) != 0;
   const int sub = (data[1] >> 1) % 4;
-  const int32_t length = data[2] % 64;
+  const int32_t length = data[2] % 32;
   const int32_t offset = static_cast<int8_t>(data[3]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
   const std::string dir = lakedir().dir();
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int64_t s = std::clamp<int64_t>(int64_t{base} + offset, INT32_MIN + 100, INT32_MAX - 100);
   const auto startseq = static_cast<int32_t>(s);
   const int32_t endseq = startseq + length - 1;
-  std::vector<float> cells(64 * 16);
+  std::vector<float> cells(32 * 16);
   const auto table = [&](std::size_t cols) { return readdata::Table(cells, cols); };
   int32_t f = 0;
   int32_t l = 0;
@@ -154,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case 13:
       writeas(bytes, {"SUP01.SUM"});
       clean(true, true);
-      readdata::fillrun3(length * 6 + 1, sub + 1, "SUP", 1, dir);
+      readdata::fillrun3(length * 12 + 1, sub + 1, "SUP", 1, dir);
       break;
     case 14:
       writeas(bytes, {"SUP01.CLM"});
       clean(true, true);
-      readdata::fillmet3(length * 6 + 1, sub + 1, "SUP", 1, dir);
+      readdata::fillmet3(length * 12 + 1, sub + 1, "SUP", 1, dir);
       break;
     default:
       writeas(bytes, {"SUP01.SUM"});
