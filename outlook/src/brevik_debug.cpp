@@ -149,7 +149,7 @@ void writeyeardump(int32_t iy, std::string_view tag) {
     }
   };
   const auto take = [&](int32_t, Grid& g) { return out.append(g.text) && out.flush(); };
-  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount());
+  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
   ss::detail::inorder<Grid>(*state.workers, variablecount(), make, take);
 }
 
@@ -232,7 +232,7 @@ void writevariabledumps() {
     if (!file->append(piece.text) || !file->flush()) return false;
     return item % runs != runs - 1 || file->commit();
   };
-  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount());
+  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
   ss::detail::inorder<Lines>(*state.workers, variablecount() * runs, make, take);
 }
 

@@ -18,9 +18,9 @@ namespace sandr_subs::detail {
 // job: kept across several pieces of work to spare starting threads for each.
 class Workers {
  public:
-  // Up to count threads (as many as the system gives; none for count <= 1).
+  // Up to count threads (as many as the system gives).
   explicit Workers(int32_t count) {
-    for (int32_t k = 0; k < count && count > 1; ++k) {
+    for (int32_t k = 0; k < count; ++k) {
       try {
         threads_.emplace_back([this] { serve(); });
       } catch (const std::system_error&) {
@@ -88,8 +88,9 @@ class Workers {
   bool quit_ = false;
 };
 
-// Items 0..count-1: make(item, slot) fills a slot on one of the workers (on
-// the calling thread alone when there is no worker or only one item), and
+// Items 0..count-1: make(item, slot) fills a slot on one of the workers or on
+// the calling thread while it waits (on the calling thread alone when there
+// is no worker or only one item), and
 // take(item, slot) runs on the calling thread in the order of the items,
 // returning false to stop: the items not yet taken are then dropped. make
 // must touch nothing but its slot and data that no one changes meanwhile (no
@@ -139,8 +140,20 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   for (int32_t i = 0; i < count && ok; ++i) {
     const auto at = static_cast<std::size_t>(i % depth);
     {
+      // While the item is not ready, the calling thread makes the next free
+      // one itself (the workers may be waiting for a processor).
       std::unique_lock lock(m);
-      made.wait(lock, [&] { return ready[at] != 0; });
+      while (ready[at] == 0) {
+        if (next < count && next < taken + depth) {
+          const int32_t j = next++;
+          lock.unlock();
+          make(j, slots[static_cast<std::size_t>(j % depth)]);
+          lock.lock();
+          ready[static_cast<std::size_t>(j % depth)] = 1;
+        } else {
+          made.wait(lock);
+        }
+      }
     }
     ok = take(i, slots[at]);
     {
@@ -149,17 +162,22 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
       taken = i + 1;
       stop = !ok;
     }
-    freed.notify_all();
+    // One slot is free: one worker may go on (all of them when the work stops).
+    if (ok) {
+      freed.notify_one();
+    } else {
+      freed.notify_all();
+    }
   }
   workers.finish();
   return ok;
 }
 
-// The same with workers of its own: threads of them (fewer when there are
-// fewer items), started for this work alone.
+// The same on threads threads, the calling one included: workers of its
+// own (fewer when there are fewer items), started for this work alone.
 template <class Slot, class Make, class Take>
 bool inorder(int32_t count, int32_t threads, Make&& make, Take&& take) {
-  Workers workers(std::min(threads, count));
+  Workers workers(std::min(threads, count) - 1);
   return inorder<Slot>(workers, count, make, take);
 }
 

@@ -146,14 +146,25 @@ constexpr int32_t distinctlimit = 128;    // values the quick sort takes
 // Sorts a[0..n-1] with b when no two of the values are equal and none is
 // NaN: every sort then leaves the one ascending order, the one that the
 // gapped insertion sort leaves. Each value's place is the number of values
-// below it, counted four at a time without a branch. False, with a and b
+// below it, counted width at a time without a branch. False, with a and b
 // untouched, when two values are equal (the gapped sort's own handling of
 // ties decides their order), one is NaN or n is above distinctlimit.
-bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
-  using Lanes = int32_t __attribute__((vector_size(16)));
-  constexpr int32_t width = 4;
+template <int width>
+struct LanesOf;
+template <>
+struct LanesOf<4> {
+  typedef int32_t type __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<8> {
+  typedef int32_t type __attribute__((vector_size(32)));
+};
+
+template <int width>
+[[gnu::always_inline]] inline bool sortdistinctby(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  using Lanes = typename LanesOf<width>::type;
   if (n > distinctlimit) return false;
-  alignas(16) int32_t key[distinctlimit];
+  alignas(32) int32_t key[distinctlimit];
   int32_t nan = 0;
   for (int32_t i = 0; i < n; ++i) {
     key[i] = sortkey(a[static_cast<std::size_t>(i)]);
@@ -167,15 +178,17 @@ bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
   std::array<int32_t, distinctlimit> sb;
   std::array<uint8_t, distinctlimit> taken{};
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t k = key[i];
-    const Lanes ki = {k, k, k, k};
-    Lanes below = {0, 0, 0, 0};
+    Lanes ki;
+    for (int l = 0; l < width; ++l) ki[l] = key[i];
+    Lanes below{};
     for (int32_t j = 0; j < blocks; ++j) {
       Lanes kj;
       std::memcpy(&kj, key + j * width, sizeof kj);
       below += kj < ki;  // -1 where below
     }
-    const auto place = static_cast<std::size_t>(-(below[0] + below[1] + below[2] + below[3]));
+    int32_t count = 0;
+    for (int l = 0; l < width; ++l) count -= below[l];
+    const auto place = static_cast<std::size_t>(count);
     // Equal values share a place.
     if (taken[place] != 0) return false;
     taken[place] = 1;
@@ -185,6 +198,24 @@ bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
   std::copy_n(sa.begin(), n, a.begin());
   std::copy_n(sb.begin(), n, b.begin());
   return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight at a time where the processor has AVX2.
+[[gnu::target("avx2")]] bool sortdistinctwide(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  return sortdistinctby<8>(a, b, n);
+}
+const bool haswide = [] {
+  __builtin_cpu_init();  // static initializers may run before the library's own
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (haswide) return sortdistinctwide(a, b, n);
+#endif
+  return sortdistinctby<4>(a, b, n);
 }
 
 }  // namespace
