@@ -172,7 +172,8 @@ struct Part {
   explicit Part(std::string n) : name(std::move(n)) {}
   std::string name;
   double seconds = 0;
-  double cpu = 0;  // seconds of processor time, this process and the programs started
+  double user = 0;  // seconds of processor time in user space and in the kernel,
+  double sys = 0;   // this process and the programs started
   Io io;
   Ops ops;
   long maxrss = 0;  // KiB: of a program (started programs inherit the harness's as their least)
@@ -180,16 +181,18 @@ struct Part {
   double floorfiles = 0;
 };
 
-// Processor time (user and system) of this process and its reaped children.
-double cputime() {
-  double t = 0;
+// Processor time in user space and in the kernel of this process and its
+// reaped children.
+std::pair<double, double> cputime() {
+  double user = 0;
+  double sys = 0;
   for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
     rusage ru{};
     getrusage(who, &ru);
-    t += static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    user += static_cast<double>(ru.ru_utime.tv_sec) + static_cast<double>(ru.ru_utime.tv_usec) / 1e6;
+    sys += static_cast<double>(ru.ru_stime.tv_sec) + static_cast<double>(ru.ru_stime.tv_usec) / 1e6;
   }
-  return t;
+  return {user, sys};
 }
 
 // Runs f, adding its time, its bytes and its file operations to the part.
@@ -197,11 +200,13 @@ template <class F>
 auto measured(Part& part, const OpCounter& counter, F&& f) {
   const Io io0 = iocount();
   const Ops ops0 = counter.read();
-  const double cpu0 = cputime();
+  const auto cpu0 = cputime();
   const auto t0 = Clock::now();
   auto result = f();
   part.seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-  part.cpu += cputime() - cpu0;
+  const auto cpu1 = cputime();
+  part.user += cpu1.first - cpu0.first;
+  part.sys += cpu1.second - cpu0.second;
   const Io io1 = iocount();
   const Ops ops1 = counter.read();
   part.io.read += io1.read - io0.read;
@@ -318,15 +323,15 @@ std::string mb(uint64_t bytes) {
 }
 
 void header(bool counted) {
-  std::printf("  %-26s %7s %7s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "cpu s", "read", "written",
-              "create", "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
-  std::printf("  %-26s %7s %7s %7s %7s %27s %8s %8s\n", "", "", "", "MB", "MB",
+  std::printf("  %-26s %7s %7s %7s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "user s", "sys s", "read",
+              "written", "create", "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
+  std::printf("  %-26s %7s %7s %7s %7s %7s %27s %8s %8s\n", "", "", "", "", "MB", "MB",
               counted ? "file operations" : "(not counted)", "bytes", "+files");
 }
 
 void line(const Part& p) {
-  std::printf("  %-26s %7.3f %7.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(), p.seconds,
-              p.cpu, mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
+  std::printf("  %-26s %7.3f %7.3f %7.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(),
+              p.seconds, p.user, p.sys, mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
               static_cast<unsigned long long>(p.ops.renames), static_cast<unsigned long long>(p.ops.removes),
               static_cast<unsigned long long>(p.ops.syncs), p.floorbytes, p.floorfiles, p.seconds / p.floorfiles);
 }
@@ -432,7 +437,8 @@ int main(int argc, char** argv) {
     long programrss = 0;
     for (const Part& p : parts) {
       whole.seconds += p.seconds;
-      whole.cpu += p.cpu;
+      whole.user += p.user;
+      whole.sys += p.sys;
       whole.io.read += p.io.read;
       whole.io.written += p.io.written;
       whole.ops += p.ops;

@@ -1,6 +1,7 @@
 #include "basin/fileio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
     fp_ = std::fopen(p.c_str(), how);
   }
   if (!fp_) return false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(p, ec)) {
+  struct stat st {};
+  if (::fstat(fileno(fp_), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(fp_);
     fp_ = nullptr;
     return false;

@@ -244,6 +244,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     fail("ReadMetLakeSub: Date range too large for array dimensions", tb);
     return;
   }
+  dat.fill(missing);
   std::string fp;
   std::string fn;
   vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", fp, fn);
@@ -278,7 +279,6 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     }
     vorneutil::closefile(unit);
   }
-  dat.fill(missing);
 
   // The CLM file gives the days before the PRV file's first day, the PRV
   // file every day from then on.
@@ -286,7 +286,8 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   std::vector<float>& mydat = state.work.lakesub;
   const auto part = [&](const std::string& name, int64_t a, int64_t b) {
     const int64_t n = std::max<int64_t>(b - a + 1, 0);
-    mydat.assign(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4, missing);
+    // readmetfile sets every cell before it reads.
+    mydat.resize(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4);
     readmetfile(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp);
     if (failed()) return false;
     for (int64_t i = 0; i < n; ++i) {
@@ -322,7 +323,7 @@ void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
     fail("ReadMetData: Date range too large for array dimensions", tb);
     return;
   }
-  dat.fill(missing);
+  // readmetlakesub sets every cell first.
   readmetlakesub(startseq, endseq, dat, bsn, detail::twodigits(subnum), dir);
   if (failed()) traceback(tb);
 }

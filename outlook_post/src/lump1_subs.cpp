@@ -35,7 +35,8 @@ std::size_t daysof(int32_t first, int32_t last) {
 
 // One subbasin's meteorology of first..last into state.mdata.
 bool readsubbasin(int32_t first, int32_t last, std::string_view bsn, int32_t sub, std::size_t days) {
-  state.mdata.assign(std::max<std::size_t>(days, 1) * metcols, df::missing);
+  // readmet3 sets every cell before it reads (and nothing is used after a failure).
+  state.mdata.resize(std::max<std::size_t>(days, 1) * metcols);
   readdata::readmet3(first, last, readdata::Table(state.mdata, metcols), bsn, sub, lakedir());
   return !failed();
 }
