@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes as existing station files to the station-file
+// worker, which reads each one's position, sorts them into the lakes'
+// boxes and packs them per lake into EVP<code>.ZIP and RUN<code>.ZIP.
+//
+// Input: three station files (E1.STN, M1.STN and e2.stn), cut at the
+// separator of testsupport/fuzzing.h; an empty part leaves its file out.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tarv/dialogs.h"
+#include "tarv/mkstnthread.h"
+#include "tarv/mytypes.h"
+#include "testsupport/fuzzing.h"
+
+namespace {
+
+// Every dialog answered with its default, silently.
+class Quiet final : public tarv::Dialogs {
+ public:
+  void message(std::string_view) override {}
+  void error(std::string_view) override {}
+  tarv::Answer yesno(std::string_view, tarv::Answer dflt) override { return dflt; }
+  tarv::Answer yesnocancel(std::string_view, tarv::Answer dflt) override { return dflt; }
+  std::optional<std::string> openfile(const tarv::FileRequest&) override { return std::nullopt; }
+  std::optional<std::string> savefile(const tarv::FileRequest&) override { return std::nullopt; }
+  std::optional<std::string> folder(const tarv::FileRequest&) override { return std::nullopt; }
+};
+
+// The run's settings: the station files in stn/, copied to dest/ and
+// archived there, every lake and both models.
+const tarv::TMakeStnInfo& settings(testsupport::fuzz::Scratch& s) {
+  static const tarv::TMakeStnInfo info = [&s] {
+    tarv::TMakeStnInfo i;
+    tarv::FillStationSearchBoxes(i.LatBox, i.LongBox);
+    for (int l = 1; l <= 7; ++l) {
+      const std::filesystem::path d = s / "lakes" / std::string(tarv::LakeCode[l]);
+      std::filesystem::create_directories(d);
+      i.Lake_Path[l] = d.string();
+      i.ProcessList[l] = {true, true};
+    }
+    std::filesystem::create_directories(s / "stn");
+    std::filesystem::create_directories(s / "dest");
+    i.FileSrc = tarv::TStationFileSrc::FSExistingFiles;
+    i.EBStnDirText = s.dir() + "stn";
+    i.EBDestDirText = s.dir() + "dest";
+    i.DeleteStns = true;
+    i.DoEvapStns = true;
+    i.DoRunStns = true;
+    return i;
+  }();
+  return info;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  auto& s = testsupport::fuzz::Scratch::get();
+  const tarv::TMakeStnInfo& info = settings(s);
+  const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data, size), 3);
+  constexpr std::string_view names[3] = {"stn/E1.STN", "stn/M1.STN", "stn/e2.stn"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (parts[k].empty()) {
+      s.drop(names[k]);
+    } else {
+      s.put(names[k], parts[k]);
+    }
+  }
+  Quiet dialogs;
+  std::atomic<bool> terminated{false};
+  tarv::TMkStnThread t(info, [](const std::string&) {}, dialogs);
+  t.Execute(terminated);
+  return 0;
+}
