@@ -177,9 +177,8 @@ bool File::readall(std::string& bytes) {
 int64_t File::size() {
   if (!fp_) return -1;
   std::fflush(fp_);
-  std::error_code ec;
-  const auto s = std::filesystem::file_size(path_, ec);
-  return ec ? -1 : static_cast<int64_t>(s);
+  struct stat st {};
+  return ::fstat(fileno(fp_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 std::vector<std::string_view> splitlines(std::string_view all) {
