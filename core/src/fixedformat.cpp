@@ -501,18 +501,21 @@ void quick_int(Record& r, int w, int m, bool neg, std::uint64_t mag) {
 }
 
 // Fw.d (0 < w <= kQuickWidth, d <= 15) of x, as fixed_quick and put_number
-// together.
-bool quick_fixed(Record& r, int w, int d, double x) {
+// together, made in buf: the field is the w characters before buf +
+// kQuickEnd (with kQuickWidth readable bytes from its start).
+constexpr std::size_t kQuickBuffer = 3 * kQuickWidth;
+constexpr std::size_t kQuickEnd = 2 * kQuickWidth;
+enum class Quick { none, field, stars };
+
+[[gnu::always_inline]] inline Quick quick_fixed_field(char* buf, int w, int d, double x) {
   const double scaled = std::fabs(x) * kQuickPow10[d];
-  if (!(scaled < 4503599627370496.0)) return false;  // also Inf and NaN
+  if (!(scaled < 4503599627370496.0)) return Quick::none;  // also Inf and NaN
   const auto whole = static_cast<std::uint64_t>(scaled);
   const double frac = scaled - static_cast<double>(whole);  // exact
-  if (frac == 0.5) return false;  // an exact tie: the exact digits decide
+  if (frac == 0.5) return Quick::none;  // an exact tie: the exact digits decide
   std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
-  // Blanks before the digits (at most 16 digits, a point and a sign), room
-  // for a whole field copy after them.
-  char buf[3 * kQuickWidth];
-  char* const end = buf + 2 * kQuickWidth;
+  // Blanks before the digits (at most 16 digits, a point and a sign).
+  char* const end = buf + kQuickEnd;
   std::memcpy(buf, kBlanks, kQuickWidth);
   std::memcpy(buf + kQuickWidth, kBlanks, kQuickWidth);
   char* p = quick_digits(end, n, d);
@@ -523,15 +526,21 @@ bool quick_fixed(Record& r, int w, int d, double x) {
   const auto full = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
   const auto wu = static_cast<std::size_t>(w);
   if (full > wu) {
-    if (!optional || full - 1 > wu) {
-      r.stars(wu);
-      return true;
-    }
+    if (!optional || full - 1 > wu) return Quick::stars;
     *p++ = ' ';  // the optional "0" goes
   }
   if (neg) *--p = '-';
-  r.field(end, wu);
-  return true;
+  return Quick::field;
+}
+
+bool quick_fixed(Record& r, int w, int d, double x) {
+  char buf[kQuickBuffer];
+  switch (quick_fixed_field(buf, w, d, x)) {
+    case Quick::none: return false;
+    case Quick::stars: r.stars(static_cast<std::size_t>(w)); return true;
+    case Quick::field: r.field(buf + kQuickEnd, static_cast<std::size_t>(w)); return true;
+  }
+  return false;
 }
 
 void put_exp(std::string& out, std::size_t rec, std::size_t& pos, int w, int d, int e, double x) {
@@ -932,6 +941,7 @@ Format::Format(std::string_view spec) {
   }
   plan_fields_ = static_cast<std::size_t>(
       std::count_if(plan_.begin(), plan_.end(), [](const Step& st) { return st.kind == Step::Kind::Field; }));
+  single_fixed_ = plan_.size() == 1 && plan_.front().quick && plan_.front().op.kind == Op::Kind::Fixed;
 }
 
 // Appends the steps of ops_[begin, end) to the plan, groups and repeat counts
@@ -1028,6 +1038,23 @@ void Format::write_plan(std::string& out, const Value* v) const {
     put_field(out, rec, pos, op, x);
     blanks = rec + pos - out.size();
   }
+}
+
+void Format::append_fixed(std::string& out, double x) const {
+  const Op& op = plan_.front().op;
+  char buf[kQuickBuffer];
+  switch (quick_fixed_field(buf, op.w, op.d, x)) {
+    case Quick::field:
+      out.append(buf + kQuickEnd - op.w, static_cast<std::size_t>(op.w));
+      return;
+    case Quick::stars:
+      out.append(static_cast<std::size_t>(op.w), '*');
+      return;
+    case Quick::none:
+      break;
+  }
+  const Value v = detail::make_value(x);
+  write_values(out, &v, 1, true);
 }
 
 void Format::write_values(std::string& out, const Value* v, std::size_t n, bool fast) const {

@@ -225,6 +225,10 @@ class Format {
   // present end of out (T columns count from there).
   template <class... Args>
   void append(std::string& out, const Args&... values) const {
+    if constexpr (sizeof...(Args) == 1 && (std::is_floating_point_v<Args> && ...)) {
+      // One real for a format of one Fw.d field: straight to its digits.
+      if (single_fixed_) return append_fixed(out, (static_cast<double>(values), ...));
+    }
     const std::array<detail::Value, sizeof...(Args)> v{detail::make_value(values)...};
     write_values(out, v.data(), v.size());
   }
@@ -262,6 +266,7 @@ class Format {
  private:
   void write_values(std::string& out, const detail::Value* v, std::size_t n, bool fast = true) const;
   void write_plan(std::string& out, const detail::Value* v) const;
+  void append_fixed(std::string& out, double x) const;
   bool read_values(std::span<const std::string_view> records, const detail::Target* t,
                    std::size_t n, bool fast) const;
   bool flatten(std::size_t begin, std::size_t end);
@@ -273,6 +278,7 @@ class Format {
   std::vector<detail::Step> plan_;
   std::size_t plan_fields_ = 0;  // fields of the plan
   bool planned_ = false;         // whether the format has the plan
+  bool single_fixed_ = false;    // the plan is one quick Fw.d field
 };
 
 }  // namespace basin::ff
