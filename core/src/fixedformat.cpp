@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -398,8 +399,10 @@ constexpr char kDigitPairs[] =
 
 constexpr char kBlanks[kQuickWidth + 1] = "                                ";
 
-// The count lowest decimal digits of n, written backwards from p; n keeps the rest.
-[[gnu::always_inline]] inline char* quick_digits(char* p, std::uint64_t& n, int count) {
+// The count lowest decimal digits of n, written backwards from p; n keeps the
+// rest. (In the width of n's type: 32-bit division by constants is cheaper.)
+template <class U>
+[[gnu::always_inline]] inline char* quick_digits(char* p, U& n, int count) {
   for (; count >= 2; count -= 2) {
     const auto r = static_cast<std::size_t>(n % 100);
     n /= 100;
@@ -414,7 +417,8 @@ constexpr char kBlanks[kQuickWidth + 1] = "                                ";
 }
 
 // Every digit of n (one "0" for zero), written backwards from p.
-[[gnu::always_inline]] inline char* quick_number(char* p, std::uint64_t n) {
+template <class U>
+[[gnu::always_inline]] inline char* quick_number(char* p, U n) {
   while (n >= 100) {
     const auto r = static_cast<std::size_t>(n % 100);
     n /= 100;
@@ -423,11 +427,21 @@ constexpr char kBlanks[kQuickWidth + 1] = "                                ";
   }
   if (n >= 10) {
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * n, 2);
+    std::memcpy(p, kDigitPairs + 2 * static_cast<std::size_t>(n), 2);
   } else {
     *--p = static_cast<char>('0' + n);
   }
   return p;
+}
+
+// d decimals, the point and the whole part of n, written backwards from p;
+// whether the whole part is 0.
+template <class U>
+[[gnu::always_inline]] inline char* quick_decimal(char* p, U n, int d, bool& zero) {
+  p = quick_digits(p, n, d);
+  *--p = '.';
+  zero = n == 0;
+  return quick_number(p, n);
 }
 
 // A record being made for out: fields, literals and blanks gathered in a
@@ -490,7 +504,7 @@ void quick_int(Record& r, int w, int m, bool neg, std::uint64_t mag) {
   char buf[2 * kQuickWidth + 24 + kMaxNumericWidth];
   char* const end = buf + kQuickWidth + 24 + kMaxNumericWidth;
   std::memcpy(end - kQuickWidth, kBlanks, kQuickWidth);
-  char* p = quick_number(end, mag);
+  char* p = mag <= UINT32_MAX ? quick_number(end, static_cast<std::uint32_t>(mag)) : quick_number(end, mag);
   const auto mu = static_cast<std::size_t>(m);
   while (static_cast<std::size_t>(end - p) < mu) *--p = '0';
   const auto len = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
@@ -518,10 +532,10 @@ enum class Quick { none, field, stars };
   char* const end = buf + kQuickEnd;
   std::memcpy(buf, kBlanks, kQuickWidth);
   std::memcpy(buf + kQuickWidth, kBlanks, kQuickWidth);
-  char* p = quick_digits(end, n, d);
-  *--p = '.';
-  const bool optional = d > 0 && n == 0;  // the leading "0" of "0.25"
-  p = quick_number(p, n);
+  bool zero = false;
+  char* p = n <= UINT32_MAX ? quick_decimal(end, static_cast<std::uint32_t>(n), d, zero)
+                            : quick_decimal(end, n, d, zero);
+  const bool optional = d > 0 && zero;  // the leading "0" of "0.25"
   const bool neg = std::signbit(x);
   const auto full = static_cast<std::size_t>(end - p) + (neg ? 1 : 0);
   const auto wu = static_cast<std::size_t>(w);
