@@ -105,9 +105,10 @@ thread_local Lookups lookups;
 // queue that overflows, drops its listings.
 class Watched {
  public:
+  // Never destroyed: a thread may still look a name up while the program ends.
   static Watched& instance() {
-    static Watched w;
-    return w;
+    static Watched* const w = new Watched;
+    return *w;
   }
   bool available() const { return fd_ >= 0; }
 
@@ -146,9 +147,6 @@ class Watched {
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
   Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-  ~Watched() {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   // The watch of dir with its listing, made and read when needed; -1 when
   // the directory cannot be watched or read.
