@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "basin/vorneutil.h"
 #include "basin/yearfiles.h"
 #include "outlook/sandr_subs.h"
+#include "orderedwork.h"
 #include "sandr_subs_internal.h"
 
 namespace sandr_subs {
@@ -97,6 +99,34 @@ void State::reset() {
   }
 }
 
+namespace {
+
+// The pages of a new large table touched on several threads at once: the
+// system clears each page at its first touch, so they are cleared side by
+// side instead of one after the other during the aggregation. (Nothing is
+// read before the aggregation stores it.)
+void touchpages(char* p, std::size_t bytes) {
+  constexpr std::size_t slice = std::size_t{4} << 20;
+  constexpr std::size_t page = 4096;
+  const auto threads = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(threadcount()), bytes / slice));
+  if (threads <= 1) return;
+  detail::Workers workers(threads - 1);
+  std::atomic<std::size_t> next{0};
+  const auto job = [&] {
+    for (;;) {
+      const std::size_t at = next.fetch_add(slice);
+      if (at >= bytes) return;
+      const std::size_t end = std::min(at + slice, bytes);
+      for (std::size_t k = at; k < end; k += page) p[k] = 0;
+    }
+  };
+  workers.start(job);
+  job();
+  workers.finish();
+}
+
+}  // namespace
+
 bool State::allocate(int32_t years) {
   release();
   const std::size_t cells = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(std::max(numperiods, 0)) *
@@ -113,6 +143,7 @@ bool State::allocate(int32_t years) {
     p = std::malloc(bytes);
   }
   if (!p) return false;
+  if (bytes >= huge) touchpages(static_cast<char*>(p), (bytes + huge - 1) / huge * huge);
   otlkdata.reset(static_cast<float*>(p));
   otlkyears = years;
   return true;
