@@ -711,3 +711,13 @@ TEST(CalendarLimits, DatesOfTheCalendarOnly) {
   EXPECT_TRUE(cal::isdate(cal::Dmy{29, 2, 2000}));
   EXPECT_TRUE(cal::isdate(31, 12, cal::lastyear));
 }
+
+TEST(CalendarLimits, DayNumbersOfTheCalendarOnly) {
+  namespace cal = basin::calendar;
+  EXPECT_EQ(cal::firstday, 307);
+  EXPECT_EQ(cal::dateof(cal::lastday), (cal::Dmy{31, 12, cal::lastyear}));
+  for (int64_t seq : {int64_t{307}, int64_t{730426}, int64_t{cal::lastday}}) EXPECT_TRUE(cal::isday(seq)) << seq;
+  for (int64_t seq : {int64_t{306}, int64_t{0}, int64_t{-2000000000}, int64_t{cal::lastday} + 1, int64_t{1} << 40}) {
+    EXPECT_FALSE(cal::isday(seq)) << seq;
+  }
+}

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
+#include "basin/fixedformat.h"
 #include "kelvad2.h"
 #include "testsupport/chain.h"
 #include "testsupport/datafiles.h"
@@ -260,10 +263,33 @@ const std::string& original(Step step, const std::string& file) {
   return it->second;
 }
 
+namespace {
+
+// The days from the plot start (record 7) to the forecast end (record 6) of
+// a basin header file's bytes; 0 when a date does not read.
+int64_t periodof(std::string_view header) {
+  static const basin::ff::Format date("(2I3, I5)");
+  constexpr std::size_t reclen = 12;
+  int64_t seq[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t at = (k == 0 ? 6 : 5) * reclen;
+    if (header.size() < at + 11) return 0;
+    int32_t d = 0, m = 0, y = 0;
+    if (!date.read(header.substr(at, 11), &d, &m, &y)) return 0;
+    const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
+    if (!s) return 0;
+    seq[k] = *s;
+  }
+  return seq[1] - seq[0] + 1;
+}
+
+}  // namespace
+
 int32_t run(std::span<const Choice> choices, const uint8_t* data, std::size_t size) {
   if (size < 1 || choices.empty()) return -1;
   const Choice& c = choices[data[0] % choices.size()];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (c.boundedperiod && periodof(input) > longestperiod) return -1;
   Lake& l = lake(c.step);
   (void)original(c.step, c.file);  // a file the step finds in its directory
 

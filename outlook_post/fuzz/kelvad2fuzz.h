@@ -45,7 +45,15 @@ struct Choice {
   Step step;
   const char* file;
   bool overlay = false;
+  // The file is a basin header file whose plot start (record 7) and
+  // forecast end (record 6) bound the days the step writes, one record a
+  // day by the same code: an input whose period is longer than
+  // longestperiod days is passed over (the fuzzer would spend its time
+  // writing records).
+  bool boundedperiod = false;
 };
+
+inline constexpr int32_t longestperiod = 4000;
 
 // The choices of each target.
 // datename_: the list of year files and the year file it names.
@@ -59,19 +67,17 @@ inline constexpr Choice evpparamchoices[] = {{Step::cpffsrom, "EVPPARAM.SUP"},
                                              {Step::cpffsrom, "SUPMD.CLM", true}};
 // The evaporation pass's outlook steps: the year's evaporation output, the
 // per-year tables and the year list, the provisional evaporation of the
-// lead-in days and the daily quantile table.
+// lead-in days.
 inline constexpr Choice evapchoices[] = {{Step::elmpout1, "ZSEV1950.INT"},
                                          {Step::elmpout1, "DATEFILE.INT"},
                                          {Step::elmpout1, "EBSNNM"},
                                          {Step::elmpout2, "ESTOTL1950.INT"},
                                          {Step::elmpout2, "ZSEVAPPR.SUP"},
                                          {Step::elmpout2, "YEARFILE.INT"},
-                                         {Step::elmpout2, "EBSNNM"},
-                                         {Step::ecsqfpos, "EVPQUANT.SUP", true},
-                                         {Step::ecsqfpos, "EBSNNM"}};
+                                         {Step::elmpout2, "EBSNNM"}};
 // The runoff pass's outlook steps: the forecast length, the lake-wide
 // runoff summary, the year's evaporation output, the areas, the per-year
-// tables, the year list, the monthly and daily quantile tables.
+// tables, the year list, the monthly quantile tables.
 inline constexpr Choice runoffchoices[] = {{Step::lumpout1, "LENGTH.SUP"},
                                            {Step::lumpout1, "SUPALL.SUM"},
                                            {Step::lumpout1, "ZSEV1950.INT"},
@@ -85,9 +91,16 @@ inline constexpr Choice runoffchoices[] = {{Step::lumpout1, "LENGTH.SUP"},
                                            {Step::lumpout2, "YEARFILE.INT"},
                                            {Step::lumpout2, "STOOTL1950.INT"},
                                            {Step::lumpout2, "SUPALL.SUM"},
-                                           {Step::lumpout2, "BSNNM"},
-                                           {Step::csqfposr, "STOQUANT.SUP", true},
-                                           {Step::csqfposr, "BSNNM"}};
+                                           {Step::lumpout2, "BSNNM"}};
+// The climatological quantile outlooks of both passes: the daily quantile
+// tables (longer than the inputs: laid over their start) and the header
+// files whose plot start and forecast end bound the output. Slower than the
+// others: each input writes a day's record for every day of the period it
+// gives.
+inline constexpr Choice quantilechoices[] = {{Step::csqfposr, "STOQUANT.SUP", true},
+                                             {Step::csqfposr, "BSNNM", false, true},
+                                             {Step::ecsqfpos, "EVPQUANT.SUP", true},
+                                             {Step::ecsqfpos, "EBSNNM", false, true}};
 // cmofposr_: the lumped meteorology, the subbasins' provisional and
 // climatological meteorology, the scenario start, the areas, the header.
 inline constexpr Choice cmofposrchoices[] = {{Step::cmofposr, "SUPALL.MET"},

@@ -100,12 +100,10 @@ std::string subbasinname(const std::string& lake, int32_t j, std::string_view ex
   return lake + jj.write(j) + std::string(extension);
 }
 
-// The days of the calendar (years 1 to 9999): a day number read from a file
-// outside them is no day. A day far outside would size <lake>ALL.MET, which
-// grows to hold every day up to the new last day, to gigabytes.
-constexpr int32_t firstcalendarday = *basin::calendar::daynumber(1, 1, basin::calendar::firstyear);
-constexpr int32_t lastcalendarday = *basin::calendar::daynumber(31, 12, basin::calendar::lastyear);
-constexpr bool calendarday(int64_t seq) { return seq >= firstcalendarday && seq <= lastcalendarday; }
+// A day number read from a file outside the calendar's days (years 1 to
+// 9999) is no day: a day far outside would size <lake>ALL.MET, which grows to
+// hold every day up to the new last day, to gigabytes.
+using basin::calendar::isday;
 
 // What the call takes from BSNNM, dates as day sequence numbers.
 struct Header {
@@ -131,7 +129,7 @@ bool readbsnnm(Header& h) {
     if (!readheaderdate(unit, k, d)) return step.fail("Error reading file ", path);
     vorneutil::datesequence(d.day, d.month, d.year, *target);
     if (failed()) return false;
-    if (!calendarday(*target)) return step.fail("Error reading file ", path);
+    if (!isday(*target)) return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
   return true;
@@ -306,7 +304,7 @@ bool cmofp() {
   {
     const auto records = static_cast<int64_t>(state.allmet.size() / metlen);
     const int32_t T = records >= 2 ? basin::getle<int32_t>(state.allmet.data() + metlen, df::hoff_last) : 0;
-    if (records < 2 || !calendarday(A) || T > lastcalendarday || int64_t{T} < int64_t{A} - 1 ||
+    if (records < 2 || !isday(A) || T > basin::calendar::lastday || int64_t{T} < int64_t{A} - 1 ||
         df::dayrecord(metkind, A, T) > records) {
       return step.fail("Error reading file ", metpath);
     }

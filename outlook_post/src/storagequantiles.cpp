@@ -45,7 +45,13 @@ bool readbasinheader(const QuantileStep& s, std::string& code, int32_t& plotstar
   vorneutil::datesequence(end.day, end.month, end.year, fcstend);
   if (errorprocess::failed()) return false;
   vorneutil::datesequence(plot.day, plot.month, plot.year, plotstart);
-  return !errorprocess::failed();
+  if (errorprocess::failed()) return false;
+  // A date outside the calendar (years 1 to 9999) is no date: one of year
+  // 99999 would make the output gigabytes long.
+  if (!basin::calendar::isday(plotstart) || !basin::calendar::isday(fcstend)) {
+    return Step(s.routine).fail("Error reading file ", path);
+  }
+  return true;
 }
 
 // The whole quantile table, in record order.

@@ -257,6 +257,12 @@ TEST_P(Kelvad2StorageQuantiles, FailuresNameTheFileAndLeaveAnOldOutputAlone) {
          writefile(l.dir / s.header, b);
        },
        "Error reading file ", s.header},
+      // Dates outside the calendar (years 1 to 9999): the forecast end of
+      // year 99999 would make the output some 2.6 GB long.
+      {"forecast end in year 99999", [&](QuantileLake& l) { l.setperiod({1, 1, 2021}, {31, 1, 99999}); },
+       "Error reading file ", s.header},
+      {"plot start on day 0 of January of year 1",
+       [&](QuantileLake& l) { l.setperiod({0, 1, 1}, {31, 1, 2021}); }, "Error reading file ", s.header},
       {"no table", [&](QuantileLake& l) { fs::remove(l.dir / tablename); }, "Error opening file ", tablename},
       {"code as record 1 spells it",
        [&](QuantileLake& l) {

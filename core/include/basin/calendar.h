@@ -62,6 +62,12 @@ constexpr std::optional<int32_t> daynumber(int64_t day, int64_t month, int64_t y
 
 constexpr std::optional<int32_t> daynumber(const Dmy& d) { return daynumber(d.day, d.month, d.year); }
 
+// The days of the calendar's limits, 1 January of firstyear and 31 December
+// of lastyear, and whether a day number read from a file lies between them.
+inline constexpr int32_t firstday = *daynumber(1, 1, firstyear);
+inline constexpr int32_t lastday = *daynumber(31, 12, lastyear);
+constexpr bool isday(int64_t seq) { return seq >= firstday && seq <= lastday; }
+
 // The date of a day sequence number (0 gives day 0, month 3, year 0);
 // nothing for a negative number.
 constexpr std::optional<Dmy> dateof(int32_t seq) {
