@@ -88,9 +88,9 @@ class Workers {
   bool quit_ = false;
 };
 
-// Items 0..count-1: make(item, slot) fills a slot on one of the workers or on
-// the calling thread while it waits (on the calling thread alone when there
-// is no worker or only one item), and
+// Items 0..count-1: make(item, slot) fills a slot on one of the workers, or on
+// the calling thread when it needs an item that no worker has begun (on the
+// calling thread alone when there is no worker or only one item), and
 // take(item, slot) runs on the calling thread in the order of the items,
 // returning false to stop: the items not yet taken are then dropped. make
 // must touch nothing but its slot and data that no one changes meanwhile (no
@@ -140,20 +140,17 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   for (int32_t i = 0; i < count && ok; ++i) {
     const auto at = static_cast<std::size_t>(i % depth);
     {
-      // While the item is not ready, the calling thread makes the next free
-      // one itself (the workers may be waiting for a processor).
+      // An item no worker has begun yet (they may be waiting for a
+      // processor) the calling thread makes itself.
       std::unique_lock lock(m);
-      while (ready[at] == 0) {
-        if (next < count && next < taken + depth) {
-          const int32_t j = next++;
-          lock.unlock();
-          make(j, slots[static_cast<std::size_t>(j % depth)]);
-          lock.lock();
-          ready[static_cast<std::size_t>(j % depth)] = 1;
-        } else {
-          made.wait(lock);
-        }
+      if (next == i) {
+        ++next;
+        lock.unlock();
+        make(i, slots[at]);
+        lock.lock();
+        ready[at] = 1;
       }
+      made.wait(lock, [&] { return ready[at] != 0; });
     }
     ok = take(i, slots[at]);
     {
