@@ -49,14 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string& sound = setup();
   const std::string_view bytes = testsupport::fuzz::text(data + 1, size - 1);
-  // A period of thousands of days is sound but makes an input take a
-  // second: such inputs are left out (the refusal of more than maxdays is not).
+  // A period of years is sound but makes an input take a large part of a
+  // second (a line a day): such inputs are left out, so that the fuzzer
+  // tries more of the short ones (the refusal of more than maxdays is kept).
   if (bytes.size() >= 16) {
     const int64_t first = basin::getle<int32_t>(bytes.data(), basin::datafiles::hoff_first);
     const int64_t last = basin::getle<int32_t>(bytes.data(), 12 + basin::datafiles::hoff_last);
     const int64_t days = std::max<int64_t>(last, soundfirst + sounddays - 1) -
                          std::min<int64_t>(first, soundfirst) + 1;
-    if (days > 4000 && days <= ketlin::maxdays) return 0;
+    if (days > 800 && days <= ketlin::maxdays) return 0;
   }
   auto& s = testsupport::fuzz::Scratch::get();
   for (std::size_t k = 0; k < ketlin::subbasins.size(); ++k) {
