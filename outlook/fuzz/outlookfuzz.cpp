@@ -210,4 +210,16 @@ std::vector<Seed> outlookyearseeds() {
   return seeds;
 }
 
+// Byte 0 the history file, byte 1 the modes, then the file's bytes.
+std::vector<Seed> outlookhistoryseeds() {
+  std::vector<Seed> seeds;
+  for (unsigned char k = 0; k < historyfiles.size(); ++k) {
+    for (unsigned char opts : {0x00, 0x38}) {
+      seeds.push_back({std::string(historyfiles[k]) + "_" + std::to_string(opts),
+                       withhead({k, opts}, original(historyfiles[k]))});
+    }
+  }
+  return seeds;
+}
+
 }  // namespace outlookfuzz

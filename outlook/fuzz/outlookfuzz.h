@@ -10,6 +10,7 @@
 // from reset module states, as a program run does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -50,5 +51,12 @@ void restore(int32_t interval, bool levelmode, bool docms);
 std::vector<testsupport::fuzz::Seed> otlkwgtsseeds();
 std::vector<testsupport::fuzz::Seed> outlooksetupseeds();
 std::vector<testsupport::fuzz::Seed> outlookyearseeds();
+std::vector<testsupport::fuzz::Seed> outlookhistoryseeds();
+
+// The history files that readhistory reads for the lake (its meteorology
+// over the lake, two of its land subbasins' provisional meteorology, the
+// runoff summary, the evaporation model's output).
+inline constexpr std::array<const char*, 6> historyfiles{"STC00.PRV", "STC01.PRV", "STC02.PRV",
+                                                         "STCALL.SUM", "ZSEVAPPR.STC", "ZSEVAP.STC"};
 
 }  // namespace outlookfuzz

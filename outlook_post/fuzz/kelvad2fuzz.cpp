@@ -266,7 +266,8 @@ const std::string& original(Step step, const std::string& file) {
 namespace {
 
 // The days from the plot start (record 7) to the forecast end (record 6) of
-// a basin header file's bytes; 0 when a date does not read.
+// a basin header file's bytes; 0 when a date does not read or lies outside
+// the calendar.
 int64_t periodof(std::string_view header) {
   static const basin::ff::Format date("(2I3, I5)");
   constexpr std::size_t reclen = 12;
@@ -276,8 +277,9 @@ int64_t periodof(std::string_view header) {
     if (header.size() < at + 11) return 0;
     int32_t d = 0, m = 0, y = 0;
     if (!date.read(header.substr(at, 11), &d, &m, &y)) return 0;
+    // A date outside the calendar is refused at once.
     const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
-    if (!s) return 0;
+    if (!s || !basin::calendar::isday(*s)) return 0;
     seq[k] = *s;
   }
   return seq[1] - seq[0] + 1;
