@@ -60,7 +60,8 @@ class OutputFile {
   // After a failed write the new file is given up.
   bool flush(bool force = false);
   // Adds bytes to the buffer, writing the buffer out first when the two
-  // would pass 256 KiB (the memory the buffer takes stays small).
+  // would pass 128 KiB (the memory the buffer takes stays small); 32 KiB or
+  // more go to the file at once, after the buffer.
   bool append(std::string_view bytes);
   // Writes the rest and closes the new file.
   bool close();

@@ -408,9 +408,16 @@ bool OutputFile::flush(bool force) {
 
 bool OutputFile::append(std::string_view bytes) {
   constexpr std::size_t most = std::size_t{128} << 10;
+  constexpr std::size_t large = std::size_t{32} << 10;
   if (buffer_.size() + bytes.size() > most && !buffer_.empty() && !flush(true)) return false;
-  buffer_ += bytes;
-  return true;
+  if (bytes.size() < large) {
+    buffer_ += bytes;
+    return true;
+  }
+  // A large piece goes to the file as it stands, after what was gathered.
+  if (!buffer_.empty() && !flush(true)) return false;
+  if (!out_) return false;
+  return out_->file().write(bytes) || writefailure();
 }
 
 bool OutputFile::close() {
