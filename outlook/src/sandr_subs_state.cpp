@@ -160,6 +160,8 @@ void State::release() {
 
 int32_t threadcount() {
   constexpr int32_t most = 64;
+  // Each thread keeps a few pieces of a table in memory.
+  constexpr unsigned machinemost = 8;
   if (const char* text = std::getenv(std::string(threadsvariable).c_str())) {
     const std::string_view t(text);
     int32_t n = 0;
@@ -167,7 +169,7 @@ int32_t threadcount() {
     if (ec == std::errc() && end == t.data() + t.size() && n >= 1 && n <= most) return n;
   }
   const unsigned machine = std::thread::hardware_concurrency();
-  return machine == 0 ? 1 : static_cast<int32_t>(std::min<unsigned>(machine, most));
+  return machine == 0 ? 1 : static_cast<int32_t>(std::min<unsigned>(machine, machinemost));
 }
 
 // ---- Messages ------------------------------------------------------------------

@@ -25,7 +25,7 @@ const std::string threadsvar(sandr_subs::threadsvariable);
 
 TEST(OutlookThreads, CountFromTheEnvironmentOrTheMachine) {
   const unsigned hw = std::thread::hardware_concurrency();
-  const int32_t machine = hw == 0 ? 1 : static_cast<int32_t>(std::min(hw, 64u));
+  const int32_t machine = hw == 0 ? 1 : static_cast<int32_t>(std::min(hw, 8u));
   const std::pair<std::optional<std::string>, int32_t> cases[] = {
       {std::nullopt, machine}, {"1", 1}, {"3", 3}, {"64", 64}, {"0", machine}, {"65", machine},
       {"-2", machine},         {"2x", machine}, {"", machine}, {" 2", machine}};

@@ -247,8 +247,9 @@ inline constexpr std::string_view threadsvariable = "OUTLOOK_THREADS";
 // Threads for the work that is independent across variables and periods
 // (the quantiles of the tables, Brevik's diagnostic lines): the whole number
 // from 1 to 64 that OUTLOOK_THREADS holds, otherwise the machine's count
-// (std::thread::hardware_concurrency, 1 when unknown). With 1 everything runs
-// on the calling thread. The files are the same whatever the count.
+// (std::thread::hardware_concurrency, 1 when unknown, at most 8: each thread
+// holds pieces of a table in memory). With 1 everything runs on the calling
+// thread. The files are the same whatever the count.
 int32_t threadcount();
 
 // ---- Options of a run ----------------------------------------------------------------
