@@ -116,8 +116,8 @@ void writeyeardump(int32_t iy, std::string_view tag) {
   const std::vector<Dmy> days = seriesdates();
   if (failed()) return;
   const int32_t first = startyear();
-  // Each variable's grids made apart (on the run's workers) and written in
-  // order; a variable's days go into its own cells of specialdbgval.
+  // Each variable's grids made apart and written in order; a variable's
+  // days go into its own cells of specialdbgval.
   struct Grid {
     std::string text;
     std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
@@ -149,8 +149,8 @@ void writeyeardump(int32_t iy, std::string_view tag) {
     }
   };
   const auto take = [&](int32_t, Grid& g) { return out.append(g.text) && out.flush(); };
-  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
-  ss::detail::inorder<Grid>(*state.workers, variablecount(), make, take);
+  // One scenario year's grids are too little work to hand to other threads.
+  ss::detail::inorder<Grid>(variablecount(), 1, make, take);
 }
 
 void closeyeardump() {
@@ -232,8 +232,7 @@ void writevariabledumps() {
     if (!file->append(piece.text) || !file->flush()) return false;
     return item % runs != runs - 1 || file->commit();
   };
-  if (!state.workers) state.workers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
-  ss::detail::inorder<Lines>(*state.workers, variablecount() * runs, make, take);
+  ss::detail::inorder<Lines>(variablecount() * runs, ss::threadcount(), make, take);
 }
 
 }  // namespace brevik_main

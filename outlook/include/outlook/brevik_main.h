@@ -20,7 +20,6 @@
 
 namespace sandr_subs::detail {
 class OutputFile;
-class Workers;
 }
 
 namespace brevik_main {
@@ -84,8 +83,6 @@ struct State {
   int32_t dbgyears = 0;
   // O_OND.INT while the scenario years are written into it.
   std::unique_ptr<sandr_subs::detail::OutputFile> yeardump;
-  // The threads that make the diagnostic lines, kept for the whole run.
-  std::unique_ptr<sandr_subs::detail::Workers> workers;
 
   State();
   ~State();
