@@ -77,7 +77,9 @@ inline constexpr Choice evapchoices[] = {{Step::elmpout1, "ZSEV1950.INT"},
                                          {Step::elmpout2, "EBSNNM"}};
 // The runoff pass's outlook steps: the forecast length, the lake-wide
 // runoff summary, the year's evaporation output, the areas, the per-year
-// tables, the year list, the monthly quantile tables.
+// tables, the year list, the monthly quantile tables, the climatological
+// meteorology of the lake and of a land subbasin (longer than the inputs:
+// laid over their start, which holds the scenario days).
 inline constexpr Choice runoffchoices[] = {{Step::lumpout1, "LENGTH.SUP"},
                                            {Step::lumpout1, "SUPALL.SUM"},
                                            {Step::lumpout1, "ZSEV1950.INT"},
@@ -91,7 +93,9 @@ inline constexpr Choice runoffchoices[] = {{Step::lumpout1, "LENGTH.SUP"},
                                            {Step::lumpout2, "YEARFILE.INT"},
                                            {Step::lumpout2, "STOOTL1950.INT"},
                                            {Step::lumpout2, "SUPALL.SUM"},
-                                           {Step::lumpout2, "BSNNM"}};
+                                           {Step::lumpout2, "BSNNM"},
+                                           {Step::lumpout1, "SUP00.CLM", true},
+                                           {Step::lumpout1, "SUP01.CLM", true}};
 // The climatological quantile outlooks of both passes: the daily quantile
 // tables (longer than the inputs: laid over their start) and the header
 // files whose plot start and forecast end bound the output. Slower than the
