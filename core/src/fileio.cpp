@@ -42,26 +42,31 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
     case OpenMode::update: how = "r+b"; break;
     case OpenMode::create: how = "w+b"; break;
     case OpenMode::append: how = "ab"; break;
-    case OpenMode::createnew: break;
     case OpenMode::unknown:
       fp_ = std::fopen(p.c_str(), "r+b");
       if (!fp_) fp_ = std::fopen(p.c_str(), "w+b");
       break;
   }
-  if (mode == OpenMode::createnew) {
-    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fp_ = ::fdopen(fd, "w+b");
-      if (!fp_) ::close(fd);
-    }
-  } else if (mode != OpenMode::unknown) {
-    fp_ = std::fopen(p.c_str(), how);
-  }
+  if (mode != OpenMode::unknown) fp_ = std::fopen(p.c_str(), how);
   if (!fp_) return false;
   struct stat st {};
   if (::fstat(fileno(fp_), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(fp_);
     fp_ = nullptr;
+    return false;
+  }
+  path_ = p;
+  reclen_ = reclen;
+  last_ = Last::none;
+  return true;
+}
+
+bool File::adopt(int fd, const std::filesystem::path& p, std::size_t reclen) {
+  close();
+  if (fd < 0) return false;
+  fp_ = ::fdopen(fd, "w+b");
+  if (!fp_) {
+    ::close(fd);
     return false;
   }
   path_ = p;

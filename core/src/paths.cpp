@@ -3,11 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -275,10 +280,35 @@ bool samefile(const fs::path& a, const fs::path& b) {
   return !ec && same;
 }
 
+int createunique(int dirfd, const std::string& stem, std::string& made, unsigned mode) {
+  static constexpr std::string_view letters =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static std::atomic<std::uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t r = 0;
+    if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
+      r = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+          (static_cast<std::uint64_t>(::getpid()) << 40);
+    }
+    r ^= counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    std::string name = stem;
+    for (int i = 0; i < 8; ++i) {
+      name += letters[r % letters.size()];
+      r /= letters.size();
+    }
+    const int fd = ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd >= 0) {
+      made = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 namespace {
-// The new file is created with mode (umask applied) or, when exact is set,
-// given exactly those bits before the first byte is written.
-// Whatever stands under the new file's name (a stale file, or a link
+// Whatever stands under a new file's given name (a stale file, or a link
 // planted there) is removed, never followed; a directory stays and makes the
 // creation fail.
 void clearname(const fs::path& p) {
@@ -295,17 +325,42 @@ bool writeprotected(const fs::path& target) {
   return !ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
-bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bool exact) {
+// The new file for target, made exclusively: under a name of its own beside
+// the target, or under named. It gets exactly the bits *exact when given,
+// otherwise those of the file it replaces (the umask's default when there is
+// none), before its first byte. The descriptor, or -1; made names the file.
+int makenew(const fs::path& target, const fs::path& named, fs::path& made, const mode_t* exact) {
+  int fd = -1;
+  if (named.empty()) {
+    std::string name;
+    fd = createunique(AT_FDCWD, target.string() + ".new-", name);
+    if (fd >= 0) made = name;
+  } else {
+    clearname(named);
+    fd = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) made = named;
+  }
+  if (fd < 0) return -1;
+  struct stat old {};
+  const bool replaces = !exact && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if ((exact && ::fchmod(fd, *exact) != 0) || (replaces && ::fchmod(fd, old.st_mode & 0777) != 0)) {
+    ::close(fd);
+    ::unlink(made.c_str());
+    return -1;
+  }
+  return fd;
+}
+
+bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact) {
   if (writeprotected(target)) return false;
-  fs::path tmp = target;
-  tmp += ".new~";
-  clearname(tmp);
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  fs::path tmp;
+  const int fd = makenew(target, {}, tmp, exact);
   if (fd < 0) return false;
   std::size_t done = 0;
-  bool ok = !exact || ::fchmod(fd, mode) == 0;
+  bool ok = true;
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;
       break;
@@ -324,28 +379,25 @@ bool replacewith(const fs::path& target, std::string_view bytes, mode_t mode, bo
 }  // namespace
 
 bool replacefile(const fs::path& target, std::string_view bytes) {
-  return replacewith(target, bytes, 0644, false);
+  return replacewith(target, bytes, nullptr);
 }
 
 bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms) {
-  return replacewith(target, bytes, static_cast<mode_t>(perms & fs::perms::mask), true);
+  const auto mode = static_cast<mode_t>(perms & fs::perms::mask);
+  return replacewith(target, bytes, &mode);
 }
 
 Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover)
     : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
-  if (temp_.empty()) {
-    temp_ = beside(target_);
-    clearname(temp_);
-    created_ = file_.open(temp_, OpenMode::createnew);
-  } else {
-    created_ = file_.open(temp_, OpenMode::create);
+  fs::path made;
+  const int fd = makenew(target_, temp_, made, nullptr);
+  if (fd < 0) return;
+  temp_ = made;
+  created_ = file_.adopt(fd, temp_);
+  if (!created_) {
+    std::error_code ec;
+    fs::remove(temp_, ec);
   }
-}
-
-fs::path Replacement::beside(const fs::path& target) {
-  fs::path t = target;
-  t += ".new~";
-  return t;
 }
 
 Replacement::~Replacement() {

@@ -174,8 +174,9 @@ TEST(Paths, ReplaceFileIsAllOrNothing) {
 TEST(Paths, ReplaceFileWithExactPermissions) {
   namespace fs = std::filesystem;
   TempDir tmp;
-  // A world-readable old file and a stale temporary file of the same name:
-  // the new content never carries their modes.
+  // A world-readable old file and a stale file under the fixed name earlier
+  // versions gave their new file: the new content never carries their modes,
+  // and the stale file is not the writer's to touch.
   writefile(tmp / "SECRET", "old");
   fs::permissions(tmp / "SECRET", fs::perms::all);
   writefile(tmp / "SECRET.new~", "stale");
@@ -184,7 +185,8 @@ TEST(Paths, ReplaceFileWithExactPermissions) {
   EXPECT_TRUE(basin::paths::replacefile(tmp / "SECRET", "new", owner));
   EXPECT_EQ(readfile(tmp / "SECRET"), "new");
   EXPECT_EQ(fs::status(tmp / "SECRET").permissions(), owner);
-  EXPECT_FALSE(fs::exists(tmp / "SECRET.new~"));
+  EXPECT_EQ(readfile(tmp / "SECRET.new~"), "stale");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"SECRET", "SECRET.new~"}));
 }
 
 TEST(Paths, ReplaceFileKeepsTheTargetWhenAWriteFailsPartWay) {

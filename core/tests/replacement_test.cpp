@@ -1,12 +1,17 @@
 // The streaming replacement of a kept file and the reading of up to n records.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -20,14 +25,19 @@ TEST(Replacement, TargetChangesOnlyOnCommit) {
   {
     Replacement r(tmp / "KEEP.DAT");
     ASSERT_TRUE(r.isopen());
-    EXPECT_EQ(r.temp(), tmp / "KEEP.DAT.new~");
+    // Beside the target, under a name of its own.
+    EXPECT_EQ(r.temp().parent_path(), tmp.path());
+    EXPECT_EQ(r.temp().filename().string().rfind("KEEP.DAT.", 0), 0u) << r.temp();
+    Replacement other(tmp / "KEEP.DAT");
+    ASSERT_TRUE(other.isopen());
+    EXPECT_NE(other.temp(), r.temp());
     ASSERT_TRUE(r.file().writeline("new"));
     EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "old\r\n");
     ASSERT_TRUE(r.commit());
     EXPECT_FALSE(r.commit());  // once only
   }
   EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "new\r\n");
-  EXPECT_FALSE(fs::exists(tmp / "KEEP.DAT.new~"));
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), std::vector<std::string>{"KEEP.DAT"});
 }
 
 TEST(Replacement, AnUncommittedFileGoesOrStaysAsAsked) {
@@ -65,23 +75,25 @@ TEST(Replacement, FailuresLeaveTheTargetWhole) {
     EXPECT_FALSE(r.commit());
   }
   {
-    // Its content cannot be written out.
-    fs::create_symlink("/dev/full", tmp / "FULL.DAT");
+    // Its content cannot be written out: the disk is full.
     Replacement r(tmp / "KEEP.DAT", tmp / "FULL.DAT", Replacement::Leftover::keep);
     ASSERT_TRUE(r.isopen());
-    ASSERT_TRUE(r.file().writeline("buffered until the close"));
+    ASSERT_TRUE(r.file().write(std::string(2000, 'n')));  // buffered until the close
+    testsupport::DiskFull full(1000);
     EXPECT_FALSE(r.close());
     EXPECT_FALSE(r.commit());
   }
+  fs::remove(tmp / "FULL.DAT");
   {
     // The rename fails: the target is a directory.
     fs::create_directory(tmp / "ADIR");
     Replacement r(tmp / "ADIR");
     ASSERT_TRUE(r.isopen());
     EXPECT_FALSE(r.commit());
-    EXPECT_FALSE(fs::exists(Replacement::beside(tmp / "ADIR")));
+    EXPECT_FALSE(fs::exists(r.temp()));
   }
   EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "old\r\n");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"ADIR", "KEEP.DAT"}));
 }
 
 TEST(ReadUpTo, StopsWhereTheFileEndsAndSizesTheBufferToIt) {
@@ -112,36 +124,116 @@ TEST(ReadUpTo, StopsWhereTheFileEndsAndSizesTheBufferToIt) {
 
 namespace {
 
-// A link planted under the new file's name is removed, never written
-// through; a read-only target is not replaced and keeps its mode.
-TEST(Replacement, PlantedLinksAndWriteProtection) {
+// Links planted where a new file could be expected (the fixed name earlier
+// versions used, and a caller's given name) are never written through, a
+// read-only target is not replaced and keeps its mode, and whatever the
+// outcome no new file stays beside the target.
+TEST(Replacement, PlantedLinksWriteProtectionAndNoLeftovers) {
+  enum class Writer { streaming, named, whole, exact };
   const struct {
     const char* what;
-    bool streaming;
-  } writers[] = {{"streaming", true}, {"whole", false}};
+    Writer writer;
+  } writers[] = {{"streaming", Writer::streaming},
+                 {"streaming under a given name", Writer::named},
+                 {"whole", Writer::whole},
+                 {"whole with exact permissions", Writer::exact}};
   for (const auto& w : writers) {
     SCOPED_TRACE(w.what);
     testsupport::TempDir tmp;
-    const auto replace = [&](const fs::path& target, const std::string& bytes) {
-      if (!w.streaming) return basin::paths::replacefile(target, bytes);
-      Replacement r(target);
+    const fs::path target = tmp / "KEEP.DAT";
+    const auto replace = [&](const std::string& bytes) {
+      switch (w.writer) {
+        case Writer::whole: return basin::paths::replacefile(target, bytes);
+        case Writer::exact:
+          return basin::paths::replacefile(target, bytes, fs::perms::owner_read | fs::perms::owner_write);
+        case Writer::streaming:
+        case Writer::named: break;
+      }
+      Replacement r(target, w.writer == Writer::named ? tmp / "NEW.DAT" : fs::path());
       return r.isopen() && r.file().write(bytes) && r.commit();
     };
     testsupport::writefile(tmp / "OUTSIDE", "must stay");
-    testsupport::writefile(tmp / "KEEP.DAT", "old");
+    testsupport::writefile(target, "old");
+    // One link to an existing file, one to a file that following it would
+    // create, one at the caller's name.
     fs::create_symlink(tmp / "OUTSIDE", tmp / "KEEP.DAT.new~");
-    EXPECT_TRUE(replace(tmp / "KEEP.DAT", "new"));
-    EXPECT_EQ(testsupport::readfile(tmp / "OUTSIDE"), "must stay");
-    EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "new");
-    EXPECT_FALSE(fs::is_symlink(tmp / "KEEP.DAT"));
+    fs::create_symlink(tmp / "CREATED", tmp / "KEEP.DAT.new");
+    fs::create_symlink(tmp / "OUTSIDE", tmp / "NEW.DAT");
+    // The caller's name is the writer's own: what stood there is gone.
+    std::vector<std::string> after{"KEEP.DAT", "KEEP.DAT.new", "KEEP.DAT.new~", "OUTSIDE"};
+    if (w.writer != Writer::named) after.insert(after.begin() + 3, "NEW.DAT");
+    const auto unharmed = [&] {
+      EXPECT_EQ(testsupport::readfile(tmp / "OUTSIDE"), "must stay");
+      EXPECT_FALSE(fs::exists(tmp / "CREATED"));
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+      EXPECT_EQ(testsupport::entrynames(tmp.path()), after);
+    };
+
+    EXPECT_TRUE(replace("new"));
+    EXPECT_EQ(testsupport::readfile(target), "new");
+    unharmed();
+
+    {
+      testsupport::DiskFull full(1000);
+      EXPECT_FALSE(replace(std::string(100000, 'x')));
+    }
+    EXPECT_EQ(testsupport::readfile(target), "new");
+    unharmed();
 
     const fs::perms readonly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(tmp / "KEEP.DAT", readonly);
-    EXPECT_FALSE(replace(tmp / "KEEP.DAT", "newer"));
-    EXPECT_EQ(testsupport::readfile(tmp / "KEEP.DAT"), "new");
-    EXPECT_EQ(fs::status(tmp / "KEEP.DAT").permissions(), readonly);
-    EXPECT_FALSE(fs::exists(tmp / "KEEP.DAT.new~"));
+    fs::permissions(target, readonly);
+    EXPECT_FALSE(replace("newer"));
+    EXPECT_EQ(testsupport::readfile(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), readonly);
+    unharmed();
   }
+}
+
+// The new file carries the permission bits of the file it replaces; a new
+// target gets the umask's default.
+TEST(Replacement, NewFileKeepsTheModeOfTheFileItReplaces) {
+  const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const auto usual = static_cast<fs::perms>(0666 & ~mask);
+  for (const bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming);
+    testsupport::TempDir tmp;
+    const auto replace = [&](const fs::path& target) {
+      if (!streaming) return basin::paths::replacefile(target, "new");
+      Replacement r(target);
+      return r.isopen() && r.file().write("new") && r.commit();
+    };
+    testsupport::writefile(tmp / "OLD.DAT", "old");
+    fs::permissions(tmp / "OLD.DAT", kept);
+    ASSERT_TRUE(replace(tmp / "OLD.DAT"));
+    EXPECT_EQ(fs::status(tmp / "OLD.DAT").permissions(), kept);
+    ASSERT_TRUE(replace(tmp / "FRESH.DAT"));
+    EXPECT_EQ(fs::status(tmp / "FRESH.DAT").permissions(), usual);
+  }
+}
+
+// Names of their own for callers that make files inside a directory they
+// hold open: each call a new name, nothing already there opened.
+TEST(Paths, CreateUniqueMakesANewNameEachTime) {
+  testsupport::TempDir tmp;
+  const int dirfd = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirfd, 0);
+  std::vector<std::string> made;
+  for (int i = 0; i < 20; ++i) {
+    std::string name;
+    const int fd = basin::paths::createunique(dirfd, ".part-", name, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(name.size(), 14u) << name;
+    EXPECT_EQ(name.rfind(".part-", 0), 0u) << name;
+    EXPECT_EQ(fs::status(tmp / name).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    made.push_back(name);
+  }
+  ::close(dirfd);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(std::unique(made.begin(), made.end()), made.end());
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), made);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "basin/datafiles.h"
 #include "kelvad2.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/kelvad2files.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
@@ -291,6 +293,7 @@ TEST(Kelvad2Cpffsrom, FileFailuresNameTheFileAndLeaveEvpparamAndDescriptor) {
     std::function<void(EvapLake&)> spoil;
     std::string message;  // followed by the lake directory and the file
     std::string file;
+    rlim_t fullat = 0;  // when not 0: the disk is full at this file size during the run
   } cases[] = {
       {"no EBSNNM", [](EvapLake& l) { fs::remove(l.dir / "EBSNNM"); }, "Error opening file ", "EBSNNM"},
       {"EBSNNM without record 8",
@@ -344,9 +347,7 @@ TEST(Kelvad2Cpffsrom, FileFailuresNameTheFileAndLeaveEvpparamAndDescriptor) {
        },
        "Error reading file ", "EVPPARAM.SUP"},
       // The new file cannot be written out: the old one must survive whole.
-      {"NEWPARAM.SUP on a full device",
-       [](EvapLake& l) { fs::create_symlink("/dev/full", l.dir / "NEWPARAM.SUP"); }, "Error writing file ",
-       "NEWPARAM.SUP"},
+      {"NEWPARAM.SUP on a full disk", [](EvapLake&) {}, "Error writing file ", "NEWPARAM.SUP", 512},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -354,13 +355,33 @@ TEST(Kelvad2Cpffsrom, FileFailuresNameTheFileAndLeaveEvpparamAndDescriptor) {
     c.spoil(lake);
     const std::string ebsnnm = lake.file("EBSNNM");
     const std::string evpparam = lake.file("EVPPARAM.SUP");
-    EXPECT_EQ(lake.run(), 1);
+    if (c.fullat != 0) {
+      ASSERT_GT(evpparam.size(), c.fullat);
+    }
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.fullat != 0) full.emplace(c.fullat);
+      EXPECT_EQ(lake.run(), 1);
+    }
     EXPECT_EQ(lake.texts(),
               (std::vector<std::string>{"CPFFSROM: " + c.message + lake.lakedir + c.file, tbevap, tbstep}));
     EXPECT_EQ(lake.file("EBSNNM"), ebsnnm);
     EXPECT_EQ(lake.file("EVPPARAM.SUP"), evpparam);
     EXPECT_TRUE(fs::exists(lake.dir / "ERROR.INT"));
   }
+}
+
+// Anyone who can write into the lake directory could plant a link under the
+// new file's fixed name: the step removes it and never writes through it.
+TEST(Kelvad2Cpffsrom, ALinkPlantedAtNewparamIsNeverFollowed) {
+  EvapLake lake;
+  writefile(lake.top / "OUTSIDE", "must stay");
+  fs::create_symlink(lake.top / "OUTSIDE", lake.dir / "NEWPARAM.SUP");
+  ASSERT_EQ(lake.run(), 0);
+  EXPECT_EQ(readfile(lake.top / "OUTSIDE"), "must stay");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(lake.dir / "NEWPARAM.SUP")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lake.dir / "EVPPARAM.SUP")));
+  EXPECT_EQ(testsupport::readlines(lake.dir / "EVPPARAM.SUP")[15], " 31  5 1951");
 }
 
 TEST(Kelvad2Cpffsrom, EvpparamSpelledInLowerCaseIsReplacedUnderItsOwnName) {

@@ -20,8 +20,6 @@ enum class OpenMode {
   create,   // new file, or an existing one emptied; reading and writing
   unknown,  // existing file kept as it is, or a new one; reading and writing
   append,   // existing or new file, writing at its end
-  createnew,  // a new file only, made exclusively (nothing standing under the
-              // name, a symbolic link in particular, is opened); reading and writing
 };
 
 enum class ReadStatus { ok, eof, error };
@@ -37,6 +35,10 @@ class File {
 
   // Opens the path exactly as given (callers resolve system names first).
   bool open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen = 0);
+  // Takes over fd, a descriptor open for reading and writing, as the file at
+  // p (for files made by other means than open, such as a new file made
+  // exclusively). The descriptor is closed when that fails.
+  bool adopt(int fd, const std::filesystem::path& p, std::size_t reclen = 0);
   bool isopen() const { return fp_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
 

@@ -55,9 +55,22 @@ class LookupScope {
 // "." and ".." all seen through).
 bool samefile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Makes a new file exclusively under a name of its own: stem followed by
+// eight random letters and digits, another tried while a name is taken. The
+// name is relative to the directory open as dirfd (AT_FDCWD for the current
+// directory; an absolute stem needs none). Nothing that already stands under
+// a name is opened, a symbolic link in particular. Returns the descriptor,
+// open for reading and writing and closed on exec, with the permission bits
+// mode less the umask, and sets made to the name; -1 (errno set) when no
+// file could be made.
+int createunique(int dirfd, const std::string& stem, std::string& made, unsigned mode = 0666);
+
 // Writes bytes to a new file beside target and renames it over target, so a
 // failure leaves the old file whole. Returns false on any failure (the
-// temporary file is then removed).
+// new file is then removed). The new file is made as createunique makes it,
+// under the target's name and a random suffix, and carries the permission
+// bits of the file it replaces (the umask's default for a new target).
+// A target the user made read-only (no owner write bit) is not replaced.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes);
 // The same, the new file carrying exactly the permission bits perms (no
 // umask) from before its first byte: for files that hold secrets.
@@ -65,15 +78,17 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes,
                  std::filesystem::perms perms);
 
 // A file the user keeps, replaced by one written as a stream: the new
-// content goes to a new file beside the target (target + ".new~", or a
-// file the caller names), and commit puts it in place of the target with
-// one rename. Until then the target is untouched. A new file that is not
+// content goes to a new file beside the target, and commit puts it in place
+// of the target with one rename. Until then the target is untouched.
+// The new file is made exclusively, never through a link: by default under
+// a name of its own (as replacefile makes it); under a name the caller
+// gives, whatever stood there (a stale file, a planted link) is removed
+// first, and a directory there makes the creation fail. It carries the
+// permission bits of the target it replaces. A new file that is not
 // committed is removed when the object dies, unless it was made with
 // Leftover::keep (a step that leaves its partly written file for
-// inspection). The default new file is made exclusively: whatever stood
-// under its name (a planted link in particular) is removed, not followed.
-// A target the user made read-only (no owner write bit) is not replaced:
-// commit fails and the target keeps its content and mode.
+// inspection). A target the user made read-only (no owner write bit) is
+// not replaced: commit fails and the target keeps its content and mode.
 class Replacement {
  public:
   enum class Leftover { remove, keep };
@@ -82,15 +97,14 @@ class Replacement {
                        Leftover leftover = Leftover::remove);
   ~Replacement();
   Replacement(const Replacement&) = delete;
-
-  // The new file's default name: target + ".new~".
-  static std::filesystem::path beside(const std::filesystem::path& target);
   Replacement& operator=(const Replacement&) = delete;
 
   // The new file could be created; its text and record writes go to file().
   bool isopen() const { return file_.isopen(); }
   File& file() { return file_; }
   const std::filesystem::path& target() const { return target_; }
+  // The new file's name (empty when it could not be made under a name of
+  // its own).
   const std::filesystem::path& temp() const { return temp_; }
 
   // Writes out and closes the new file; false when that failed.

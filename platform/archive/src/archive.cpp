@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "basin/paths.h"
+
 namespace archive {
 
 namespace fs = std::filesystem;
@@ -324,15 +326,10 @@ bool Archive::extractindex(std::int64_t index, const std::string& name, int dirf
                                         " \"" + name + "\" (" + ziptext(za_) + ")");
   }
 
-  // A new file of our own beside the final name: O_EXCL and O_NOFOLLOW make
-  // sure nothing that already stands there (a link in particular) is opened.
+  // A new file of our own beside the final name, made exclusively: nothing
+  // that already stands there (a link in particular) is opened.
   std::string tmp;
-  int fd = -1;
-  for (int k = 0; k < 100 && fd < 0; ++k) {
-    tmp = ".extract" + std::to_string(::getpid()) + "-" + std::to_string(k) + ".tmp";
-    fd = ::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = basin::paths::createunique(dirfd, ".extract-", tmp, 0644);
   if (fd < 0) {
     const std::string reason = std::strerror(errno);
     zip_fclose(zf);

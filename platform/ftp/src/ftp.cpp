@@ -1,16 +1,13 @@
 #include "ftp/ftp.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <random>
 #include <utility>
+
+#include "basin/fileio.h"
+#include "basin/paths.h"
 
 namespace ftp {
 
@@ -57,28 +54,8 @@ void globalinit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// A new file beside target ("<target>.ftpXXXXXXXX"), created exclusively with
-// the usual permission bits; -1 when it cannot be created.
-int createbeside(const fs::path& target, fs::path& made) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".ftp%08x", rd() ^ (counter.fetch_add(1) * 2654435761u));
-    fs::path candidate = target;
-    candidate += suffix;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      made = std::move(candidate);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
 struct Transfer {
-  int fd = -1;
+  basin::File* file = nullptr;
   bool writeerror = false;
   const StopCheck* stop = nullptr;
   const Progress* progress = nullptr;
@@ -87,19 +64,12 @@ struct Transfer {
 
 size_t onwrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  size_t n = size * count;
-  const size_t all = n;
-  while (n > 0) {
-    const ssize_t w = ::write(t->fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      t->writeerror = true;
-      return 0;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
+  const size_t n = size * count;
+  if (!t->file->write(data, n)) {
+    t->writeerror = true;
+    return 0;
   }
-  return all;
+  return n;
 }
 
 int onprogress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -206,24 +176,20 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   const std::string name(remotename);
   const std::string what = where + " \"" + name + "\": ";
 
-  fs::path temp;
-  const int fd = createbeside(local, temp);
-  if (fd < 0) {
+  // The download goes to a new file beside the local one, which it replaces
+  // only when complete.
+  basin::paths::Replacement replacement(local);
+  if (!replacement.isopen()) {
     return fail(Status::writefailed, what + std::string(describe(Status::writefailed)) + " (" +
                                          local.string() + ")");
   }
 
   CURL* h = curl_easy_init();
-  if (!h) {
-    ::close(fd);
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return fail(Status::failed, what + std::string(describe(Status::failed)));
-  }
+  if (!h) return fail(Status::failed, what + std::string(describe(Status::failed)));
   const std::string url = "ftp://" + urlhost(server_.host) + ":" + std::to_string(server_.port) +
                           "/" + percentencode(name);
   Transfer t;
-  t.fd = fd;
+  t.file = &replacement.file();
   t.stop = &stop;
   t.progress = &progress;
   char errbuf[CURL_ERROR_SIZE] = {};
@@ -258,7 +224,7 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
   curl_easy_cleanup(h);
 
-  const bool closed = ::close(fd) == 0;
+  const bool closed = replacement.close();
   Status s = Status::ok;
   switch (res) {
     case CURLE_OK: s = closed ? Status::ok : Status::writefailed; break;
@@ -277,17 +243,15 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
     case CURLE_ABORTED_BY_CALLBACK: s = t.stopped ? Status::cancelled : Status::failed; break;
     default: s = t.writeerror ? Status::writefailed : Status::failed; break;
   }
-  std::error_code ec;
   if (s == Status::ok) {
-    fs::rename(temp, local, ec);
-    if (!ec) {
+    if (replacement.commit()) {
       status_ = Status::ok;
       message_.clear();
       return true;
     }
     s = Status::writefailed;
   }
-  fs::remove(temp, ec);
+  replacement.discard();
   std::string text = what + std::string(describe(s));
   if (s == Status::writefailed) {
     text += " (" + local.string() + ")";

@@ -40,12 +40,7 @@ std::uint16_t closedport() {
   return ntohs(a.sin_port);
 }
 
-// The names in a directory.
-std::vector<std::string> names(const fs::path& dir) {
-  std::vector<std::string> v;
-  for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
-  return v;
-}
+using testsupport::entrynames;
 
 }  // namespace
 
@@ -76,7 +71,7 @@ TEST(FtpNames, ControlCharactersAndEmptyNamesAreRefused) {
   ASSERT_TRUE(c.setserver({"127.0.0.1", closedport(), user, password}));
   EXPECT_FALSE(c.fetch("a\r\nDELE b", tmp / "OUT"));
   EXPECT_EQ(c.status(), Status::badname);
-  EXPECT_TRUE(names(tmp.path()).empty());
+  EXPECT_TRUE(entrynames(tmp.path()).empty());
 }
 
 TEST(FtpServerSettings, HostsPortsAndLoginsThatCannotBeSentAreRefused) {
@@ -120,7 +115,7 @@ TEST(FtpFetch, ConnectionRefusedIsAConnectFailureAndWritesNothing) {
   EXPECT_NE(c.message().find("127.0.0.1"), std::string::npos);
   EXPECT_EQ(c.message().find(password), std::string::npos);
   EXPECT_EQ(readfile("OLD.TXT"), "old\r\n");
-  EXPECT_EQ(names(tmp.path()), std::vector<std::string>{"OLD.TXT"});
+  EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{"OLD.TXT"});
 }
 
 // Against a real server on loopback.
@@ -164,9 +159,7 @@ TEST_F(FtpLoopback, FilesArriveInAsciiModeUnderTheirExactNames) {
   // An existing file is replaced; an empty remote file gives an empty file.
   ASSERT_TRUE(c.fetch("EMPTY.TXT", out / "A")) << c.message();
   EXPECT_EQ(readfile(out / "A"), "");
-  std::vector<std::string> got = names(out);
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(entrynames(out), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(FtpLoopback, FailuresLeaveTheOldFileAndNeverNameThePassword) {
@@ -189,7 +182,7 @@ TEST_F(FtpLoopback, FailuresLeaveTheOldFileAndNeverNameThePassword) {
     EXPECT_EQ(c.status(), k.status) << c.message();
     EXPECT_EQ(c.message().find(k.pw), std::string::npos) << c.message();
     EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
-    EXPECT_EQ(names(out), std::vector<std::string>{"KEEP"});
+    EXPECT_EQ(entrynames(out), std::vector<std::string>{"KEEP"});
   }
 }
 
@@ -203,5 +196,5 @@ TEST_F(FtpLoopback, StopCheckCancelsTheTransfer) {
   EXPECT_EQ(c.status(), Status::cancelled);
   EXPECT_GE(asked, 1);
   EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
-  EXPECT_EQ(names(out), std::vector<std::string>{"KEEP"});
+  EXPECT_EQ(entrynames(out), std::vector<std::string>{"KEEP"});
 }

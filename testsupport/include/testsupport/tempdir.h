@@ -38,6 +38,9 @@ std::vector<std::string> readlines(const std::filesystem::path& p);
 // The lines joined, each followed by CRLF, as the system writes text files.
 std::string crlf(const std::vector<std::string>& lines);
 
+// The names of the entries of dir (links not followed), sorted.
+std::vector<std::string> entrynames(const std::filesystem::path& dir);
+
 // The files below dir that this process holds open (from /proc/self/fd).
 std::vector<std::string> openfilesunder(const std::filesystem::path& dir);
 

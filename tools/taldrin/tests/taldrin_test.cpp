@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -95,12 +96,19 @@ TEST(TaldrinRun, FailureKeepsTheEarlierEvtpWhole) {
   EXPECT_EQ(readfile(tmp / "EVTP.DAT"), "old\r\n");
   fs::remove(tmp / longname);
 
-  // EVTP.DAT cannot be written.
-  fs::create_directory(tmp / "EVTP.DAT.new~");
+  // EVTP.DAT cannot be written: the disk is full, or the user made the
+  // file read-only. Nothing of the attempt stays beside it.
+  {
+    testsupport::DiskFull full(2);
+    EXPECT_EQ(runtaldrin(err), 1);
+  }
+  EXPECT_EQ(err, "Taldrin: cannot write EVTP.DAT\n");
+  EXPECT_EQ(readfile(tmp / "EVTP.DAT"), "old\r\n");
+  fs::permissions(tmp / "EVTP.DAT", fs::perms::owner_read);
   EXPECT_EQ(runtaldrin(err), 1);
   EXPECT_EQ(err, "Taldrin: cannot write EVTP.DAT\n");
   EXPECT_EQ(readfile(tmp / "EVTP.DAT"), "old\r\n");
-  EXPECT_TRUE(fs::is_directory(tmp / "EVTP.DAT.new~"));
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"EA.STN", "EVTP.DAT"}));
 }
 
 TEST(TaldrinProgram, ExitCodeAndFile) {

@@ -10,8 +10,6 @@
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
-#include "basin/fileio.h"
-#include "basin/paths.h"
 
 namespace vesko {
 
@@ -136,11 +134,10 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   const std::string base = spelled.substr(folder.size());
   const std::string outname = folder + outputname(base);
   const fs::path outpath = basin::paths::resolve((dir / outname).string());
-  // A name longer than the program takes, or one whose daily data file (or
-  // the new file written beside it) would be the station file itself (a .DAT
-  // name, or a pattern like *.*), is refused before anything is deleted.
-  if (base.size() > namewidth || base.empty() || basin::paths::samefile(inpath, outpath) ||
-      basin::paths::samefile(inpath, basin::paths::Replacement::beside(outpath))) {
+  // A name longer than the program takes, or one whose daily data file
+  // would be the station file itself (a .DAT name, or a pattern like *.*),
+  // is refused before anything is deleted.
+  if (base.size() > namewidth || base.empty() || basin::paths::samefile(inpath, outpath)) {
     invalidformat(out, name);
     return Outcome::invalid;
   }

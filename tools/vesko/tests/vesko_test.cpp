@@ -50,13 +50,7 @@ std::string summary(int done, int of) {
   return s.str();
 }
 
-// The names in the directory, sorted.
-std::vector<std::string> names(const fs::path& dir) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+using testsupport::entrynames;
 
 // Runs a program of the build tree without a shell; returns its exit status.
 int runbinary(const std::string& program, const std::vector<std::string>& args) {
@@ -101,7 +95,7 @@ TEST(VeskoConvert, EvaporationStationWithThreeDayGapAcrossTheYear) {
                                              "-999-999-999-999\r\n"
                                              "-999-999-999-999\r\n"
                                              "  12  22  32 999\r\n");
-  EXPECT_EQ(names(tmp.path()), (std::vector<std::string>{"EU123.DAT", "EU123.STN"}));
+  EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EU123.DAT", "EU123.STN"}));
 }
 
 TEST(VeskoConvert, RunoffStationReadsThreeValuesAndBlankIdCharactersBecomeZero) {
@@ -170,7 +164,7 @@ TEST(VeskoRun, OneBadFileAmongTwo) {
             " Converting EA.STN       to Vorne format\n&.\n Invalid file format - EB.STN\n\n\n" +
                 summary(1, 2));
   // The bad file's output, an earlier one included, is gone; nothing half-written stays.
-  EXPECT_EQ(names(tmp.path()), (std::vector<std::string>{"EA.DAT", "EA.STN", "EB.STN"}));
+  EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EA.DAT", "EA.STN", "EB.STN"}));
 }
 
 TEST(VeskoRun, InvalidStationFilesLeaveNoOutput) {
@@ -211,13 +205,13 @@ TEST(VeskoRun, InvalidStationFilesLeaveNoOutput) {
     const Result r = runvesko({"EB.STN"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.console, c.console + summary(0, 1));
-    EXPECT_EQ(names(tmp.path()), std::vector<std::string>{"EB.STN"});
+    EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{"EB.STN"});
   }
 }
 
 TEST(VeskoRun, OutputThatWouldBeTheInputIsRefused) {
   // Converting these would delete the station file before reading it.
-  const char* cases[] = {"EU1.DAT", "eu1.dat", "DAT", "EU1.DAT.new~"};
+  const char* cases[] = {"EU1.DAT", "eu1.dat", "DAT"};
   for (const char* name : cases) {
     SCOPED_TRACE(name);
     TempDir tmp;
@@ -226,8 +220,20 @@ TEST(VeskoRun, OutputThatWouldBeTheInputIsRefused) {
     const Result r = runvesko({name});
     EXPECT_EQ(r.console,
               "\n Invalid file format - " + std::string(name) + "\n\n\n" + summary(0, 1));
-    EXPECT_EQ(names(tmp.path()), std::vector<std::string>{name});
+    EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{name});
     EXPECT_EQ(readfile(tmp / name), content);
+  }
+  {
+    // The new daily data file is made under a name of its own: a station
+    // file under the name earlier versions gave it is converted like any
+    // other and stays as it was.
+    TempDir tmp;
+    const std::string content = header + "  1  1 2000   1   2   3   4\r\n";
+    writefile(tmp / "EU1.DAT.new~", content);
+    const Result r = runvesko({"EU1.DAT.new~"});
+    EXPECT_EQ(r.console, " Converting EU1.DAT.new~ to Vorne format\n&." + summary(1, 1));
+    EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EU1.DAT", "EU1.DAT.new~"}));
+    EXPECT_EQ(readfile(tmp / "EU1.DAT.new~"), content);
   }
 
   TempDir tmp;
@@ -257,7 +263,7 @@ TEST(VeskoRun, StopsOnAMissingFileAndOnYearZero) {
   EXPECT_EQ(r.console,
             " Converting EA.STN       to Vorne format\n&."
             " Converting EB.STN       to Vorne format\n&. Year .LE. BaseYear\n");
-  EXPECT_EQ(names(tmp.path()), (std::vector<std::string>{"EA.DAT", "EA.STN", "EB.STN", "EC.STN"}));
+  EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EA.DAT", "EA.STN", "EB.STN", "EC.STN"}));
 
   // A blank last line reads as the date 0/0/0: the header pass stops.
   writefile(tmp / "EB.STN", header + day1 + "\r\n");
@@ -279,7 +285,7 @@ TEST(VeskoRun, MissingOrTooLongFileSpecification) {
   // A name that the listing finds but that does not fit is not cut short.
   const Result r = runvesko({"EU*.STN"});
   EXPECT_EQ(r.console, "\n Invalid file format - EU1234567.STN\n\n\n" + summary(0, 1));
-  EXPECT_EQ(names(tmp.path()), std::vector<std::string>{"EU1234567.STN"});
+  EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{"EU1234567.STN"});
 }
 
 TEST(VeskoRun, UnwritableOutputIsReportedAndNotCounted) {
@@ -290,7 +296,7 @@ TEST(VeskoRun, UnwritableOutputIsReportedAndNotCounted) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.console,
             " Converting EU1.STN      to Vorne format\n&. Error writing EU1.DAT\n" + summary(0, 1));
-  EXPECT_EQ(names(tmp.path()), (std::vector<std::string>{"EU1.DAT", "EU1.STN"}));
+  EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EU1.DAT", "EU1.STN"}));
 }
 
 TEST(VeskoParts, DaySequenceOutputNameAndWildcards) {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "textcase.h"
 
@@ -21,19 +22,10 @@ bool copyreplacing(const fs::path& src, const fs::path& dest) {
   std::error_code ec;
   if (!fs::is_regular_file(src, ec)) return false;
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
-  fs::path tmp = dest;
-  tmp += ".new~";
-  if (!fs::copy_file(src, tmp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, dest, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return false;
-  }
-  return true;
+  basin::File in;
+  std::string bytes;
+  if (!in.open(src, basin::OpenMode::read) || !in.readall(bytes)) return false;
+  return basin::paths::replacefile(dest, bytes);
 }
 
 bool renamefile(const fs::path& src, const fs::path& dest) {

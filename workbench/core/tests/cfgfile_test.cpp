@@ -10,6 +10,7 @@
 #include "tarv/credentials.h"
 #include "tarv/forecastcfg.h"
 #include "tarv/myglobal.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -593,17 +594,21 @@ TEST_F(CfgFile, WriteFailuresLeaveTheOldFileWhole) {
 
   errors.clear();
   writefile(tmp / "Tarv.CFG", "old\r\n");
-  fs::create_directory(tmp / "Tarv.CFG.new~");  // the new file cannot be made
-  EXPECT_FALSE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  {
+    testsupport::DiskFull full(100);  // the new file cannot be written out
+    EXPECT_FALSE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  }
   EXPECT_EQ(errors, Lines{"Error writing to the configuration file:\n(" + tmp.dir() + "Tarv.CFG)"});
   EXPECT_EQ(readfile(tmp / "Tarv.CFG"), "old\r\n");
-  fs::remove(tmp / "Tarv.CFG.new~");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (Lines{"T.CFG", "Tarv.CFG", "cred"}));
 
-  // The credentials store that cannot be written is reported; the rest of
-  // the configuration is still saved, without the password.
+  // The credentials store that cannot be written (the user made it
+  // read-only) is reported; the rest of the configuration is still saved,
+  // without the password.
   errors.clear();
   fs::create_directories(creds.parent_path());
-  fs::create_directory(creds.string() + ".new~");
+  writefile(creds, "");
+  fs::permissions(creds, fs::perms::owner_read);
   c.FTPEntries = 1;
   c.FTPInfoArr[1] = ftp("a", "h", "u", "secret", "", "");
   EXPECT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));

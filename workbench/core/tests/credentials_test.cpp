@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tarv/credentials.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -140,7 +141,15 @@ TEST(Credentials, FailuresLeaveTheOldFileWhole) {
   TCredentialStore store(tmp / "creds");
   ASSERT_TRUE(store.Load());
   store.SetPassword("A", "2");
-  fs::create_directory(tmp / "creds.new~");  // the temporary file cannot be made
+  fs::permissions(tmp / "creds", fs::perms::owner_read);  // the user made it read-only
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(readfile(tmp / "creds"), "A=1\n");
+  EXPECT_EQ(fs::status(tmp / "creds").permissions(), fs::perms::owner_read);
+  fs::permissions(tmp / "creds", fs::perms::owner_read | fs::perms::owner_write);
+  {
+    testsupport::DiskFull full(1);  // the new file cannot be written out
+    EXPECT_FALSE(store.Save());
+  }
+  EXPECT_EQ(readfile(tmp / "creds"), "A=1\n");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"adir", "creds", "plain"}));
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
 namespace tarv {
@@ -73,14 +74,22 @@ TEST(MyCopyFile, ReplacesTheDestinationWhole) {
   writefile(tmp / "FORECAST.CFG", "old\r\n");
   EXPECT_TRUE(MyCopyFile(tmp.dir() + "Tarv.CFG", tmp.dir() + "lake\\..\\FORECAST.CFG"));
   EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "new configuration\r\n");
-  EXPECT_FALSE(fs::exists(tmp / "FORECAST.CFG.new~"));
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"FORECAST.CFG", "Tarv.CFG", "lake"}));
   // A source found without regard to case; a missing source copies nothing.
   EXPECT_TRUE(MyCopyFile(tmp.dir() + "TARV.cfg", tmp.dir() + "copy"));
   EXPECT_EQ(readfile(tmp / "copy"), "new configuration\r\n");
   EXPECT_FALSE(MyCopyFile(tmp.dir() + "absent", tmp.dir() + "FORECAST.CFG"));
   EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "new configuration\r\n");
-  // Into a directory that does not exist: failure, nothing left behind.
+  // Into a directory that does not exist, or onto a full disk: failure,
+  // the destination whole, nothing left behind.
   EXPECT_FALSE(MyCopyFile(tmp.dir() + "Tarv.CFG", tmp.dir() + "nodir/F.CFG"));
+  writefile(tmp / "FORECAST.CFG", "old\r\n");
+  {
+    testsupport::DiskFull full(5);
+    EXPECT_FALSE(MyCopyFile(tmp.dir() + "Tarv.CFG", tmp.dir() + "FORECAST.CFG"));
+  }
+  EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "old\r\n");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"FORECAST.CFG", "Tarv.CFG", "copy", "lake"}));
 }
 
 TEST(DoFileWork, OperationsAndResults) {
