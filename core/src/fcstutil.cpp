@@ -21,11 +21,15 @@ State state;
 
 void State::reset() { *this = State{}; }
 
-std::optional<std::string> lakefilepath(std::string_view name, std::size_t limit) {
-  std::string p(vorneutil::trimmed(state.thislakedir));
+std::optional<std::string> lakefilepath(std::string_view dir, std::string_view name, std::size_t limit) {
+  std::string p(vorneutil::trimmed(dir));
   p += name;
   if (p.size() > limit) return std::nullopt;
   return p;
+}
+
+std::optional<std::string> lakefilepath(std::string_view name, std::size_t limit) {
+  return lakefilepath(state.thislakedir, name, limit);
 }
 
 void setbuild(const Build& build) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "basin/fcstutil.h"
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "readdata_internal.h"
@@ -47,7 +48,7 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path,
   std::string fp;
   std::string fn;
   vorneutil::processpathandfilename(dir, file, fp, fn);
-  path = std::string(vorneutil::trimmed(fp)) + std::string(vorneutil::trimmed(fn));
+  path = *fcstutil::lakefilepath(fp, vorneutil::trimmed(fn));
   if (dirpart) *dirpart = fp;
   if (namepart) *namepart = fn;
   return !errorprocess::failed();

@@ -2,6 +2,7 @@
 // readevap1, readevap2).
 #include <algorithm>
 
+#include "basin/fcstutil.h"
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "readdata_internal.h"
@@ -73,7 +74,7 @@ void readevpchoose(int32_t startseq, int32_t endseq, Table dat, std::string_view
   }
   const std::string candidate1 = path;
   const std::string candidate2 =
-      std::string(vorneutil::trimmed(fp)) + "ZSEVAP." + std::string(vorneutil::trimmed(name));
+      *fcstutil::lakefilepath(fp, "ZSEVAP." + std::string(vorneutil::trimmed(name)));
   if (basin::paths::isfile(candidate1)) {
     readevap1(startseq, endseq, dat, candidate1, dir);
   } else if (basin::paths::isfile(candidate2)) {
@@ -159,8 +160,8 @@ void readevap2(int32_t startseq, int32_t endseq, Table dat, std::string_view lak
     return;
   }
   const std::string code(vorneutil::trimmed(lake));
-  const std::string hist = std::string(vorneutil::trimmed(fp)) + "ZSEVAP." + code;
-  const std::string prov = std::string(vorneutil::trimmed(fp)) + "ZSEVAPPR." + code;
+  const std::string hist = *fcstutil::lakefilepath(fp, "ZSEVAP." + code);
+  const std::string prov = *fcstutil::lakefilepath(fp, "ZSEVAPPR." + code);
   int32_t f1 = 0;
   int32_t t1 = 0;
   int32_t f2 = 0;

@@ -119,11 +119,14 @@ bool readbsnnm(Header& h) {
   std::string path;
   if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
-  if (!readheader(unit, 1, rec)) return step.fail("Error reading file ", path);
-  h.lake = basin::basinheader::lakecode(rec);
-  if (!readheader(unit, 2, rec) || !i3.read(rec, &h.n)) return step.fail("Error reading file ", path);
+  if (!readheader(unit, bh::lakename, rec)) return step.fail("Error reading file ", path);
+  h.lake = bh::lakecode(rec);
+  if (!readheader(unit, bh::program, rec) || !i3.read(rec, &h.n)) {
+    return step.fail("Error reading file ", path);
+  }
   const std::pair<int64_t, int32_t*> dates[] = {
-      {10, &h.lumpdate}, {5, &h.fcststart}, {6, &h.fcstend}, {7, &h.plotstart}};
+      {bh::lumpdate, &h.lumpdate}, {bh::fcststart, &h.fcststart}, {bh::fcstend, &h.fcstend},
+      {bh::plotstart, &h.plotstart}};
   for (const auto& [k, target] : dates) {
     basin::calendar::Dmy d;
     if (!readheaderdate(unit, k, d)) return step.fail("Error reading file ", path);
@@ -348,7 +351,7 @@ bool cmofp() {
     std::string path;
     if (!step.open("BSNNM", basin::OpenMode::update, headerreclen, unit, path)) return false;
     basin::File* f = vorneutil::unitfile(unit);
-    if (!f || !basin::basinheader::writedate(*f, basin::basinheader::lumpdate, d)) {
+    if (!f || !bh::writedate(*f, bh::lumpdate, d)) {
       return step.fail("Error writing file ", path);
     }
     if (!closewritten(unit)) return step.fail("Error writing file ", path);

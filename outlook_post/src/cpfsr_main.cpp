@@ -71,7 +71,9 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
 
   static const basin::ff::Format a3("(A3, 8X)");
   std::string rec;
-  if (!readheader(unit, 1, rec) || !a3.read(rec, &code)) return step.fail("Error reading file ", path);
+  if (!readheader(unit, bh::lakename, rec) || !a3.read(rec, &code)) {
+    return step.fail("Error reading file ", path);
+  }
 
   Descriptor d;
   if (!readdescriptor(unit, Chain::evaporation, d)) return step.fail("Error reading file ", path);
@@ -82,8 +84,8 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
 
   Date newmet, start, end;
   int32_t newmetseq = 0, startseq = 0, endseq = 0;
-  if (!readheaderdate(unit, 8, newmet) ||
-      !readheaderdate(unit, 5, start)) {
+  if (!readheaderdate(unit, bh::newmet, newmet) ||
+      !readheaderdate(unit, bh::fcststart, start)) {
     return step.fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq) || !sequence(start, startseq)) return false;
@@ -92,7 +94,7 @@ bool readebsnnm(std::string& code, int32_t& fcstlength) {
     return refuse("CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, end)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(unit, bh::fcstend, end)) return step.fail("Error reading file ", path);
   vorneutil::closefile(unit);
   if (!sequence(end, endseq)) return false;
   fcstlength = endseq - startseq;
@@ -271,8 +273,8 @@ bool readbsnnm(RunHeader& h) {
   std::string path;
   if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec;
-  if (!readheader(unit, 1, rec)) return step.fail("Error reading file ", path);
-  h.code = basin::basinheader::lakecode(rec);
+  if (!readheader(unit, bh::lakename, rec)) return step.fail("Error reading file ", path);
+  h.code = bh::lakecode(rec);
   if (!readdescriptor(unit, Chain::runoff, h.record2)) return step.fail("Error reading file ", path);
   const int32_t p = h.record2.descriptor;
   if (p < 0 || (p >= 1 && p <= 5)) {
@@ -287,15 +289,15 @@ bool readbsnnm(RunHeader& h) {
   // forecast start.
   Date newmet, newlump;
   int32_t newmetseq = 0, newlumpseq = 0;
-  if (!readheaderdate(unit, 5, h.start)) {
+  if (!readheaderdate(unit, bh::fcststart, h.start)) {
     return step.fail("Error reading file ", path);
   }
   if (!sequence(h.start, h.startseq)) return false;
-  if (!readheaderdate(unit, 8, newmet)) {
+  if (!readheaderdate(unit, bh::newmet, newmet)) {
     return step.fail("Error reading file ", path);
   }
   if (!sequence(newmet, newmetseq)) return false;
-  if (!readheaderdate(unit, 9, newlump)) {
+  if (!readheaderdate(unit, bh::newlump, newlump)) {
     return step.fail("Error reading file ", path);
   }
   if (!sequence(newlump, newlumpseq)) return false;
@@ -304,7 +306,7 @@ bool readbsnnm(RunHeader& h) {
     return refuse(" CPFFSROM: Invalid sequencing of programs.");
   }
 
-  if (!readheaderdate(unit, 6, h.end)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(unit, bh::fcstend, h.end)) return step.fail("Error reading file ", path);
   vorneutil::closefile(unit);
   return sequence(h.end, h.endseq);
 }

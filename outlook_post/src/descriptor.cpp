@@ -4,8 +4,6 @@
 
 namespace kelvad2 {
 
-namespace bh = basin::basinheader;
-
 bool readdescriptor(int32_t unit, Chain chain, Descriptor& d) {
   basin::File* f = vorneutil::unitfile(unit);
   return f && bh::readprogram(*f, chain, d);

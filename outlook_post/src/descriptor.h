@@ -11,6 +11,8 @@
 
 namespace kelvad2 {
 
+namespace bh = basin::basinheader;  // the named records
+
 using Chain = basin::basinheader::Form;         // runoff: BSNNM, evaporation: EBSNNM
 using Descriptor = basin::basinheader::Program;  // record 2
 

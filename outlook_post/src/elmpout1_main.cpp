@@ -52,10 +52,10 @@ bool forecastperiod(int32_t& first, int32_t& last) {
     return false;
   }
   basin::calendar::Dmy t;
-  if (!readheaderdate(headerunit, 5, t)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(headerunit, bh::fcststart, t)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(t.day, t.month, t.year, first);
   if (errorprocess::failed()) return false;
-  if (!readheaderdate(headerunit, 6, t)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(headerunit, bh::fcstend, t)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(t.day, t.month, t.year, last);
   if (errorprocess::failed()) return false;
   vorneutil::closefile(headerunit);

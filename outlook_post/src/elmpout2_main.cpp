@@ -104,10 +104,10 @@ bool basinheader(Basin& b) {
   if (!step.openon(ebsnnmunit, "EBSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   std::string rec1;
   Descriptor d;
-  if (!readheader(ebsnnmunit, 1, rec1) || !readdescriptor(ebsnnmunit, Chain::evaporation, d)) {
+  if (!readheader(ebsnnmunit, bh::lakename, rec1) || !readdescriptor(ebsnnmunit, Chain::evaporation, d)) {
     return step.fail("Error reading file ", path);
   }
-  b.code = basin::basinheader::lakecode(rec1);
+  b.code = bh::lakecode(rec1);
   if (d.descriptor != 10) {
     static const basin::ff::Format pd("(I3)");
     errorprocess::report("ELMPOUT2: Invalid sequencing of forecast programs. Pd=" + pd.write(d.descriptor));
@@ -117,13 +117,13 @@ bool basinheader(Basin& b) {
   if (!readyearlist(step, yearfileunit, state.years)) return false;
 
   Dmy f;
-  if (!readheaderdate(ebsnnmunit, 5, f)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, bh::fcststart, f)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, 6, f)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(ebsnnmunit, bh::fcstend, f)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(f.day, f.month, f.year, b.fcstend);
   if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, 7, b.plot)) {
+  if (!readheaderdate(ebsnnmunit, bh::plotstart, b.plot)) {
     return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);

@@ -94,8 +94,8 @@ bool basinheader(Basin& b) {
   std::string path;
   if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string rec1;
-  if (!readheader(unit, 1, rec1)) return step.fail("Error reading file ", path);
-  b.bsn = basin::basinheader::lakecode(rec1);
+  if (!readheader(unit, bh::lakename, rec1)) return step.fail("Error reading file ", path);
+  b.bsn = bh::lakecode(rec1);
   if (!readdescriptor(unit, Chain::runoff, b.record2)) return step.fail("Error reading file ", path);
   if (b.record2.descriptor != 9) {
     errorprocess::report("LUMPOUT1: Invalid sequencing of forecast programs.");
@@ -106,12 +106,12 @@ bool basinheader(Basin& b) {
     errorprocess::report("          Place \"BASN\" or \"LAKE\" in file BSNNM and rerun.");
     return false;
   }
-  if (!readheaderdate(unit, 5, b.start)) {
+  if (!readheaderdate(unit, bh::fcststart, b.start)) {
     return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.start.day, b.start.month, b.start.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(unit, 6, b.end)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(unit, bh::fcstend, b.end)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(b.end.day, b.end.month, b.end.year, b.fcstend);
   if (failed()) return false;
   vorneutil::closefile(unit);

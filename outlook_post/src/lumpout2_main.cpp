@@ -114,22 +114,22 @@ bool basinheader(Basin& b) {
   std::string path;
   if (!step.openon(bsnnmunit, "BSNNM", basin::OpenMode::read, headerreclen, path)) return false;
   std::string rec1;
-  if (!readheader(bsnnmunit, 1, rec1) || !readdescriptor(bsnnmunit, Chain::runoff, b.record2)) {
+  if (!readheader(bsnnmunit, bh::lakename, rec1) || !readdescriptor(bsnnmunit, Chain::runoff, b.record2)) {
     return step.fail("Error reading file ", path);
   }
-  b.code = basin::basinheader::lakecode(rec1);
+  b.code = bh::lakecode(rec1);
   if (b.record2.descriptor != 10) {
     errorprocess::report("LUMPOUT2: Invalid sequencing of forecast programs.");
     return false;
   }
   Dmy d;
-  if (!readheaderdate(bsnnmunit, 5, d)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, bh::fcststart, d)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcststart);
   if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, 6, d)) return step.fail("Error reading file ", path);
+  if (!readheaderdate(bsnnmunit, bh::fcstend, d)) return step.fail("Error reading file ", path);
   vorneutil::datesequence(d.day, d.month, d.year, b.fcstend);
   if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, 7, b.plot)) {
+  if (!readheaderdate(bsnnmunit, bh::plotstart, b.plot)) {
     return step.fail("Error reading file ", path);
   }
   vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);

@@ -36,12 +36,12 @@ bool readbasinheader(const QuantileStep& s, std::string& code, int32_t& plotstar
   if (!Step(s.routine).open(s.header, basin::OpenMode::read, headerreclen, unit, path)) return false;
   std::string name;
   basin::calendar::Dmy end, plot;
-  if (!readheader(unit, 1, name) || !readheaderdate(unit, basin::basinheader::fcstend, end) ||
-      !readheaderdate(unit, basin::basinheader::plotstart, plot)) {
+  if (!readheader(unit, bh::lakename, name) || !readheaderdate(unit, bh::fcstend, end) ||
+      !readheaderdate(unit, bh::plotstart, plot)) {
     return Step(s.routine).fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);
-  code = basin::basinheader::lakecode(name);
+  code = bh::lakecode(name);
   vorneutil::datesequence(end.day, end.month, end.year, fcstend);
   if (errorprocess::failed()) return false;
   vorneutil::datesequence(plot.day, plot.month, plot.year, plotstart);

@@ -117,9 +117,13 @@ struct State {
 
 extern State state;
 
-// The path of a file of the current lake directory: thislakedir (trailing
-// blanks removed) followed by name. Nothing, silently, when it is longer than
-// limit characters (the caller gives its own message).
+// The path of a file in a directory as the system builds it: the directory
+// text (trailing blanks removed) followed by name, with nothing between
+// them. Nothing, silently, when it is longer than limit characters (the
+// caller gives its own message).
+std::optional<std::string> lakefilepath(std::string_view dir, std::string_view name,
+                                        std::size_t limit = std::string::npos);
+// The same for a file of the current lake directory, thislakedir.
 std::optional<std::string> lakefilepath(std::string_view name, std::size_t limit = std::string::npos);
 
 // Sets the program's variant (numlakes and cfglinelength of state).

@@ -28,8 +28,7 @@ namespace bh = basin::basinheader;  // BSNNM.LEV has the evaporation form
 // The trimmed lake-level directory followed by name; false (after the
 // opening message) when the path does not fit.
 bool levfile(std::string_view name, std::string& path) {
-  path = vorneutil::trimmed(fcstutil::state.levdir);
-  path += name;
+  path = *fcstutil::lakefilepath(fcstutil::state.levdir, name);
   if (path.size() > pathlength) {
     report("Gormet: Error opening " + path);
     return false;

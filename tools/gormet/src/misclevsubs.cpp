@@ -9,8 +9,6 @@
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
-#include "basin/fileio.h"
-#include "basin/paths.h"
 
 namespace misclevsubs {
 
@@ -29,11 +27,7 @@ constexpr std::size_t dailypathlength = 95;    // read_bod_levels
 constexpr std::size_t forcedpathlength = 150;  // readforcedlevels
 
 // The trimmed lake-level directory followed by name.
-std::string levfile(std::string_view name) {
-  std::string p(vorneutil::trimmed(fcstutil::state.levdir));
-  p += name;
-  return p;
-}
+std::string levfile(std::string_view name) { return *fcstutil::lakefilepath(fcstutil::state.levdir, name); }
 
 // Opens a daily level file and reads its first and last day. Returns the
 // unit, or -1 after the message.

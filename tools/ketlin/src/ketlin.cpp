@@ -53,10 +53,11 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// The path of a subbasin's summary file as built from the configuration.
+// The path of a subbasin's summary file as built from the configuration
+// (whose directories end in a separator).
 std::string sumname(const Subbasin& s) {
   const std::string& dir = fcstutil::state.cfgdirs[static_cast<std::size_t>(s.lake - 1)];
-  return basin::paths::join(vorneutil::trimmed(dir), std::string(s.code) + ".SUM");
+  return *fcstutil::lakefilepath(dir, std::string(s.code) + ".SUM");
 }
 
 // Opens a summary file and reads its first and last day. On failure the
