@@ -46,11 +46,14 @@ const char* stepname(Step s) {
   return names[static_cast<std::size_t>(s)];
 }
 
-// The files each step changes, deletes or replaces among those it reads.
+// The files each step changes, deletes or replaces among those it reads,
+// and the files it makes that a later call would read (removed again, so
+// that every input finds the same directory).
 std::vector<std::string> changedby(Step s) {
   switch (s) {
-    case Step::datename: return {"DATENAME.LIS", "DAT11950.INT", "DAT11951.INT"};
-    case Step::cpffsrom: return {"EVPPARAM.SUP", "EBSNNM"};
+    case Step::datename:
+      return {"DATENAME.LIS", "DAT11950.INT", "DAT11951.INT", "DATEFILE.INT", "DAT21950.INT", "DAT21951.INT"};
+    case Step::cpffsrom: return {"EVPPARAM.SUP", "EBSNNM", "NEWPARAM.SUP"};
     case Step::elmpout1:
     case Step::elmpout2: return {"EBSNNM"};
     case Step::lumpout1: return {"BSNNM", "ZSEV1950.INT"};
