@@ -115,22 +115,15 @@ bool evapday(const unsigned char* r) {
 
 // Header and first days of an open file tried as kind k.
 bool probeopen(basin::File& f, Kind k) {
-  unsigned char rec[64];
-  int32_t first = 0;
-  int32_t last = 0;
-  if (!f.readrec(1, rec)) return false;
-  int16_t factor = 0;
+  df::Header head;
+  if (!df::readheader(f, k, head)) return false;
+  const int32_t first = head.first;
+  const int32_t last = head.last;
+  const int16_t factor = head.factor;
   if (df::isevap(k)) {
-    first = getle<int32_t>(rec, df::eoff_first);
-    last = getle<int32_t>(rec, df::eoff_last);
     if (!plausibleday(first)) return false;
-  } else {
-    const auto h = getle<int16_t>(rec, df::hoff_h);
-    first = getle<int32_t>(rec, df::hoff_first);
-    if (k == Kind::sum) factor = getle<int16_t>(rec, df::hoff_factor);
-    if (!f.readrec(2, rec)) return false;
-    last = getle<int32_t>(rec, df::hoff_last);
-    if (!plausibleday(first) || !plausibleday(last) || h < 100 || h > 2000) return false;
+  } else if (!plausibleday(first) || !plausibleday(last) || head.h < 100 || head.h > 2000) {
+    return false;
   }
   const int64_t span = int64_t{last} - first;
   if (span < 0) return false;
