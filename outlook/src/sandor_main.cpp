@@ -95,14 +95,15 @@ bool run(std::span<const std::string> options) {
   ss::readhistory();
   if (failed()) return false;
 
-  for (int32_t iy = 1; iy <= count; ++iy) {
-    ss::progress(ss::yearprogress(iy, count));
-    ss::readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
-    if (failed()) return false;
-    ss::aggregate(interval, iy);
-    if (failed()) return false;
-    ss::progress(95);
-  }
+  const bool read = ss::scenarioyears(
+      count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
+      [&](int32_t iy) {
+        ss::aggregate(interval, iy);
+        if (failed()) return false;
+        ss::progress(95);
+        return true;
+      });
+  if (!read || failed()) return false;
 
   ss::writeoutlooks();
   if (failed()) return false;

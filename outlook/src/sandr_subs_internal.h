@@ -31,6 +31,8 @@ int32_t openlakefile(const std::string& path, std::size_t reclen, std::string_vi
 // The whole text file of a unit split into lines (LF or CRLF ends, the last
 // line with or without one); the views point into bytes.
 bool textlines(int32_t unit, std::vector<std::string_view>& lines, std::string& bytes);
+// The lines of bytes as textlines splits them.
+void splitlines(std::string_view bytes, std::vector<std::string_view>& lines);
 
 // A scenario year as its files name it: "(I4)".
 std::string yeartag(int32_t year);
@@ -91,8 +93,18 @@ struct LftFile {
   // Opens and reads the file whole and its period (lines 3 and 4). False
   // with nothing reported when the file cannot be opened, or after a failure
   // (errorlevel).
+  // The formats of the period lines and of the day lines.
+  static const basin::ff::Format& datefmt() {
+    static const basin::ff::Format f("(5X, I5, 2I3)");
+    return f;
+  }
+  static const basin::ff::Format& dayfmt() {
+    static const basin::ff::Format f("(F8.2, 3F9.0)");
+    return f;
+  }
+
   bool load(const std::string& p) {
-    static const basin::ff::Format datefmt("(5X, I5, 2I3)");
+    const basin::ff::Format& datefmt = LftFile::datefmt();
     path = p;
     const int32_t unit = openlakefile(path, 0, state.profile->prefix, true);
     if (unit < 0) return false;
@@ -114,14 +126,14 @@ struct LftFile {
   bool heading() { return lines.size() >= 5 || readerror(); }
 
   // The values of day seq: level, inflow, outflow and the fourth value.
-  bool day(int32_t seq, float (&v)[4]) {
-    static const basin::ff::Format dayfmt("(F8.2, 3F9.0)");
+  bool day(int32_t seq, float (&v)[4]) { return values(lines, first, seq, v) || readerror(); }
+
+  // The same without a message: false when the day is not there or does
+  // not read.
+  static bool values(const std::vector<std::string_view>& lines, int32_t first, int32_t seq, float (&v)[4]) {
     const int64_t i = int64_t{seq} - first + 5;
-    if (i < 5 || i >= static_cast<int64_t>(lines.size()) ||
-        !dayfmt.read(lines[static_cast<std::size_t>(i)], &v[0], &v[1], &v[2], &v[3])) {
-      return readerror();
-    }
-    return true;
+    return i >= 5 && i < static_cast<int64_t>(lines.size()) &&
+           dayfmt().read(lines[static_cast<std::size_t>(i)], &v[0], &v[1], &v[2], &v[3]);
   }
 
   bool readerror() {

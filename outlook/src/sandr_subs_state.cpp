@@ -213,6 +213,12 @@ int32_t openlakefile(const std::string& path, std::size_t reclen, std::string_vi
 bool textlines(int32_t unit, std::vector<std::string_view>& lines, std::string& bytes) {
   lines.clear();
   if (!vorneutil::unitfile(unit)->readall(bytes)) return false;
+  splitlines(bytes, lines);
+  return true;
+}
+
+void splitlines(std::string_view bytes, std::vector<std::string_view>& lines) {
+  lines.clear();
   std::string_view rest(bytes);
   while (!rest.empty()) {
     const std::size_t nl = rest.find('\n');
@@ -222,7 +228,6 @@ bool textlines(int32_t unit, std::vector<std::string_view>& lines, std::string& 
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);
   }
-  return true;
 }
 
 std::string yeartag(int32_t year) {

@@ -3,11 +3,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 
 #include "basin/basinheader.h"
+#include "basin/calendar.h"
 #include "basin/status.h"
 #include "basin/datafiles.h"
 #include "basin/errorprocess.h"
@@ -19,6 +21,7 @@
 #include "basin/vorneutil.h"
 #include "basin/yearfiles.h"
 #include "outlook/sandr_subs.h"
+#include "orderedwork.h"
 #include "sandr_subs_internal.h"
 
 namespace sandr_subs {
@@ -89,49 +92,42 @@ bool loadyearfile(const std::string& path, std::size_t reclen, int64_t count,
 
 }  // namespace
 
-void readdlytbl(std::string_view tag) {
-  auto& s = state;
-  const std::string path = lakefile("DLYTBL" + std::string(tag) + ".INT");
-  const int32_t nd = forecastdays();
-  std::vector<unsigned char> buf;
-  const bool ok = loadyearfile(
-      path, yf::DlytblRecord::length, int64_t{nd} + 1, buf,
-      [&](const unsigned char* rec) {
-        const auto h = yf::DlytblHeader::decode(rec);
-        return h.firstday == s.FcStrt && h.lastday >= s.FcEnd;
-      },
-      [&] { report(prefixed("Data period in " + path + " incompatible for forecast!")); });
-  if (!ok) return;
+namespace {
+
+// The value of variable v on day d in a table laid out as dlyotlk.
+float& at(float* otlk, int32_t v, int32_t d) { return otlk[static_cast<std::size_t>((d - 1) * numvars + v - 1)]; }
+
+bool dlytblperiod(const unsigned char* rec) {
+  const auto h = yf::DlytblHeader::decode(rec);
+  return h.firstday == state.FcStrt && h.lastday >= state.FcEnd;
+}
+
+// Days 1..nd of a DLYTBL file read whole (record 1 its header) into otlk.
+void storedlytbl(const unsigned char* buf, int32_t nd, float* otlk) {
+  const auto& s = state;
   for (int32_t d = 1; d <= nd; ++d) {
-    const auto r = yf::DlytblRecord::decode(buf.data() + static_cast<std::size_t>(d) * yf::DlytblRecord::length);
+    const auto r = yf::DlytblRecord::decode(buf + static_cast<std::size_t>(d) * yf::DlytblRecord::length);
     const float values[4] = {r.runoff, r.precip, r.evap, r.nbs};
     for (int32_t v = 1; v <= 4; ++v) {
       const float x = values[v - 1];
-      if (x > -999.0f) s.otlk(v, d) = s.docms ? mm2cms(x, s.lakearea, 86400.0f) : x;
+      if (x > -999.0f) at(otlk, v, d) = s.docms ? mm2cms(x, s.lakearea, 86400.0f) : x;
     }
     // A day without air temperatures keeps its mean missing.
-    if (r.mintemp > -999.0f && r.maxtemp > -999.0f) s.otlk(5, d) = (r.mintemp + r.maxtemp) / 2.0f;
+    if (r.mintemp > -999.0f && r.maxtemp > -999.0f) at(otlk, 5, d) = (r.mintemp + r.maxtemp) / 2.0f;
   }
 }
 
-void readestotl(std::string_view tag) {
-  auto& s = state;
-  const std::string path = lakefile("ESTOTL" + std::string(tag) + ".INT");
-  const int32_t nd = forecastdays();
-  std::vector<unsigned char> buf;
-  if (!loadyearfile(path, yf::EstotlRecord::length, std::max(nd, 1), buf, startsonfcstrt,
-                    [&] { notatstart(path); })) {
-    return;
-  }
+// Days 1..nd of an ESTOTL file read whole into otlk.
+void storeestotl(const unsigned char* buf, int32_t nd, float* otlk) {
   for (int32_t d = 1; d <= nd; ++d) {
-    const auto rec = yf::EstotlRecord::decode(buf.data() + static_cast<std::size_t>(d - 1) * yf::EstotlRecord::length);
+    const auto rec = yf::EstotlRecord::decode(buf + static_cast<std::size_t>(d - 1) * yf::EstotlRecord::length);
     const auto& r = rec.values;  // r1..r16 at r[0..15]
     auto in = [&](std::initializer_list<int> idx) {
       return std::all_of(idx.begin(), idx.end(), [&](int i) { return r[i - 1] > -999.0f; });
     };
     // Each value, and the inputs it is formed from, must be present.
     auto store = [&](int32_t v, float x, bool inputs) {
-      if (inputs && x > -999.0f) s.otlk(v, d) = x;
+      if (inputs && x > -999.0f) at(otlk, v, d) = x;
     };
     for (int32_t v = 6; v <= 9; ++v) store(v, r[v - 5], true);
     store(10, r[5] * 100.0f, in({6}));
@@ -140,13 +136,58 @@ void readestotl(std::string_view tag) {
     store(17, r[12], true);
     store(18, r[13] * 100.0f, in({14}));
     store(19, r[15] / 1.0e17f, in({16}));
-    const float ice = s.otlk(18, d);
-    if (present(ice) && ice < 0.005f) s.otlk(17, d) = 0.0f;
+    const float ice = at(otlk, 18, d);
+    if (present(ice) && ice < 0.005f) at(otlk, 17, d) = 0.0f;
   }
 }
 
+// Days 1..nd of a STOOTL file read whole into otlk.
+void storestootl(const unsigned char* buf, int32_t nd, float* otlk) {
+  for (int32_t d = 1; d <= nd; ++d) {
+    const auto r = yf::StootlRecord::decode(buf + static_cast<std::size_t>(d - 1) * yf::StootlRecord::length);
+    const float values[5] = {r.soil, r.groundwater, r.surface, r.snow, r.total};
+    for (int32_t v = 20; v <= 24; ++v) {
+      if (values[v - 20] > -999.0f) at(otlk, v, d) = values[v - 20];
+    }
+  }
+}
+
+// The values of one day of a lake-level file into otlk.
+void storelftday(const float (&v)[4], int32_t d, float* otlk) {
+  if (v[0] > -999.0f) {
+    at(otlk, 25, d) = v[0];
+    at(otlk, 26, d) = v[0];
+  }
+  if (v[1] > -999.0f) at(otlk, 27, d) = v[1];
+  if (v[2] > -999.0f) at(otlk, 28, d) = v[2];
+  if (v[3] > -99999.0f) at(otlk, 29, d) = v[3] / 100.0f;
+}
+
+}  // namespace
+
+void readdlytbl(std::string_view tag) {
+  const std::string path = lakefile("DLYTBL" + std::string(tag) + ".INT");
+  const int32_t nd = forecastdays();
+  std::vector<unsigned char> buf;
+  const bool ok = loadyearfile(
+      path, yf::DlytblRecord::length, int64_t{nd} + 1, buf, dlytblperiod,
+      [&] { report(prefixed("Data period in " + path + " incompatible for forecast!")); });
+  if (!ok) return;
+  storedlytbl(buf.data(), nd, state.dlyotlk.data());
+}
+
+void readestotl(std::string_view tag) {
+  const std::string path = lakefile("ESTOTL" + std::string(tag) + ".INT");
+  const int32_t nd = forecastdays();
+  std::vector<unsigned char> buf;
+  if (!loadyearfile(path, yf::EstotlRecord::length, std::max(nd, 1), buf, startsonfcstrt,
+                    [&] { notatstart(path); })) {
+    return;
+  }
+  storeestotl(buf.data(), nd, state.dlyotlk.data());
+}
+
 void readstootl(std::string_view tag) {
-  auto& s = state;
   const std::string path = lakefile("STOOTL" + std::string(tag) + ".INT");
   const int32_t nd = forecastdays();
   std::vector<unsigned char> buf;
@@ -154,13 +195,7 @@ void readstootl(std::string_view tag) {
                     [&] { notatstart(path); })) {
     return;
   }
-  for (int32_t d = 1; d <= nd; ++d) {
-    const auto r = yf::StootlRecord::decode(buf.data() + static_cast<std::size_t>(d - 1) * yf::StootlRecord::length);
-    const float values[5] = {r.soil, r.groundwater, r.surface, r.snow, r.total};
-    for (int32_t v = 20; v <= 24; ++v) {
-      if (values[v - 20] > -999.0f) s.otlk(v, d) = values[v - 20];
-    }
-  }
+  storestootl(buf.data(), nd, state.dlyotlk.data());
 }
 
 void readlftyear(std::string_view tag) {
@@ -175,13 +210,7 @@ void readlftyear(std::string_view tag) {
   for (int32_t d = 1; d <= nd; ++d) {
     float v[4];
     if (!lft.day(s.FcStrt + d - 1, v)) return;
-    if (v[0] > -999.0f) {
-      s.otlk(25, d) = v[0];
-      s.otlk(26, d) = v[0];
-    }
-    if (v[1] > -999.0f) s.otlk(27, d) = v[1];
-    if (v[2] > -999.0f) s.otlk(28, d) = v[2];
-    if (v[3] > -99999.0f) s.otlk(29, d) = v[3] / 100.0f;
+    storelftday(v, d, s.dlyotlk.data());
   }
 }
 
@@ -199,6 +228,124 @@ void readscenarioyear(int32_t year) {
   readstootl(tag);
   if (failed()) return;
   if (s.levelmode) readlftyear(tag);
+}
+
+
+namespace {
+
+// One scenario year read and decoded apart from the module (on any thread):
+// its forecast days as readscenarioyear leaves them in dlyotlk, or not ok.
+struct YearValues {
+  std::vector<float> otlk;  // days 1..nd, numvars values a day
+  std::vector<unsigned char> buf;
+  std::string text;
+  std::vector<std::string_view> lines;
+  bool ok = false;
+};
+
+// Records 1..count of a file read whole, without bookkeeping or message.
+bool readwhole(const std::string& path, std::size_t reclen, int64_t count, std::vector<unsigned char>& buf) {
+  basin::File f;
+  if (!f.open(basin::paths::resolve(path), OpenMode::read, reclen)) return false;
+  buf.resize(static_cast<std::size_t>(count) * reclen);
+  return f.readrecs(1, count, buf.data());
+}
+
+// A day-month-year as a day number, as datesequence makes it; nothing where
+// datesequence would refuse it.
+std::optional<int32_t> daynumber(int32_t day, int32_t month, int32_t year) {
+  if (year <= 0) return std::nullopt;
+  return basin::calendar::daynumber(day, month, year);
+}
+
+// The files of year into y, touching nothing else: every difficulty (a file
+// missing or short, a period that does not fit, a line that does not read)
+// leaves y not ok, and the year is then read again by readscenarioyear,
+// which tells it as it does. start: FcStrt's date.
+void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
+  const auto& s = state;
+  y.ok = false;
+  const int32_t nd = forecastdays();
+  if (nd < 1 || static_cast<std::size_t>(nd) > s.dlyotlk.size() / numvars) return;
+  y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
+  float* otlk = y.otlk.data();
+  const std::string tag = detail::yeartag(year);
+  const auto startson = [&](const unsigned char* rec) {
+    return basin::getle<int16_t>(rec, 0) == start.day && basin::getle<int16_t>(rec, 2) == start.month &&
+           basin::getle<int16_t>(rec, 4) == start.year;
+  };
+  if (!readwhole(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, int64_t{nd} + 1, y.buf) ||
+      !dlytblperiod(y.buf.data())) {
+    return;
+  }
+  storedlytbl(y.buf.data(), nd, otlk);
+  if (!readwhole(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, nd, y.buf) ||
+      !startson(y.buf.data())) {
+    return;
+  }
+  storeestotl(y.buf.data(), nd, otlk);
+  if (!readwhole(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, nd, y.buf) ||
+      !startson(y.buf.data())) {
+    return;
+  }
+  storestootl(y.buf.data(), nd, otlk);
+  if (s.levelmode) {
+    basin::File f;
+    if (!f.open(basin::paths::resolve(lakefile(lftname(s.bsn) + tag + ".INT")), OpenMode::read, 0) ||
+        !f.readall(y.text)) {
+      return;
+    }
+    detail::splitlines(y.text, y.lines);
+    int32_t yy = 0;
+    int32_t m = 0;
+    int32_t d = 0;
+    if (y.lines.size() < 5 || !LftFile::datefmt().read(y.lines[2], &yy, &m, &d)) return;
+    const std::optional<int32_t> first = daynumber(d, m, yy);
+    if (!first || !LftFile::datefmt().read(y.lines[3], &yy, &m, &d)) return;
+    const std::optional<int32_t> last = daynumber(d, m, yy);
+    if (!last || *first != s.FcStrt || *last != s.FcEnd) return;
+    for (int32_t day = 1; day <= nd; ++day) {
+      float v[4];
+      if (!LftFile::values(y.lines, *first, s.FcStrt + day - 1, v)) return;
+      storelftday(v, day, otlk);
+    }
+  }
+  y.ok = true;
+}
+
+}  // namespace
+
+bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
+                   const std::function<bool(int32_t)>& after) {
+  auto& s = state;
+  // One thread reading ahead keeps up with the aggregation; each more would
+  // hold more years in memory.
+  const int32_t threads = std::min(threadcount(), 2);
+  const std::optional<basin::calendar::Dmy> start =
+      s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
+  if (threads <= 1 || count <= 1 || !start) {
+    for (int32_t iy = 1; iy <= count; ++iy) {
+      before(iy);
+      readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+      if (failed() || !after(iy)) return false;
+    }
+    return true;
+  }
+  // The years are read ahead on other threads and taken in their order.
+  const auto make = [&](int32_t i, YearValues& y) {
+    makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y);
+  };
+  const auto take = [&](int32_t i, YearValues& y) {
+    before(i + 1);
+    if (y.ok) {
+      std::copy(y.otlk.begin(), y.otlk.end(), s.dlyotlk.begin());
+    } else {
+      readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
+      if (failed()) return false;
+    }
+    return after(i + 1) && !failed();
+  };
+  return detail::inorder<YearValues>(count, threads, make, take);
 }
 
 }  // namespace sandr_subs

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -99,6 +100,92 @@ TEST(OutlookThreads, TablesAreTheSameOnOneThreadAndOnSeveral) {
       const auto it = several.files.find(name);
       ASSERT_NE(it, several.files.end()) << name;
       EXPECT_TRUE(it->second == bytes) << name << " with " << threads << " threads";
+    }
+  }
+}
+
+
+// The scenario years read ahead on other threads: a year whose files are
+// missing, short, of another period or with a line that does not read stops
+// the run with the same messages as on one thread, the first such year in
+// order telling it; a missing lake-level file is passed over as there.
+TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
+  using Damage = std::function<void(const fs::path& dir)>;
+  const auto cut = [](const std::string& name, std::uintmax_t size) {
+    return [=](const fs::path& dir) { fs::resize_file(dir / name, size); };
+  };
+  const auto drop = [](const std::string& name) {
+    return [=](const fs::path& dir) { fs::remove(dir / name); };
+  };
+  // Byte at of a file changed (its first record's day, or a digit of a line).
+  const auto poke = [](const std::string& name, std::size_t at, char c) {
+    return [=](const fs::path& dir) {
+      std::string bytes = testsupport::readfile(dir / name);
+      ASSERT_LT(at, bytes.size()) << name;
+      bytes[at] = c;
+      testsupport::writefile(dir / name, bytes);
+    };
+  };
+  // The lake-level file of a year, found by its year and ending.
+  const auto lftof = [](const fs::path& dir, const std::string& year) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (n.starts_with("LFT") && n.ends_with(year + ".INT")) return n;
+    }
+    return std::string();
+  };
+  const auto lftline = [=](const std::string& year, std::size_t line, std::size_t column, char c) {
+    return [=](const fs::path& dir) {
+      const std::string name = lftof(dir, year);
+      std::string bytes = testsupport::readfile(dir / name);
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < line; ++k) at = bytes.find('\n', at) + 1;
+      bytes[at + column] = c;
+      testsupport::writefile(dir / name, bytes);
+    };
+  };
+  const auto lftdrop = [=](const std::string& year) {
+    return [=](const fs::path& dir) { fs::remove(dir / lftof(dir, year)); };
+  };
+  const std::vector<std::pair<std::string, std::vector<Damage>>> cases{
+      {"short DLYTBL", {cut("DLYTBL1957.INT", 200)}},
+      {"header only DLYTBL", {cut("DLYTBL1956.INT", 24)}},
+      {"missing ESTOTL", {drop("ESTOTL1955.INT")}},
+      {"STOOTL of another start", {poke("STOOTL1953.INT", 0, 9)}},
+      {"DLYTBL of another period", {poke("DLYTBL1958.INT", 0, 3)}},
+      {"lake-level line that does not read", {lftline("1954", 40, 3, 'x')}},
+      {"lake-level period line", {lftline("1959", 2, 7, 'x')}},
+      {"missing lake-level file", {lftdrop("1955")}},
+      {"two bad years, the later first in the list of damages",
+       {drop("STOOTL1961.INT"), cut("ESTOTL1952.INT", 100)}},
+  };
+  const auto runone = [&](const std::vector<Damage>& damages, const std::optional<std::string>& threads) {
+    testsupport::EnvVar env(threadsvar, threads);
+    testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+    spec.years.clear();
+    for (int32_t y = 1950; y < 1965; ++y) spec.years.push_back(y);
+    spec.levelfiles = true;
+    sandortest::SandorTree tree(spec);
+    for (const Damage& d : damages) d(tree.lakedir());
+    Outcome out;
+    out.flags.push_back(tree.run({"DAY", "LEVEL", "", "STC", ""}));
+    const std::string dir = tree.lakedir().string();
+    for (std::string m : tree.lines()) {
+      for (std::size_t at; (at = m.find(dir)) != std::string::npos;) m.replace(at, dir.size(), "<lake>");
+      out.messages.push_back(m);
+    }
+    out.files = lakefiles(tree.lakedir());
+    return out;
+  };
+  for (const auto& [what, damages] : cases) {
+    const Outcome one = runone(damages, "1");
+    const bool passes = what == "missing lake-level file";
+    EXPECT_EQ(one.flags, std::vector<int32_t>{passes ? 0 : 1}) << what << testing::PrintToString(one.messages);
+    for (const char* threads : {"2", "5"}) {
+      const Outcome several = runone(damages, threads);
+      EXPECT_EQ(several.flags, one.flags) << what << " with " << threads;
+      EXPECT_EQ(several.messages, one.messages) << what << " with " << threads;
+      EXPECT_TRUE(several.files == one.files) << what << " with " << threads;
     }
   }
 }

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -329,6 +330,14 @@ void readstootl(std::string_view tag);
 void readlftyear(std::string_view tag);
 // dlyotlk of one scenario year: every day missing first, then the files.
 void readscenarioyear(int32_t year);
+// Every scenario year of otlkyr[0..count-1] in order: before(iy), the
+// year's values in dlyotlk as readscenarioyear leaves them (its messages
+// when it fails), then after(iy), on the calling thread; false at the
+// first failure (of the reading, or after returning false or leaving
+// errorlevel set). With more than one thread (threadcount) the files of the
+// next years are read and decoded ahead on other threads.
+bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
+                   const std::function<bool(int32_t)>& after);
 
 // ---- Aggregation ----------------------------------------------------------------------
 
