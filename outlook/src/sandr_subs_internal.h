@@ -133,7 +133,7 @@ struct LftFile {
   static bool values(const std::vector<std::string_view>& lines, int32_t first, int32_t seq, float (&v)[4]) {
     const int64_t i = int64_t{seq} - first + 5;
     return i >= 5 && i < static_cast<int64_t>(lines.size()) &&
-           dayfmt().read(lines[static_cast<std::size_t>(i)], &v[0], &v[1], &v[2], &v[3]);
+           readlftday(lines[static_cast<std::size_t>(i)], v);
   }
 
   bool readerror() {

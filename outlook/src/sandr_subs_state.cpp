@@ -240,6 +240,81 @@ std::string yeartag(int32_t year) {
 using detail::lakefile;
 using detail::prefixed;
 
+namespace {
+
+// A field of plain digits: blanks, an optional sign, digits with at most
+// one point among them, blanks; at least one digit not zero (a zero field
+// and blanks read as the general reader reads them). Its value, the float
+// nearest to the decimal text, with d implied decimals when there is no
+// point, as (Fw.d) reads it.
+bool plainreal(std::string_view f, int d, float& out) {
+  std::size_t i = 0;
+  const std::size_t n = f.size();
+  while (i < n && f[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (f[i] == '-' || f[i] == '+')) negative = f[i++] == '-';
+  char text[48];
+  std::size_t t = 0;
+  if (negative) text[t++] = '-';
+  bool point = false;
+  bool nonzero = false;
+  std::size_t digits = 0;
+  int decimals = 0;
+  uint64_t mantissa = 0;
+  for (; i < n && f[i] != ' '; ++i) {
+    const char c = f[i];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      nonzero = nonzero || c != '0';
+      ++digits;
+      if (digits <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else {
+      return false;
+    }
+    if (t + 4 >= sizeof text) return false;
+    text[t++] = c;
+  }
+  for (; i < n; ++i) {
+    if (f[i] != ' ') return false;
+  }
+  if (!nonzero || digits > 19) return false;
+  if (!point) decimals = d;
+  // Both exact in a float: their quotient is the float nearest to the text.
+  static constexpr float tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  if (mantissa < (uint64_t{1} << 24) && decimals >= 0 && decimals <= 10) {
+    const float x = static_cast<float>(mantissa) / tens[decimals];
+    out = negative ? -x : x;
+    return true;
+  }
+  if (!point && d > 0) {
+    text[t++] = 'e';
+    text[t++] = '-';
+    text[t++] = static_cast<char>('0' + d);
+  }
+  const auto [end, ec] = std::from_chars(text, text + t, out);
+  return ec == std::errc() && end == text + t;
+}
+
+}  // namespace
+
+bool readlftday(std::string_view line, float (&v)[4]) {
+  constexpr std::size_t width[4] = {8, 9, 9, 9};
+  constexpr int decimals[4] = {2, 0, 0, 0};
+  if (line.size() >= 35) {
+    std::size_t at = 0;
+    bool quick = true;
+    for (int k = 0; k < 4 && quick; ++k) {
+      quick = plainreal(line.substr(at, width[k]), decimals[k], v[k]);
+      at += width[k];
+    }
+    if (quick) return true;
+  }
+  return detail::LftFile::dayfmt().read(line, &v[0], &v[1], &v[2], &v[3]);
+}
+
 // ---- Options ---------------------------------------------------------------------
 
 namespace {

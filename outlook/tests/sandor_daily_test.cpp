@@ -3,7 +3,13 @@
 // and CMS rules, and the lake-level files.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "basin/fcstutil.h"
+#include "basin/fixedformat.h"
 #include "basin/readdata.h"
 #include "sandor_fixture.h"
 #include "testsupport/datafiles.h"
@@ -323,6 +329,44 @@ TEST(SandorDaily, LakeLevelFilesOfTheWrongPeriodFail) {
   EXPECT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 1);
   EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error reading file " + tree.shown("LFTSTC1952.INT"),
                                  "[traceback] : DO_SANDOR..."}));
+}
+
+// A day line of a lake-level file reads as the general fixed-format reader
+// reads it, value for value and bit for bit, whether its fields are plain
+// digits or anything else the reader takes (or refuses).
+TEST(SandorDaily, LakeLevelDayLinesReadAsTheFormatReadsThem) {
+  const basin::ff::Format general("(F8.2, 3F9.0)");
+  const std::vector<std::string> lines{
+      "  183.45   2105.   2250.    -145.",
+      "  183.45     2105     2250     -145",
+      "   18345     2105     2250     -145",
+      "    -.01       .5     -0.5       7.",
+      " 0.10000  1.0e+03 1234567.    1.5E2",
+      "  183.45   2105.   2250.    -145.   trailing words",
+      "  183.45   2105.   2250.",
+      "  183.45   2105.   2250.        ",
+      "   -0.00    -0.       0.       +0.",
+      "  -9999.9-999999.-99999.9-999999.9",
+      "  1 3.45   21 05.  2250.    -145.",
+      "  183.45\t2105.   2250.    -145.",
+      "  183.4x   2105.   2250.    -145.",
+      "  1.2.3    2105.   2250.    -145.",
+      "+183.456 +2105.00 2250.123-145.0001",
+      "  183.45      inf      NaN    -145.",
+      "16777217 16777217.16777219.333333333",
+      "",
+  };
+  for (const std::string& line : lines) {
+    float quick[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    float slow[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    const bool ok = sandr_subs::readlftday(line, quick);
+    ASSERT_EQ(ok, general.read_interpreted(line, &slow[0], &slow[1], &slow[2], &slow[3])) << line;
+    if (!ok) continue;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(quick[k]), std::bit_cast<uint32_t>(slow[k]))
+          << line << " field " << k << ": " << quick[k] << " against " << slow[k];
+    }
+  }
 }
 
 }  // namespace

@@ -314,6 +314,11 @@ void histlandair(int32_t start, int32_t end, std::vector<float>& hdlyldair);
 // else LFT + the lake code.
 std::string lftname(std::string_view bsn);
 
+// A day line of a lake-level file, "(F8.2, 3F9.0)": level, inflow,
+// outflow and the fourth value, as the fixed-format reader reads them
+// (fields of plain digits read directly, every other line by the reader).
+bool readlftday(std::string_view line, float (&v)[4]);
+
 // The lake-level history (level mode; a missing file is no failure).
 void histlft();
 // Fills dlyhist from the history work arrays (and -9999.9 before OutStart).
