@@ -13,6 +13,7 @@
 
 #include "basin/calendar.h"
 #include "basin/datafiles.h"
+#include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "kelvad2.h"
 #include "testsupport/chain.h"
@@ -268,24 +269,41 @@ const std::string& original(Step step, const std::string& file) {
 
 namespace {
 
-// The days from the plot start (record 7) to the forecast end (record 6) of
-// a basin header file's bytes; 0 when a date does not read or lies outside
-// the calendar.
-int64_t periodof(std::string_view header) {
+// The day number of date record k of a basin header file's bytes; nothing
+// when it does not read or lies outside the calendar.
+std::optional<int64_t> headerday(std::string_view header, std::size_t k) {
   static const basin::ff::Format date("(2I3, I5)");
   constexpr std::size_t reclen = 12;
-  int64_t seq[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    const std::size_t at = (k == 0 ? 6 : 5) * reclen;
-    if (header.size() < at + 11) return 0;
-    int32_t d = 0, m = 0, y = 0;
-    if (!date.read(header.substr(at, 11), &d, &m, &y)) return 0;
-    // A date outside the calendar is refused at once.
-    const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
-    if (!s || !basin::calendar::isday(*s)) return 0;
-    seq[k] = *s;
+  const std::size_t at = (k - 1) * reclen;
+  if (header.size() < at + 11) return std::nullopt;
+  int32_t d = 0, m = 0, y = 0;
+  if (!date.read(header.substr(at, 11), &d, &m, &y)) return std::nullopt;
+  const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
+  if (!s || !basin::calendar::isday(*s)) return std::nullopt;
+  return s;
+}
+
+// The days of the same work an input gives (see Bound); 0 when it gives
+// none or is refused at once.
+int64_t workdays(Bound bound, std::string_view input) {
+  static const int64_t allmetfirst = *basin::calendar::daynumber64(1, 5, 2020);
+  static const int64_t fcststart = *basin::calendar::daynumber64(1, 6, 2020);
+  switch (bound) {
+    case Bound::headerperiod: {
+      const auto plot = headerday(input, 7), end = headerday(input, 6);
+      return plot && end ? *end - *plot + 1 : 0;
+    }
+    case Bound::allmetfirst: {
+      if (input.size() < 6) return 0;
+      const auto first = basin::getle<int32_t>(input.data(), 2);
+      return basin::calendar::isday(first) ? fcststart - first : 0;
+    }
+    case Bound::allmetgrowth: {
+      const auto start = headerday(input, 5);
+      return start ? *start - allmetfirst : 0;
+    }
+    default: return 0;
   }
-  return seq[1] - seq[0] + 1;
 }
 
 }  // namespace
@@ -294,7 +312,7 @@ int32_t run(std::span<const Choice> choices, const uint8_t* data, std::size_t si
   if (size < 1 || choices.empty()) return -1;
   const Choice& c = choices[data[0] % choices.size()];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (c.boundedperiod && periodof(input) > longestperiod) return -1;
+  if (workdays(c.bound, input) > longestperiod) return -1;
   Lake& l = lake(c.step);
   (void)original(c.step, c.file);  // a file the step finds in its directory
 

@@ -41,16 +41,28 @@ enum class Step {
 // directory that takes the rest of the input. With overlay the input is
 // laid over the start of the file as the step found it (for a table longer
 // than the inputs), otherwise it is the whole file.
+// Inputs that would make a step do the same work for very many days (the
+// fuzzer would spend its time there) are passed over: see Choice::bound.
+enum class Bound {
+  none,
+  // A basin header file whose plot start (record 7) and forecast end
+  // (record 6) bound the days the step writes, one record a day.
+  headerperiod,
+  // cmofposr_'s <lake>ALL.MET, which grows to hold every day from its first
+  // day to the day before the forecast start (1 June 2020 in its lake).
+  allmetfirst,
+  // cmofposr_'s BSNNM, whose forecast start (record 5) decides how far
+  // <lake>ALL.MET (first day 1 May 2020 in its lake) grows.
+  allmetgrowth,
+};
+
 struct Choice {
   Step step;
   const char* file;
   bool overlay = false;
-  // The file is a basin header file whose plot start (record 7) and
-  // forecast end (record 6) bound the days the step writes, one record a
-  // day by the same code: an input whose period is longer than
-  // longestperiod days is passed over (the fuzzer would spend its time
-  // writing records).
-  bool boundedperiod = false;
+  // Inputs that give more than longestperiod days of such work are passed
+  // over (a date outside the calendar is refused at once, and is run).
+  Bound bound = Bound::none;
 };
 
 inline constexpr int32_t longestperiod = 4000;
@@ -102,17 +114,17 @@ inline constexpr Choice runoffchoices[] = {{Step::lumpout1, "LENGTH.SUP"},
 // others: each input writes a day's record for every day of the period it
 // gives.
 inline constexpr Choice quantilechoices[] = {{Step::csqfposr, "STOQUANT.SUP", true},
-                                             {Step::csqfposr, "BSNNM", false, true},
+                                             {Step::csqfposr, "BSNNM", false, Bound::headerperiod},
                                              {Step::ecsqfpos, "EVPQUANT.SUP", true},
-                                             {Step::ecsqfpos, "EBSNNM", false, true}};
+                                             {Step::ecsqfpos, "EBSNNM", false, Bound::headerperiod}};
 // cmofposr_: the lumped meteorology, the subbasins' provisional and
 // climatological meteorology, the scenario start, the areas, the header.
-inline constexpr Choice cmofposrchoices[] = {{Step::cmofposr, "SUPALL.MET"},
+inline constexpr Choice cmofposrchoices[] = {{Step::cmofposr, "SUPALL.MET", false, Bound::allmetfirst},
                                              {Step::cmofposr, "SUP01.PRV"},
                                              {Step::cmofposr, "SUP02.CLM"},
                                              {Step::cmofposr, "DATEFILE.INT"},
                                              {Step::cmofposr, "AREA.SUP"},
-                                             {Step::cmofposr, "BSNNM"}};
+                                             {Step::cmofposr, "BSNNM", false, Bound::allmetgrowth}};
 
 // Runs the step of choices[data[0] % size] with the rest of the input as
 // the file; the entry point's status (-1 for an empty input).
