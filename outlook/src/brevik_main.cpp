@@ -147,19 +147,18 @@ Outcome run(std::span<const std::string> options) {
   ss::progress(30);
   if (debug) say("Starting loop for outlooks...");
 
-  for (int32_t iy = 1; iy <= count; ++iy) {
-    const int32_t year = s.otlkyr[static_cast<std::size_t>(iy - 1)];
-    const std::string tag = ss::detail::yeartag(year);
-    ss::progress(ss::yearprogress(iy, count));
-    ss::readscenarioyear(year);
-    if (failed()) return Outcome::failure;
-    ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
-    if (failed()) return Outcome::failure;
-    if (debug) {
-      writeyeardump(iy, tag);
-      if (failed()) return Outcome::failure;
-    }
-  }
+  const bool read = ss::scenarioyears(
+      count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
+      [&](int32_t iy) {
+        ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
+        if (failed()) return false;
+        if (debug) {
+          writeyeardump(iy, ss::detail::yeartag(s.otlkyr[static_cast<std::size_t>(iy - 1)]));
+          if (failed()) return false;
+        }
+        return true;
+      });
+  if (!read || failed()) return Outcome::failure;
   if (debug) {
     closeyeardump();
     if (failed()) return Outcome::failure;

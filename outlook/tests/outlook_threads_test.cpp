@@ -109,6 +109,7 @@ TEST(OutlookThreads, TablesAreTheSameOnOneThreadAndOnSeveral) {
 // missing, short, of another period or with a line that does not read stops
 // the run with the same messages as on one thread, the first such year in
 // order telling it; a missing lake-level file is passed over as there.
+// Sandor's daily tables and Brevik's, with its debug files.
 TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
   using Damage = std::function<void(const fs::path& dir)>;
   const auto cut = [](const std::string& name, std::uintmax_t size) {
@@ -161,26 +162,31 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
   };
   const auto runone = [&](const std::vector<Damage>& damages, const std::optional<std::string>& threads) {
     testsupport::EnvVar env(threadsvar, threads);
-    testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
-    spec.years.clear();
+    testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
     for (int32_t y = 1950; y < 1965; ++y) spec.years.push_back(y);
     spec.levelfiles = true;
-    sandortest::SandorTree tree(spec);
+    BrevikTree tree(spec);
     for (const Damage& d : damages) d(tree.lakedir());
     Outcome out;
-    out.flags.push_back(tree.run({"DAY", "LEVEL", "", "STC", ""}));
     const std::string dir = tree.lakedir().string();
-    for (std::string m : tree.lines()) {
-      for (std::size_t at; (at = m.find(dir)) != std::string::npos;) m.replace(at, dir.size(), "<lake>");
-      out.messages.push_back(m);
-    }
+    const auto keep = [&] {
+      for (std::string m : tree.lines()) {
+        for (std::size_t at; (at = m.find(dir)) != std::string::npos;) m.replace(at, dir.size(), "<lake>");
+        out.messages.push_back(m);
+      }
+    };
+    out.flags.push_back(tree.run({"DAY", "LEVEL", "", "STC", ""}));
+    keep();
+    out.flags.push_back(tree.brevik({"LEVEL", "", "STC", "", ""}));
+    keep();
     out.files = lakefiles(tree.lakedir());
     return out;
   };
   for (const auto& [what, damages] : cases) {
     const Outcome one = runone(damages, "1");
     const bool passes = what == "missing lake-level file";
-    EXPECT_EQ(one.flags, std::vector<int32_t>{passes ? 0 : 1}) << what << testing::PrintToString(one.messages);
+    EXPECT_EQ(one.flags, (std::vector<int32_t>{passes ? 0 : 1, passes ? 0 : 1}))
+        << what << testing::PrintToString(one.messages);
     for (const char* threads : {"2", "5"}) {
       const Outcome several = runone(damages, threads);
       EXPECT_EQ(several.flags, one.flags) << what << " with " << threads;
