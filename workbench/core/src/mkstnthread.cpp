@@ -217,6 +217,11 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   const TStationFileSrc src = info_.FileSrc;
   const bool UseAFile = src == TStationFileSrc::FSMCCFile || src == TStationFileSrc::FSFTP;
   if (StopCheck()) return;
+  // Never the file system's root for want of a destination.
+  if (vorneutil::trimmed(info_.EBDestDirText).empty()) {
+    Send(st::compose(st::Kind::errordialog, "No destination directory for the station files."));
+    return;
+  }
 
   if (src == TStationFileSrc::FSFTP) {
     Send("Retrieving file(s) via FTP...");

@@ -18,6 +18,9 @@ namespace tarv {
 namespace {
 
 const std::string LineOf54(54, '=');
+const std::string DestinationError =
+    "The directory specified as the location for\rthe destination files does'nt exist and I "
+    "was\runable to create it. Please set it to a valid\rlocation. (On page \"Destinations\")";
 
 // The text as a path on this file system ("\" read as a separator).
 fs::path onfs(std::string_view text) { return fs::path(basin::paths::posix(text)); }
@@ -405,15 +408,19 @@ bool TStnFrame::VerifyInputs() {
     return false;
   }
   const TStationFileSrc src = Source();
+  // An empty destination would be the file system's root once a separator
+  // is added: station files written, cleared or deleted there.
+  if (trimmed(c_.EBDestDir).empty()) {
+    dialogs_.error(DestinationError);
+    return false;
+  }
   if (src != TStationFileSrc::FSExistingFiles) {
     const std::string dest = withseparator(c_.EBDestDir);
     if (!isdir(dest)) {
       if (makedirectory(dest)) {
         dialogs_.message("New directory " + dest + " was created.");
       } else {
-        dialogs_.error(
-            "The directory specified as the location for\rthe destination files does'nt exist and I "
-            "was\runable to create it. Please set it to a valid\rlocation. (On page \"Destinations\")");
+        dialogs_.error(DestinationError);
         return false;
       }
     }

@@ -337,6 +337,21 @@ TEST(MkStnThread, ClearDestinationFirst) {
   EXPECT_TRUE(r.sawmessage("Clearing station file destination directory..."));
 }
 
+TEST(MkStnThread, NoDestinationEndsTheRunBeforeAnyFile) {
+  for (const TStationFileSrc src : {TStationFileSrc::FSMCCFile, TStationFileSrc::FSExistingFiles}) {
+    StationRun r;
+    writefile(r.tmp / "IN.MCC", onestation);
+    writefile(r.tmp / "src" / "MU0124.STN", crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
+    r.info.FileSrc = src;
+    r.info.ClearDestDir = true;
+    r.info.DeleteStns = true;
+    r.info.EBDestDirText = " ";
+    EXPECT_FALSE(r.go());
+    EXPECT_EQ(r.sent, Names{"~!~No destination directory for the station files."});
+    EXPECT_TRUE(fs::exists(r.tmp / "src" / "MU0124.STN"));
+  }
+}
+
 TEST(MkStnThread, FtpSourceWithoutADownloadEndsTheRun) {
   StationRun r;
   r.info.FileSrc = TStationFileSrc::FSFTP;

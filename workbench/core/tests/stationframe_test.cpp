@@ -284,6 +284,11 @@ TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
          p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
          p.c().EBDestDir = (p.tmp / "afile" / "stn").string();
        }, {msg2}},
+      {"empty destination, existing files", [](Page& p) { p.c().EBDestDir = "  "; }, {msg2}},
+      {"empty destination, MCC file", [](Page& p) {
+         p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+         p.c().EBDestDir = "";
+       }, {msg2}},
       {"no station source", [](Page& p) { p.c().EBStnDir = (p.tmp / "nosrc").string(); }, {msg3stn}},
       {"no MCC folder", [](Page& p) {
          p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
