@@ -414,6 +414,8 @@ bool Replacement::close() {
   return created_ && written_;
 }
 
+bool Replacement::replaceable() const { return !writeprotected(target_); }
+
 bool Replacement::commit() {
   if (!close() || done_) return false;
   if (writeprotected(target_)) {

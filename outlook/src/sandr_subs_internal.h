@@ -67,6 +67,9 @@ class OutputFile {
   bool append(std::string_view bytes);
   // Writes the rest and closes the new file.
   bool close();
+  // False, after the write failure's message, when the old file may not be
+  // replaced (the user made it read-only).
+  bool replaceable();
   // close (when still open), then the new file in place of the old one.
   bool commit();
 

@@ -425,6 +425,8 @@ bool OutputFile::close() {
   return out_->close() || writefailure();
 }
 
+bool OutputFile::replaceable() { return (out_ && out_->replaceable()) || writefailure(); }
+
 bool OutputFile::commit() {
   if (!out_ || (out_->isopen() && !close())) return false;
   return out_->commit() || writefailure();
@@ -675,6 +677,8 @@ void writeoutlooks() {
   line(text, "  ");
   // The tables take the places of the old ones only when all are written.
   if (!prn.close() || !bin.close() || (ond && !cdf.close())) return;
+  // None is put in place while one of them may not be.
+  if (!prn.replaceable() || !bin.replaceable() || (ond && !cdf.replaceable())) return;
   if (!prn.commit() || !bin.commit() || (ond && !cdf.commit())) return;
 }
 

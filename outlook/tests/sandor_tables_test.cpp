@@ -526,7 +526,12 @@ TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
     SCOPED_TRACE(c.name);
     SandorTree tree;
     ASSERT_EQ(tree.run({"DAY", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
-    if (c.readonly) fs::permissions(tree.file(c.readonly), fs::perms::owner_write, fs::perm_options::remove);
+    // Older tables than the run would write, so that a replaced one shows.
+    if (c.readonly) {
+      testsupport::writefile(tree.file("OTLKDALY.PRN"), "an older text table\r\n");
+      testsupport::writefile(tree.file("OTLKDALY.INT"), "an older binary table");
+      fs::permissions(tree.file(c.readonly), fs::perms::owner_write, fs::perm_options::remove);
+    }
     const Snapshot before(tree.lakedir(), {"OTLKDALY.PRN", "OTLKDALY.INT"});
     int32_t errflag = -1;
     {

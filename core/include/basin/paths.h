@@ -109,6 +109,9 @@ class Replacement {
 
   // Writes out and closes the new file; false when that failed.
   bool close();
+  // False when commit would refuse the target (the user made it read-only),
+  // so that a caller putting several files in place can look first.
+  bool replaceable() const;
   // close (when still open), then the rename over the target; false when
   // either failed or the new file was never created.
   bool commit();
