@@ -23,16 +23,6 @@
 
 namespace sandr_subs {
 
-using basin::OpenMode;
-using errorprocess::failed;
-using errorprocess::report;
-using errorprocess::traceback;
-namespace yf = basin::yearfiles;
-using detail::lakefile;
-using detail::prefixed;
-using detail::LftFile;
-using detail::present;
-
 // ---- History -------------------------------------------------------------------------
 
 float mm2cms(float mm, float area, float seconds) { return area * (mm / 1000.0f) / seconds; }

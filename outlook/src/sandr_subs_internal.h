@@ -11,6 +11,7 @@
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
+#include "basin/yearfiles.h"
 #include "outlook/sandr_subs.h"
 
 namespace sandr_subs::detail {
@@ -146,3 +147,18 @@ struct LftFile {
 };
 
 }  // namespace sandr_subs::detail
+
+// The names every source unit of the module uses.
+namespace sandr_subs {
+
+using basin::OpenMode;
+using errorprocess::failed;
+using errorprocess::report;
+using errorprocess::traceback;
+namespace yf = basin::yearfiles;
+using detail::lakefile;
+using detail::prefixed;
+using detail::LftFile;
+using detail::present;
+
+}  // namespace sandr_subs

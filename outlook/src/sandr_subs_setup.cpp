@@ -23,14 +23,6 @@
 
 namespace sandr_subs {
 
-using basin::OpenMode;
-using errorprocess::failed;
-using errorprocess::report;
-using errorprocess::traceback;
-namespace yf = basin::yearfiles;
-using detail::lakefile;
-using detail::prefixed;
-
 // ---- Set-up ----------------------------------------------------------------------
 
 int32_t findlake(std::string_view bsn) {

@@ -32,12 +32,6 @@
 
 namespace sandr_subs {
 
-using basin::OpenMode;
-using errorprocess::failed;
-using errorprocess::report;
-using errorprocess::traceback;
-namespace yf = basin::yearfiles;
-
 State state;
 
 namespace {

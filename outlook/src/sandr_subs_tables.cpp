@@ -19,11 +19,6 @@
 
 namespace sandr_subs {
 
-using basin::OpenMode;
-using errorprocess::failed;
-using errorprocess::report;
-using errorprocess::traceback;
-
 // ---- Weights ----------------------------------------------------------------------
 
 namespace {

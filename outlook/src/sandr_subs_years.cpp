@@ -26,16 +26,6 @@
 
 namespace sandr_subs {
 
-using basin::OpenMode;
-using errorprocess::failed;
-using errorprocess::report;
-using errorprocess::traceback;
-namespace yf = basin::yearfiles;
-using detail::lakefile;
-using detail::prefixed;
-using detail::LftFile;
-using detail::present;
-
 // ---- Scenario years -------------------------------------------------------------------
 
 namespace {

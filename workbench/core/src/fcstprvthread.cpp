@@ -691,19 +691,26 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
   if (!summary("CSQFPOSR", &Kelvad2Routines::csqfposr) || !summary("LUMPOUT2", &Kelvad2Routines::lumpout2)) return;
 }
 
-void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
+bool TFcstPrvThread::BeginPass(char Pass, int32_t& ErrStat) {
   if (Cancelled()) {
     ReturnFlag_ = false;
-    return;
+    return false;
   }
   ReturnFlag_ = true;
+  if (!WriteDateNameList(Pass)) {
+    SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
+    Fail();
+    return false;
+  }
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
-  if (!WriteDateNameList('1')) {
-    SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
-    return Fail();
-  }
-  if (!Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
+  return Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); });
+}
+
+void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
+  if (!BeginPass('1', ErrStat)) return;
+  int32_t handle = EditBoxHandle_;
+  const int32_t len = static_cast<int32_t>(Bsn_.size());
   int32_t EvpRun = 0;
   if (!Step(ErrStat, "CPFFSROM", nullptr, [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) return;
   ErrStat = 0;
@@ -712,18 +719,9 @@ void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
 }
 
 void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
-  if (Cancelled()) {
-    ReturnFlag_ = false;
-    return;
-  }
-  ReturnFlag_ = true;
+  if (!BeginPass('2', ErrStat)) return;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
-  if (!WriteDateNameList('2')) {
-    SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
-    return Fail();
-  }
-  if (!Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); })) return;
 
   std::vector<std::string> lines;
   const std::string YrStr =

@@ -143,6 +143,9 @@ class TFcstPrvThread {
   void NewSimulationRuns(int32_t& ErrStat);
   void FLoop1(int32_t& ErrStat);
   void FLoop2(int32_t& ErrStat);
+  // The start both passes share: the stop check, DATENAME.LIS for the pass
+  // and Kelvad2's DATENAME step; false when the pass ends there.
+  bool BeginPass(char Pass, int32_t& ErrStat);
   void RunTheOvek(int32_t& ErrStat, const std::string& YrStr);
   void AllocateTheOvekArrays(bool& Flag);
   void FreeTheOvekArrays(bool& Flag);
