@@ -323,17 +323,19 @@ std::string mb(uint64_t bytes) {
 }
 
 void header(bool counted) {
-  std::printf("  %-26s %7s %7s %7s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "", "time s", "user s", "sys s", "read",
-              "written", "create", "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio");
-  std::printf("  %-26s %7s %7s %7s %7s %7s %27s %8s %8s\n", "", "", "", "", "MB", "MB",
-              counted ? "file operations" : "(not counted)", "bytes", "+files");
+  std::printf("  %-26s %7s %7s %7s %7s %7s %6s %6s %6s %6s %8s %8s %6s %6s\n", "", "time s", "user s", "sys s", "read",
+              "written", "create", "rename", "remove", "sync", "floor1 s", "floor2 s", "ratio", "peak");
+  std::printf("  %-26s %7s %7s %7s %7s %7s %27s %8s %8s %6s %6s\n", "", "", "", "", "MB", "MB",
+              counted ? "file operations" : "(not counted)", "bytes", "+files", "", "MB");
 }
 
 void line(const Part& p) {
-  std::printf("  %-26s %7.3f %7.3f %7.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f\n", p.name.c_str(),
+  char peak[16] = "";
+  if (p.maxrss > 0) std::snprintf(peak, sizeof peak, "%6.1f", static_cast<double>(p.maxrss) / 1024.0);
+  std::printf("  %-26s %7.3f %7.3f %7.3f %7s %7s %6llu %6llu %6llu %6llu %8.3f %8.3f %6.1f %6s\n", p.name.c_str(),
               p.seconds, p.user, p.sys, mb(p.io.read).c_str(), mb(p.io.written).c_str(), static_cast<unsigned long long>(p.ops.creates),
               static_cast<unsigned long long>(p.ops.renames), static_cast<unsigned long long>(p.ops.removes),
-              static_cast<unsigned long long>(p.ops.syncs), p.floorbytes, p.floorfiles, p.seconds / p.floorfiles);
+              static_cast<unsigned long long>(p.ops.syncs), p.floorbytes, p.floorfiles, p.seconds / p.floorfiles, peak);
 }
 
 bool isentrypoint(const std::string& name) {

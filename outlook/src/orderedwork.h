@@ -4,9 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -88,6 +91,40 @@ class Workers {
   bool quit_ = false;
 };
 
+// Waits until ready() holds: a short while on the processor first (a piece
+// of work is made or taken in some microseconds, far less than putting a
+// thread to sleep and waking it costs), then on cv under m. sleepers counts
+// the threads asleep on cv, so that whoever makes ready() hold wakes them
+// only when there are any.
+template <class Ready>
+void waituntil(std::mutex& m, std::condition_variable& cv, std::atomic<int32_t>& sleepers, Ready&& ready) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::microseconds(50);
+  for (int32_t k = 1;; ++k) {
+    if (ready()) return;
+    if (k % 64 == 0 && Clock::now() >= until) break;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::unique_lock lock(m);
+  sleepers.fetch_add(1);
+  cv.wait(lock, ready);
+  sleepers.fetch_sub(1);
+}
+
+// Wakes the threads asleep on cv, if any (after what they wait for was made
+// to hold).
+inline void wake(std::mutex& m, std::condition_variable& cv, const std::atomic<int32_t>& sleepers, bool all) {
+  if (sleepers.load() == 0) return;
+  std::lock_guard lock(m);
+  if (all) {
+    cv.notify_all();
+  } else {
+    cv.notify_one();
+  }
+}
+
 // Items 0..count-1: make(item, slot) fills a slot on one of the workers, or on
 // the calling thread when it needs an item that no worker has begun (on the
 // calling thread alone when there is no worker or only one item), and
@@ -110,62 +147,77 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   }
   const int32_t depth = workers.size() + 2;
   std::vector<Slot> slots(static_cast<std::size_t>(depth));
-  std::vector<char> ready(static_cast<std::size_t>(depth), 0);
+  // The item each slot holds once it is made (-1: none). Sequentially
+  // consistent throughout, with the sleeper counts: a thread that goes to
+  // sleep and one that makes its wait end always see each other. Each
+  // counter on a cache line of its own, as the threads write them.
+  struct alignas(64) Counter {
+    std::atomic<int32_t> v{0};
+  };
+  std::unique_ptr<Counter[]> made(new Counter[static_cast<std::size_t>(depth)]);
+  for (int32_t k = 0; k < depth; ++k) made[static_cast<std::size_t>(k)].v.store(-1);
+  Counter nextitem;   // the next item to make
+  Counter takenitems; // items taken
+  std::atomic<int32_t>& next = nextitem.v;
+  std::atomic<int32_t>& taken = takenitems.v;
+  std::atomic<bool> stop{false};
   std::mutex m;
-  std::condition_variable made;   // an item is ready (the caller waits)
-  std::condition_variable freed;  // an item was taken or the work stops (workers wait)
-  int32_t next = 0;               // the next item to make
-  int32_t taken = 0;              // items taken
-  bool stop = false;
+  std::condition_variable callercv;  // an item is made (the caller waits)
+  std::condition_variable workercv;  // a slot was freed or the work stops (workers wait)
+  Counter callersleeps;
+  Counter workersleeps;
 
+  // Claims the next item for a worker while its slot is free; -1 when there
+  // is none to claim now, count when the work is over.
+  const auto claim = [&]() -> int32_t {
+    for (;;) {
+      if (stop.load()) return count;
+      int32_t i = next.load();
+      if (i >= count) return count;
+      if (i >= taken.load() + depth) return -1;
+      if (next.compare_exchange_weak(i, i + 1)) return i;
+    }
+  };
   workers.start([&] {
     for (;;) {
-      int32_t i = 0;
-      {
-        std::unique_lock lock(m);
-        freed.wait(lock, [&] { return stop || next >= count || next < taken + depth; });
-        if (stop || next >= count) return;
-        i = next++;
+      int32_t i = claim();
+      if (i < 0) {
+        waituntil(m, workercv, workersleeps.v, [&] {
+          i = claim();
+          return i >= 0;
+        });
       }
-      const auto at = static_cast<std::size_t>(i % depth);
-      make(i, slots[at]);
-      {
-        std::lock_guard lock(m);
-        ready[at] = 1;
-      }
-      made.notify_one();
+      if (i >= count) return;
+      make(i, slots[static_cast<std::size_t>(i % depth)]);
+      made[static_cast<std::size_t>(i % depth)].v.store(i);
+      wake(m, callercv, callersleeps.v, false);
     }
   });
   bool ok = true;
   for (int32_t i = 0; i < count && ok; ++i) {
     const auto at = static_cast<std::size_t>(i % depth);
-    {
-      // An item no worker has begun yet (they may be waiting for a
-      // processor) the calling thread makes itself.
-      std::unique_lock lock(m);
-      if (next == i) {
-        ++next;
-        lock.unlock();
-        make(i, slots[at]);
-        lock.lock();
-        ready[at] = 1;
-      }
-      made.wait(lock, [&] { return ready[at] != 0; });
+    // An item no worker has begun yet (they may be waiting for a
+    // processor) the calling thread makes itself.
+    int32_t expected = i;
+    if (next.load() == i && next.compare_exchange_strong(expected, i + 1)) {
+      make(i, slots[at]);
+      made[at].v.store(i);
+    }
+    if (made[at].v.load() != i) {
+      // The workers fall behind: one asleep may help.
+      wake(m, workercv, workersleeps.v, false);
+      waituntil(m, callercv, callersleeps.v, [&] { return made[at].v.load() == i; });
     }
     ok = take(i, slots[at]);
-    {
-      std::lock_guard lock(m);
-      ready[at] = 0;
-      taken = i + 1;
-      stop = !ok;
-    }
-    // One slot is free: one worker may go on (all of them when the work stops).
-    if (ok) {
-      freed.notify_one();
-    } else {
-      freed.notify_all();
-    }
+    if (!ok) stop.store(true);
+    taken.store(i + 1);
+    // Workers asleep wait for room: while the slots are more than half full
+    // those awake keep up, and waking one for each slot freed would cost
+    // more than it makes. All go on when the work stops.
+    if (!ok || 2 * (next.load() - (i + 1)) <= depth) wake(m, workercv, workersleeps.v, !ok);
   }
+  // Every item is taken: a worker still asleep finds nothing left to claim.
+  wake(m, workercv, workersleeps.v, true);
   workers.finish();
   return ok;
 }

@@ -92,11 +92,12 @@ bool dlytblperiod(const unsigned char* rec) {
   return h.firstday == state.FcStrt && h.lastday >= state.FcEnd;
 }
 
-// Days 1..nd of a DLYTBL file read whole (record 1 its header) into otlk.
-void storedlytbl(const unsigned char* buf, int32_t nd, float* otlk) {
+// Days first..last of a DLYTBL file (recs: their records, day d in record
+// d + 1 of the file) into otlk.
+void storedlytbl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
   const auto& s = state;
-  for (int32_t d = 1; d <= nd; ++d) {
-    const auto r = yf::DlytblRecord::decode(buf + static_cast<std::size_t>(d) * yf::DlytblRecord::length);
+  for (int32_t d = first; d <= last; ++d) {
+    const auto r = yf::DlytblRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::DlytblRecord::length);
     const float values[4] = {r.runoff, r.precip, r.evap, r.nbs};
     for (int32_t v = 1; v <= 4; ++v) {
       const float x = values[v - 1];
@@ -107,10 +108,10 @@ void storedlytbl(const unsigned char* buf, int32_t nd, float* otlk) {
   }
 }
 
-// Days 1..nd of an ESTOTL file read whole into otlk.
-void storeestotl(const unsigned char* buf, int32_t nd, float* otlk) {
-  for (int32_t d = 1; d <= nd; ++d) {
-    const auto rec = yf::EstotlRecord::decode(buf + static_cast<std::size_t>(d - 1) * yf::EstotlRecord::length);
+// Days first..last of an ESTOTL file (recs: their records) into otlk.
+void storeestotl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
+  for (int32_t d = first; d <= last; ++d) {
+    const auto rec = yf::EstotlRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::EstotlRecord::length);
     const auto& r = rec.values;  // r1..r16 at r[0..15]
     auto in = [&](std::initializer_list<int> idx) {
       return std::all_of(idx.begin(), idx.end(), [&](int i) { return r[i - 1] > -999.0f; });
@@ -131,10 +132,10 @@ void storeestotl(const unsigned char* buf, int32_t nd, float* otlk) {
   }
 }
 
-// Days 1..nd of a STOOTL file read whole into otlk.
-void storestootl(const unsigned char* buf, int32_t nd, float* otlk) {
-  for (int32_t d = 1; d <= nd; ++d) {
-    const auto r = yf::StootlRecord::decode(buf + static_cast<std::size_t>(d - 1) * yf::StootlRecord::length);
+// Days first..last of a STOOTL file (recs: their records) into otlk.
+void storestootl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
+  for (int32_t d = first; d <= last; ++d) {
+    const auto r = yf::StootlRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::StootlRecord::length);
     const float values[5] = {r.soil, r.groundwater, r.surface, r.snow, r.total};
     for (int32_t v = 20; v <= 24; ++v) {
       if (values[v - 20] > -999.0f) at(otlk, v, d) = values[v - 20];
@@ -163,7 +164,7 @@ void readdlytbl(std::string_view tag) {
       path, yf::DlytblRecord::length, int64_t{nd} + 1, buf, dlytblperiod,
       [&] { report(prefixed("Data period in " + path + " incompatible for forecast!")); });
   if (!ok) return;
-  storedlytbl(buf.data(), nd, state.dlyotlk.data());
+  storedlytbl(buf.data() + yf::DlytblRecord::length, 1, nd, state.dlyotlk.data());
 }
 
 void readestotl(std::string_view tag) {
@@ -174,7 +175,7 @@ void readestotl(std::string_view tag) {
                     [&] { notatstart(path); })) {
     return;
   }
-  storeestotl(buf.data(), nd, state.dlyotlk.data());
+  storeestotl(buf.data(), 1, nd, state.dlyotlk.data());
 }
 
 void readstootl(std::string_view tag) {
@@ -185,7 +186,7 @@ void readstootl(std::string_view tag) {
                     [&] { notatstart(path); })) {
     return;
   }
-  storestootl(buf.data(), nd, state.dlyotlk.data());
+  storestootl(buf.data(), 1, nd, state.dlyotlk.data());
 }
 
 void readlftyear(std::string_view tag) {
@@ -225,20 +226,37 @@ namespace {
 
 // One scenario year read and decoded apart from the module (on any thread):
 // its forecast days as readscenarioyear leaves them in dlyotlk, or not ok.
+// The files' bytes are held only while the year is decoded, so that the
+// years waiting to be taken hold their values alone.
 struct YearValues {
   std::vector<float> otlk;  // days 1..nd, numvars values a day
+  bool ok = false;
+};
+struct YearFiles {
   std::vector<unsigned char> buf;
   std::string text;
   std::vector<std::string_view> lines;
-  bool ok = false;
 };
 
-// Records 1..count of a file read whole, without bookkeeping or message.
-bool readwhole(const std::string& path, std::size_t reclen, int64_t count, std::vector<unsigned char>& buf) {
+// Days 1..nd of a year file whose day d is record d + skip, read a few
+// hundred records at a time into buf, without bookkeeping or message. check
+// sees record 1 first (the header when skip is 1, else the first day's);
+// store(recs, first, last) takes each piece.
+template <class Check, class Store>
+bool readdays(const std::string& path, std::size_t reclen, int32_t skip, int32_t nd, std::vector<unsigned char>& buf,
+              Check&& check, Store&& store) {
+  constexpr int32_t piece = 256;
   basin::File f;
   if (!f.open(basin::paths::resolve(path), OpenMode::read, reclen)) return false;
-  buf.resize(static_cast<std::size_t>(count) * reclen);
-  return f.readrecs(1, count, buf.data());
+  buf.resize(static_cast<std::size_t>(piece) * reclen);
+  if (skip > 0 && (!f.readrec(1, buf.data()) || !check(buf.data()))) return false;
+  for (int32_t first = 1; first <= nd; first += piece) {
+    const int32_t n = std::min(piece, nd - first + 1);
+    if (!f.readrecs(int64_t{first} + skip, n, buf.data())) return false;
+    if (skip == 0 && first == 1 && !check(buf.data())) return false;
+    store(buf.data(), first, first + n - 1);
+  }
+  return true;
 }
 
 // A day-month-year as a day number, as datesequence makes it; nothing where
@@ -255,6 +273,7 @@ std::optional<int32_t> daynumber(int32_t day, int32_t month, int32_t year) {
 void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
   const auto& s = state;
   y.ok = false;
+  YearFiles files;
   const int32_t nd = forecastdays();
   if (nd < 1 || static_cast<std::size_t>(nd) > s.dlyotlk.size() / numvars) return;
   y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
@@ -264,39 +283,32 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
     return basin::getle<int16_t>(rec, 0) == start.day && basin::getle<int16_t>(rec, 2) == start.month &&
            basin::getle<int16_t>(rec, 4) == start.year;
   };
-  if (!readwhole(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, int64_t{nd} + 1, y.buf) ||
-      !dlytblperiod(y.buf.data())) {
+  if (!readdays(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, 1, nd, files.buf, dlytblperiod,
+                [&](const unsigned char* recs, int32_t a, int32_t b) { storedlytbl(recs, a, b, otlk); }) ||
+      !readdays(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, 0, nd, files.buf, startson,
+                [&](const unsigned char* recs, int32_t a, int32_t b) { storeestotl(recs, a, b, otlk); }) ||
+      !readdays(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, 0, nd, files.buf, startson,
+                [&](const unsigned char* recs, int32_t a, int32_t b) { storestootl(recs, a, b, otlk); })) {
     return;
   }
-  storedlytbl(y.buf.data(), nd, otlk);
-  if (!readwhole(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, nd, y.buf) ||
-      !startson(y.buf.data())) {
-    return;
-  }
-  storeestotl(y.buf.data(), nd, otlk);
-  if (!readwhole(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, nd, y.buf) ||
-      !startson(y.buf.data())) {
-    return;
-  }
-  storestootl(y.buf.data(), nd, otlk);
   if (s.levelmode) {
     basin::File f;
     if (!f.open(basin::paths::resolve(lakefile(lftname(s.bsn) + tag + ".INT")), OpenMode::read, 0) ||
-        !f.readall(y.text)) {
+        !f.readall(files.text)) {
       return;
     }
-    detail::splitlines(y.text, y.lines);
+    detail::splitlines(files.text, files.lines);
     int32_t yy = 0;
     int32_t m = 0;
     int32_t d = 0;
-    if (y.lines.size() < 5 || !LftFile::datefmt().read(y.lines[2], &yy, &m, &d)) return;
+    if (files.lines.size() < 5 || !LftFile::datefmt().read(files.lines[2], &yy, &m, &d)) return;
     const std::optional<int32_t> first = daynumber(d, m, yy);
-    if (!first || !LftFile::datefmt().read(y.lines[3], &yy, &m, &d)) return;
+    if (!first || !LftFile::datefmt().read(files.lines[3], &yy, &m, &d)) return;
     const std::optional<int32_t> last = daynumber(d, m, yy);
     if (!last || *first != s.FcStrt || *last != s.FcEnd) return;
     for (int32_t day = 1; day <= nd; ++day) {
       float v[4];
-      if (!LftFile::values(y.lines, *first, s.FcStrt + day - 1, v)) return;
+      if (!LftFile::values(files.lines, *first, s.FcStrt + day - 1, v)) return;
       storelftday(v, day, otlk);
     }
   }
@@ -308,9 +320,9 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
                    const std::function<bool(int32_t)>& after) {
   auto& s = state;
-  // One thread reading ahead keeps up with the aggregation; each more would
-  // hold more years in memory.
-  const int32_t threads = std::min(threadcount(), 2);
+  // Three threads reading ahead keep up with the aggregation; each more
+  // would hold more years in memory.
+  const int32_t threads = std::min(threadcount(), 4);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
   if (threads <= 1 || count <= 1 || !start) {
