@@ -18,8 +18,15 @@ namespace basin {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : fp_(other.fp_), path_(std::move(other.path_)), reclen_(other.reclen_), last_(other.last_) {
+    : fp_(other.fp_),
+      path_(std::move(other.path_)),
+      reclen_(other.reclen_),
+      last_(other.last_),
+      pending_(other.pending_),
+      end_(other.end_),
+      pos_(other.pos_) {
   other.fp_ = nullptr;
+  other.pending_ = false;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -29,7 +36,11 @@ File& File::operator=(File&& other) noexcept {
     path_ = std::move(other.path_);
     reclen_ = other.reclen_;
     last_ = other.last_;
+    pending_ = other.pending_;
+    end_ = other.end_;
+    pos_ = other.pos_;
     other.fp_ = nullptr;
+    other.pending_ = false;
   }
   return *this;
 }
@@ -40,17 +51,27 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   switch (mode) {
     case OpenMode::read: how = "rb"; break;
     case OpenMode::update: how = "r+b"; break;
-    case OpenMode::create: how = "w+b"; break;
+    case OpenMode::create: {
+      // Written over in place; what the new contents do not reach is cut
+      // off later (see pending_).
+      const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        fp_ = ::fdopen(fd, "r+b");
+        if (!fp_) ::close(fd);
+      }
+      break;
+    }
     case OpenMode::append: how = "ab"; break;
     case OpenMode::unknown:
       fp_ = std::fopen(p.c_str(), "r+b");
       if (!fp_) fp_ = std::fopen(p.c_str(), "w+b");
       break;
   }
-  if (mode != OpenMode::unknown) fp_ = std::fopen(p.c_str(), how);
+  if (mode != OpenMode::unknown && mode != OpenMode::create) fp_ = std::fopen(p.c_str(), how);
   if (!fp_) return false;
   struct stat st {};
-  if (::fstat(fileno(fp_), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fileno(fp_), &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     std::fclose(fp_);
     fp_ = nullptr;
     return false;
@@ -58,6 +79,17 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   path_ = p;
   reclen_ = reclen;
   last_ = Last::none;
+  end_ = 0;
+  pos_ = 0;
+  pending_ = false;
+  if (mode == OpenMode::create) {
+    if (!known) {
+      // Emptied at once (a device or a pipe refuses, as before).
+      if (::ftruncate(fileno(fp_), 0) != 0) std::clearerr(fp_);
+    } else {
+      pending_ = S_ISREG(st.st_mode) && st.st_size > 0;
+    }
+  }
   return true;
 }
 
@@ -72,18 +104,27 @@ bool File::adopt(int fd, const std::filesystem::path& p, std::size_t reclen) {
   path_ = p;
   reclen_ = reclen;
   last_ = Last::none;
+  pending_ = false;
   return true;
+}
+
+bool File::cut() {
+  if (!pending_) return true;
+  pending_ = false;
+  return std::fflush(fp_) == 0 && ::ftruncate(fileno(fp_), static_cast<off_t>(end_)) == 0;
 }
 
 bool File::close() {
   if (!fp_) return true;
-  const bool ok = std::fclose(fp_) == 0;
+  const bool cutok = cut();
+  const bool ok = std::fclose(fp_) == 0 && cutok;
   fp_ = nullptr;
   return ok;
 }
 
 bool File::closedelete() {
   if (!fp_) return false;
+  pending_ = false;
   close();
   std::error_code ec;
   return std::filesystem::remove(path_, ec) && !ec;
@@ -97,7 +138,7 @@ void File::switchto(Last what) {
 
 ReadStatus File::readline(std::string& line) {
   line.clear();
-  if (!fp_) return ReadStatus::error;
+  if (!fp_ || !cut()) return ReadStatus::error;
   switchto(Last::read);
   int c;
   bool any = false;
@@ -117,7 +158,9 @@ ReadStatus File::readline(std::string& line) {
 bool File::write(const void* data, std::size_t n) {
   if (!fp_) return false;
   switchto(Last::write);
-  return std::fwrite(data, 1, n, fp_) == n;
+  if (std::fwrite(data, 1, n, fp_) != n) return false;
+  if (pending_) wrote(static_cast<int64_t>(n));
+  return true;
 }
 
 bool File::writeline(std::string_view line) {
@@ -144,6 +187,7 @@ bool File::readrecs(int64_t k, int64_t count, void* buf) {
   if (k - 1 > INT64_MAX / L || count > INT64_MAX / L) return false;
   const int64_t offset = (k - 1) * L;
   const std::size_t n = static_cast<std::size_t>(count * L);
+  if (!cut()) return false;
   switchto(Last::read);
   if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   return std::fread(buf, 1, n, fp_) == n;
@@ -153,9 +197,16 @@ bool File::writerec(int64_t k, const void* data, std::size_t len) {
   if (!fp_ || reclen_ == 0 || k < 1 || len > reclen_) return false;
   const int64_t L = static_cast<int64_t>(reclen_);
   if (k - 1 > INT64_MAX / L) return false;
+  // Past the end of what was written, the file reads zeros up to the record
+  // (as an emptied file does), not old bytes.
+  if (pending_ && (k - 1) * L > end_ && !cut()) return false;
   switchto(Last::write);
   if (fseeko(fp_, static_cast<off_t>((k - 1) * L), SEEK_SET) != 0) return false;
   if (std::fwrite(data, 1, len, fp_) != len) return false;
+  if (pending_) {
+    pos_ = (k - 1) * L;
+    wrote(L);
+  }
   if (len < reclen_) {
     static const std::vector<char> zeros(4096, 0);
     std::size_t left = reclen_ - len;
@@ -170,7 +221,7 @@ bool File::writerec(int64_t k, const void* data, std::size_t len) {
 
 bool File::readall(std::string& bytes) {
   bytes.clear();
-  if (!fp_) return false;
+  if (!fp_ || !cut()) return false;
   switchto(Last::read);
   if (std::fseek(fp_, 0, SEEK_SET) != 0) return false;
   char buf[65536];
@@ -180,7 +231,7 @@ bool File::readall(std::string& bytes) {
 }
 
 int64_t File::size() {
-  if (!fp_) return -1;
+  if (!fp_ || !cut()) return -1;
   std::fflush(fp_);
   struct stat st {};
   return ::fstat(fileno(fp_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -76,6 +77,71 @@ TEST(FileIo, UnknownModeKeepsContentAndCreateEmpties) {
   EXPECT_EQ(readfile(tmp / "HDR"), "");
   EXPECT_FALSE(f.open("missing", OpenMode::read));
   EXPECT_FALSE(f.open(tmp.path(), OpenMode::read));
+}
+
+// Create over an existing file writes it over in place: whatever the file
+// held before must never show, not beyond the new end, not in a gap that
+// records skipped, not to a read or a size taken while it is open, and the
+// file keeps its identity (no new file is made).
+TEST(FileIo, CreateOverAnExistingFileShowsOnlyWhatWasWritten) {
+  TempDir tmp;
+  const std::string old(5000, 'O');
+  const auto fresh = [&](const char* name) {
+    writefile(tmp / name, old);
+    return std::filesystem::path(tmp / name);
+  };
+  struct stat before {};
+  {
+    // Shorter text: cut at close.
+    const auto p = fresh("TXT");
+    ::stat(p.c_str(), &before);
+    File f;
+    ASSERT_TRUE(f.open(p, OpenMode::create));
+    EXPECT_TRUE(f.writeline("new"));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readfile(p), "new\r\n");
+    struct stat after {};
+    ::stat(p.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  {
+    // Records out of order with a gap: the gap reads zeros.
+    const auto p = fresh("REC");
+    File f;
+    ASSERT_TRUE(f.open(p, OpenMode::create, 4));
+    ASSERT_TRUE(f.writerec(2, "bbbb"));
+    ASSERT_TRUE(f.writerec(1, "aaaa"));
+    ASSERT_TRUE(f.writerec(5, "eeee"));
+    ASSERT_TRUE(f.writerec(3, "cc"));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readfile(p), std::string("aaaabbbbcc\0\0", 12) + std::string(4, '\0') + "eeee");
+  }
+  {
+    // Read back and size while open: only the new bytes.
+    const auto p = fresh("RW");
+    File f;
+    ASSERT_TRUE(f.open(p, OpenMode::create, 4));
+    ASSERT_TRUE(f.writerec(1, "1111"));
+    EXPECT_EQ(f.size(), 4);
+    char rec[4];
+    EXPECT_TRUE(f.readrec(1, rec));
+    EXPECT_FALSE(f.readrec(2, rec));
+    std::string all;
+    ASSERT_TRUE(f.readall(all));
+    EXPECT_EQ(all, "1111");
+    ASSERT_TRUE(f.writerec(2, "2222"));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readfile(p), "11112222");
+  }
+  {
+    // Nothing written: empty, as before.
+    const auto p = fresh("NONE");
+    File f;
+    ASSERT_TRUE(f.open(p, OpenMode::create));
+    File moved(std::move(f));
+    EXPECT_TRUE(moved.close());
+    EXPECT_EQ(readfile(p), "");
+  }
 }
 
 TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {

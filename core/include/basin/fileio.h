@@ -4,6 +4,7 @@
 // decoded with the helpers at the end, at their byte offsets.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@ enum class OpenMode {
   read,     // existing file, reading only
   update,   // existing file, reading and writing
   create,   // new file, or an existing one emptied; reading and writing
+            // (an existing file is written over in place and cut to what was
+            // written when closed or first read: emptying a file whose blocks
+            // are on disk costs far more on some file systems)
   unknown,  // existing file kept as it is, or a new one; reading and writing
   append,   // existing or new file, writing at its end
 };
@@ -76,7 +80,18 @@ class File {
   std::filesystem::path path_;
   std::size_t reclen_ = 0;
   enum class Last { none, read, write } last_ = Last::none;
+  // A file opened with create over an existing one still holds old bytes
+  // from end_ on; pos_ is where the next write lands. cut() empties what
+  // lies beyond end_.
+  bool pending_ = false;
+  int64_t end_ = 0;
+  int64_t pos_ = 0;
   void switchto(Last what);
+  bool cut();
+  void wrote(int64_t n) {
+    pos_ += n;
+    end_ = std::max(end_, pos_);
+  }
 };
 
 // Reads up to count records from record k into buf and returns how many
