@@ -1071,6 +1071,32 @@ void Format::append_fixed(std::string& out, double x) const {
   write_values(out, &v, 1, true);
 }
 
+std::size_t Format::fixed_width() const {
+  return single_fixed_ ? static_cast<std::size_t>(plan_.front().op.w) : 0;
+}
+
+void Format::put_fixed(char* dst, double x) const {
+  static_assert(kPutRoom == kQuickWidth);
+  const Op& op = plan_.front().op;
+  const auto w = static_cast<std::size_t>(op.w);
+  char buf[kQuickBuffer];
+  std::memcpy(buf + kQuickEnd, kBlanks, kQuickWidth);  // copied past the field below
+  switch (quick_fixed_field(buf, op.w, op.d, x)) {
+    case Quick::field:
+      std::memcpy(dst, buf + kQuickEnd - w, kQuickWidth);
+      return;
+    case Quick::stars:
+      std::memset(dst, '*', w);
+      return;
+    case Quick::none:
+      break;
+  }
+  std::string general;
+  const Value v = detail::make_value(x);
+  write_values(general, &v, 1, true);
+  std::memcpy(dst, general.data(), std::min(general.size(), w));
+}
+
 void Format::write_values(std::string& out, const Value* v, std::size_t n, bool fast) const {
   if (fast && planned_ && n == plan_fields_) return write_plan(out, v);
   std::size_t rec = out.size();

@@ -78,6 +78,29 @@ TEST(FixedFormatFastPath, RealsAsTheInterpreterWritesThem) {
   }
 }
 
+// A row of fields written at once: the bytes of the fields one by one, the
+// values not shown replaced, after what the string held; any format.
+TEST(FixedFormatFastPath, ARowOfFieldsAsTheFieldsOneByOne) {
+  std::vector<float> row;
+  for (const double x : edgevalues()) row.push_back(static_cast<float>(x));
+  const auto shown = [](float x) { return x > -999.998f && x < 9999.999f; };
+  for (const char* spec : {"(F8.3)", "(F8.0)", "(F8.2)", "(F3.2)", "(F20.15)", "(F30.15)", "(I8)"}) {
+    const Format f(spec);
+    const std::string other(f.write(1.0f).size(), '-');
+    std::string expected = "head";
+    for (const float x : row) {
+      if (shown(x)) {
+        expected += f.write_interpreted(x);
+      } else {
+        expected += other;
+      }
+    }
+    std::string got = "head";
+    f.append_each(got, row, shown, other);
+    EXPECT_EQ(got, expected) << spec;
+  }
+}
+
 TEST(FixedFormatFastPath, IntegersAsTheInterpreterWritesThem) {
   std::vector<int64_t> values{0,    1,     -1,     9,          10,         -9,         -10,       99,
                               100,  -99,   -100,   999,        1000,       9999,       10000,     -999,

@@ -3,8 +3,10 @@
 // O_OND.INT, a day-by-month grid of each calendar year for each scenario
 // year and variable, and Debug_<name>.txt, every day of the output series
 // with one column per scenario year.
-#include <array>
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,20 +71,19 @@ std::string datesline() {
   return fmt.write(s.FcStrt, s.OutStart, s.FcEnd);
 }
 
-// One cell of O_OND.INT: levels and flows without decimals, the total
-// basin supply a hundred times its value.
-void gridcell(std::string& out, int32_t v, float x) {
+// One month's cells of O_OND.INT (days 1..31): levels and flows without
+// decimals, the total basin supply a hundred times its value.
+void gridcells(std::string& out, int32_t v, const std::array<float, 32>& month) {
   static const basin::ff::Format f83("(F8.3)");
   static const basin::ff::Format f80("(F8.0)");
-  if (!shown(x)) {
-    out += "      --";
-  } else if (v == 29) {
-    f80.append(out, x * 100.0f);
-  } else if (v == 27 || v == 28) {
-    f80.append(out, x);
-  } else {
-    f83.append(out, x);
+  const float scale = v == 29 ? 100.0f : 1.0f;
+  std::array<float, 31> cells;
+  for (std::size_t d = 1; d <= 31; ++d) {
+    // A cell not shown stays NaN, which no shown value is.
+    cells[d - 1] = shown(month[d]) ? month[d] * scale : std::numeric_limits<float>::quiet_NaN();
   }
+  const basin::ff::Format& f = v >= 27 ? f80 : f83;
+  f.append_each(out, cells, [](float x) { return x == x; }, "      --");
 }
 
 }  // namespace
@@ -116,8 +117,8 @@ void writeyeardump(int32_t iy, std::string_view tag) {
   const std::vector<Dmy> days = seriesdates();
   if (failed()) return;
   const int32_t first = startyear();
-  // Each variable's grids made apart and written in order; a variable's
-  // days go into its own cells of specialdbgval.
+  // Each variable's grids made apart (on several threads) and written in
+  // order; a variable's days go into its own cells of specialdbgval.
   struct Grid {
     std::string text;
     std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
@@ -139,9 +140,7 @@ void writeyeardump(int32_t iy, std::string_view tag) {
       if ((t.day == 31 && t.month == 12) || j == s.OutEnd) {
         for (int32_t m = 1; m <= 12; ++m) {
           monthhead.append(g.text, t.year, m);
-          for (int32_t d = 1; d <= 31; ++d) {
-            gridcell(g.text, v, g.dbgval[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]);
-          }
+          gridcells(g.text, v, g.dbgval[static_cast<std::size_t>(m)]);
           g.text += "\r\n";
         }
         fill(written);
@@ -149,11 +148,13 @@ void writeyeardump(int32_t iy, std::string_view tag) {
     }
   };
   const auto take = [&](int32_t, Grid& g) { return out.append(g.text) && out.flush(); };
-  // One scenario year's grids are too little work to hand to other threads.
-  ss::detail::inorder<Grid>(variablecount(), 1, make, take);
+  // The same threads serve every scenario year.
+  if (!state.yeardumpworkers) state.yeardumpworkers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
+  ss::detail::inorder<Grid>(*state.yeardumpworkers, variablecount(), make, take);
 }
 
 void closeyeardump() {
+  state.yeardumpworkers.reset();
   if (!state.yeardump) return;
   state.yeardump->commit();
   state.yeardump.reset();
@@ -196,14 +197,7 @@ void writevariabledumps() {
       const Dmy& t = days[static_cast<std::size_t>(k)];
       date.append(piece.text, t.year, t.month, t.day);
       const float* row = piece.values.data() + static_cast<std::size_t>(k - k0) * un;
-      for (std::size_t i = 0; i < un; ++i) {
-        const float x = row[i];
-        if (shown(x)) {
-          f83.append(piece.text, x);
-        } else {
-          piece.text += "    ----";
-        }
-      }
+      f83.append_each(piece.text, std::span<const float>(row, un), shown, "    ----");
       piece.text += "\r\n";
     }
   };

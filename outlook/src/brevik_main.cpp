@@ -16,6 +16,7 @@
 #include "basin/readdata.h"
 #include "basin/vorneutil.h"
 #include "outlook/sandr_subs.h"
+#include "orderedwork.h"
 #include "sandr_subs_internal.h"
 
 namespace brevik_main {
@@ -47,6 +48,7 @@ bool State::allocate(int32_t periods, int32_t years) {
 
 void State::release() {
   yeardump.reset();
+  yeardumpworkers.reset();
   specialdbgval.reset();
   dbgperiods = 0;
   dbgyears = 0;

@@ -233,6 +233,36 @@ class Format {
     write_values(out, v.data(), v.size());
   }
 
+  // For a format of one Fw.d field, a row of them: for each of xs in turn,
+  // the field of x when show(x), else other (w characters). The same bytes
+  // as append(out, x) or out += other, value by value.
+  template <class Show>
+  void append_each(std::string& out, std::span<const float> xs, Show&& show, std::string_view other) const {
+    if (!single_fixed_ || other.size() != fixed_width()) {
+      for (const float x : xs) {
+        if (show(x)) {
+          append(out, x);
+        } else {
+          out += other;
+        }
+      }
+      return;
+    }
+    const std::size_t w = fixed_width();
+    const std::size_t at = out.size();
+    out.resize(at + xs.size() * w + kPutRoom);
+    char* p = out.data() + at;
+    for (const float x : xs) {
+      if (show(x)) {
+        put_fixed(p, x);
+      } else {
+        std::memcpy(p, other.data(), w);
+      }
+      p += w;
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+  }
+
   // Reads targets from one record.
   template <class... Ptrs>
   bool read(std::string_view record, Ptrs... targets) const {
@@ -267,6 +297,11 @@ class Format {
   void write_values(std::string& out, const detail::Value* v, std::size_t n, bool fast = true) const;
   void write_plan(std::string& out, const detail::Value* v) const;
   void append_fixed(std::string& out, double x) const;
+  // The one Fw.d field of x written at dst, which has kPutRoom bytes of
+  // room (those past the field are overwritten).
+  static constexpr std::size_t kPutRoom = 32;
+  std::size_t fixed_width() const;
+  void put_fixed(char* dst, double x) const;
   bool read_values(std::span<const std::string_view> records, const detail::Target* t,
                    std::size_t n, bool fast) const;
   bool flatten(std::size_t begin, std::size_t end);

@@ -20,6 +20,7 @@
 
 namespace sandr_subs::detail {
 class OutputFile;
+class Workers;
 }
 
 namespace brevik_main {
@@ -81,8 +82,10 @@ struct State {
   std::unique_ptr<float[]> specialdbgval;
   int32_t dbgperiods = 0;
   int32_t dbgyears = 0;
-  // O_OND.INT while the scenario years are written into it.
+  // O_OND.INT while the scenario years are written into it, and the
+  // threads that make each year's grids.
   std::unique_ptr<sandr_subs::detail::OutputFile> yeardump;
+  std::unique_ptr<sandr_subs::detail::Workers> yeardumpworkers;
 
   State();
   ~State();
