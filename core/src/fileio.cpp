@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <bit>
 #include <cstdlib>
@@ -179,6 +180,21 @@ bool File::writelines(std::string_view text) {
 }
 
 bool File::flush() { return fp_ && std::fflush(fp_) == 0; }
+
+bool File::writeat(int64_t offset, const void* data, std::size_t n) {
+  if (!fp_ || offset < 0 || pending_) return false;
+  const int fd = fileno(fp_);
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t k = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<std::size_t>(k);
+    offset += k;
+  }
+  return true;
+}
 
 bool File::readrecs(int64_t k, int64_t count, void* buf) {
   if (!fp_ || reclen_ == 0 || k < 1 || count < 0) return false;

@@ -66,6 +66,18 @@ class OutputFile {
   // would pass 128 KiB (the memory the buffer takes stays small); 32 KiB or
   // more go to the file at once, after the buffer.
   bool append(std::string_view bytes);
+  // Writes out the buffer and what the new file holds back (after the
+  // message, false when that fails): writeat may follow.
+  bool settle();
+  // Writes bytes at offset of the new file, where neither the buffer nor
+  // appends write; several threads may write apart at once. No message:
+  // false when the bytes were not all written, and the caller then tells
+  // failwrite.
+  bool writeat(int64_t offset, std::string_view bytes);
+  // The write failure's message for a writeat that failed; the new file is
+  // given up (it goes when this object does: writeat may still be running
+  // on other threads). Always false.
+  bool failwrite();
   // Writes the rest and closes the new file.
   bool close();
   // False, after the write failure's message, when the old file may not be
@@ -77,6 +89,7 @@ class OutputFile {
  private:
   static constexpr std::size_t chunk = 1 << 20;
   bool writefailure();
+  bool givenup_ = false;
   std::string path_;
   std::unique_ptr<basin::paths::Replacement> out_;
   std::string buffer_;

@@ -415,15 +415,30 @@ bool OutputFile::append(std::string_view bytes) {
   return out_->file().write(bytes) || writefailure();
 }
 
-bool OutputFile::close() {
+bool OutputFile::failwrite() {
+  givenup_ = true;
+  report(prefixed("Error writing file " + path_));
+  return false;
+}
+
+bool OutputFile::settle() {
   if (!flush(true)) return false;
+  return out_->file().flush() || writefailure();
+}
+
+bool OutputFile::writeat(int64_t offset, std::string_view bytes) {
+  return out_ && out_->file().writeat(offset, bytes.data(), bytes.size());
+}
+
+bool OutputFile::close() {
+  if (givenup_ || !flush(true)) return false;
   return out_->close() || writefailure();
 }
 
 bool OutputFile::replaceable() { return (out_ && out_->replaceable()) || writefailure(); }
 
 bool OutputFile::commit() {
-  if (!out_ || (out_->isopen() && !close())) return false;
+  if (givenup_ || !out_ || (out_->isopen() && !close())) return false;
   return out_->commit() || writefailure();
 }
 
@@ -530,6 +545,10 @@ void writeoutlooks() {
   record<int32_t>(block, nvars);
   record<int32_t>(block, periods);
   record<int32_t>(block, n);
+  // The blocks of the binary file, of fixed size, go straight to their
+  // places from the threads that make them.
+  constexpr int64_t binheader = 12;
+  if (!bin.settle()) return;
 
   // The distribution table of the October-December outlooks.
   detail::OutputFile cdf;
@@ -583,6 +602,7 @@ void writeoutlooks() {
     // weights file) and those without one.
     std::vector<float> column, x, w, c;
     std::vector<int32_t> order, absent;
+    bool written = false;  // block in its place
   };
   const auto make = [&](int32_t item, Piece& piece) {
     const int32_t v = item / runs + 1;
@@ -657,12 +677,14 @@ void writeoutlooks() {
         }
       }
     }
+    const int64_t at = binheader + (int64_t{v - 1} * periods + (first - 1)) * 8 * int64_t{n};
+    piece.written = bin.writeat(at, bytes);
   };
   // The pieces go out in order, each variable's label line before its first.
   const auto take = [&](int32_t item, Piece& piece) {
     if (item % runs == 0) labelline(item / runs + 1);
     if (ond && !cdf.append(piece.cdf)) return false;
-    return prn.append(piece.text) && bin.append(piece.block);
+    return prn.append(piece.text) && (piece.written || bin.failwrite());
   };
   if (runs == 0) {
     for (int32_t v = 1; v <= nvars; ++v) labelline(v);

@@ -61,6 +61,10 @@ class File {
   bool write(const void* data, std::size_t n);
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
   bool flush();
+  // Writes n bytes at byte offset, past the stream's buffer (flush first
+  // what was written through it); threads may write apart at once. Not for
+  // a file created over an existing one and not yet cut (false).
+  bool writeat(int64_t offset, const void* data, std::size_t n);
 
   // Records of reclen bytes, numbered from 1.
   std::size_t reclen() const { return reclen_; }
