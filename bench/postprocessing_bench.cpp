@@ -21,14 +21,21 @@
 //
 // The lake is a demo lake (default SUP, 90 scenario years, a 60-month
 // forecast), generated beforehand in a child process so that its memory
-// does not count.
+// does not count, in a new directory under --dir (default /tmp); the file
+// system there is printed with the figures. Nothing is synced, so the
+// bytes stay in the page cache either way, but a disk file system adds
+// costs of its own that depend on what else ran on it lately (ext4 without
+// a journal, for one, looks past every inode freed in the last minutes
+// when it makes a file), which the floor's quick repeated runs escape:
+// a memory file system (tmpfs) shows the program against plain I/O alone.
 //
-//   postprocessing_bench [--lake SUP] [--years 90] [--months 60]
+//   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp]
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,8 +353,26 @@ bool isentrypoint(const std::string& name) {
   return false;
 }
 
+// The kind of file system holding p, as far as it is told apart here.
+std::string filesystemname(const fs::path& p) {
+  struct statfs st {};
+  if (::statfs(p.c_str(), &st) != 0) return "file system unknown";
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x01021994UL: return "tmpfs, in memory";
+    case 0xEF53UL: return "ext2/3/4, on disk";
+    case 0x58465342UL: return "xfs, on disk";
+    case 0x9123683EUL: return "btrfs, on disk";
+    case 0x794C7630UL: return "overlayfs";
+    default: {
+      char b[48];
+      std::snprintf(b, sizeof b, "file system 0x%lx", static_cast<unsigned long>(st.f_type));
+      return b;
+    }
+  }
+}
+
 int usage() {
-  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60]\n";
+  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp]\n";
   return 2;
 }
 
@@ -358,6 +383,7 @@ int main(int argc, char** argv) {
   s.lakes = {"SUP"};
   s.numyears = 90;
   s.fcstmonths = 60;
+  std::filesystem::path base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage();
@@ -367,6 +393,8 @@ int main(int argc, char** argv) {
       s.numyears = std::atoi(argv[++i]);
     } else if (a == "--months") {
       s.fcstmonths = std::atoi(argv[++i]);
+    } else if (a == "--dir") {
+      base = argv[++i];
     } else {
       return usage();
     }
@@ -375,7 +403,7 @@ int main(int argc, char** argv) {
   const demo::LakeInfo* info = demo::findlake(code);
   if (!info || !info->forecast) return usage();
 
-  testsupport::TempDir tmp(false);
+  testsupport::TempDir tmp(false, base);
   const fs::path top = tmp / "tree";
   const fs::path dir = top / code;
 
@@ -457,6 +485,7 @@ int main(int argc, char** argv) {
 
     std::printf("Forecast post-processing of one lake: %s, %zu scenario years (%d-%d), %d-month forecast\n",
                 code.c_str(), years.size(), years.front(), years.back(), s.fcstmonths);
+    std::printf("  in %s (%s)\n", top.c_str(), filesystemname(top).c_str());
     header(counter.ok());
     for (const Part& p : parts) line(p);
     line(whole);

@@ -2,10 +2,12 @@
 // mode), 90 scenario years: reading every year's files, aggregating, sorting
 // and writing OTLKDALY.MXD and OTLKDALY.INT. Beside it, the floor: reading
 // the same year files and writing as many bytes with plain buffered I/O.
-// And the weighted quantiles of 90 years alone.
+// And the weighted quantiles of 90 years alone. The lake is made in a new
+// directory under GLF_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -21,9 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where the lake goes: GLF_BENCH_DIR, or /tmp.
+std::filesystem::path benchdir() {
+  const char* d = std::getenv("GLF_BENCH_DIR");
+  return d && *d ? d : "/tmp";
+}
+
 // 23 December 1999 for 144 months: to 31 December 2011, 4392 days.
 struct Lake {
-  testsupport::TempDir top{false};
+  testsupport::TempDir top{false, benchdir()};
   fs::path dir;
   Lake() {
     testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();

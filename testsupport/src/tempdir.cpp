@@ -10,9 +10,11 @@
 
 namespace testsupport {
 
-TempDir::TempDir(bool enter) {
-  char templ[] = "/tmp/xxXXXXXX";
-  if (!::mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir(bool enter) : TempDir(enter, "/tmp") {}
+
+TempDir::TempDir(bool enter, const std::filesystem::path& base) {
+  std::string templ = (base / "xxXXXXXX").string();
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
   path_ = templ;
   if (enter) {
     saved_ = std::filesystem::current_path();

@@ -14,6 +14,8 @@ class TempDir {
   // Creates /tmp/xxXXXXXX; with enter = true it also becomes the current
   // directory until the object dies.
   explicit TempDir(bool enter = true);
+  // The same under base (base/xxXXXXXX).
+  TempDir(bool enter, const std::filesystem::path& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
