@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little,
@@ -25,7 +26,9 @@ File::File(File&& other) noexcept
       last_(other.last_),
       pending_(other.pending_),
       end_(other.end_),
-      pos_(other.pos_) {
+      pos_(other.pos_),
+      at_(other.at_),
+      buffer_(std::move(other.buffer_)) {
   other.fp_ = nullptr;
   other.pending_ = false;
 }
@@ -40,6 +43,8 @@ File& File::operator=(File&& other) noexcept {
     pending_ = other.pending_;
     end_ = other.end_;
     pos_ = other.pos_;
+    at_ = other.at_;
+    buffer_ = std::move(other.buffer_);
     other.fp_ = nullptr;
     other.pending_ = false;
   }
@@ -82,7 +87,9 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   last_ = Last::none;
   end_ = 0;
   pos_ = 0;
+  at_ = -1;
   pending_ = false;
+  if (known) setbuffer(st);
   if (mode == OpenMode::create) {
     if (!known) {
       // Emptied at once (a device or a pipe refuses, as before).
@@ -109,6 +116,14 @@ bool File::adopt(int fd, const std::filesystem::path& p, std::size_t reclen) {
   return true;
 }
 
+void File::setbuffer(const struct stat& st) {
+  // As the C library sizes it, without its own look at the file.
+  const std::size_t size =
+      st.st_blksize > 0 && st.st_blksize <= (1 << 20) ? static_cast<std::size_t>(st.st_blksize) : BUFSIZ;
+  buffer_.reset(new (std::nothrow) char[size]);
+  if (buffer_ && std::setvbuf(fp_, buffer_.get(), _IOFBF, size) != 0) buffer_.reset();
+}
+
 bool File::cut() {
   if (!pending_) return true;
   pending_ = false;
@@ -120,6 +135,8 @@ bool File::close() {
   const bool cutok = cut();
   const bool ok = std::fclose(fp_) == 0 && cutok;
   fp_ = nullptr;
+  buffer_.reset();
+  at_ = -1;
   return ok;
 }
 
@@ -132,6 +149,7 @@ bool File::closedelete() {
 }
 
 void File::switchto(Last what) {
+  at_ = -1;
   // C streams need a positioning call between reading and writing.
   if (last_ != Last::none && last_ != what) std::fseek(fp_, 0, SEEK_CUR);
   last_ = what;
@@ -204,9 +222,14 @@ bool File::readrecs(int64_t k, int64_t count, void* buf) {
   const int64_t offset = (k - 1) * L;
   const std::size_t n = static_cast<std::size_t>(count * L);
   if (!cut()) return false;
-  switchto(Last::read);
-  if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return std::fread(buf, 1, n, fp_) == n;
+  if (last_ != Last::read || at_ != offset) {
+    switchto(Last::read);
+    if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  }
+  at_ = -1;
+  if (std::fread(buf, 1, n, fp_) != n) return false;
+  at_ = offset + static_cast<int64_t>(n);
+  return true;
 }
 
 bool File::writerec(int64_t k, const void* data, std::size_t len) {

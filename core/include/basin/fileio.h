@@ -4,11 +4,14 @@
 // decoded with the helpers at the end, at their byte offsets.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +93,13 @@ class File {
   bool pending_ = false;
   int64_t end_ = 0;
   int64_t pos_ = 0;
+  // Where the stream stands after a record read (-1: not known), so that
+  // the next record read goes on without a seek.
+  int64_t at_ = -1;
+  // The stream's buffer, of the file's block size (given to the stream, it
+  // need not look the size up again).
+  std::unique_ptr<char[]> buffer_;
+  void setbuffer(const struct stat& st);
   void switchto(Last what);
   bool cut();
   void wrote(int64_t n) {
