@@ -144,6 +144,32 @@ TEST(FileIo, CreateOverAnExistingFileShowsOnlyWhatWasWritten) {
   }
 }
 
+// Record reads one after the other go on where the last ended; a write, a
+// line read or a read elsewhere in between is seen as it is.
+TEST(FileIo, RecordReadsInTurnAndAfterOtherUse) {
+  TempDir tmp;
+  writefile(tmp / "R", "aaaabbbbccccdddd\nline\n");
+  File f;
+  ASSERT_TRUE(f.open(tmp / "R", OpenMode::update, 4));
+  char r[8];
+  ASSERT_TRUE(f.readrec(1, r));
+  ASSERT_TRUE(f.readrec(2, r));
+  EXPECT_EQ(std::string(r, 4), "bbbb");
+  ASSERT_TRUE(f.writerec(3, "CCCC"));
+  ASSERT_TRUE(f.readrecs(3, 2, r));
+  EXPECT_EQ(std::string(r, 8), "CCCCdddd");
+  ASSERT_TRUE(f.readrec(1, r));
+  EXPECT_EQ(std::string(r, 4), "aaaa");
+  std::string line;
+  ASSERT_EQ(f.readline(line), ReadStatus::ok);
+  EXPECT_EQ(line, "bbbbCCCCdddd");
+  ASSERT_TRUE(f.readrec(2, r));
+  EXPECT_EQ(std::string(r, 4), "bbbb");
+  EXPECT_FALSE(f.readrec(7, r));
+  ASSERT_TRUE(f.readrec(3, r));
+  EXPECT_EQ(std::string(r, 4), "CCCC");
+}
+
 TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
   TempDir tmp;
   EXPECT_EQ(basin::paths::posix("..\\FORECAST.CFG"), "../FORECAST.CFG");
