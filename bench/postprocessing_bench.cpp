@@ -28,8 +28,10 @@
 // a journal, for one, looks past every inode freed in the last minutes
 // when it makes a file), which the floor's quick repeated runs escape:
 // a memory file system (tmpfs) shows the program against plain I/O alone.
+// Each part and the whole are the fastest of --runs runs (default 3), each
+// in a new tree, as the floors are the fastest of three.
 //
-//   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp]
+//   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3]
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <spawn.h>
@@ -47,6 +49,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,7 +259,9 @@ bool runprogram(const fs::path& dir, const std::vector<std::string>& args, long&
 // ops.creates files (at least one), the bytes shared among them, then as
 // many fsyncs (before the files are closed), renames and removes as ops
 // holds, spread over the files in turn (removes beyond the files created
-// take files made beforehand, untimed). The seconds, best of runs.
+// take files made beforehand, untimed; each rename replaces a file of the
+// same size made beforehand, untimed, as the system's renames replace the
+// files they renew). The seconds, best of runs.
 double floortime(const fs::path& dir, const Io& io, const Ops& ops, int runs) {
   std::vector<fs::path> inputs;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -274,6 +279,19 @@ double floortime(const fs::path& dir, const Io& io, const Ops& ops, int runs) {
     for (uint64_t k = 0; k < extraremoves; ++k) {
       leftovers.push_back(dir / ("~FLOORL" + std::to_string(k)));
       std::FILE* f = std::fopen(leftovers.back().c_str(), "wb");
+      if (f) std::fclose(f);
+    }
+    // Each rename puts a file in place of an older one of its size, as the
+    // system replaces its files.
+    std::vector<fs::path> replaced;
+    for (uint64_t r = 0; r < ops.renames; ++r) {
+      replaced.push_back(dir / ("~FLOORR" + std::to_string(r)));
+      std::FILE* f = std::fopen(replaced.back().c_str(), "wb");
+      for (uint64_t w = io.written / nfiles; f && w > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(w, chunk.size()));
+        std::fwrite(chunk.data(), 1, n, f);
+        w -= n;
+      }
       if (f) std::fclose(f);
     }
 
@@ -307,10 +325,8 @@ double floortime(const fs::path& dir, const Io& io, const Ops& ops, int runs) {
     }
     for (uint64_t r = 0; r < ops.renames; ++r) {
       fs::path& from = names[r % nfiles];
-      fs::path to = from;
-      to += "." + std::to_string(r);
-      std::rename(from.c_str(), to.c_str());
-      from = to;
+      std::rename(from.c_str(), replaced[r].c_str());
+      from = replaced[r];
     }
     for (uint64_t r = 0; r < ops.removes; ++r) {
       ::unlink(r < nfiles ? names[r].c_str() : leftovers[r - nfiles].c_str());
@@ -319,6 +335,7 @@ double floortime(const fs::path& dir, const Io& io, const Ops& ops, int runs) {
     std::error_code ec;
     for (const fs::path& f : names) fs::remove(f, ec);
     for (const fs::path& f : leftovers) fs::remove(f, ec);
+    for (const fs::path& f : replaced) fs::remove(f, ec);
   }
   return best;
 }
@@ -353,6 +370,59 @@ bool isentrypoint(const std::string& name) {
   return false;
 }
 
+// One run: the lake generated in top (in a child process, untimed), then
+// Kelvad2's steps (the stand-ins of the workbench and of the outside models
+// run untimed between them) and the outlook programs as a user runs them in
+// the lake directory dir, measured part by part into parts.
+bool onerun(const fs::path& top, const fs::path& dir, const std::string& code, const demo::Settings& s,
+            const OpCounter& counter, std::vector<Part>& parts) {
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      demo::generate(top, s);
+      _exit(0);
+    } catch (const std::exception& e) {
+      std::cerr << "postprocessing_bench: " << e.what() << "\n";
+      _exit(1);
+    }
+  }
+  int status = -1;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "postprocessing_bench: the lake could not be generated\n";
+    return false;
+  }
+  Part kelvad2("Kelvad2 (8 entry points)");
+  {
+    auto chain = demo::makechain(top, code);
+    for (auto* list : {&chain->evapyear, &chain->evapend, &chain->runoffyear, &chain->runoffend}) {
+      for (auto& step : *list) {
+        if (!isentrypoint(step.name)) continue;
+        step.run = [inner = step.run, &kelvad2, &counter] { return measured(kelvad2, counter, inner); };
+      }
+    }
+    if (!chain->run()) {
+      std::cerr << "postprocessing_bench: " << chain->stopped() << "\n";
+      return false;
+    }
+  }
+  parts = {kelvad2};
+  for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
+    Part p(std::string("sandor ") + interval);
+    if (!measured(p, counter, [&] { return runprogram(dir, {"sandor", interval, "QUIET"}, p.maxrss); })) {
+      std::cerr << "postprocessing_bench: sandor " << interval << " failed\n";
+      return false;
+    }
+    parts.push_back(p);
+  }
+  Part brevik("brevik");
+  if (!measured(brevik, counter, [&] { return runprogram(dir, {"brevik", "QUIET"}, brevik.maxrss); })) {
+    std::cerr << "postprocessing_bench: brevik failed\n";
+    return false;
+  }
+  parts.push_back(brevik);
+  return true;
+}
+
 // The kind of file system holding p, as far as it is told apart here.
 std::string filesystemname(const fs::path& p) {
   struct statfs st {};
@@ -372,7 +442,7 @@ std::string filesystemname(const fs::path& p) {
 }
 
 int usage() {
-  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp]\n";
+  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3]\n";
   return 2;
 }
 
@@ -384,6 +454,7 @@ int main(int argc, char** argv) {
   s.numyears = 90;
   s.fcstmonths = 60;
   std::filesystem::path base = "/tmp";
+  int runs = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage();
@@ -395,6 +466,8 @@ int main(int argc, char** argv) {
       s.fcstmonths = std::atoi(argv[++i]);
     } else if (a == "--dir") {
       base = argv[++i];
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(argv[++i]));
     } else {
       return usage();
     }
@@ -403,76 +476,50 @@ int main(int argc, char** argv) {
   const demo::LakeInfo* info = demo::findlake(code);
   if (!info || !info->forecast) return usage();
 
-  testsupport::TempDir tmp(false, base);
-  const fs::path top = tmp / "tree";
-  const fs::path dir = top / code;
-
-  // The lake, generated in a child process.
-  const pid_t child = fork();
-  if (child == 0) {
-    try {
-      demo::generate(top, s);
-      _exit(0);
-    } catch (const std::exception& e) {
-      std::cerr << "postprocessing_bench: " << e.what() << "\n";
-      _exit(1);
-    }
-  }
-  int status = -1;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "postprocessing_bench: the lake could not be generated\n";
-    return 1;
-  }
   const std::vector<int32_t> years = s.scenarioyears();
 
   try {
     const OpCounter counter;
-    // Kelvad2's steps; the stand-ins of the workbench and of the outside
-    // models run untimed between them.
-    Part kelvad2("Kelvad2 (8 entry points)");
-    {
-      auto chain = demo::makechain(top, code);
-      for (auto* list : {&chain->evapyear, &chain->evapend, &chain->runoffyear, &chain->runoffend}) {
-        for (auto& step : *list) {
-          if (!isentrypoint(step.name)) continue;
-          step.run = [inner = step.run, &kelvad2, &counter] { return measured(kelvad2, counter, inner); };
-        }
-      }
-      if (!chain->run()) {
-        std::cerr << "postprocessing_bench: " << chain->stopped() << "\n";
-        return 1;
-      }
-    }
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-
-    // The outlook programs, as a user runs them in the lake directory.
-    std::vector<Part> parts{kelvad2};
-    for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
-      Part p(std::string("sandor ") + interval);
-      if (!measured(p, counter, [&] { return runprogram(dir, {"sandor", interval, "QUIET"}, p.maxrss); })) {
-        std::cerr << "postprocessing_bench: sandor " << interval << " failed\n";
-        return 1;
-      }
-      parts.push_back(p);
-    }
-    Part brevik("brevik");
-    if (!measured(brevik, counter, [&] { return runprogram(dir, {"brevik", "QUIET"}, brevik.maxrss); })) {
-      std::cerr << "postprocessing_bench: brevik failed\n";
-      return 1;
-    }
-    parts.push_back(brevik);
-
+    // Each run in a new lake tree; each part and the whole the fastest of
+    // the runs, as the floors are (the machine's other work only ever
+    // slows a run down). The last tree stays for the floors.
+    std::unique_ptr<testsupport::TempDir> tmp;
+    fs::path top;
+    fs::path dir;
+    std::vector<Part> parts;
     Part whole("whole post-processing");
     long programrss = 0;
-    for (const Part& p : parts) {
-      whole.seconds += p.seconds;
-      whole.user += p.user;
-      whole.sys += p.sys;
-      whole.io.read += p.io.read;
-      whole.io.written += p.io.written;
-      whole.ops += p.ops;
-      programrss = std::max(programrss, p.maxrss);
+    long selfrss = 0;
+    for (int run = 0; run < runs; ++run) {
+      tmp.reset();
+      tmp = std::make_unique<testsupport::TempDir>(false, base);
+      top = *tmp / "tree";
+      dir = top / code;
+      std::vector<Part> these;
+      if (!onerun(top, dir, code, s, counter, these)) return 1;
+      rusage self{};
+      getrusage(RUSAGE_SELF, &self);
+      selfrss = std::max(selfrss, self.ru_maxrss);
+      Part total("whole post-processing");
+      for (const Part& p : these) {
+        total.seconds += p.seconds;
+        total.user += p.user;
+        total.sys += p.sys;
+        total.io.read += p.io.read;
+        total.io.written += p.io.written;
+        total.ops += p.ops;
+        programrss = std::max(programrss, p.maxrss);
+      }
+      if (run == 0 || total.seconds < whole.seconds) whole = total;
+      if (run == 0) {
+        parts = these;
+        continue;
+      }
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        const long rss = std::max(parts[k].maxrss, these[k].maxrss);
+        if (these[k].seconds < parts[k].seconds) parts[k] = these[k];
+        parts[k].maxrss = rss;
+      }
     }
     // The floors, best of three.
     parts.push_back(whole);
@@ -489,6 +536,7 @@ int main(int argc, char** argv) {
     header(counter.ok());
     for (const Part& p : parts) line(p);
     line(whole);
+    std::printf("  each part and the whole: the fastest of %d runs, each in a new lake tree\n", runs);
     std::printf("  floor1: plain buffered I/O of the same bytes; floor2: the same with as many files created,\n"
                 "  renamed, removed and synced; ratio = time / floor2\n");
     std::printf("  ratio post-processing / floor2: %.1f (floor1 %.3f s, floor2 %.3f s)\n", whole.seconds / whole.floorfiles,
@@ -496,7 +544,7 @@ int main(int argc, char** argv) {
     std::printf("  ratio Kelvad2's steps / their floor2: %.1f\n", parts.front().seconds / parts.front().floorfiles);
     std::printf("  peak memory (ru_maxrss): %.1f MB this process (Kelvad2 and the harness), %.1f MB largest outlook "
                 "program\n",
-                static_cast<double>(self.ru_maxrss) / 1024.0, static_cast<double>(programrss) / 1024.0);
+                static_cast<double>(selfrss) / 1024.0, static_cast<double>(programrss) / 1024.0);
   } catch (const std::exception& e) {
     std::cerr << "postprocessing_bench: " << e.what() << "\n";
     return 1;

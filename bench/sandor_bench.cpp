@@ -1,12 +1,15 @@
 // Sandor's daily table at the limits: 4392 forecast days, 29 variables (level
 // mode), 90 scenario years: reading every year's files, aggregating, sorting
-// and writing OTLKDALY.MXD and OTLKDALY.INT. Beside it, the floor: reading
-// the same year files and writing as many bytes with plain buffered I/O.
+// and writing OTLKDALY.MXD and OTLKDALY.INT. Beside it, the floors: reading
+// the same year files and writing as many bytes with plain buffered I/O,
+// the bytes alone and with the tables' file operations (see below).
 // And the weighted quantiles of 90 years alone. The lake is made in a new
 // directory under GLF_BENCH_DIR (default /tmp).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -65,6 +68,12 @@ void BM_SandorDailyTable(benchmark::State& st) {
   testsupport::resetcore();
   errorprocess::setsink(&quiet);
   const std::vector<std::string> options{"DAY", "LEVEL", "", "STC", "QUIET"};
+  // Every timed run replaces tables of an earlier one, as a forecaster's
+  // runs do.
+  if (!fs::exists(l.dir / "OTLKDALY.INT")) {
+    int32_t errflag = 0;
+    sandor_main::do_sandor(errflag, 0, options);
+  }
   for (auto _ : st) {
     int32_t errflag = 0;
     sandor_main::do_sandor(errflag, 0, options);
@@ -76,7 +85,10 @@ void BM_SandorDailyTable(benchmark::State& st) {
 }
 
 // Reads every scenario year's files whole and writes as many bytes as the
-// two tables hold, 1 MB at a time.
+// two tables hold, 1 MB at a time: with argument 0 into one file written
+// over, with 1 as the tables are put in place (each table's bytes into a
+// new file, renamed over the previous one: the floor with the same file
+// operations, which a disk file system makes cost more).
 void BM_SandorDailyFloor(benchmark::State& st) {
   Lake& l = lake();
   std::vector<fs::path> inputs;
@@ -96,10 +108,32 @@ void BM_SandorDailyFloor(benchmark::State& st) {
     sandor_main::do_sandor(errflag, 0, std::vector<std::string>{"DAY", "LEVEL", "", "STC", "QUIET"});
     testsupport::resetcore();
   }
-  const std::uintmax_t out = fs::file_size(l.dir / "OTLKDALY.MXD") + fs::file_size(l.dir / "OTLKDALY.INT");
+  const bool replacing = st.range(0) == 1;
+  // The files written and how many bytes each.
+  std::vector<std::pair<fs::path, std::uintmax_t>> outputs;
+  if (replacing) {
+    for (const char* ext : {"MXD", "INT"}) {
+      outputs.emplace_back(l.top.path() / (std::string("floor.") + ext), fs::file_size(l.dir / ("OTLKDALY." + std::string(ext))));
+    }
+  } else {
+    outputs.emplace_back(l.top.path() / "floor.out",
+                         fs::file_size(l.dir / "OTLKDALY.MXD") + fs::file_size(l.dir / "OTLKDALY.INT"));
+  }
   std::vector<char> buffer;
   const std::vector<char> chunk(1 << 20, 'x');
-  const fs::path target = l.top.path() / "floor.out";
+  const auto write = [&](const fs::path& p, std::uintmax_t bytes) {
+    std::FILE* o = std::fopen(p.c_str(), "wb");
+    for (std::uintmax_t left = bytes; o && left > 0;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
+      std::fwrite(chunk.data(), 1, n, o);
+      left -= n;
+    }
+    if (o) std::fclose(o);
+  };
+  // Every timed run writes over an earlier one's files, as the table's runs do.
+  for (const auto& [p, bytes] : outputs) {
+    if (!fs::exists(p)) write(p, bytes);
+  }
   for (auto _ : st) {
     for (const fs::path& p : inputs) {
       std::FILE* f = std::fopen(p.c_str(), "rb");
@@ -108,15 +142,18 @@ void BM_SandorDailyFloor(benchmark::State& st) {
       if (f) std::fclose(f);
       benchmark::DoNotOptimize(buffer.data());
     }
-    std::FILE* o = std::fopen(target.c_str(), "wb");
-    for (std::uintmax_t left = out; o && left > 0;) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
-      std::fwrite(chunk.data(), 1, n, o);
-      left -= n;
+    for (const auto& [p, bytes] : outputs) {
+      if (replacing) {
+        fs::path fresh = p;
+        fresh += ".new";
+        write(fresh, bytes);
+        std::rename(fresh.c_str(), p.c_str());
+      } else {
+        write(p, bytes);
+      }
     }
-    if (o) std::fclose(o);
   }
-  fs::remove(target);
+  for (const auto& [p, bytes] : outputs) fs::remove(p);
 }
 
 void BM_WeightedQuantiles90Years(benchmark::State& st) {
@@ -140,7 +177,25 @@ void BM_WeightedQuantiles90Years(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_SandorDailyTable)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SandorDailyFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The table and its floors (/0: the bytes alone, /1: the bytes with the
+// tables' file operations, the one to compare with): three runs a
+// repetition, five repetitions; the fastest repetition ("_min") is the
+// figure to compare, as the machine's other work only ever slows a
+// repetition down.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_SandorDailyTable)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SandorDailyFloor)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WeightedQuantiles90Years);
 BENCHMARK_MAIN();
