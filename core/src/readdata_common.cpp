@@ -70,9 +70,12 @@ int32_t openread(const std::string& path, std::size_t reclen, std::string_view s
 }
 
 void flushifopen(const std::string& path) {
-  const std::filesystem::path p = basin::paths::resolve(path);
+  std::filesystem::path p;
   for (auto& [unit, file] : vorneutil::units.connected) {
-    if (file && basin::paths::samefile(file->path(), p)) file->flush();
+    // Only a unit last written to can hold bytes back.
+    if (!file || !file->writing()) continue;
+    if (p.empty()) p = basin::paths::resolve(path);
+    if (basin::paths::samefile(file->path(), p)) file->flush();
   }
 }
 

@@ -146,8 +146,13 @@ bool fillmissing(Table dat, int32_t startseq, int64_t days, std::size_t ncols,
 
 }  // namespace
 
-void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
-                 std::string_view dir) {
+namespace {
+
+// readmetfile, reading on the caller's unit open (for reading, with the
+// reclen of its kind) on the file that path names when the path comes out
+// as opened (reuse; -1: open one here and close it after).
+void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view filename, std::string_view dir,
+                   int32_t reuse, const std::string& opened) {
   constexpr std::string_view tb = "ReadMetFile";
   const int64_t days = detail::daycount(startseq, endseq);
   if (static_cast<int64_t>(dat.rows()) < days) {
@@ -176,7 +181,9 @@ void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view f
   // A caller's unit on the same file is flushed and left open: the file is
   // read on a unit of our own.
   detail::flushifopen(path);
-  const int32_t unit = detail::openread(path, df::reclen(kind), path, pathlimit);
+  const bool own = reuse < 0 || path != opened || vorneutil::unitfile(reuse) == nullptr ||
+                   vorneutil::unitfile(reuse)->reclen() != df::reclen(kind);
+  const int32_t unit = own ? detail::openread(path, df::reclen(kind), path, pathlimit) : reuse;
   if (unit < 0) {
     traceback(tb);
     return;
@@ -221,7 +228,14 @@ void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view f
       }
     }
   }
-  vorneutil::closefile(unit);
+  if (own) vorneutil::closefile(unit);
+}
+
+}  // namespace
+
+void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
+                 std::string_view dir) {
+  readmetfileon(startseq, endseq, dat, filename, dir, -1, {});
 }
 
 void readmet1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
@@ -266,40 +280,50 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   int32_t clmlast = 0;
   int32_t prvfirst = 0;
   int32_t prvlast = 0;
-  for (const auto& [name, first, last] :
-       {std::tie(clmname, clmfirst, clmlast), std::tie(prvname, prvfirst, prvlast)}) {
+  // Both files stay open for the reading of their days below.
+  struct Units {
+    int32_t clm = -1;
+    int32_t prv = -1;
+    ~Units() {
+      for (const int32_t u : {clm, prv}) {
+        if (u >= 0) vorneutil::closefile(u);
+      }
+    }
+  } units;
+  for (const auto& [name, first, last, kept] : {std::tie(clmname, clmfirst, clmlast, units.clm),
+                                                 std::tie(prvname, prvfirst, prvlast, units.prv)}) {
     const int32_t unit = detail::openread(name, df::reclen(kind), name, lakesublimit);
     if (unit < 0) {
       traceback(tb);
       return;
     }
+    kept = unit;
     if (!metheader(*vorneutil::unitfile(unit), first, last)) {
       fail("Error reading file " + name, tb);
       return;
     }
-    vorneutil::closefile(unit);
   }
 
   // The CLM file gives the days before the PRV file's first day, the PRV
   // file every day from then on.
   const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
   std::vector<float>& mydat = state.work.lakesub;
-  const auto part = [&](const std::string& name, int64_t a, int64_t b) {
+  const auto part = [&](const std::string& name, int32_t unit, int64_t a, int64_t b) {
     const int64_t n = std::max<int64_t>(b - a + 1, 0);
     // readmetfile sets every cell before it reads.
     mydat.resize(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4);
-    readmetfile(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp);
+    readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, unit, name);
     if (failed()) return false;
     for (int64_t i = 0; i < n; ++i) {
       std::copy_n(mydat.data() + i * 4, ncols, dat.row(static_cast<std::size_t>(a - startseq + i)));
     }
     return true;
   };
-  if (startseq < prvfirst && !part(clmname, startseq, std::min(endseq, clmlast))) {
+  if (startseq < prvfirst && !part(clmname, units.clm, startseq, std::min(endseq, clmlast))) {
     traceback(tb);
     return;
   }
-  if (endseq >= prvfirst && !part(prvname, std::max(startseq, prvfirst), endseq)) {
+  if (endseq >= prvfirst && !part(prvname, units.prv, std::max(startseq, prvfirst), endseq)) {
     traceback(tb);
     return;
   }

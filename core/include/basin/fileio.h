@@ -47,6 +47,9 @@ class File {
   // exclusively). The descriptor is closed when that fails.
   bool adopt(int fd, const std::filesystem::path& p, std::size_t reclen = 0);
   bool isopen() const { return fp_ != nullptr; }
+  // Whether written bytes may be held back in the stream (the last use was
+  // a write).
+  bool writing() const { return fp_ != nullptr && last_ == Last::write; }
   const std::filesystem::path& path() const { return path_; }
 
   // Closes; false when buffered data could not be written.
