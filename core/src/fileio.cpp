@@ -271,7 +271,8 @@ bool File::readall(std::string& bytes) {
 
 int64_t File::size() {
   if (!fp_ || !cut()) return -1;
-  std::fflush(fp_);
+  // Only written bytes held back change the size.
+  if (last_ == Last::write) std::fflush(fp_);
   struct stat st {};
   return ::fstat(fileno(fp_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
