@@ -89,14 +89,14 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   pos_ = 0;
   at_ = -1;
   pending_ = false;
-  if (known) setbuffer(st);
+  if (known) setbuffer(static_cast<long>(st.st_blksize));
   if (mode == OpenMode::create) {
     if (!known) {
-      // Emptied at once (a device or a pipe refuses, as before).
-      if (::ftruncate(fileno(fp_), 0) != 0) std::clearerr(fp_);
-    } else {
-      pending_ = S_ISREG(st.st_mode) && st.st_size > 0;
+      // Unknown to fstat: emptied at once, as before (a device or a pipe
+      // refuses, which changes nothing).
+      [[maybe_unused]] const int refused = ::ftruncate(fileno(fp_), 0);
     }
+    pending_ = known && S_ISREG(st.st_mode) && st.st_size > 0;
   }
   return true;
 }
@@ -116,10 +116,9 @@ bool File::adopt(int fd, const std::filesystem::path& p, std::size_t reclen) {
   return true;
 }
 
-void File::setbuffer(const struct stat& st) {
+void File::setbuffer(long blksize) {
   // As the C library sizes it, without its own look at the file.
-  const std::size_t size =
-      st.st_blksize > 0 && st.st_blksize <= (1 << 20) ? static_cast<std::size_t>(st.st_blksize) : BUFSIZ;
+  const std::size_t size = blksize > 0 && blksize <= (1 << 20) ? static_cast<std::size_t>(blksize) : BUFSIZ;
   buffer_.reset(new (std::nothrow) char[size]);
   if (buffer_ && std::setvbuf(fp_, buffer_.get(), _IOFBF, size) != 0) buffer_.reset();
 }

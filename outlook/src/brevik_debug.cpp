@@ -5,9 +5,10 @@
 // with one column per scenario year.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ void gridcells(std::string& out, int32_t v, const std::array<float, 32>& month) 
     cells[d - 1] = shown(month[d]) ? month[d] * scale : std::numeric_limits<float>::quiet_NaN();
   }
   const basin::ff::Format& f = v >= 27 ? f80 : f83;
-  f.append_each(out, cells, [](float x) { return x == x; }, "      --");
+  f.append_each(out, cells, [](float x) { return !std::isnan(x); }, "      --");
 }
 
 }  // namespace

@@ -167,27 +167,24 @@ void readdlytbl(std::string_view tag) {
   storedlytbl(buf.data() + yf::DlytblRecord::length, 1, nd, state.dlyotlk.data());
 }
 
-void readestotl(std::string_view tag) {
-  const std::string path = lakefile("ESTOTL" + std::string(tag) + ".INT");
+namespace {
+
+// An ESTOTL or STOOTL file of the year (one record a forecast day, the first
+// on the forecast start) into dlyotlk through store.
+void readdayfile(std::string_view stem, std::string_view tag, std::size_t reclen,
+                 void (*store)(const unsigned char*, int32_t, int32_t, float*)) {
+  const std::string path = lakefile(std::string(stem) + std::string(tag) + ".INT");
   const int32_t nd = forecastdays();
   std::vector<unsigned char> buf;
-  if (!loadyearfile(path, yf::EstotlRecord::length, std::max(nd, 1), buf, startsonfcstrt,
-                    [&] { notatstart(path); })) {
-    return;
-  }
-  storeestotl(buf.data(), 1, nd, state.dlyotlk.data());
+  if (!loadyearfile(path, reclen, std::max(nd, 1), buf, startsonfcstrt, [&] { notatstart(path); })) return;
+  store(buf.data(), 1, nd, state.dlyotlk.data());
 }
 
-void readstootl(std::string_view tag) {
-  const std::string path = lakefile("STOOTL" + std::string(tag) + ".INT");
-  const int32_t nd = forecastdays();
-  std::vector<unsigned char> buf;
-  if (!loadyearfile(path, yf::StootlRecord::length, std::max(nd, 1), buf, startsonfcstrt,
-                    [&] { notatstart(path); })) {
-    return;
-  }
-  storestootl(buf.data(), 1, nd, state.dlyotlk.data());
-}
+}  // namespace
+
+void readestotl(std::string_view tag) { readdayfile("ESTOTL", tag, yf::EstotlRecord::length, storeestotl); }
+
+void readstootl(std::string_view tag) { readdayfile("STOOTL", tag, yf::StootlRecord::length, storestootl); }
 
 void readlftyear(std::string_view tag) {
   auto& s = state;
@@ -232,12 +229,6 @@ struct YearValues {
   std::vector<float> otlk;  // days 1..nd, numvars values a day
   bool ok = false;
 };
-struct YearFiles {
-  std::vector<unsigned char> buf;
-  std::string text;
-  std::vector<std::string_view> lines;
-};
-
 // Days 1..nd of a year file whose day d is record d + skip, read a few
 // hundred records at a time into buf, without bookkeeping or message. check
 // sees record 1 first (the header when skip is 1, else the first day's);
@@ -273,7 +264,9 @@ std::optional<int32_t> daynumber(int32_t day, int32_t month, int32_t year) {
 void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
   const auto& s = state;
   y.ok = false;
-  YearFiles files;
+  std::vector<unsigned char> buf;  // the files' records, a piece at a time
+  std::string text;                // the lake-level file
+  std::vector<std::string_view> lines;
   const int32_t nd = forecastdays();
   if (nd < 1 || static_cast<std::size_t>(nd) > s.dlyotlk.size() / numvars) return;
   y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
@@ -283,32 +276,32 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
     return basin::getle<int16_t>(rec, 0) == start.day && basin::getle<int16_t>(rec, 2) == start.month &&
            basin::getle<int16_t>(rec, 4) == start.year;
   };
-  if (!readdays(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, 1, nd, files.buf, dlytblperiod,
+  if (!readdays(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, 1, nd, buf, dlytblperiod,
                 [&](const unsigned char* recs, int32_t a, int32_t b) { storedlytbl(recs, a, b, otlk); }) ||
-      !readdays(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, 0, nd, files.buf, startson,
+      !readdays(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, 0, nd, buf, startson,
                 [&](const unsigned char* recs, int32_t a, int32_t b) { storeestotl(recs, a, b, otlk); }) ||
-      !readdays(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, 0, nd, files.buf, startson,
+      !readdays(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, 0, nd, buf, startson,
                 [&](const unsigned char* recs, int32_t a, int32_t b) { storestootl(recs, a, b, otlk); })) {
     return;
   }
   if (s.levelmode) {
     basin::File f;
     if (!f.open(basin::paths::resolve(lakefile(lftname(s.bsn) + tag + ".INT")), OpenMode::read, 0) ||
-        !f.readall(files.text)) {
+        !f.readall(text)) {
       return;
     }
-    detail::splitlines(files.text, files.lines);
+    detail::splitlines(text, lines);
     int32_t yy = 0;
     int32_t m = 0;
     int32_t d = 0;
-    if (files.lines.size() < 5 || !LftFile::datefmt().read(files.lines[2], &yy, &m, &d)) return;
+    if (lines.size() < 5 || !LftFile::datefmt().read(lines[2], &yy, &m, &d)) return;
     const std::optional<int32_t> first = daynumber(d, m, yy);
-    if (!first || !LftFile::datefmt().read(files.lines[3], &yy, &m, &d)) return;
+    if (!first || !LftFile::datefmt().read(lines[3], &yy, &m, &d)) return;
     const std::optional<int32_t> last = daynumber(d, m, yy);
     if (!last || *first != s.FcStrt || *last != s.FcEnd) return;
     for (int32_t day = 1; day <= nd; ++day) {
       float v[4];
-      if (!LftFile::values(files.lines, *first, s.FcStrt + day - 1, v)) return;
+      if (!LftFile::values(lines, *first, s.FcStrt + day - 1, v)) return;
       storelftday(v, day, otlk);
     }
   }

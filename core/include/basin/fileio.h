@@ -4,8 +4,6 @@
 // decoded with the helpers at the end, at their byte offsets.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +100,7 @@ class File {
   // The stream's buffer, of the file's block size (given to the stream, it
   // need not look the size up again).
   std::unique_ptr<char[]> buffer_;
-  void setbuffer(const struct stat& st);
+  void setbuffer(long blksize);
   void switchto(Last what);
   bool cut();
   void wrote(int64_t n) {
