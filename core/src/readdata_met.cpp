@@ -148,11 +148,11 @@ bool fillmissing(Table dat, int32_t startseq, int64_t days, std::size_t ncols,
 
 namespace {
 
-// readmetfile, reading on the caller's unit open (for reading, with the
-// reclen of its kind) on the file that path names when the path comes out
-// as opened (reuse; -1: open one here and close it after).
+// readmetfile, reading on reuse, the caller's unit open for reading on
+// filename as it is spelled, when the file's path comes out as that name
+// (reuse -1: a unit opened here and closed after).
 void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view filename, std::string_view dir,
-                   int32_t reuse, const std::string& opened) {
+                   int32_t reuse) {
   constexpr std::string_view tb = "ReadMetFile";
   const int64_t days = detail::daycount(startseq, endseq);
   if (static_cast<int64_t>(dat.rows()) < days) {
@@ -181,7 +181,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   // A caller's unit on the same file is flushed and left open: the file is
   // read on a unit of our own.
   detail::flushifopen(path);
-  const bool own = reuse < 0 || path != opened || vorneutil::unitfile(reuse) == nullptr ||
+  const bool own = reuse < 0 || path != filename || vorneutil::unitfile(reuse) == nullptr ||
                    vorneutil::unitfile(reuse)->reclen() != df::reclen(kind);
   const int32_t unit = own ? detail::openread(path, df::reclen(kind), path, pathlimit) : reuse;
   if (unit < 0) {
@@ -235,7 +235,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
 
 void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
                  std::string_view dir) {
-  readmetfileon(startseq, endseq, dat, filename, dir, -1, {});
+  readmetfileon(startseq, endseq, dat, filename, dir, -1);
 }
 
 void readmet1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
@@ -312,7 +312,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     const int64_t n = std::max<int64_t>(b - a + 1, 0);
     // readmetfile sets every cell before it reads.
     mydat.resize(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4);
-    readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, unit, name);
+    readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, unit);
     if (failed()) return false;
     for (int64_t i = 0; i < n; ++i) {
       std::copy_n(mydat.data() + i * 4, ncols, dat.row(static_cast<std::size_t>(a - startseq + i)));
