@@ -29,13 +29,13 @@
 #   for scripts/fuzz, which builds and runs every listed target. MAX_LEN
 #   (default 4096) is the largest input the fuzzer makes: fit it to a real file.
 #   In every other build: <build>/tests/<name>_fuzz_replay, the entry point
-#   with a plain driver (core/fuzz/replay.cpp), run as the CTest
+#   with a plain driver (basin/fuzz/replay.cpp), run as the CTest
 #   FuzzReplay.<name> over the seed corpus, so that each target keeps
 #   compiling and its seeds keep running cleanly (under the sanitizers too).
 
-# glf_test(<name> <lib>...): one GoogleTest executable from every tests/*.cpp of the calling folder.
+# glf_test(<name> <lib>...): one GoogleTest executable from every .cpp under tests/ of the calling folder.
 function(glf_test name)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
   endif()
@@ -72,13 +72,13 @@ function(glf_fuzz name)
     set_property(GLOBAL APPEND PROPERTY GLF_FUZZ_TARGETS
       "${name}\t${CMAKE_BINARY_DIR}/fuzz/${name}_fuzz\t${_corpus}\t${F_MAX_LEN}\t${_dict}")
   else()
-    add_executable(${name}_fuzz_replay ${_src} ${CMAKE_SOURCE_DIR}/core/fuzz/replay.cpp)
+    add_executable(${name}_fuzz_replay ${_src} ${CMAKE_SOURCE_DIR}/basin/fuzz/replay.cpp)
     target_link_libraries(${name}_fuzz_replay PRIVATE ${F_LIBS})
     set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME FuzzReplay.${name} COMMAND ${name}_fuzz_replay ${_corpus})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}_seeds.cpp)
       add_executable(${name}_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/${name}_seeds.cpp
-                     ${CMAKE_SOURCE_DIR}/core/fuzz/seeds.cpp)
+                     ${CMAKE_SOURCE_DIR}/basin/fuzz/seeds.cpp)
       target_link_libraries(${name}_fuzz_seeds PRIVATE ${F_LIBS} testsupport)
       set_target_properties(${name}_fuzz_seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
       add_test(NAME FuzzSeeds.${name} COMMAND ${name}_fuzz_seeds ${_corpus})

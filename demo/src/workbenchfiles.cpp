@@ -10,9 +10,9 @@
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "demo/demotree.h"
-#include "tarv/cfgfile.h"
-#include "tarv/mkstnthread.h"
-#include "tarv/simframe.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/station/mkstnthread.h"
+#include "tarv/forecast/simframe.h"
 
 namespace demo {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "demo/demotree.h"
-#include "tarv/cfgfile.h"
-#include "tarv/mkstnthread.h"
-#include "tarv/simframe.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/station/mkstnthread.h"
+#include "tarv/forecast/simframe.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "tarv/cfgfile.h"
-#include "tarv/credentials.h"
-#include "tarv/mytypes.h"
-#include "tarv/settings.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/config/credentials.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/config/settings.h"
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

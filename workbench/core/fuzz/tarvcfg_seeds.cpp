@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tarv/cfgfile.h"
-#include "tarv/credentials.h"
-#include "tarv/mytypes.h"
-#include "tarv/settings.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/config/credentials.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/config/settings.h"
 #include "testsupport/fuzzing.h"
 
 std::vector<testsupport::fuzz::Seed> fuzzseeds() {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tarv/bsnnm.h"
-#include "tarv/fcstutil.h"
+#include "tarv/common/bsnnm.h"
+#include "tarv/common/fcstutil.h"
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

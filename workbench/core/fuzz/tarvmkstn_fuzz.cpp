@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "tarv/dialogs.h"
-#include "tarv/mkstnthread.h"
-#include "tarv/mytypes.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/station/mkstnthread.h"
+#include "tarv/common/mytypes.h"
 #include "testsupport/fuzzing.h"
 
 namespace {

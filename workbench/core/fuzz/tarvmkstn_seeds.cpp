@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tarv/mkstnthread.h"
-#include "tarv/mytypes.h"
-#include "tarv/stationfiles.h"
+#include "tarv/station/mkstnthread.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/station/stationfiles.h"
 #include "testsupport/fuzzing.h"
 #include "testsupport/mccfiles.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tarv/plotdata.h"
-#include "tarv/viewtype.h"
+#include "tarv/plots/plotdata.h"
+#include "tarv/common/viewtype.h"
 #include "tarvplotlake.h"
 #include "testsupport/fuzzing.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "outlook/sandor_main.h"
-#include "tarv/viewtype.h"
+#include "tarv/common/viewtype.h"
 #include "tarvplotlake.h"
 #include "testsupport/fuzzing.h"
 #include "testsupport/messages.h"

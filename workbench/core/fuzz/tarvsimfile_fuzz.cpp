@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tarv/mytypes.h"
-#include "tarv/simfile.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/forecast/simfile.h"
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tarv/simfile.h"
+#include "tarv/forecast/simfile.h"
 #include "testsupport/fuzzing.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tarv/stationfiles.h"
+#include "tarv/station/stationfiles.h"
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

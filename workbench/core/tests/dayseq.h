@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tarv/mydates.h"
+#include "tarv/common/mydates.h"
 
 namespace tarv {
 

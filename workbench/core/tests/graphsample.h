@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tarv/graphframe.h"
+#include "tarv/plots/graphframe.h"
 #include "testsupport/dates.h"
 
 namespace graphsample {

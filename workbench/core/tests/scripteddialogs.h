@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tarv/dialogs.h"
+#include "tarv/runtime/dialogs.h"
 
 class ScriptedDialogs final : public tarv::Dialogs {
  public:

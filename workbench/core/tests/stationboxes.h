@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tarv/mkstnthread.h"
+#include "tarv/station/mkstnthread.h"
 #include "testsupport/mccfiles.h"
 
 inline std::array<testsupport::StationBox, 7> pagestationboxes() {

@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <utility>
 
-#include "mainwindow.h"
+#include "mainform.h"
 
 namespace tarv {
 

@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "tarv/cfgfile.h"
-#include "tarv/fcstframe.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/forecast/fcstframe.h"
 
 class QComboBox;
 class QPushButton;

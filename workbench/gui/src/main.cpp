@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow.h"
+#include "mainform.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

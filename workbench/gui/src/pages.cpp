@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwindow.h"
+#include "mainform.h"
 #include "fcstframe.h"
 #include "plotframe.h"
-#include "simfileframe.h"
-#include "stnframe.h"
-#include "tarv/mydates.h"
+#include "simframe.h"
+#include "stationframe.h"
+#include "tarv/common/mydates.h"
 
 namespace tarv {
 

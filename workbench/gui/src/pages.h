@@ -17,8 +17,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "tarv/mainform.h"
-#include "tarv/stationframe.h"
+#include "tarv/shell/mainform.h"
+#include "tarv/station/stationframe.h"
 
 namespace tarv {
 

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "graphview.h"
-#include "tarv/fcstutil.h"
-#include "tarv/wmfwriter.h"
+#include "graphframe.h"
+#include "tarv/common/fcstutil.h"
+#include "tarv/plots/wmfwriter.h"
 
 namespace tarv {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "tarv/plotframe.h"
+#include "tarv/plots/plotframe.h"
 
 class QComboBox;
 class QLabel;

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "mainwindow.h"
-#include "tarv/statuswindow.h"
-#include "tarv/worker.h"
+#include "mainform.h"
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/worker.h"
 #include "wintext.h"
 
 namespace {

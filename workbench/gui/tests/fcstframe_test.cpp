@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "demo/demotree.h"
-#include "mainwindow.h"
-#include "tarv/statuswindow.h"
-#include "tarv/worker.h"
+#include "mainform.h"
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/worker.h"
 #include "testsupport/tempdir.h"
 #include "widgets.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "demo/demotree.h"
-#include "mainwindow.h"
+#include "mainform.h"
 #include "testsupport/envvar.h"
 #include "testsupport/tempdir.h"
 

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "mainwindow.h"
+#include "mainform.h"
 #include "pages.h"
-#include "stnframe.h"
+#include "stationframe.h"
 #include "demo/demotree.h"
-#include "tarv/statuswindow.h"
-#include "tarv/worker.h"
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/worker.h"
 #include "testsupport/envvar.h"
 #include "testsupport/tempdir.h"
 #include "widgets.h"

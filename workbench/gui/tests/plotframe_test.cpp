@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "graphview.h"
-#include "plotlake.h"
+#include "graphframe.h"
+#include "testsupport/plotlake.h"
 #include "widgets.h"
 
 namespace {

@@ -1,0 +1,108 @@
+// MyGlobal: the workbench's shared state and the routines that clear its
+// configuration records.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tarv/common/mytypes.h"
+
+namespace tarv {
+
+// A value that one thread writes and others read: every access takes a lock,
+// and a reader gets a copy.
+template <class T>
+class Shared {
+ public:
+  Shared() = default;
+  explicit Shared(T v) : value_(std::move(v)) {}
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  T get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return value_;
+  }
+  void set(T v) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    value_ = std::move(v);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+// The state the whole workbench shares, owned by the main window and handed
+// by reference to the pages, dialogs and workers; it lives as long as the
+// program. The start values are the main window's (it sets them when it is
+// created).
+//
+// Threads: the configuration records (GlobalCfgInfo, AddPrvDataInfo,
+// MakeStnInfo) are written by the GUI thread only, before a worker starts;
+// a worker works on its own copy taken when it starts. The members a worker
+// writes or a page reads while a worker runs are atomics or Shared.
+struct TMyGlobal {
+  TMyGlobal() = default;
+  TMyGlobal(const TMyGlobal&) = delete;
+  TMyGlobal& operator=(const TMyGlobal&) = delete;
+
+  // The current configuration shared by all pages (GUI thread).
+  TMyCfgInfo GlobalCfgInfo;
+  // Path of the current configuration file (GUI thread).
+  std::string ConfigFileName;
+  // Path of the log file written at close in automatic mode (GUI thread).
+  std::string LogFileName;
+  // Inputs of the provisional-data and station-file threads, filled by the
+  // station page just before it starts the thread.
+  TAddPrvDataInfo AddPrvDataInfo;
+  TMakeStnInfo MakeStnInfo;
+
+  // Window handles: the main window, the open station, SIMULATE and forecast
+  // pages (0 when closed), and the status window of the run in progress,
+  // which the page sets and its worker reads.
+  std::atomic<std::int32_t> MainWindowHandle{0};
+  std::atomic<std::int32_t> StnFrameHandle{0};
+  std::atomic<std::int32_t> SimFrameHandle{0};
+  std::atomic<std::int32_t> FcstFrameHandle{0};
+  std::atomic<std::int32_t> EditBoxHandle{0};
+
+  // Lake directory (with its trailing separator) of the forecast run in
+  // progress: written by the forecast worker for each lake, read by the
+  // forecast page when it writes CANCEL.INT. Code that works in a lake
+  // directory keeps its own copy of the directory rather than reading this.
+  Shared<std::string> DirToRunIn;
+
+  // Set by the forecast worker when a step fails; read by the automatic mode.
+  std::atomic<bool> ErrorCondition{false};
+  // The forecast chain reported that no new simulations are needed.
+  std::atomic<bool> SkipRuns{false};
+  // Write configuration and registry when the program closes.
+  std::atomic<bool> SaveCfgAtClose{false};
+  // False while a station run is active; the main window then refuses to close.
+  std::atomic<bool> OkToClose{true};
+  // False while a station run, a forecast run or an all-plots run is in progress.
+  std::atomic<bool> FinishedProcessingStn{true};
+  std::atomic<bool> FinishedProcessingFcst{true};
+  std::atomic<bool> FinishedProcessingPlot{true};
+};
+
+// The six texts become empty, FilesDone 0.
+void ClearFtpInfo(TMyFtpInfo& FtpInfo);
+
+// Empties the texts of the configuration, the FTP entries and the lake
+// selections, and resets the window placement (0, 0, 1 x 1, normal, no
+// page). FTPCfg, StnClearDest, the SIMULATE page's settings, the panel,
+// status-bar and grid sizes, SimFormPageNum, PlotLeftPaneWidth and PlotInfo
+// keep their values.
+void ClearCfgInfo(TMyCfgInfo& CfgInfo);
+
+// Lake number 1..8 whose full name equals LkName, both without surrounding
+// blanks and compared without regard to case; 0 when none does.
+int FullLakeNameToLakeNum(std::string_view LkName);
+
+}  // namespace tarv

@@ -1,0 +1,58 @@
+// MyUtils: file and text routines of the workbench.
+//
+// The file operations are std::filesystem calls (no shell). Paths may use "\"
+// or "/" as separator; a source file whose exact name is absent is looked up
+// without regard to case inside its directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/common/mytypes.h"
+
+namespace tarv {
+
+// DirName without its last character when that is a path separator ("\" or
+// "/"); otherwise, and for an empty text, unchanged. Only one is removed.
+std::string StripTrailingSlash(std::string_view DirName);
+
+// File operations of DoFileWork.
+inline constexpr int FO_MOVE = 1;
+inline constexpr int FO_COPY = 2;
+inline constexpr int FO_DELETE = 3;
+inline constexpr int FO_RENAME = 4;
+// Flags of DoFileWork. FOF_MULTIDESTFILES: aTo names one destination per
+// source (otherwise aTo[0] is the directory that receives every source).
+// The others keep their meaning of "never ask" (nothing here ever asks).
+inline constexpr int FOF_MULTIDESTFILES = 0x1;
+inline constexpr int FOF_SILENT = 0x4;
+inline constexpr int FOF_NOCONFIRMATION = 0x10;
+inline constexpr int FOF_FILESONLY = 0x80;
+
+// One file operation over lists of paths: FO_DELETE removes each source
+// file; FO_COPY copies each source over its destination (an existing
+// destination is replaced whole, never left half-written); FO_MOVE and
+// FO_RENAME rename. Stops at the first failure. Result 0 on success, 1 when
+// an operation failed, -1 for a request that cannot be carried out (an
+// unknown operation, a missing or mismatched destination list).
+int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std::vector<std::string>* aTo,
+               int aFlags);
+
+// Deletes every regular file that matches the pattern FSpec ("*" and "?" in
+// its last component, letters compared without regard to case). Nothing is
+// reported; a pattern that matches nothing does nothing. The result tells
+// whether every match was deleted.
+bool MyDeleteFiles(std::string_view FSpec);
+
+// Copies Src over Dest (an existing Dest is replaced). Nothing is reported;
+// the result tells whether the copy was made.
+bool MyCopyFile(std::string_view Src, std::string_view Dest);
+
+// The text form of a line style in the configuration file; "undefined" for
+// LT_ExtraThick, LT_MedThin and LT_Undefined.
+std::string PlotLineTypeToString(TMyPlotLineType LineType);
+// The inverse, without regard to case; LT_Undefined when nothing matches.
+TMyPlotLineType StringToPlotLineType(std::string_view S);
+
+}  // namespace tarv

@@ -1,0 +1,117 @@
+// FormCFGFile: the configuration dialog without widgets. It shows which
+// configuration file is in use, loads another one, saves the current one
+// under its name or a new one, clears it, and edits its description and its
+// ten directories (seven lakes, Michigan-Huron, lake levels, programs).
+//
+// The dialog works on its own copy of the configuration (CfgInfo) and hands
+// it to GlobalCfgInfo only when it closes with OK. The path of the file
+// (ConfigFileName) follows Load, Save As and Clear at once; when the dialog
+// is cancelled it goes back to the file the program had when the dialog
+// opened, so that the program never writes its settings over a file that
+// it did not take them from.
+//
+// Prompts and pickers go through the dialog interface; reading and writing
+// through the configuration file object, which reports its own failures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tarv/config/cfgfile.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+
+namespace tarv {
+
+// One directory box of the dialog: the LakeDirs entry it shows, its label,
+// and the names of its edit box and picker button.
+struct TCfgDirBox {
+  int LakeDirIndex;
+  std::string_view Label;
+  std::string_view EditName;
+  std::string_view ButtonName;
+};
+
+// The directory boxes from top to bottom.
+inline constexpr std::array<TCfgDirBox, 10> CfgDirBoxes{{
+    {1, "Lake Superior: ", "EBSupDir", "BtnSup"},
+    {2, "Lake Michigan: ", "EBMicDir", "BtnMic"},
+    {3, "Lake Huron: ", "EBHurDir", "BtnHur"},
+    {4, "Georgian Bay: ", "EBGeoDir", "BtnGeo"},
+    {8, "Lakes Michigan-Huron: ", "EBMhnDir", "BtnMhn"},
+    {5, "Lake St. Clair: ", "EBStcDir", "BtnStc"},
+    {6, "Lake Erie: ", "EBEriDir", "BtnEri"},
+    {7, "Lake Ontario: ", "EBOntDir", "BtnOnt"},
+    {9, "Lake Levels: ", "EBLevDir", "BtnLev"},
+    {10, "Programs: ", "EBPrgDir", "BtnPrg"},
+}};
+
+// The question asked before unsaved edits are left behind.
+inline constexpr std::string_view CfgNotSavedQuestion =
+    "The current configuration information has not been saved.\nDo you wish to save it before continuing?";
+// What the file pickers offer; their default extension.
+inline constexpr std::string_view CfgFileFilter = "Tarv Config Files (*.cfg *.CFG *.Cfg);;All Files (*)";
+inline constexpr std::string_view CfgDefaultExt = "cfg";
+
+enum class TCfgDialogClose { StayOpen, OK, Cancel };
+
+class TFormCFGFile {
+ public:
+  // FormCreate: empty boxes, CfgInfo a copy of GlobalCfgInfo, both flags
+  // False.
+  TFormCFGFile(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile);
+
+  // The copy differs from GlobalCfgInfo: OK must hand it over.
+  bool GlobalCfgToBeChanged = false;
+  // The boxes were edited since the copy was last loaded or saved.
+  bool CfgInfoIsDirty = false;
+  TMyCfgInfo CfgInfo;
+  // Set while the opener fills the boxes: edits are not counted.
+  bool DoingInitialLoad = false;
+
+  // The boxes: the file path (read-only), the description, and the
+  // directories indexed as LakeDirs 1..10.
+  std::string EBCfgFile;
+  std::string EBCfgName;
+  IdxArray<std::string, 1, 10> EBDirs{};
+
+  // The opener's part: CfgInfo := copy of GlobalCfgInfo, boxes filled while
+  // DoingInitialLoad is set.
+  void InitialLoad();
+
+  void FillBoxes();
+  void EmptyBoxes();
+  void StoreCfgWindowInfo();
+  // The user changed a box (the description, or directory LakeDirIndex).
+  void EditCfgName(std::string_view Text);
+  void EditDir(int LakeDirIndex, std::string_view Text);
+  void EditBoxChange();
+  // 1 Yes, 0 No, -1 Cancel.
+  int DoWeSaveCfgInfo();
+
+  void BtnLoadClick();
+  void BtnSaveClick();
+  void BtnSaveAsClick();
+  void BtnClearClick();
+  // The "..." button of directory LakeDirIndex (1..10).
+  void BtnDirClick(int LakeDirIndex);
+  TCfgDialogClose BtnOKClick();
+  TCfgDialogClose BtnCancelClick();
+  // The window's close button: true when the dialog may close.
+  bool FormCloseQuery();
+
+ private:
+  std::string CurrentDirectory() const;
+  void CloseCancelled();
+
+  TMyGlobal& G;
+  Dialogs& Dlgs;
+  TCfgFile& CfgFile;
+  // The file the program had when the dialog opened.
+  std::string OpenedConfigFileName;
+};
+
+}  // namespace tarv

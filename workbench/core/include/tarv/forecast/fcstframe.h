@@ -1,0 +1,248 @@
+// The forecast page (TFcstFrame) as a model: a grid of the lakes that have a
+// lake directory in the configuration (check column, lake name, directory,
+// control file, status), one button that starts and stops the forecast run,
+// and the run itself on the page's forecast worker. The Qt view shows
+// TFcstFrameControls and hands every click, key and choice to the handlers
+// below; after each handler, and after the worker's end, the page calls its
+// host's Changed().
+//
+// Rows: one per lake 1..7 whose configured directory is not blank, in lake
+// order. When the page is created every row starts as "Y" / "Create file",
+// whatever the configuration holds; a configuration handed over later
+// (WMNewCfgFile) keeps its choices (FcsDoLake, SimFileSrc).
+//
+// Status texts: the page's status window (EBHidden) feeds EBHiddenChange.
+// A text that begins with "~P~", "~D~" or "~E~" (any case) marks the rows of
+// the named lake "Processing", "Done" or "Error" and is not logged; every
+// other text goes, trimmed, to the dispatcher (a marker after blanks is
+// dropped there).
+//
+// The configuration: the page reads the configuration file into its own
+// copy (LocalCfg). A choice on the page stores only the page's own fields
+// into GlobalCfgInfo (FcsDoLake, SimFileSrc, FcstColWidths), so unsaved
+// changes that other pages made there are kept.
+//
+// Threads: everything here runs on the GUI thread. The worker takes a
+// snapshot of the configuration and the configuration file's name when the
+// run starts. Stop writes CANCEL.INT into the lake directory the worker says
+// it is running (never the shared DirToRunIn, which others change too), asks
+// the worker to stop and returns; the page is restored by the end handler.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/config/cfgfile.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/runtime/guithread.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/runtime/statuschannel.h"
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/windowmessages.h"
+
+namespace tarv {
+
+// What the page hands its worker when a run starts.
+struct TFcstRunRequest {
+  static constexpr int MaxLakes = 10;
+  // The snapshot the run works on.
+  TMyCfgInfo Cfg;
+  std::string ConfigFileName;
+  // The page's status window: every message of the run goes there.
+  std::int32_t EditBoxHandle = 0;
+  // The lakes in the order to run: directory, and whether a new SIMULATE
+  // file is written first.
+  std::int32_t NumLakesToRun = 0;
+  IdxArray<std::string, 1, MaxLakes> LakeDirs{};
+  IdxArray<bool, 1, MaxLakes> MakeSimFiles{};
+};
+
+// The forecast worker as the page sees it (the program's runs
+// TFcstPrvThread; tests use a fake).
+class TFcstWorker {
+ public:
+  using EndHandler = std::function<void(bool ReturnFlag)>;
+  virtual ~TFcstWorker() = default;
+  // Starts the run (GUI thread). onend runs on the GUI thread after the
+  // run's last status text, with the run's ReturnFlag. False, and nothing
+  // started, when the run could not be started.
+  virtual bool Start(const TFcstRunRequest& Request, EndHandler onend) = 0;
+  // Asks the run to stop at its next check (returns at once).
+  virtual void Terminate() = 0;
+  // The lake directory the run is working in (as the request named it),
+  // empty before its first lake.
+  virtual std::string RunningDir() const = 0;
+};
+
+// The program's forecast worker: TFcstPrvThread on a worker thread over
+// Kelvad1, Kelvad2 and Kelvad3, bound for each run from the program's
+// library folder (from LibDir when it is given). The thread takes its
+// snapshot of global's configuration and file name when the run starts.
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui,
+                                                 std::filesystem::path LibDir = {});
+
+// What the page needs of its view.
+class TFcstFrameHost {
+ public:
+  virtual ~TFcstFrameHost() = default;
+  // The controls changed: the view redraws them.
+  virtual void Changed() {}
+  // Start may run the worker now (no other page's worker runs); when not,
+  // the refusal has been shown and the page stays as it is.
+  virtual bool MayStartRun() { return true; }
+};
+
+// One row of the data grid (StringGrid2).
+struct TFcstRow {
+  std::string Process;      // "Y" or "N"
+  std::string LakeName;     // full lake name, trimmed
+  std::string Directory;    // lake directory, trimmed
+  std::string ControlFile;  // "Use existing" or "Create file"
+  std::string Status;       // " ", "Processing", "Done" or "Error"
+  const std::string& Cell(int ACol) const;
+  std::string& Cell(int ACol);
+};
+
+inline constexpr std::string_view UseExisting = "Use existing";
+inline constexpr std::string_view CreateFile = "Create file";
+
+// Header row and header hints of the visible grid, by column.
+inline constexpr std::array<std::string_view, 5> FcstColumnTitles = {
+    "Process", "Lake Name", "Directory", "Control File", "Status"};
+inline constexpr std::array<std::string_view, 5> FcstColumnHints = {
+    "Does this lake get processed?", "The lake name", "The directory specified for the lake",
+    "Use existing SIMULATE file or create a new one", "Status of processing for this lake"};
+// Texts whose width (plus the margin) makes a column when the stored widths
+// cannot be used.
+inline constexpr std::array<std::string_view, 5> FcstColumnSamples = {
+    "Process", "Lake Mich-Huron", "C:\\ForecastDirectory", "Create file", "Processing"};
+inline constexpr std::array<int, 5> FcstColumnMargins = {10, 10, 10, 20, 20};
+
+// The page's controls as the view shows them. The visible grid shows the
+// header row and then Rows (data row r is visible row r + 1).
+struct TFcstFrameControls {
+  std::vector<TFcstRow> Rows;
+  // BtnDoFcst: "Start Processing" (glyph GOBTN), "Stop Processing"
+  // (STOPBTN), "Stopping..." (disabled) or "Cannot Process" (disabled).
+  std::string BtnCaption = "Start Processing";
+  std::string BtnGlyph = "GOBTN";
+  bool BtnEnabled = true;
+  // Panel1 with the visible grid.
+  bool PanelEnabled = true;
+  // ComboBox1 over the control-file cell of visible row ComboRow.
+  bool ComboVisible = false;
+  int ComboRow = 0;
+  std::string ComboText;
+  std::vector<std::string> ComboItems;
+  // Column widths of the visible grid.
+  std::array<std::int32_t, 5> ColWidths{};
+};
+
+class TFcstFrame {
+ public:
+  static constexpr std::string_view StartCaption = "Start Processing";
+  static constexpr std::string_view StopCaption = "Stop Processing";
+  static constexpr std::string_view StoppingCaption = "Stopping...";
+  static constexpr std::string_view CannotCaption = "Cannot Process";
+
+  // Create: reads the configuration file and builds the rows. messages (may
+  // be null) is where the page takes WM_NEWCFGFILE (FcstFrameHandle) and
+  // sends the menu and tool-bar requests to MainWindowHandle. host may be
+  // null.
+  TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
+             StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
+             WindowMessages* messages = nullptr, TFcstFrameHost* host = nullptr);
+  // Destroy: FcstFrameHandle becomes 0; a run still going is stopped.
+  ~TFcstFrame();
+  TFcstFrame(const TFcstFrame&) = delete;
+  TFcstFrame& operator=(const TFcstFrame&) = delete;
+
+  const TFcstFrameControls& Controls() const { return c_; }
+  const TMyCfgInfo& LocalCfg() const { return LocalCfg_; }
+  bool CfgDataIsValid() const { return CfgDataIsValid_; }
+  bool ForecastSuccessful() const { return ForecastSuccessful_; }
+  bool Running() const { return running_; }
+  // A run is going on or its end handler has not yet returned (it handles
+  // events while it reports): the page must not be freed.
+  bool Busy() const { return running_ || ending_; }
+  std::int32_t Handle() const { return handle_; }
+  // The page's status window (EBHidden).
+  std::int32_t EditBoxHandle() const { return box_.handle(); }
+
+  // Reads ConfigFileName into LocalCfg and rebuilds the rows; the number of
+  // rows, or -1 (one row "No configuration file") when it cannot be read.
+  int UpdateLocalCfgInfo();
+  // LocalCfg := Cfg and one row per lake 1..7 with a directory, with the
+  // configuration's choices; the number of rows.
+  int UpdateWithNewCfgInfo(const TMyCfgInfo& Cfg);
+  // WM_NEWCFGFILE.
+  void WMNewCfgFile();
+
+  // A status text of the page's window (EBHidden's change).
+  void EBHiddenChange(const std::string& text);
+  // Log line, status-bar text or progress through the page's own window.
+  void ChangeViaWin(std::string_view s) { box_.ChangeViaWin(s); }
+
+  // ---- Control events (ACol, ARow: cells of the visible grid; data rows
+  // from 1).
+  void BtnDoFcstClick();
+  // A click on a cell: column 0 toggles the row, column 3 shows the list.
+  void GridClick(int ACol, int ARow);
+  // The space bar on the current cell; true when the page consumed it.
+  bool GridSpace(int ACol, int ARow);
+  void ToggleCheckbox(int ACol, int ARow);
+  // An item of the list was chosen; leaving the list keeps its text.
+  void ComboChoose(std::string_view Item);
+  // The list's text changed (before it is left).
+  void ComboTextChange(std::string_view Text) {
+    if (c_.ComboVisible) c_.ComboText = std::string(Text);
+  }
+  void ComboExit();
+  // The page was resized (the list, when shown, is left first).
+  void FrameResize();
+  // A mouse button released over the grid, with the columns' widths.
+  void GridMouseUp(const std::array<std::int32_t, 5>& Widths);
+
+ private:
+  void BuildRows(const TMyCfgInfo& Cfg);
+  void SetIdleButton();
+  void StartRun();
+  void StopRun();
+  void FPThreadDone(bool ReturnFlag);
+  void MarkLake(char Kind, std::string_view Lake);
+  void StorePageFields();
+  void SendToMain(int Msg);
+  void ShowRows(int n, int result);
+  bool IsDataRow(int ARow) const;
+  void Changed() {
+    if (host_ != nullptr) host_->Changed();
+  }
+
+  TMyGlobal& g_;
+  TCfgFile& cfgfile_;
+  Dialogs& dialogs_;
+  GuiThread& gui_;
+  StatusDispatcher& dispatcher_;
+  WindowMessages* messages_;
+  TFcstFrameHost* host_;
+  TFcstFrameControls c_;
+  TMyCfgInfo LocalCfg_;
+  bool CfgDataIsValid_ = true;
+  bool ForecastSuccessful_ = true;
+  bool running_ = false;
+  bool ending_ = false;
+  std::int32_t handle_ = 0;
+
+  // Box first, worker after: the worker goes before the window it writes to.
+  StatusWindow box_;
+  std::unique_ptr<TFcstWorker> worker_;
+};
+
+}  // namespace tarv

@@ -1,0 +1,114 @@
+// Drawing an outlook graph (TGraphDescription) on a canvas. The drawing is
+// written once, here, over a small canvas interface that each output
+// implements: the metafile writer (wmfwriter.h) and the Qt painter of the
+// workbench's views (screen, bitmap, printer).
+//
+// Canvas coordinates are whole units, x to the right and y downwards, over
+// an area of Width x Height units (pixels of a bitmap or a widget, logical
+// units of a metafile or a printed page).
+//
+// What is drawn, back to front:
+//   desk (DeskColor) over the whole area, the graph area (BackColor),
+//   series: high-low bars (filled, BarWidth of a period wide, between the
+//     two series of a pair), step lines, high-low-close marks (a vertical
+//     line from low to high, a short tick to the right at the close);
+//   graph annotations in their order (lines, polylines, thin and filled
+//     rectangles, texts at 85 % of the base text size), then the dotted
+//     vertical lines with their texts at 100 % ("|h" texts stand under the
+//     graph as x-axis labels);
+//   the frame of the graph area, the y axis with its numbers and title
+//     (labels bold), the main title (bold) and the subtitle.
+// A point whose x or y is the null value (or not finite) is not drawn: a
+// step line breaks there, a bar or mark of that period is left out. Lines
+// and shapes stay inside the graph area; a text annotation whose anchor
+// lies outside it is left out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/plots/graphframe.h"
+
+namespace tarv {
+
+struct TCanvasPoint {
+  int X = 0, Y = 0;
+  friend bool operator==(const TCanvasPoint&, const TCanvasPoint&) = default;
+};
+
+enum class TPenDash : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot };
+
+struct TCanvasPen {
+  TColor Color = 0;
+  TPenDash Dash = TPenDash::Solid;
+  int Width = 1;         // canvas units
+  bool Visible = true;   // false: shapes get no outline
+  friend bool operator==(const TCanvasPen&, const TCanvasPen&) = default;
+};
+
+struct TCanvasFont {
+  std::string Face;
+  int Height = 10;        // character height in canvas units
+  bool Bold = false;
+  bool Vertical = false;  // turned a quarter left: the text reads upwards
+  friend bool operator==(const TCanvasFont&, const TCanvasFont&) = default;
+};
+
+// Where a text stands relative to its anchor, in the text's own direction.
+enum class THAlign : std::uint8_t { Left, Centre, Right };
+enum class TVAlign : std::uint8_t { Top, Middle, Bottom };
+
+class TGraphCanvas {
+ public:
+  virtual ~TGraphCanvas() = default;
+  virtual void SetPen(const TCanvasPen& Pen) = 0;
+  // The fill of rectangles; none leaves them hollow.
+  virtual void SetBrush(std::optional<TColor> Color) = 0;
+  virtual void SetFont(const TCanvasFont& Font) = 0;
+  virtual void SetTextColor(TColor Color) = 0;
+  virtual void Polyline(const std::vector<TCanvasPoint>& Points) = 0;
+  // Filled with the brush, outlined with the pen.
+  virtual void Rectangle(int Left, int Top, int Right, int Bottom) = 0;
+  virtual void Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) = 0;
+  // Later drawing stays inside the rectangle until Unclip.
+  virtual void Clip(int Left, int Top, int Right, int Bottom) = 0;
+  virtual void Unclip() = 0;
+};
+
+// Where the parts of a graph fall on a canvas of Width x Height units.
+struct TGraphLayout {
+  int Width = 0, Height = 0;
+  int BaseText = 0;                     // base text size
+  int TitleText = 0, SubTitleText = 0;  // main title, subtitle
+  int LabelText = 0;                    // axis numbers and titles
+  int GraphAnnotationText = 0;          // graph annotations (85 %)
+  int LineAnnotationText = 0;           // vertical-line texts (100 %)
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the graph area
+  double XMin = 0, XMax = 1, YMin = 0, YMax = 1;
+
+  // Canvas position of a data value (kept within a few canvas sizes of the
+  // area so that far-off values stay representable).
+  int PX(double X) const;
+  int PY(double Y) const;
+  // Pen width of a line style (one unit per 500 units of height for a thin
+  // line; dashed and dotted lines are one unit wide).
+  TCanvasPen Pen(TColor Color, TChartLine Line) const;
+  bool Inside(int X, int Y) const { return X >= Left && X <= Right && Y >= Top && Y <= Bottom; }
+};
+
+TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height);
+
+// The y-axis numbers as drawn: from the axis minimum by the step up to the
+// maximum, with as many decimals as the step needs.
+std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis);
+
+// A text without its placement code ("|l", "|c", "|r", "|h"), and the code's
+// letter (0 when none).
+std::pair<char, std::string_view> SplitPlacementCode(std::string_view Text);
+
+void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, int Height);
+
+}  // namespace tarv

@@ -1,0 +1,216 @@
+// GraphFrame: one outlook graph as a description that a renderer draws. For
+// one lake, one data type and one interval it holds the history of the
+// recent past, the outlook median, three outlook probability bands per
+// period and, in monthly plots with complete record limits, the record high,
+// record low and long-term mean of each calendar month; the axes with their
+// ranges and tick spacing, the titles, and the free annotations at data
+// coordinates (datum and regulation lines, the forecast-start line, part
+// labels, tick marks, the legend box). Nothing here draws.
+//
+// Series of a plot (points NumTotalPoints + 1 each, every value the null
+// value until set):
+//
+//   series  content                         kind             colour       line
+//   0       history                         step line        ColorHist    LineStyleHist
+//   1       outlook median                  step line        Color50P     LineStyleMedian
+//   2, 3    lower band (boundaries 0-1)     high-low bar     ColorOtlk 1  -
+//   4, 5    middle band (boundaries 1-2)    high-low bar     ColorOtlk 2  -
+//   6, 7    upper band (boundaries 2-3)     high-low bar     ColorOtlk 1  -
+//   8-10    record high, low, mean          high-low-close   ColorRec     LineStyleRecord, -Record, -LTMean
+//           (only with DoRecordLines)
+//
+// The bar boundaries are quantile rows 0, 2, 6 and 8 of the slot's outlook
+// data (5, 20, 80 and 95 % in the standard tables), the median row 4. Only
+// monthly plots carry data series.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/common/mytypes.h"
+#include "tarv/plots/plotdata.h"
+#include "tarv/common/viewtype.h"
+
+namespace tarv {
+
+// The null value of x and y data (MyNullDataValueInt as a floating value).
+inline constexpr double GraphNullValue = static_cast<double>(MyNullDataValueInt);
+
+// Line styles of series and annotations.
+enum class TChartLine : std::uint8_t {
+  ThinSolid,
+  MediumSolid,
+  ThickSolid,
+  ExtraThickSolid,
+  MediumThinSolid,
+  MediumThickSolid,
+  Dash,
+  Dot,
+  DashDot,
+  DashDotDot
+};
+
+TChartLine MyPlotLineTypeToSubsetLineType(TMyPlotLineType T);
+TChartLine MyPlotLineTypeToAnnotationLineType(TMyPlotLineType T);
+
+enum class TSeriesKind : std::uint8_t { StepLine, HighLowBar, HighLowClose };
+
+struct TGraphSeries {
+  TSeriesKind Kind = TSeriesKind::StepLine;
+  TColor Color = 0;
+  std::optional<TChartLine> Line;  // none for the bars
+  std::vector<double> X, Y;        // one entry per point
+  friend bool operator==(const TGraphSeries&, const TGraphSeries&) = default;
+};
+
+// Kinds of graph annotation entries.
+enum class TAnnotationKind : std::uint8_t {
+  NoSymbol,         // a text, or the end of a line
+  LineStart,        // a line of style Line begins here
+  LineContinue,     // ... and continues to here
+  PolyStart,        // a polyline begins here
+  PolyEnd,          // ... and ends here, drawn in style Line
+  RectTopLeft,      // corners of a rectangle
+  RectBottomRight,
+  RectThin,         // a thin rectangle over the last two corners
+  RectFilled        // a filled rectangle over them
+};
+
+struct TGraphAnnotation {
+  double X = 0, Y = 0;
+  TAnnotationKind Kind = TAnnotationKind::NoSymbol;
+  TChartLine Line = TChartLine::ThinSolid;  // LineStart and PolyEnd
+  TColor Color = 0;
+  std::string Text;  // may begin with "|l" (left-aligned) or "|c" (centred)
+  friend bool operator==(const TGraphAnnotation&, const TGraphAnnotation&) = default;
+};
+
+// A dotted vertical line at X carrying a text ("|h" places it as an x-axis
+// label).
+struct TVertAnnotation {
+  double X = 0;
+  TColor Color = 0;
+  std::string Text;
+  friend bool operator==(const TVertAnnotation&, const TVertAnnotation&) = default;
+};
+
+struct TGraphAxis {
+  double Min = 0, Max = 1, Step = 1;
+  std::string Title;
+  bool GridNumbers = true;
+  friend bool operator==(const TGraphAxis&, const TGraphAxis&) = default;
+};
+
+// Everything a renderer needs to draw one graph. Fixed settings of every
+// chart: annotations drawn in front of the data (graph annotation texts at
+// 85 %, vertical-line texts at 100 % of the base text size), no grid lines,
+// the y axis scaled to YAxis, x and y values equal to GraphNullValue not
+// drawn, labels bold, black text, landscape as the default print
+// orientation.
+struct TGraphDescription {
+  static constexpr int GraphAnnotationTextPercent = 85;
+  static constexpr int LineAnnotationTextPercent = 100;
+
+  std::string MainTitle;  // bold, in TitleFont
+  std::string SubTitle;   // in TitleFont
+  std::string TitleFont, LabelFont;
+  TColor DeskColor = 0, BackColor = 0;
+  TGraphAxis XAxis, YAxis;
+  double BarWidth = 0.9;  // of a period
+  std::vector<TGraphSeries> Series;
+  std::vector<TGraphAnnotation> Annotations;
+  std::vector<TVertAnnotation> VertAnnotations;
+};
+
+// Export of a graph: a bitmap 750 x 500 pixels, a metafile with the extent
+// 1300 x 1000; the name is used with at most its first 255 characters.
+inline constexpr int BmpExportWidth = 750, BmpExportHeight = 500;
+inline constexpr int WmfExportWidth = 1300, WmfExportHeight = 1000;
+std::string ExportFileName(std::string_view FileName);
+
+// The chart datum of the lake levels by lake code (0 for other codes), and
+// Lake Superior's regulation limits.
+float ChartDatum(std::string_view Bsn);
+inline constexpr float SupUpperRegLimit = 183.865f, SupLowerRegLimit = 182.755f;
+
+// The y-axis limits and tick step for the data range YMin..YMax (margins
+// already added) of a data type. The search for the step always ends: a
+// range that is not positive (flat data) takes a step of 1, a plot without
+// any value (YMin above YMax) is treated as flat at zero, and the axis
+// always spans at least one step.
+void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax, double& YaxMin,
+                                   double& YaxMax, double& YStep);
+// The tick step of an axis range: a fifth of it (1 when 1 < Range <= 5),
+// rounded up to the next value of 1, 2, 3, 4, 5, 10, 15, ..., 5000.
+double YStepForRange(float Range);
+
+class TGFrame {
+ public:
+  // Reads the over-lake precipitation option of a basin header file (for
+  // the axis title of precip_nbs).
+  TGFrame(std::string BsnnmDir = {}, OverLakeCodeReader ReadOption = {});
+
+  // ---- The frame's data ----
+  TMyPlotInfo PI;
+  TDataType DataType = TDataType::runoff_lake;
+  int DTNum = 0;
+  TDataInterval TimeStep = TDataInterval::monthly;
+  std::string Bsn;
+  int32_t HistSSeq = 0, OtlkSSeq = 0, OtlkESeq = 0;
+  int NextGraphAnnotationIndex = 0, NextVertAnnotationIndex = 0;
+  int NumTotalPoints = 0, NumHistPoints = 0, NumOtlkPoints = 0;
+  int NumOutlooksToDraw = 3;
+  std::vector<int32_t> OtlkBarProbs;  // percent of the four bar boundaries
+  double LegBoxXSize = 0, LegBoxYSize = 0;
+  double FcstStartDateLinePos = 0;
+  bool DoRecordLines = false;
+  // The directory whose BSNNM names the precipitation option.
+  std::string BsnnmDir;
+
+  // The graph as built by the last MakePlot.
+  TGraphDescription Graph;
+
+  void UpdateWithNewCfg(const TMyCfgInfo& Cfg);
+  // Applies PI to the graph: fonts, colours and line styles (undefined
+  // styles fall back to medium for history and median, thin for records).
+  void SyncViewWithPlotInfo();
+
+  // Builds the graph of data type DType held in slot DTypeNum of Data, for
+  // lake code Lk3, with history from SSeqHist and outlook SSeqOtlk..ESeqOtlk.
+  void MakePlot(const TPlotData& Data, TDataType DType, TDataInterval TimeInt, int DTypeNum,
+                std::string_view Lk3, int32_t SSeqHist, int32_t SSeqOtlk, int32_t ESeqOtlk);
+
+  // ---- Steps, public for tests ----
+  void ComputeNumPoints();
+  void CalcLegendBoxSize();
+  void FindOptimalLegendPosition2(double& XLeft, double& YTop) const;
+
+  // Annotation primitives; K counts the entries (NextGraphAnnotationIndex).
+  void DrawAnnotationLine(TColor RColor, TChartLine LineType, double X1, double X2, double Y1, double Y2,
+                          int& K);
+  void DrawRectangle(TColor RColor, int& K, double Xlo, double Xhi, double Ylo, double Yhi);
+  void DrawFilledRegion(TColor RColor, int& K, double Xlo, double Xhi, double Ylo, double Yhi);
+  void DrawFilledRectangle(TColor RColor, int& K, double Xlo, double Xhi, double Ylo, double Yhi);
+  void DrawTextString(std::string_view TxtStr, TColor RColor, double XT, double YT, int& K);
+  void DrawXAxisText(std::string_view TxtStr, TColor RColor, double XT, int& K);
+
+ private:
+  const TPlotData* data_ = nullptr;
+  OverLakeCodeReader readoption_;
+
+  std::string header() const;
+  void BuildPlot();
+  void SetUpAxes();
+  void MonthPlot(const std::vector<float>& Median, const std::vector<std::vector<float>>& Bars);
+  void BuildLegendBox3(int& NGAI, double XLeft, double YTop);
+  void add(TGraphAnnotation a, int& K);
+  float hist(int i) const;
+  float rec(const std::array<TMyArrayOfSingle, TPlotData::NumSlots>& fam, int month0) const;
+};
+
+}  // namespace tarv

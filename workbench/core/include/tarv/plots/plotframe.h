@@ -1,0 +1,184 @@
+// PlotFrame: the plot page without widgets. For one lake at a time it lists
+// the data types of the lake's monthly outlook table, loads the plot arrays
+// of all of them at once (entry i of the data-type list in plot slot i),
+// builds the graph of the selected data type and sends one graph or all
+// graphs of the lake to WMF files, BMP files or the printer.
+//
+// Graph files are named <lake directory><code>_<type><ext>, e.g.
+// SUP_RUNLK.WMF in Lake Superior's directory. The page keeps the directory
+// of the lake it shows: it never reads nor writes the workbench's shared
+// DirToRunIn, which the forecast worker changes while it runs.
+//
+// An all-plots run writes one graph per tick of the page's timer (20 ms),
+// so that the window stays responsive; a WMF + BMP run (the automatic mode)
+// writes every WMF file, then every BMP file, and then sets
+// FinishedProcessingPlot. A run over a lake that holds no loaded graphs
+// (no outlook table, or a failed load) finishes at once with
+// PlotsSuccessful false.
+//
+// The view copies the user's choice into Controls, calls the event, then
+// shows Controls and, when GraphVisible, the graph description GF.Graph.
+// Everything runs in the GUI thread; every message goes to the status
+// sender ("~B~" texts to the status bar, others to the log).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/plots/graphframe.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/plots/plotdata.h"
+#include "tarv/common/statussender.h"
+#include "tarv/common/viewtype.h"
+
+namespace tarv {
+
+// Kinds of graph files.
+enum class TGraphFileKind : std::uint8_t { WMF, BMP };
+
+// Where the page's graphs go: files and the printer (the Qt view, or a
+// recording fake in tests).
+class TGraphOutput {
+ public:
+  virtual ~TGraphOutput() = default;
+  // Writes the graph as a file of the kind; false when it was not written.
+  virtual bool WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind,
+                              const std::string& FileName) = 0;
+  // Prints the graph, after the print dialog when WithDialog; where no
+  // printer exists it goes to PdfFile instead. False when it failed (a
+  // dialog the user cancelled is no failure).
+  virtual bool PrintGraph(const TGraphDescription& Graph, bool WithDialog, const std::string& PdfFile) = 0;
+};
+
+// The page's timer: once started it calls the page's PlotTimerTimer after
+// the interval, again and again until stopped.
+class TPageTimer {
+ public:
+  virtual ~TPageTimer() = default;
+  virtual void Start(int IntervalMs) = 0;
+  virtual void Stop() = 0;
+};
+
+// The page's buttons.
+enum class TPlotButton : std::uint8_t {
+  BtnPrintOne,
+  BtnWmfOne,
+  BtnBmpOne,
+  BtnPrintALL,
+  BtnWmfAll,
+  BtnBmpAll,
+  BtnWmfBmp,  // hidden: the automatic mode's
+  Other
+};
+
+// What the page's controls show.
+struct TPltControls {
+  // CBLakeName: full lake names (20 characters, as in FullLakeName); -1
+  // when the list is empty.
+  std::vector<std::string> LakeNames;
+  int LakeIndex = -1;
+  // CBInterval.
+  std::vector<std::string> Intervals{"Monthly"};
+  int IntervalIndex = 0;
+  // CBDataType: the row labels of the outlook table; -1 when empty.
+  std::vector<std::string> DataTypes;
+  int DataTypeIndex = -1;
+  // PanelLeft's width and CBDataType's (10 less).
+  int LeftPaneWidth = 240;
+  int DataTypeWidth = 230;
+  // GF is shown, with the graph of the selected data type.
+  bool GraphVisible = false;
+};
+
+// The texts of the page.
+inline constexpr std::string_view PlotNotLoadedCode = "xxx";
+inline constexpr std::string_view CannotShowPlotPage = "Cannot show plotting form!";
+inline constexpr int PlotTimerInterval = 20;
+
+class TPltFrame {
+ public:
+  // Builds the page from Global.GlobalCfgInfo and loads the configured lake.
+  // Send: the status channel; Output: the files and the printer; Timer: the
+  // page's timer, off.
+  TPltFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output, TPageTimer& Timer);
+  // Frees the plot arrays and hands the page's plot settings (lake and data
+  // type) to Global.GlobalCfgInfo.
+  ~TPltFrame();
+  TPltFrame(const TPltFrame&) = delete;
+  TPltFrame& operator=(const TPltFrame&) = delete;
+
+  // ---- The page's data ----
+  std::int32_t HistSeqS = 0, OtlkSeqS = 0, OtlkSeqE = 0;
+  std::string LakeStored{PlotNotLoadedCode};
+  TDataInterval IntervalStored = TDataInterval::undefinedDI;
+  TDataType SaveDataType = TDataType::undefinedDT;
+  TMyPlotFileType PlotFileType = TMyPlotFileType::pftUndefined;
+  TMyCfgInfo Cfg;
+  bool WmfBmp_WmfDone = false;
+  TGFrame GF;
+  TPlotData Data;
+  bool GoodToGo = false;
+  bool PlotsSuccessful = false;
+  TPltControls Controls;
+
+  // ---- The selected lake ----
+  // Its code ("xxx" when no lake is listed), number (0 then) and directory
+  // (with its trailing "/"; empty then).
+  std::string LakeCode3() const;
+  int LakeNum() const;
+  const std::string& LakeDir() const { return lakedir_; }
+  // The data type of data-type entry i; undefinedDT outside the list.
+  TDataType EntryDataType(int i) const;
+  // The graph file of the selected data type: lake directory, code, "_",
+  // the type's file code and Ext (".WMF", ".BMP", ".PDF").
+  std::string PlotFileName(std::string_view Ext) const;
+  // The page holds the arrays of the selected lake.
+  bool Loaded() const;
+  // The selected entry has a graph to send (the one-plot buttons).
+  bool CanSendCurrentPlot() const;
+  // An all-plots run is under way.
+  bool RunActive() const { return runactive_; }
+
+  // ---- Events ----
+  void CBLakeNameChange();
+  void CBDataTypeChange();
+  void BtnOnePlotClick(TPlotButton Sender);
+  void BtnAllPlotsClick(TPlotButton Sender);
+  void PlotTimerTimer();
+  // The splitter moved: the left panel is now LeftWidth wide.
+  void Splitter1Moved(int LeftWidth);
+
+  // ---- Steps ----
+  void LoadDataTypeComboBox();
+  bool LoadDataArrays();
+  // The last entry of the data-type list of type DTin; 0 when none.
+  int DataTypeToCBIndex(TDataType DTin) const;
+
+ private:
+  void send(const std::string& text) const;
+  void selectlake();
+  void freeslots();
+  bool failload(const std::string& first, const std::vector<std::string>& more);
+  void showselected();
+  bool sendgraph(TPlotButton Button);
+  void endrun();
+
+  TMyGlobal& global_;
+  StatusSender send_;
+  TGraphOutput& output_;
+  TPageTimer& timer_;
+  std::string lakedir_;
+  bool runactive_ = false;
+};
+
+// Makes the plot page as the main window does: a page that is not GoodToGo
+// after creation is freed again and the log gets "Cannot show plotting
+// form!"; null then.
+std::unique_ptr<TPltFrame> MakePlotFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output,
+                                         TPageTimer& Timer);
+
+}  // namespace tarv

@@ -1,0 +1,287 @@
+// MainForm: the main window's logic without widgets. The start of the
+// program (which configuration file, read from where), the placement of the
+// window kept in the configuration, the pages it hosts one at a time, the
+// rule that only one worker runs at a time, the close decisions and what is
+// written when the window closes.
+//
+// Start. The configuration file named in the settings store is read first;
+// when the command line names existing files, the last of them is read over
+// it. A relative name is made absolute at once (the workers change the
+// current directory). A configuration taken from the command line is not
+// written back at close, nor is the settings store (unless the user moves
+// the splitter). With arguments but no existing file the program closes
+// itself after CloseAtOnceMs without writing anything.
+//
+// Close. The configuration goes back to the file it came from; when no
+// existing file was named it goes to Tarv.CFG in the user's configuration
+// folder (beside the settings store), never beside the program. The store
+// then names that file.
+//
+// Pages. The main window shows one page at a time in its page area. Opening
+// a page closes the others, except a page whose worker still runs: that page
+// is hidden and kept (it is the worker's status window and end handler) and
+// freed once its worker has ended; opening its kind again shows it again.
+// No page is ever freed while its worker runs.
+//
+// Everything here runs on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarv/config/cfgfile.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/config/settings.h"
+#include "tarv/common/statussender.h"
+
+namespace tarv {
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+inline constexpr std::string_view NoConfigFileMessage =
+    "Error attempting to run Tarv.\nNo valid configuration file specified.";
+inline constexpr std::string_view CloseIsDangerousMessage =
+    "Closing the form right now would be dangerous due to\nthe operations in progress.  Wait until it is "
+    "finished.";
+inline constexpr std::string_view PlotFormNotShown = "Cannot show plotting form!";
+// A worker was asked for while another page's worker runs.
+inline constexpr std::string_view StationWhileForecastMessage =
+    "Station data cannot be processed while the forecast programs are running.\nWait until they are "
+    "finished.";
+inline constexpr std::string_view ForecastWhileStationMessage =
+    "The forecast programs cannot be started while station data are being processed.\nWait until that "
+    "is finished.";
+inline constexpr std::string_view WorkerBusyMessage =
+    "Another operation is in progress.\nWait until it is finished.";
+
+// The configuration file the program uses when none is named.
+inline constexpr std::string_view DefaultConfigFileName = "Tarv.CFG";
+// The log written at close in automatic mode, beside the configuration file.
+inline constexpr std::string_view LogFileTxtName = "logfile.txt";
+// The log printed where no printer exists, beside the configuration file.
+inline constexpr std::string_view LogPdfName = "TarvLog.PDF";
+
+// With arguments but no configuration file the hidden window closes after
+// this many milliseconds.
+inline constexpr int CloseAtOnceMs = 200;
+
+// ---- Start --------------------------------------------------------------------------------------
+
+// The command line as the start reads it (the program's name not counted).
+struct TCommandLine {
+  // The absolute path of the last argument that names an existing file
+  // (relative names against Cwd); empty when none does.
+  std::string ConfigCandidate;
+  // The switches AUTOSTN, AUTOFCST, AUTOPLOT, PAUSEERROR and the lake word
+  // (SUP, MIC, HUR, GEO, STC, ERI, ONT or ALL, the last one given; "zzz"
+  // when none), each compared whole without regard to case. An argument
+  // may be a switch and name a file at once.
+  bool AutoStn = false;
+  bool AutoFcst = false;
+  bool AutoPlot = false;
+  bool PauseOnError = false;
+  std::string LakeToAutoPlot = "zzz";
+
+  bool AutoRun() const { return AutoStn || AutoFcst || AutoPlot; }
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::filesystem::path& Cwd);
+
+// Where the configuration goes when none is named: Tarv.CFG in the folder
+// of the settings store (the user's configuration folder).
+std::filesystem::path DefaultConfigFile(const SettingsStore& Store);
+
+// What the start decided.
+struct TStartup {
+  TCommandLine Cmd;
+  bool HasArgs = false;
+  // Arguments, but none names an existing file: hide the window and close
+  // it after CloseAtOnceMs, writing nothing.
+  bool CloseAtOnce = false;
+  // The lake of the first automatic plot step ("zzz" when none).
+  std::string LakePlottingNow = "zzz";
+};
+
+// The start of the main window (before its placement): G's flags take
+// their start values (SaveCfgAtClose True), the configuration named in the
+// store is read into G.GlobalCfgInfo, then the command line's; G.ConfigFileName
+// is the absolute path of the file read (empty when none). The message
+// NoConfigFileMessage is shown when arguments name no existing file, unless
+// a switch asks for the automatic mode.
+TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
+                 const std::vector<std::string>& Args, const std::filesystem::path& Cwd);
+
+// ---- Placement ----------------------------------------------------------------------------------
+
+inline constexpr int MainMinWidth = 475;
+inline constexpr int MainMinHeight = 565;
+inline constexpr int PageAreaMinHeight = 250;
+inline constexpr int PageAreaMaxHeight = 999;
+
+// The window's place and its inner sizes: the page area's height
+// (TopPanelHeight) and the width of the status bar's text panel
+// (StatusBarMsgWidth).
+struct TPlacement {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  TWindowState State = TWindowState::wsNormal;
+  std::int32_t StatusBarWidth = 0;
+  std::int32_t TopPanelHeight = 0;
+  friend bool operator==(const TPlacement&, const TPlacement&) = default;
+};
+
+// What the window takes from the configuration: its size no less than the
+// minimum; TopPanelHeight 0 (left as it is) when outside 250..999;
+// StatusBarWidth 0 (left as it is) when not positive.
+TPlacement PlacementFromCfg(const TMyCfgInfo& Cfg);
+
+// The close's record of the window: placement, sizes and the page shown.
+void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin);
+
+// The splitter above the log moved: the page area is raised to its minimum
+// height, its height kept as TopPanelHeight, and the configuration is
+// written at close. Returns the page area's height.
+std::int32_t Splitter1Moved(TMyGlobal& G, std::int32_t PanelHeight);
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+// What the main window needs of a page (the Qt view adapts each page to it).
+class TShellPage {
+ public:
+  virtual ~TShellPage() = default;
+  virtual void SetVisible(bool Visible) = 0;
+  // The page's worker runs, or its end handler has not yet returned: the
+  // page is the worker's status window and end handler.
+  virtual bool WorkerRunning() const { return false; }
+  // Asks the worker to stop as the page's own Stop does; returns at once.
+  virtual void StopWorker() {}
+  // The exit handler: the page hands its settings to GlobalCfgInfo.
+  virtual void ExitPage() {}
+  // The configuration dialog handed over a new configuration. The station
+  // and forecast pages take WM_NEWCFGFILE by their handle instead.
+  virtual void NewCfgInfo() {}
+  // The page could be shown (the plot page's GoodToGo).
+  virtual bool GoodToGo() const { return true; }
+  // The page's last run failed (the station page's StationDataSuccessful
+  // False): the automatic mode stops going on.
+  virtual bool RunFailed() const { return false; }
+  // The automatic mode's step on this page: the station page's Go, the
+  // forecast page's start, the plot page's graphs of the lake whose code is
+  // Lake (the first listed lake when none has it) as WMF and BMP. The page
+  // sets its FinishedProcessing flag when the run ends. False when the page
+  // has no such step (nothing started).
+  virtual bool AutoStep(std::string_view Lake) {
+    (void)Lake;
+    return false;
+  }
+};
+
+// Makes the page of a kind, hidden; nullptr when this build has no such page.
+using TPageMaker = std::function<std::unique_ptr<TShellPage>(TMyActiveWindow Kind)>;
+
+// The message shown when Starting may not start its worker because the
+// worker of Running runs.
+std::string_view WorkerRefusal(TMyActiveWindow Starting, TMyActiveWindow Running);
+
+class TPageShell {
+ public:
+  // Log: the log line of a plot page that cannot be shown.
+  TPageShell(TMyGlobal& G, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log);
+  // Frees the pages; the owner waits for their workers first (a worker
+  // still running is then stopped and waited for by its page).
+  ~TPageShell();
+  TPageShell(const TPageShell&) = delete;
+  TPageShell& operator=(const TPageShell&) = delete;
+
+  // The page shown (AWNone: none).
+  TMyActiveWindow ActiveWin() const { return active_; }
+
+  // Opens the page of Kind: every other page gets its exit handler and is
+  // closed, or hidden and kept while its worker runs; the page is made when
+  // it is not open and shown. ActiveWin becomes Kind (AWNone closes every
+  // page). Returns the page, or nullptr when this build has no such page or
+  // it could not be shown (a plot page: freed and PlotFormNotShown logged).
+  TShellPage* Load(TMyActiveWindow Kind);
+
+  // The page of Kind when it is open (shown or kept); nullptr otherwise.
+  TShellPage* Page(TMyActiveWindow Kind) const;
+  // The number of open pages, shown and kept.
+  std::size_t OpenPages() const { return pages_.size(); }
+
+  // The kind of a page whose worker runs (AWNone when none).
+  TMyActiveWindow RunningWorker() const;
+  bool AnyWorkerRunning() const { return RunningWorker() != TMyActiveWindow::AWNone; }
+  // One worker at a time: True when no other page's worker runs; otherwise
+  // the refusal is shown and the result is False.
+  bool MayStartWorker(TMyActiveWindow Kind);
+  // Asks every running worker to stop.
+  void StopWorkers();
+
+  // Frees the kept pages whose workers have ended. Never call it from inside
+  // a page's own handler: post it to the GUI thread.
+  void Reap();
+
+  // The exit handler of every open page.
+  void ExitPages();
+  // A new configuration was handed over: every open page takes it.
+  void NewCfgInfo();
+
+  // Closes every page whose worker does not run (the close of the window);
+  // True when none is left.
+  bool CloseAll();
+
+  // No run has failed so far (the automatic mode's OkToContinue).
+  bool OkToContinue = true;
+
+ private:
+  void free(TMyActiveWindow Kind);
+
+  TMyGlobal& G_;
+  Dialogs& Dlgs_;
+  TPageMaker Maker_;
+  StatusSender Log_;
+  TMyActiveWindow active_ = TMyActiveWindow::AWNone;
+  std::map<TMyActiveWindow, std::unique_ptr<TShellPage>> pages_;
+};
+
+// ---- Close --------------------------------------------------------------------------------------
+
+enum class TCloseAction {
+  Close,        // the window closes
+  Refuse,       // CloseIsDangerousMessage; the window stays
+  StopAndWait,  // the workers are asked to stop; the window closes when they have ended
+};
+
+// The close request: in automatic mode the window may always close; else a
+// station run in progress (OkToClose False) refuses it. A worker that runs
+// is asked to stop and waited for with the event loop running.
+TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning);
+
+// The close's writing, when SaveCfgAtClose holds: the store's "ConfigFile"
+// (a name that is no existing file becomes DefaultConfigFile first), then
+// the configuration file. False when nothing was written or a write failed.
+bool SaveAtClose(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store);
+
+// The folder of the configuration file (the user's configuration folder
+// when none is named), where the log goes.
+std::filesystem::path ConfigFolder(const std::string& ConfigFileName, const SettingsStore& Store);
+
+// The log file of the automatic mode: every line, CR LF ended, in
+// logfile.txt beside the configuration file, replacing it whole. Sets
+// G.LogFileName; False when it could not be written.
+bool WriteLogFile(TMyGlobal& G, const SettingsStore& Store, const std::vector<std::string>& Lines);
+
+// Where "Print Log" writes where no printer exists.
+std::filesystem::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store);
+
+}  // namespace tarv

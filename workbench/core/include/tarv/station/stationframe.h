@@ -1,0 +1,230 @@
+// The station-data page (TStnFrame) as a model: the settings the forecaster
+// makes on its five sub-pages (mirrored to and from the configuration
+// record), the checks of a run, and the run itself in two workers one after
+// the other: the station-file worker (TMkStnThread) and, when asked for, the
+// provisional-data worker. The Qt view shows TStnFrameControls and hands
+// every click and edit to the handlers below; after each handler, and after
+// each end of a worker, the page calls its host's Changed().
+//
+// Threads: everything here runs on the GUI thread; the workers report
+// through the page's status window (EditBoxHandle), whose texts go to the
+// status dispatcher unchanged. Stop asks the worker to stop and returns: the
+// page is restored by the worker's end handler.
+//
+// Paths: the page never changes the current directory. The work directory
+// of a run (the station source directory, or the folder of the MCC-format
+// file or of the FTP save-as file) is checked, and made for an FTP download;
+// the workers use absolute paths (the provisional-data worker enters each
+// lake directory itself).
+//
+// A lake's directory entry that is empty or holds nothing but separators
+// counts as no entry: such a lake cannot be chosen, is refused by the
+// checks, and gets no cancel marker and no deletions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tarv/config/credentials.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/common/outsidelibraries.h"
+#include "tarv/runtime/guithread.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+#include "tarv/station/optftp.h"
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/windowmessages.h"
+#include "tarv/runtime/worker.h"
+
+namespace tarv {
+
+// The sub-pages, numbered as StnFormPageNum keeps them.
+enum class TStnPage : int { Summary = 0, DataSource = 1, WhichStations = 2, Destinations = 3, Actions = 4 };
+
+// The page's controls as the view shows them.
+struct TStnFrameControls {
+  // Data Source.
+  bool RBUseStn = true, RBUseFile = false, RBUseFtp = false;
+  std::string EBStnDir = "Station Source Directory";
+  std::string EBFile = "MCC-format file";
+  std::string LblFtpCfg = "Ftp Configuration";
+  bool EBStnDirEnabled = true, StnDirBtnEnabled = true;
+  bool EBFileEnabled = false, FileBtnEnabled = false;
+  bool BtnFtpOptEnabled = false, LblFtpCfgEnabled = false;
+  // Which Stations.
+  bool RnOffChB = false, EvapChB = false;
+  IdxArray<bool, 1, 7> LakeChB{};         // SuperiorChB .. OntarioChB
+  IdxArray<bool, 1, 7> LakeChBEnabled{};
+  // Destinations.
+  std::string EBDestDir = "Destination Directory";
+  bool CBClearDestDir = false;
+  bool RBStationDir = true, RBLakeDir = false;
+  // Actions.
+  bool CBDelStn = false, CBProcess = false;
+  // Summary.
+  std::string SumDataSrcText1, SumDataSrcText2, SumDataTypeText;
+  IdxArray<std::string, 1, 8> SumLake{};
+  std::string SumDestText1, SumDestText2, SumDestText3;
+  std::string SumActionText1, SumActionText2;
+  // The sub-page shown and the navigation label drawn active (blue, bold).
+  TStnPage Page = TStnPage::DataSource;
+  TStnPage ActiveLabel = TStnPage::DataSource;
+  // The Go button: caption "Go" (glyph GOBTN), "Stop" (STOPBTN) or "Wait...".
+  std::string GoBtnCaption = "Go";
+  std::string GoBtnGlyph = "GOBTN";
+  bool GoBtnEnabled = true;
+};
+
+// What the page needs of the main window and its views.
+class TStnFrameHost {
+ public:
+  virtual ~TStnFrameHost() = default;
+  // The main window's caption and the application title.
+  virtual void SetCaption(std::string_view caption) = 0;
+  // The text of the status bar, set directly (the page's creation).
+  virtual void SetStatusText(std::string_view text) = 0;
+  virtual void ClearLog() = 0;
+  // Shows the FTP settings dialog modally; true when it ended with OK. The
+  // page then closes the dialog's model (FormClose) itself.
+  virtual bool ShowFtpDialog(TFormFTP& dialog) = 0;
+  // The controls changed: the view redraws them.
+  virtual void Changed() {}
+  // Go may start a run: the main window lets one worker run at a time and
+  // has shown why when it answers false.
+  virtual bool MayStartRun() { return true; }
+};
+
+// The two steps of a run, each run on the page's worker. A step returns its
+// worker's ReturnFlag. The defaults are the workbench's workers.
+struct TStnFrameSteps {
+  using Station = std::function<bool(const TMakeStnInfo& info, std::int32_t EditBoxHandle,
+                                     Dialogs& dialogs, GuiThread& gui,
+                                     const std::atomic<bool>& terminated)>;
+  using Provisional = std::function<bool(const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
+                                         const std::atomic<bool>& terminated)>;
+  Station StationStep;
+  Provisional ProvisionalStep;
+};
+
+// The station-file step on TMkStnThread, downloading through the FTP layer
+// with the passwords of the credentials file.
+TStnFrameSteps::Station StationFileStep(std::filesystem::path CredentialsFile = CredentialsFileName());
+
+// The provisional-data step on TProvDataThread over Drosk's routines (drosk
+// must outlive every run of the page).
+TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk);
+
+// The page's steps in the program: the station-file step above and the
+// provisional-data step over Drosk from the program's library folder.
+TStnFrameSteps DefaultStnFrameSteps(std::filesystem::path CredentialsFile = CredentialsFileName());
+
+// The lake directory entry names a directory: it holds something other than
+// blanks and separators.
+bool HasLakeDirEntry(std::string_view dir);
+
+class TStnFrame {
+ public:
+  static constexpr std::string_view ProcessingCaption = "Vorne Pellum - Processing Station Data";
+  static constexpr std::string_view IdleCaption = "Vorne Tarv";
+
+  // Create: the page in its idle state. messages (may be null) is where the
+  // page takes WM_NEWCFGFILE (StnFrameHandle) and sends the menu and tool-bar
+  // requests to MainWindowHandle. The status window's texts go to onstatus.
+  TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
+            StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages = nullptr,
+            std::filesystem::path CredentialsFile = CredentialsFileName());
+  ~TStnFrame();
+  TStnFrame(const TStnFrame&) = delete;
+  TStnFrame& operator=(const TStnFrame&) = delete;
+
+  TStnFrameControls& Controls() { return c_; }
+  const TStnFrameControls& Controls() const { return c_; }
+
+  void SyncVisibleWithGlobalCfgInfo();
+  void SyncGlobalCfgInfoWithVisible();
+  // WM_NEWCFGFILE.
+  void WMNewCfgFile();
+
+  // ---- Control events.
+  void RB_DataSource_Click(TStationFileSrc clicked);
+  void StnDirBtnClick();
+  void FileBtnClick();
+  // Tab, Enter or leaving the MCC-file box while the page is visible.
+  void EBFileExit();
+  void BtnFtpOptClick();
+  void EBDestDirChange(std::string_view text);
+  // Tab, Enter or leaving the destination box while the page is visible.
+  void EBDestDirExit();
+  void DestDirBtnClick();
+  void PageLabelClick(TStnPage page);
+  // The focus leaves the page.
+  void FrameExit() { SyncGlobalCfgInfoWithVisible(); }
+  // Go, Stop, or nothing while the button reads "Wait...".
+  void GoBtnClick();
+
+  // ---- State.
+  bool StationDataSuccessful() const { return StationDataSuccessful_; }
+  bool KeepGoing() const { return KeepGoing_; }
+  bool DestDirWasChanged() const { return DestDirWasChanged_; }
+  bool StnThreadRunning() const { return running_ == Step::Station; }
+  bool PrvThreadRunning() const { return running_ == Step::Provisional; }
+  // A worker of the page runs or its end handler has not yet returned: the
+  // page must not be freed.
+  bool WorkerBusy() const { return worker_.busy(); }
+  const TProcessArray& ProcessList() const { return ProcessList_; }
+  // The page's status window (EBHidden).
+  std::int32_t EditBoxHandle() const { return box_.handle(); }
+  std::int32_t Handle() const { return handle_; }
+
+  // Log line, status-bar text or progress through the status window.
+  void ChangeViaWin(std::string_view s) { box_.ChangeViaWin(s); }
+
+ private:
+  enum class Step { None, Station, Provisional };
+
+  TStationFileSrc Source() const;
+  bool VerifyInputs();
+  void DoTheGoButtonStuff();
+  void StartRun();
+  void Stop();
+  void StnThreadDone(bool ReturnFlag);
+  void AddSelectedPrvData();
+  void PrvThreadDone(bool ReturnFlag);
+  void FixFormAfterCancel();
+  // A run ends without success: page restored, StationDataSuccessful false.
+  void FailRun();
+  void UpdateTheSummaryPage();
+  void SendToMain(int Msg);
+  void WriteCancelMarkers();
+  void DeleteCancelMarkers();
+  void Changed() { host_.Changed(); }
+
+  TMyGlobal& g_;
+  TStnFrameHost& host_;
+  Dialogs& dialogs_;
+  GuiThread& gui_;
+  TStnFrameSteps steps_;
+  WindowMessages* messages_;
+  std::filesystem::path credentials_;
+  TStnFrameControls c_;
+
+  IdxArray<std::string, 1, 11> LkPath{};
+  TProcessArray ProcessList_{};
+  bool KeepGoing_ = false;
+  bool DestDirWasChanged_ = false;
+  bool StationDataSuccessful_ = true;
+  Step running_ = Step::None;
+  std::shared_ptr<std::atomic<bool>> result_;  // the running step's ReturnFlag
+  std::int32_t handle_ = 0;
+
+  // Box first, worker after: the worker goes before the window it writes to.
+  StatusWindow box_;
+  Worker worker_;
+};
+
+}  // namespace tarv

@@ -1,0 +1,122 @@
+#include "tarv/common/myutils.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "basin/fileio.h"
+#include "basin/paths.h"
+#include "common/textcase.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+using detail::sametextnocase;
+
+namespace {
+
+// Copies src to a new file beside dest and renames it over dest.
+bool copyreplacing(const fs::path& src, const fs::path& dest) {
+  std::error_code ec;
+  if (!fs::is_regular_file(src, ec)) return false;
+  if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
+  basin::File in;
+  std::string bytes;
+  if (!in.open(src, basin::OpenMode::read) || !in.readall(bytes)) return false;
+  return basin::paths::replacefile(dest, bytes);
+}
+
+bool renamefile(const fs::path& src, const fs::path& dest) {
+  std::error_code ec;
+  fs::rename(src, dest, ec);
+  return !ec;
+}
+
+constexpr std::array<std::pair<TMyPlotLineType, std::string_view>, 8> linetypes{{
+    {TMyPlotLineType::LT_Thin, "Thin"},
+    {TMyPlotLineType::LT_Medium, "Medium"},
+    {TMyPlotLineType::LT_Thick, "Thick"},
+    {TMyPlotLineType::LT_MedThick, "MedThick"},
+    {TMyPlotLineType::LT_Dash, "Dash"},
+    {TMyPlotLineType::LT_Dot, "Dot"},
+    {TMyPlotLineType::LT_DashDot, "DashDot"},
+    {TMyPlotLineType::LT_DashDotDot, "DashDotDot"},
+}};
+
+}  // namespace
+
+std::string StripTrailingSlash(std::string_view DirName) {
+  if (!DirName.empty() && basin::paths::isseparator(DirName.back())) DirName.remove_suffix(1);
+  return std::string(DirName);
+}
+
+int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std::vector<std::string>* aTo,
+               int aFlags) {
+  try {
+    const bool needsdest = aOperation == FO_COPY || aOperation == FO_MOVE || aOperation == FO_RENAME;
+    if (aOperation < FO_MOVE || aOperation > FO_RENAME) return -1;
+    if (needsdest) {
+      if (aTo == nullptr || aTo->empty()) return -1;
+      if ((aFlags & FOF_MULTIDESTFILES) != 0 && aTo->size() != aFrom.size()) return -1;
+    }
+    for (std::size_t i = 0; i < aFrom.size(); ++i) {
+      const fs::path src = basin::paths::resolve(basin::paths::posix(aFrom[i]));
+      if (aOperation == FO_DELETE) {
+        std::error_code ec;
+        if (!fs::is_regular_file(src, ec) || !fs::remove(src, ec)) return 1;
+        continue;
+      }
+      fs::path dest;
+      if ((aFlags & FOF_MULTIDESTFILES) != 0) {
+        dest = basin::paths::posix((*aTo)[i]);
+      } else {
+        dest = fs::path(basin::paths::posix((*aTo)[0])) / src.filename();
+      }
+      const bool ok = aOperation == FO_COPY ? copyreplacing(src, dest) : renamefile(src, dest);
+      if (!ok) return 1;
+    }
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool MyDeleteFiles(std::string_view FSpec) {
+  const std::string spec = basin::paths::posix(FSpec);
+  const std::size_t slash = spec.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : spec.substr(0, slash + 1);
+  const std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+  std::vector<std::string> names;
+  try {
+    names = basin::paths::listfiles(dir.empty() ? fs::path(".") : fs::path(dir), pattern);
+  } catch (...) {
+    return false;
+  }
+  if (names.empty()) return true;
+  for (auto& n : names) n = dir + n;
+  return DoFileWork(FO_DELETE, names, nullptr, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
+}
+
+bool MyCopyFile(std::string_view Src, std::string_view Dest) {
+  const std::vector<std::string> from{std::string(Src)};
+  const std::vector<std::string> to{std::string(Dest)};
+  return DoFileWork(FO_COPY, from, &to, FOF_MULTIDESTFILES | FOF_SILENT | FOF_NOCONFIRMATION | FOF_FILESONLY) == 0;
+}
+
+std::string PlotLineTypeToString(TMyPlotLineType LineType) {
+  for (const auto& [t, s] : linetypes) {
+    if (t == LineType) return std::string(s);
+  }
+  return "undefined";
+}
+
+TMyPlotLineType StringToPlotLineType(std::string_view S) {
+  for (const auto& [t, s] : linetypes) {
+    if (sametextnocase(S, s)) return t;
+  }
+  return TMyPlotLineType::LT_Undefined;
+}
+
+}  // namespace tarv

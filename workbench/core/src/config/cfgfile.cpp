@@ -1,0 +1,521 @@
+#include "tarv/config/cfgfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "basin/paths.h"
+#include "tarv/common/myglobal.h"
+#include "tarv/common/myutils.h"
+#include "tarv/common/viewtype.h"
+
+namespace tarv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool sametext(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upper(a) == upper(b);
+}
+
+// A decimal integer of 32 bits: leading blanks, one sign, digits, nothing after.
+bool todecimal(std::string_view s, std::int32_t& v) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  s.remove_prefix(first);
+  const bool negative = s.front() == '-';
+  if (s.front() == '+' || negative) s.remove_prefix(1);
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front()))) return false;
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  if (negative) n = -n;
+  if (n < INT32_MIN || n > INT32_MAX) return false;
+  v = static_cast<std::int32_t>(n);
+  return true;
+}
+
+// The whole file, or false when it cannot be opened or read.
+bool readwhole(const fs::path& p, std::string& bytes) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[8192];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return n == 0;
+}
+
+std::string twodigits(int n) {
+  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+// Lake suffixes of the per-lake key families, lakes 1..7.
+constexpr std::array<std::string_view, 8> lakesuffix{"", "Sup", "Mic", "Hur", "Geo",
+                                                     "Stc", "Eri", "Ont"};
+// Keys of LakeDirs 1..10.
+constexpr std::array<std::string_view, 11> dirkeys{"",       "SUPDIR", "MICDIR", "HURDIR",
+                                                   "GEODIR", "STCDIR", "ERIDIR", "ONTDIR",
+                                                   "MHUDIR", "LEVDIR", "PRGDIR"};
+
+constexpr std::array<std::string_view, 3> windowstates{"normal", "minimized", "maximized"};
+constexpr std::array<std::string_view, 6> activewindows{"none",    "stations", "outlooks",
+                                                        "simfile", "forecast", "view"};
+
+constexpr std::string_view defaultyearlist = "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY?";
+
+// Colours of the plot settings, in key order.
+constexpr std::array<std::string_view, 9> colorkeys{
+    "PlotColorDesk", "PlotColorBG", "PlotColorHist", "PlotColor50P", "PlotColorRec",
+    "PlotColorAvg",  "PlotColorReg", "PlotColorCD",  "PlotColorFSD"};
+constexpr std::array<TColor, 9> colordefaults{16777215, 16777215, 0,       16711680, 65280,
+                                              255,      8388736,  8388736, 8388608};
+constexpr std::array<TColor, 10> bardefaults{0,        16761024, 8454143,  12632192, 6316287,
+                                             16736352, 8421504,  16748688, 6344912,  16744703};
+
+TColor* colorfield(TMyPlotInfo& p, std::size_t k) {
+  TColor* const fields[] = {&p.ColorDesk, &p.ColorBG,  &p.ColorHist, &p.Color50P, &p.ColorRec,
+                            &p.ColorAvg,  &p.ColorReg, &p.ColorCD,   &p.ColorFSD};
+  return fields[k];
+}
+
+// The plot interval words of the file: what the writer writes reads back.
+bool intervalfromword(std::string_view s, TDataInterval& v) {
+  const std::string u = upper(s);
+  if (u == "YEARLY" || u == "ANNUAL") {
+    v = TDataInterval::yearly;
+  } else if (u == "MONTHLY") {
+    v = TDataInterval::monthly;
+  } else if (u == "QTRMONTHLY" || u == "QUARTER-MONTHLY") {
+    v = TDataInterval::qtrmonthly;
+  } else if (u == "WEEKLY") {
+    v = TDataInterval::weekly;
+  } else if (u == "DAILY") {
+    v = TDataInterval::daily;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The name of a data type as the file keeps it. Every type is written by a
+// name that reads back as the same type: precipitation for NBS by the name
+// the reader knows it by, not by the lake-dependent name shown in plots.
+std::string datatypeword(TDataType t) {
+  if (t == TDataType::precip_nbs) return "Precipitation For NBS";
+  // Only precip_nbs reads the basin header; no other name depends on a lake.
+  return DataTypeString(t, ".\\", [](const std::string&, std::string&) { return false; });
+}
+
+// Every key of the file in its order, with its default and bounds, handed
+// to an operation that reads it into the record or writes it from it. The
+// bounds and defaults taken from the record use the values already read.
+template <class Op>
+void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
+  op.text("CFGNAME", c.CfgName, "");
+  for (int k = 1; k <= 10; ++k) op.text(dirkeys[static_cast<std::size_t>(k)], c.LakeDirs[k], "");
+  op.text("StnDatSrc", c.StnDatSrc, "MccFile");
+  op.text("StnSrcDir", c.StnSrcDir, "");
+  op.text("StnMccFile", c.StnMCCFile, "");
+  op.integer("FtpEntries", c.FTPEntries, 0, 0, MaxFtpEntryRange::hi);
+  op.integer("FtpEntryNum", c.FTPEntryNum, 0, -9999999, 9999999);
+  op.ftpentries(c);
+  op.text("StnDestDir", c.StnDestDir, "");
+  op.text("ZipDestDir", c.ZipDestDir, "");
+  op.boolean("StnClearDest", c.StnClearDest, true);
+  op.boolean("StnDoRun", c.StnDoRun, true);
+  op.boolean("StnDoEvap", c.StnDoEvap, true);
+  op.boolean("DelStnFiles", c.DelStnFiles, false);
+  op.boolean("AddToTarv", c.AddToTarv, false);
+  for (int k = 1; k <= 7; ++k) {
+    op.boolean("StnDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.StnDoLake[k], false);
+  }
+  for (int k = 1; k <= 7; ++k) {
+    op.boolean("FcsDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.FcsDoLake[k], false);
+  }
+  for (int k = 1; k <= 7; ++k) {
+    op.text("SimFileSrc" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.SimFileSrc[k],
+            "use existing");
+  }
+  op.word(
+      "SimFileLakesOn", "NNNNNNN",
+      [&](const std::string& v) {
+        const std::string u = upper(v);
+        for (int k = 1; k <= 7; ++k) {
+          c.SimFileLakesOn[k] = static_cast<std::size_t>(k) <= u.size() && u[static_cast<std::size_t>(k - 1)] == 'Y';
+        }
+      },
+      [&] {
+        std::string s;
+        for (int k = 1; k <= 7; ++k) s += c.SimFileLakesOn[k] ? 'Y' : 'N';
+        return s;
+      });
+  op.text("SimFileFcstStart", c.SimFileFcstStart, "EndOfProvisionalData");
+  op.text("SimFileOtlkStart", c.SimFileOtlkStart, "MatchFcstStart");
+  op.text("SimFileYearList", c.SimFileYearsToUse, defaultyearlist);
+  op.integer("SimFileFcstLen", c.SimFileFcstLen, 12, -9999999, 9999999);
+  for (int k = 1; k <= 7; ++k) {
+    op.text("FcsSimFile" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.FcsSimFile[k], "");
+  }
+  for (std::size_t k = 0; k < c.FcstColWidths.size(); ++k) {
+    op.integer("FcstColWidth" + std::to_string(k), c.FcstColWidths[k], 80, 15, 500);
+  }
+  op.integer("MainWinPosLeft", c.MainWinPosLeft, 50, 0, env.ScreenWidth - 5);
+  op.integer("MainWinPosTop", c.MainWinPosTop, 50, 0, env.ScreenHeight - 5);
+  op.integer("MainWinWidth", c.MainWinWidth, 475, 100, env.ScreenWidth);
+  op.integer("MainWinHeight", c.MainWinHeight, 565, 100, env.ScreenHeight);
+  op.integer("TopPanelHeight", c.TopPanelHeight, 250, 10, c.MainWinHeight - 10);
+  op.integer("PlotLeftPaneWidth", c.PlotLeftPaneWidth, 240, 30, c.MainWinWidth - 5);
+  op.word(
+      "MainWinState", "normal",
+      [&](const std::string& v) {
+        c.MainWinState = TWindowState::wsNormal;
+        for (std::size_t k = 0; k < windowstates.size(); ++k) {
+          if (sametext(v, windowstates[k])) c.MainWinState = static_cast<TWindowState>(k);
+        }
+      },
+      [&] {
+        const auto k = static_cast<std::size_t>(c.MainWinState);
+        return std::string(k < windowstates.size() ? windowstates[k] : windowstates[0]);
+      });
+  op.word(
+      "MainActiveWin", "none",
+      [&](const std::string& v) {
+        c.MainActiveWindow = TMyActiveWindow::AWNone;
+        for (std::size_t k = 0; k < activewindows.size(); ++k) {
+          if (sametext(v, activewindows[k])) c.MainActiveWindow = static_cast<TMyActiveWindow>(k);
+        }
+      },
+      [&] {
+        const auto k = static_cast<std::size_t>(c.MainActiveWindow);
+        return std::string(k < activewindows.size() ? activewindows[k] : activewindows[0]);
+      });
+  op.integer("StnFormPageNum", c.StnFormPageNum, 0, -9999999, 9999999);
+  op.integer("SimFormPageNum", c.SimFormPageNum, 0, -9999999, 9999999);
+  op.integer("StatBarMsgWidth", c.StatusBarMsgWidth, c.MainWinWidth * 7 / 10, 30, 999);
+
+  TMyPlotInfo& p = c.PlotInfo;
+  op.text("PlotLakeName", p.LakeName, "SUPERIOR");
+  op.word(
+      "PlotTimeInt", "MONTHLY", [&](const std::string& v) { intervalfromword(v, p.TimeInt); },
+      [&] { return DataIntervalString(p.TimeInt); });
+  op.word(
+      "PlotDataType", datatypeword(TDataType::runoff_lake),
+      [&](const std::string& v) { p.DataType = DataTypeFromString(v); },
+      [&] { return datatypeword(p.DataType); });
+  op.integer("PlotHistVals", p.NumHVals, 18, -9999999, 9999999);
+  op.atleast(p.NumHVals, 1);
+  op.boolean("PlotNewWindow", p.NewWindow, false);
+  op.integer("PlotNWLeft", p.NWLeft, 50, -9999999, 9999999);
+  op.integer("PlotNWTop", p.NWTop, 50, -9999999, 9999999);
+  op.integer("PlotNWWidth", p.NWWidth, 450, -9999999, 9999999);
+  op.integer("PlotNWHeight", p.NWHeight, 300, -9999999, 9999999);
+  const auto style = [&](std::string_view key, TMyPlotLineType& field, std::string_view def) {
+    op.word(
+        key, def, [&](const std::string& v) { field = StringToPlotLineType(v); },
+        [&] { return std::string(PlotLineTypeToString(field)); });
+  };
+  style("PlotLineStyleHist", p.LineStyleHist, "MedThick");
+  style("PlotLineStyleMedian", p.LineStyleMedian, "Thick");
+  style("PlotLineStyleRecord", p.LineStyleRecord, "Medium");
+  style("PlotLineStyleLTMean", p.LineStyleLTMean, "Medium");
+  op.text("PlotTitleFont", p.FontTitleName, "Arial");
+  op.text("PlotLabelFont", p.FontLabelName, "Arial");
+  for (std::size_t k = 0; k < colorkeys.size(); ++k) {
+    op.color(colorkeys[k], *colorfield(p, k), colordefaults[k]);
+  }
+  for (int k = 1; k <= MaxPlotOtlkBars; ++k) {
+    op.color("PlotColorBar" + std::to_string(k), p.ColorOtlk[k],
+             bardefaults[static_cast<std::size_t>(k)]);
+  }
+}
+
+// Reads every key from the line buffer.
+struct ReadOp {
+  const TCfgFile& f;
+  const TCredentialStore& store;
+
+  void text(std::string_view key, std::string& v, std::string_view def) {
+    f.ReadCfgString(key, v, def);
+  }
+  void integer(std::string_view key, std::int32_t& v, std::int32_t def, std::int32_t lo,
+               std::int32_t hi) {
+    f.ReadCfgInteger(key, v, def, lo, hi);
+  }
+  void atleast(std::int32_t& v, std::int32_t lo) { v = std::max(v, lo); }
+  void boolean(std::string_view key, bool& v, bool def) { f.ReadCfgBoolean(key, v, def); }
+  void color(std::string_view key, TColor& v, TColor def) { f.ReadCfgColor(key, v, def); }
+  template <class Set, class Get>
+  void word(std::string_view key, std::string_view def, Set set, Get) {
+    std::string v;
+    f.ReadCfgString(key, v, def);
+    set(v);
+  }
+  void ftpentries(TMyCfgInfo& c) {
+    for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
+      TMyFtpInfo entry;
+      f.ReadCfgFtpEntry(n, entry);
+      if (const auto password = store.Password(entry.CfgName)) entry.Password = *password;
+      c.FTPInfoArr[n] = entry;
+    }
+    if (TMyFtpInfoArr::inrange(c.FTPEntryNum)) {
+      c.FTPInfoNow = c.FTPInfoArr[c.FTPEntryNum];
+      c.FTPCfg = c.FTPInfoNow.CfgName;
+      c.FTPHost = c.FTPInfoNow.HostName;
+      c.User = c.FTPInfoNow.UserName;
+      c.Pass = c.FTPInfoNow.Password;
+      c.FileList = c.FTPInfoNow.FileList;
+      c.SaveAs = c.FTPInfoNow.SaveAs;
+    }
+  }
+};
+
+// Writes every key to the output text.
+struct WriteOp {
+  TCfgFile& f;
+
+  void text(std::string_view key, const std::string& v, std::string_view) {
+    f.WriteCfgString(key, v);
+  }
+  void integer(std::string_view key, std::int32_t v, std::int32_t, std::int32_t, std::int32_t) {
+    f.WriteCfgInteger(key, v);
+  }
+  void atleast(std::int32_t, std::int32_t) {}
+  void boolean(std::string_view key, bool v, bool) { f.WriteCfgBoolean(key, v); }
+  void color(std::string_view key, TColor v, TColor) { f.WriteCfgColor(key, v); }
+  template <class Set, class Get>
+  void word(std::string_view key, std::string_view, Set, Get get) {
+    f.WriteCfgString(key, get());
+  }
+  void ftpentries(TMyCfgInfo& c) {
+    for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
+      f.WriteCfgFtpEntry(n, c.FTPInfoArr[n]);
+    }
+  }
+};
+
+}  // namespace
+
+bool StoreFtpPasswords(const fs::path& CredentialsFile, const TMyCfgInfo& Cfg,
+                       const std::vector<std::string>& DeletedNames, std::string& message) {
+  TCredentialStore store(CredentialsFile);
+  if (!store.Load()) {
+    message = "Error reading the FTP password file:\n(" + store.FileName().string() + ")";
+    return false;
+  }
+  for (const std::string& name : DeletedNames) store.Remove(name);
+  for (int n = 1; n <= std::clamp(Cfg.FTPEntries, 0, MaxFtpEntryRange::hi); ++n) {
+    store.SetPassword(Cfg.FTPInfoArr[n].CfgName, Cfg.FTPInfoArr[n].Password);
+  }
+  if (!store.Save()) {
+    message = "Error writing the FTP password file:\n(" + store.FileName().string() + ")";
+    return false;
+  }
+  return true;
+}
+
+TCfgFile::TCfgFile(TCfgFileEnv env) : Env(std::move(env)) {}
+
+void TCfgFile::SendMemoMessage(const std::string& MsgTxt) const {
+  if (Env.StatusMessage) Env.StatusMessage(MsgTxt);
+}
+
+void TCfgFile::ShowError(const std::string& text) const {
+  if (Env.ErrorDialog) Env.ErrorDialog(text);
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+void TCfgFile::LoadLines(std::string_view bytes) {
+  FileBuf.clear();
+  UpperBuf.clear();
+  std::size_t count = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (!bytes.empty() && bytes.back() != '\n') ++count;  // a last line without its line feed
+  if (count > MaxLinesInCfgFile) {
+    SendMemoMessage("Configuration file has too many lines.  Max is 2048.");
+  }
+
+  std::size_t start = 0;
+  while (start < bytes.size() && FileBuf.size() < MaxLinesInCfgFile) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string line;
+    for (const char ch : bytes.substr(start, end - start)) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u >= 32 && u != 127) line += ch;
+    }
+    if (line.size() > MaxCfgLineLength) {
+      SendMemoMessage("Configuration file line " + std::to_string(FileBuf.size() + 1) +
+                      " is longer than 255 characters and was ignored.");
+      line.clear();
+    }
+    UpperBuf.push_back(upper(line));
+    FileBuf.push_back(std::move(line));
+    start = end + 1;
+  }
+}
+
+std::optional<std::string> TCfgFile::FindValue(std::string_view SrchStr) const {
+  const std::string search = upper(SrchStr) + "=";
+  for (std::size_t k = 0; k < FileBuf.size(); ++k) {
+    const std::size_t at = UpperBuf[k].find(search);
+    if (at != std::string::npos) return FileBuf[k].substr(at + search.size());
+  }
+  return std::nullopt;
+}
+
+void TCfgFile::ReadCfgString(std::string_view SrchStr, std::string& Rtn,
+                             std::string_view DefaultStr) const {
+  const std::optional<std::string> v = FindValue(SrchStr);
+  Rtn = v && !v->empty() ? *v : std::string(DefaultStr);
+}
+
+void TCfgFile::ReadCfgInteger(std::string_view SrchStr, std::int32_t& Rtn, std::int32_t DefaultInt,
+                              std::int32_t MinVal, std::int32_t MaxVal) const {
+  if (MaxVal < MinVal) {
+    MinVal = -9999999;
+    MaxVal = 9999999;
+  }
+  Rtn = DefaultInt;
+  const std::optional<std::string> v = FindValue(SrchStr);
+  if (!v || v->empty()) return;
+  std::int32_t n = 0;
+  if (todecimal(*v, n)) Rtn = n;
+  Rtn = std::min(std::max(Rtn, MinVal), MaxVal);
+}
+
+void TCfgFile::ReadCfgBoolean(std::string_view SrchStr, bool& Rtn, bool DefaultVal) const {
+  Rtn = DefaultVal;
+  const std::optional<std::string> v = FindValue(SrchStr);
+  if (!v) return;
+  if (sametext(*v, "TRUE")) Rtn = true;
+  if (sametext(*v, "FALSE")) Rtn = false;
+}
+
+void TCfgFile::ReadCfgColor(std::string_view SrchStr, TColor& Rtn, TColor DefaultColor) const {
+  Rtn = DefaultColor;
+  const std::optional<std::string> v = FindValue(SrchStr);
+  std::int32_t n = 0;
+  if (v && todecimal(*v, n)) Rtn = n;
+}
+
+void TCfgFile::ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const {
+  ClearFtpInfo(Ftp1);
+  const std::string nn = twodigits(Num);
+  ReadCfgString("FTPCfgName" + nn, Ftp1.CfgName, "");
+  ReadCfgString("FTPHostName" + nn, Ftp1.HostName, "");
+  ReadCfgString("FTPUserName" + nn, Ftp1.UserName, "");
+  ReadCfgString("FTPPassword" + nn, Ftp1.Password, "");
+  ReadCfgString("FTPFileList" + nn, Ftp1.FileList, "");
+  ReadCfgString("FTPSaveAs" + nn, Ftp1.SaveAs, "");
+}
+
+bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
+  std::error_code ec;
+  if (FileName.empty() || !fs::exists(FileName, ec)) return false;
+  std::string bytes;
+  if (!readwhole(FileName, bytes)) return false;
+  LoadLines(bytes);
+
+  TCredentialStore store(Env.CredentialsFile);
+  if (!store.Load()) {
+    SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
+  }
+  return interpret(store, Cfg);
+}
+
+bool TCfgFile::interpret(const TCredentialStore& store, TMyCfgInfo& Cfg) {
+  try {
+    ClearCfgInfo(Cfg);
+    ReadOp op{*this, store};
+    eachkey(op, Cfg, Env);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TCfgFile::ReadDefaults(TMyCfgInfo& Cfg) {
+  LoadLines({});
+  interpret(TCredentialStore(Env.CredentialsFile), Cfg);
+}
+
+// ---- Writing -------------------------------------------------------------------
+
+void TCfgFile::WriteCfgString(std::string_view SrchStr, std::string_view ValStr) {
+  const std::size_t length = SrchStr.size() + 1 + ValStr.size() + 2;
+  if (length > MaxCfgLineLength) {
+    ShowError("The value of " + std::string(SrchStr) +
+              " is too long for the configuration file (a line holds at most 255 characters) "
+              "and was not saved.");
+    return;
+  }
+  OutBuf.append(SrchStr);
+  OutBuf += '=';
+  OutBuf.append(ValStr);
+  OutBuf += "\r\n";
+}
+
+void TCfgFile::WriteCfgInteger(std::string_view SrchStr, std::int32_t Val) {
+  WriteCfgString(SrchStr, std::to_string(Val));
+}
+
+void TCfgFile::WriteCfgBoolean(std::string_view SrchStr, bool Val) {
+  WriteCfgString(SrchStr, Val ? "TRUE" : "FALSE");
+}
+
+void TCfgFile::WriteCfgColor(std::string_view SrchStr, TColor Val) {
+  WriteCfgString(SrchStr, std::to_string(Val));
+}
+
+void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1) {
+  const std::string nn = twodigits(Num);
+  WriteCfgString("FTPCfgName" + nn, Ftp1.CfgName);
+  WriteCfgString("FTPHostName" + nn, Ftp1.HostName);
+  WriteCfgString("FTPUserName" + nn, Ftp1.UserName);
+  WriteCfgString("FTPPassword" + nn, "");
+  WriteCfgString("FTPFileList" + nn, Ftp1.FileList);
+  WriteCfgString("FTPSaveAs" + nn, Ftp1.SaveAs);
+}
+
+bool TCfgFile::WriteCfgFile(const fs::path& FileName, TMyCfgInfo Cfg) {
+  if (FileName.empty()) return false;
+  Cfg.FTPEntries = std::clamp(Cfg.FTPEntries, 0, MaxFtpEntryRange::hi);
+
+  // The passwords first, so that a password read from an older file is
+  // kept in the store before the file loses it.
+  std::string message;
+  if (!StoreFtpPasswords(Env.CredentialsFile, Cfg, {}, message)) ShowError(message);
+
+  ClearOutput();
+  WriteOp op{*this};
+  eachkey(op, Cfg, Env);
+
+  if (!basin::paths::replacefile(FileName, OutBuf)) {
+    std::error_code ec;
+    const fs::path folder = FileName.has_parent_path() ? FileName.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec) || fs::is_directory(FileName, ec)) {
+      ShowError("Error opening the configuration file for output:\n(" + FileName.string() + ")");
+    } else {
+      ShowError("Error writing to the configuration file:\n(" + FileName.string() + ")");
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarv

@@ -1,0 +1,180 @@
+#include "tarv/config/formcfgfile.h"
+
+#include <filesystem>
+
+#include "basin/paths.h"
+
+namespace tarv {
+
+TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File)
+    : G(Global), Dlgs(Dialogs_), CfgFile(File), OpenedConfigFileName(Global.ConfigFileName) {
+  EmptyBoxes();
+  CfgInfo = G.GlobalCfgInfo;
+  GlobalCfgToBeChanged = false;
+  CfgInfoIsDirty = false;
+}
+
+void TFormCFGFile::InitialLoad() {
+  CfgInfo = G.GlobalCfgInfo;
+  OpenedConfigFileName = G.ConfigFileName;
+  DoingInitialLoad = true;
+  FillBoxes();
+  DoingInitialLoad = false;
+}
+
+void TFormCFGFile::FillBoxes() {
+  EBCfgFile = G.ConfigFileName;
+  EBCfgName = CfgInfo.CfgName;
+  for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.LakeDirs[i];
+  CfgInfoIsDirty = false;
+}
+
+void TFormCFGFile::EmptyBoxes() {
+  EBCfgFile.clear();
+  EBCfgName.clear();
+  for (std::string& d : EBDirs) d.clear();
+  CfgInfoIsDirty = false;
+}
+
+void TFormCFGFile::StoreCfgWindowInfo() {
+  G.ConfigFileName = EBCfgFile;
+  CfgInfo.CfgName = EBCfgName;
+  for (int i = 1; i <= 10; ++i) CfgInfo.LakeDirs[i] = EBDirs[i];
+}
+
+void TFormCFGFile::EditCfgName(std::string_view Text) {
+  EBCfgName = std::string(Text);
+  EditBoxChange();
+}
+
+void TFormCFGFile::EditDir(int LakeDirIndex, std::string_view Text) {
+  if (!EBDirs.inrange(LakeDirIndex)) return;
+  EBDirs[LakeDirIndex] = std::string(Text);
+  EditBoxChange();
+}
+
+void TFormCFGFile::EditBoxChange() {
+  if (DoingInitialLoad) return;
+  GlobalCfgToBeChanged = true;
+  CfgInfoIsDirty = true;
+}
+
+int TFormCFGFile::DoWeSaveCfgInfo() {
+  switch (Dlgs.yesnocancel(CfgNotSavedQuestion, Answer::yes)) {
+    case Answer::yes: return 1;
+    case Answer::no: return 0;
+    case Answer::cancel: return -1;
+    case Answer::ok: break;
+  }
+  return 2;
+}
+
+std::string TFormCFGFile::CurrentDirectory() const {
+  if (EBCfgFile.empty()) return {};
+  return std::filesystem::path(basin::paths::posix(EBCfgFile)).parent_path().string();
+}
+
+void TFormCFGFile::BtnLoadClick() {
+  if (CfgInfoIsDirty) {
+    const int answer = DoWeSaveCfgInfo();
+    if (answer == -1) return;
+    if (answer == 1) BtnSaveAsClick();
+  }
+  FileRequest request;
+  request.title = "Open";
+  request.directory = CurrentDirectory();
+  request.filename = EBCfgFile;
+  request.filter = std::string(CfgFileFilter);
+  const std::optional<std::string> picked = Dlgs.openfile(request);
+  if (!picked) return;
+  StoreCfgWindowInfo();
+  G.ConfigFileName = *picked;
+  CfgFile.ReadCfgFile(*picked, CfgInfo);
+  GlobalCfgToBeChanged = true;
+  FillBoxes();
+}
+
+void TFormCFGFile::BtnSaveClick() {
+  if (!CfgInfoIsDirty) return;
+  StoreCfgWindowInfo();
+  CfgFile.WriteCfgFile(G.ConfigFileName, CfgInfo);
+  CfgInfoIsDirty = false;
+  GlobalCfgToBeChanged = true;
+}
+
+void TFormCFGFile::BtnSaveAsClick() {
+  FileRequest request;
+  request.title = "Save Configuration As";
+  request.directory = CurrentDirectory();
+  request.filename = "ConfigFile.Cfg";
+  request.filter = std::string(CfgFileFilter);
+  std::optional<std::string> picked = Dlgs.savefile(request);
+  if (!picked || picked->empty()) return;
+  // A name without an extension gets the default one.
+  if (!std::filesystem::path(*picked).has_extension()) *picked += "." + std::string(CfgDefaultExt);
+  StoreCfgWindowInfo();
+  G.ConfigFileName = *picked;
+  CfgFile.WriteCfgFile(*picked, CfgInfo);
+  GlobalCfgToBeChanged = true;
+  FillBoxes();
+  CfgInfoIsDirty = false;
+}
+
+void TFormCFGFile::BtnClearClick() {
+  if (CfgInfoIsDirty) {
+    const int answer = DoWeSaveCfgInfo();
+    if (answer == -1) return;
+    if (answer == 1) BtnSaveAsClick();
+  }
+  EmptyBoxes();
+  ClearCfgInfo(CfgInfo);
+  GlobalCfgToBeChanged = true;
+  StoreCfgWindowInfo();
+  G.ConfigFileName.clear();
+  CfgInfoIsDirty = false;
+}
+
+void TFormCFGFile::BtnDirClick(int LakeDirIndex) {
+  if (!EBDirs.inrange(LakeDirIndex)) return;
+  FileRequest request;
+  request.title = "Select Directory";
+  request.directory = EBDirs[LakeDirIndex];
+  const std::optional<std::string> picked = Dlgs.folder(request);
+  if (!picked) return;
+  EditDir(LakeDirIndex, *picked);
+  GlobalCfgToBeChanged = true;
+}
+
+TCfgDialogClose TFormCFGFile::BtnOKClick() {
+  if (CfgInfoIsDirty) BtnSaveClick();
+  if (GlobalCfgToBeChanged) {
+    G.GlobalCfgInfo = CfgInfo;
+    GlobalCfgToBeChanged = false;
+  }
+  OpenedConfigFileName = G.ConfigFileName;
+  return TCfgDialogClose::OK;
+}
+
+void TFormCFGFile::CloseCancelled() {
+  // GlobalCfgInfo stays as it was, so the file it came from stays its file.
+  G.ConfigFileName = OpenedConfigFileName;
+}
+
+TCfgDialogClose TFormCFGFile::BtnCancelClick() {
+  if (GlobalCfgToBeChanged) {
+    const int answer = DoWeSaveCfgInfo();
+    if (answer == -1) return TCfgDialogClose::StayOpen;
+    if (answer == 1) BtnSaveClick();
+    if (answer == 1 || answer == 0) GlobalCfgToBeChanged = false;
+  }
+  CloseCancelled();
+  return TCfgDialogClose::Cancel;
+}
+
+bool TFormCFGFile::FormCloseQuery() {
+  if (GlobalCfgToBeChanged) return BtnCancelClick() == TCfgDialogClose::Cancel && !GlobalCfgToBeChanged;
+  CloseCancelled();
+  return true;
+}
+
+}  // namespace tarv

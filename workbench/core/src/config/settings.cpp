@@ -1,0 +1,164 @@
+#include "tarv/config/settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "basin/fileio.h"
+#include "basin/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+namespace {
+
+constexpr std::string_view section = "Tarv";
+constexpr std::string_view key = "ConfigFile";
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+bool sameword(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view strip(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// "[name]" gives name; anything else is no section header.
+std::optional<std::string_view> sectionof(std::string_view line) {
+  line = strip(line);
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  return strip(line.substr(1, line.size() - 2));
+}
+
+bool iskeyline(std::string_view line, std::string_view& value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos || !sameword(strip(line.substr(0, eq)), key)) return false;
+  value = line.substr(eq + 1);
+  return true;
+}
+
+// The file's text; empty when it does not exist or cannot be read.
+bool readtext(const fs::path& file, std::string& text) {
+  std::error_code ec;
+  if (file.empty() || !fs::is_regular_file(file, ec)) return false;
+  basin::File f;
+  return f.open(file, basin::OpenMode::read) && f.readall(text);
+}
+
+}  // namespace
+
+fs::path settingsfile() {
+  if (const std::string own = env("TARV_SETTINGS_FILE"); !own.empty()) return own;
+  fs::path base = env("XDG_CONFIG_HOME");
+  if (base.empty() || !base.is_absolute()) {
+    const std::string home = env("HOME");
+    if (home.empty()) return {};
+    base = fs::path(home) / ".config";
+  }
+  return base / "Vorne" / "Tarv.ini";
+}
+
+SettingsStore::SettingsStore() : file_(settingsfile()) {}
+
+SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
+
+std::optional<std::string> SettingsStore::configfile() const {
+  std::string text;
+  if (!readtext(file_, text)) return std::nullopt;
+  bool inside = false;
+  std::optional<std::string> found;
+  for (std::string_view line : basin::splitlines(text)) {
+    if (const auto name = sectionof(line)) {
+      inside = sameword(*name, section);
+      continue;
+    }
+    std::string_view value;
+    if (inside && iskeyline(line, value)) found = std::string(value);  // the last one holds
+  }
+  return found;
+}
+
+bool SettingsStore::setconfigfile(std::string_view path) const {
+  if (file_.empty() || path.find_first_of("\r\n") != std::string_view::npos) return false;
+  std::string old;
+  readtext(file_, old);
+  const std::string entry = std::string(key) + "=" + std::string(path);
+
+  // Every line kept; the value replaced where it stands in the section (its
+  // repeats dropped), or added at the section's end, or a new section.
+  std::vector<std::string> lines;
+  bool inside = false;
+  bool placed = false;
+  std::size_t sectionend = std::string::npos;  // where a missing value goes
+  for (std::string_view line : basin::splitlines(old)) {
+    if (const auto name = sectionof(line)) {
+      if (inside) sectionend = lines.size();
+      inside = sameword(*name, section);
+      lines.emplace_back(line);
+      continue;
+    }
+    std::string_view value;
+    if (inside && iskeyline(line, value)) {
+      if (!placed) lines.push_back(entry);
+      placed = true;
+      continue;
+    }
+    lines.emplace_back(line);
+  }
+  if (!placed) {
+    if (inside) sectionend = lines.size();
+    if (sectionend != std::string::npos) {
+      // Before the blank lines that close the section.
+      while (sectionend > 0 && strip(lines[sectionend - 1]).empty()) --sectionend;
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionend), entry);
+    } else {
+      if (!lines.empty() && !strip(lines.back()).empty()) lines.emplace_back();
+      lines.push_back("[" + std::string(section) + "]");
+      lines.push_back(entry);
+    }
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+
+  std::error_code ec;
+  if (file_.has_parent_path()) {
+    fs::create_directories(file_.parent_path(), ec);
+    if (ec) return false;
+  }
+  return basin::paths::replacefile(file_, text);
+}
+
+std::string registeredconfigfile(const SettingsStore& store) {
+  const auto name = store.configfile();
+  if (!name || name->empty()) return {};
+  std::error_code ec;
+  return fs::is_regular_file(*name, ec) ? *name : std::string();
+}
+
+bool registerconfigfile(const SettingsStore& store, std::string& configfilename,
+                        const fs::path& programdir) {
+  std::error_code ec;
+  std::string name = configfilename;
+  if (name.empty() || !fs::is_regular_file(name, ec)) name = (programdir / "Tarv.CFG").string();
+  if (!store.setconfigfile(name)) return false;
+  configfilename = name;
+  return true;
+}
+
+}  // namespace tarv

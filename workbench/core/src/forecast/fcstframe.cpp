@@ -1,0 +1,387 @@
+#include "tarv/forecast/fcstframe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "basin/paths.h"
+#include "tarv/common/outsidelibraries.h"
+#include "tarv/forecast/fcstprvthread.h"
+#include "tarv/runtime/worker.h"
+#include "tarv/common/myutils.h"
+#include "common/textcase.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+namespace {
+
+constexpr std::string_view CancelText = "The user has requested that you STOP!";
+constexpr std::string_view InvalidCfg = "Invalid configuration file specified";
+
+std::string trimmed(std::string_view s) { return std::string(trimmedstatus(s)); }
+
+// The lake marker a text begins with, before any trimming: 'P', 'D' or 'E';
+// 0 for anything else.
+char lakemarker(std::string_view text) {
+  if (text.size() < 3 || text[0] != '~' || text[2] != '~') return 0;
+  const char c = detail::upperchar(text[1]);
+  return c == 'P' || c == 'D' || c == 'E' ? c : 0;
+}
+
+class PrvThreadWorker final : public TFcstWorker {
+ public:
+  PrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir)
+      : g_(global), libdir_(std::move(LibDir)), worker_(gui) {}
+
+  bool Start(const TFcstRunRequest& Request, EndHandler onend) override {
+    if (worker_.running()) return false;
+    auto procs = libdir_.empty() ? std::make_shared<OutsideLibraries>() : std::make_shared<OutsideLibraries>(libdir_);
+    const std::int32_t h = Request.EditBoxHandle;
+    auto t = std::make_shared<TFcstPrvThread>(
+        g_, [h](const std::string& m) { SendMemoMessage(h, m); }, h, FcstLibraries{*procs, *procs, *procs});
+    t->NumLakesToRun = std::min(Request.NumLakesToRun, TFcstPrvThread::MaxLakesToRun);
+    for (int k = 1; k <= t->NumLakesToRun; ++k) {
+      t->LakeDirs[k] = Request.LakeDirs[k];
+      t->MakeSimFiles[k] = Request.MakeSimFiles[k];
+    }
+    thread_ = t;
+    return worker_.start([t, procs](const std::atomic<bool>& stop) { t->Execute(stop); },
+                         [t, onend = std::move(onend)] { onend(t->ReturnFlag()); });
+  }
+  void Terminate() override { worker_.terminate(); }
+  std::string RunningDir() const override { return thread_ ? thread_->RunningDir() : std::string(); }
+
+ private:
+  TMyGlobal& g_;
+  fs::path libdir_;
+  std::shared_ptr<TFcstPrvThread> thread_;
+  Worker worker_;  // after the thread: it ends first
+};
+
+}  // namespace
+
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir) {
+  return std::make_unique<PrvThreadWorker>(global, gui, std::move(LibDir));
+}
+
+const std::string& TFcstRow::Cell(int ACol) const {
+  switch (ACol) {
+    case 0: return Process;
+    case 1: return LakeName;
+    case 2: return Directory;
+    case 3: return ControlFile;
+    default: return Status;
+  }
+}
+
+std::string& TFcstRow::Cell(int ACol) {
+  return const_cast<std::string&>(static_cast<const TFcstRow&>(*this).Cell(ACol));
+}
+
+TFcstFrame::TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
+                       StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
+                       WindowMessages* messages, TFcstFrameHost* host)
+    : g_(global),
+      cfgfile_(CfgFile),
+      dialogs_(dialogs),
+      gui_(gui),
+      dispatcher_(dispatcher),
+      messages_(messages),
+      host_(host),
+      box_(gui, dialogs, [this](const std::string& t) { EBHiddenChange(t); }),
+      worker_(std::move(worker)) {
+  c_.ColWidths = g_.GlobalCfgInfo.FcstColWidths;
+  CfgDataIsValid_ = true;
+  int n = UpdateLocalCfgInfo();
+  if (n == -1) {
+    CfgDataIsValid_ = false;
+    ChangeViaWin(InvalidCfg);
+  }
+  if (n < 1) n = 1;
+  c_.Rows.resize(static_cast<std::size_t>(n));
+  if (CfgDataIsValid_) {
+    for (TFcstRow& r : c_.Rows) {
+      r.Process = "Y";
+      r.ControlFile = std::string(CreateFile);
+      r.Status = " ";
+    }
+  }
+  SetIdleButton();
+  ForecastSuccessful_ = true;
+  if (messages_ != nullptr) {
+    handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
+      if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
+    });
+    g_.FcstFrameHandle = handle_;
+  }
+}
+
+TFcstFrame::~TFcstFrame() {
+  host_ = nullptr;  // the view goes first
+  if (messages_ != nullptr) {
+    messages_->remove(handle_);
+    if (g_.FcstFrameHandle == handle_) g_.FcstFrameHandle = 0;
+  }
+  // A run still going is stopped by the worker's destructor (its end handler
+  // no longer runs): the run counts as ended.
+  worker_.reset();
+  if (running_) g_.FinishedProcessingFcst = true;
+}
+
+// ---- Rows -------------------------------------------------------------------------
+
+void TFcstFrame::BuildRows(const TMyCfgInfo& Cfg) {
+  c_.Rows.clear();
+  for (int i = 1; i <= 7; ++i) {
+    const std::string dir = trimmed(Cfg.LakeDirs[i]);
+    if (dir.empty()) continue;
+    TFcstRow r;
+    r.Process = Cfg.FcsDoLake[i] ? "Y" : "N";
+    r.LakeName = trimmed(FullLakeName[static_cast<std::size_t>(i)]);
+    r.Directory = dir;
+    r.ControlFile = std::string(detail::sametextnocase(Cfg.SimFileSrc[i], UseExisting) ? UseExisting
+                                                                                       : CreateFile);
+    r.Status = " ";
+    c_.Rows.push_back(std::move(r));
+  }
+}
+
+int TFcstFrame::UpdateWithNewCfgInfo(const TMyCfgInfo& Cfg) {
+  LocalCfg_ = Cfg;
+  BuildRows(LocalCfg_);
+  return static_cast<int>(c_.Rows.size());
+}
+
+int TFcstFrame::UpdateLocalCfgInfo() {
+  TMyCfgInfo cfg = LocalCfg_;
+  if (!cfgfile_.ReadCfgFile(g_.ConfigFileName, cfg)) {
+    c_.Rows.assign(1, TFcstRow{});
+    c_.Rows[0].LakeName = "No configuration file";
+    return -1;
+  }
+  return UpdateWithNewCfgInfo(cfg);
+}
+
+void TFcstFrame::SetIdleButton() {
+  c_.BtnCaption = std::string(CfgDataIsValid_ ? StartCaption : CannotCaption);
+  c_.BtnGlyph = "GOBTN";
+  c_.BtnEnabled = CfgDataIsValid_;
+}
+
+void TFcstFrame::WMNewCfgFile() {
+  CfgDataIsValid_ = true;
+  const int n = UpdateLocalCfgInfo();
+  if (n < 1) {
+    if (n == -1) {
+      CfgDataIsValid_ = false;
+      ChangeViaWin(InvalidCfg);
+    }
+    c_.Rows.resize(1);
+    c_.Rows[0].Directory.clear();
+    c_.Rows[0].ControlFile.clear();
+  }
+  // While a run is going the button keeps its run state: the run can still
+  // be stopped, and the end of the run sets the button from the new state.
+  if (!running_) SetIdleButton();
+  Changed();
+}
+
+bool TFcstFrame::IsDataRow(int ARow) const {
+  return ARow >= 1 && ARow <= static_cast<int>(c_.Rows.size());
+}
+
+// ---- Status texts ------------------------------------------------------------------
+
+void TFcstFrame::EBHiddenChange(const std::string& text) {
+  if (lakemarker(text) != 0) {
+    forecaststatus(
+        text,
+        [this](basin::status::Kind kind, std::string_view lake) {
+          const char k = kind == basin::status::Kind::lakeprocessing ? 'P'
+                         : kind == basin::status::Kind::lakedone     ? 'D'
+                                                                     : 'E';
+          MarkLake(k, trimmedstatus(lake));
+        },
+        dispatcher_);
+    return;
+  }
+  dispatcher_.EBHiddenChange(trimmedstatus(text));
+}
+
+void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
+  const char* status = Kind == 'P' ? "Processing" : Kind == 'D' ? "Done" : "Error";
+  for (int l = 1; l <= 8; ++l) {
+    if (!detail::sametextnocase(trimmed(LakeName10[static_cast<std::size_t>(l)]), Lake)) continue;
+    const std::string full = trimmed(FullLakeName[static_cast<std::size_t>(l)]);
+    for (TFcstRow& r : c_.Rows) {
+      if (r.LakeName == full) r.Status = status;
+    }
+  }
+  Changed();
+}
+
+// ---- Choices --------------------------------------------------------------------------
+
+void TFcstFrame::StorePageFields() {
+  TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  for (int i = 1; i <= 7; ++i) {
+    cfg.FcsDoLake[i] = LocalCfg_.FcsDoLake[i];
+    cfg.SimFileSrc[i] = LocalCfg_.SimFileSrc[i];
+  }
+  cfg.FcstColWidths = c_.ColWidths;
+}
+
+void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
+  if (ACol != 0 || !IsDataRow(ARow) || running_ || !CfgDataIsValid_) return;
+  TFcstRow& r = c_.Rows[static_cast<std::size_t>(ARow - 1)];
+  r.Process = r.Process == "Y" ? "N" : "Y";
+  const int lake = FullLakeNameToLakeNum(r.LakeName);
+  if (lake >= 1 && lake <= 7) LocalCfg_.FcsDoLake[lake] = r.Process == "Y";
+  StorePageFields();
+  Changed();
+}
+
+void TFcstFrame::GridClick(int ACol, int ARow) {
+  if (!IsDataRow(ARow) || running_ || !CfgDataIsValid_) return;
+  if (ACol == 0) {
+    ToggleCheckbox(ACol, ARow);
+  } else if (ACol == 3) {
+    c_.ComboVisible = true;
+    c_.ComboRow = ARow;
+    c_.ComboItems = {std::string(UseExisting), std::string(CreateFile)};
+    c_.ComboText = c_.Rows[static_cast<std::size_t>(ARow - 1)].ControlFile;
+    Changed();
+  }
+}
+
+bool TFcstFrame::GridSpace(int ACol, int ARow) {
+  if (ACol != 0) return false;
+  ToggleCheckbox(ACol, ARow);
+  return true;
+}
+
+void TFcstFrame::ComboChoose(std::string_view Item) {
+  if (!c_.ComboVisible) return;
+  if (IsDataRow(c_.ComboRow)) {
+    TFcstRow& r = c_.Rows[static_cast<std::size_t>(c_.ComboRow - 1)];
+    r.ControlFile = std::string(Item);
+    const int lake = FullLakeNameToLakeNum(r.LakeName);
+    if (lake >= 1 && lake <= 7) LocalCfg_.SimFileSrc[lake] = std::string(Item);
+    StorePageFields();
+  }
+  c_.ComboVisible = false;
+  c_.ComboItems.clear();
+  c_.ComboRow = 0;
+  Changed();
+}
+
+void TFcstFrame::ComboExit() {
+  if (!c_.ComboVisible) return;
+  const std::string text = c_.ComboText;
+  ComboChoose(text);
+}
+
+void TFcstFrame::FrameResize() { ComboExit(); }
+
+void TFcstFrame::GridMouseUp(const std::array<std::int32_t, 5>& Widths) {
+  c_.ColWidths = Widths;
+  g_.GlobalCfgInfo.FcstColWidths = Widths;
+}
+
+// ---- The run ----------------------------------------------------------------------------
+
+void TFcstFrame::SendToMain(int Msg) {
+  if (messages_ != nullptr) messages_->SendMessage(g_.MainWindowHandle, Msg, 0, 1);
+}
+
+void TFcstFrame::BtnDoFcstClick() {
+  if (c_.BtnCaption == StartCaption && c_.BtnEnabled) {
+    if (host_ != nullptr && !host_->MayStartRun()) return;
+    StartRun();
+  } else if (c_.BtnCaption == StopCaption) {
+    StopRun();
+  }
+}
+
+void TFcstFrame::StartRun() {
+  ComboExit();
+  c_.BtnCaption = std::string(StopCaption);
+  c_.BtnGlyph = "STOPBTN";
+  g_.FinishedProcessingFcst = false;
+  ChangeViaWin("~B~Running selected forecasts...");
+  g_.EditBoxHandle = box_.handle();
+  for (TFcstRow& r : c_.Rows) r.Status = " ";
+  c_.PanelEnabled = false;
+  Changed();
+  SendToMain(WM_DISABLEMENU);
+  SendToMain(WM_DISABLETOOLBAR);
+  gui_.processevents();
+
+  TFcstRunRequest request;
+  request.Cfg = g_.GlobalCfgInfo;
+  request.ConfigFileName = g_.ConfigFileName;
+  request.EditBoxHandle = box_.handle();
+  for (const TFcstRow& r : c_.Rows) {
+    if (!detail::sametextnocase(r.Process, "Y")) continue;
+    if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
+    const int k = ++request.NumLakesToRun;
+    request.LakeDirs[k] = r.Directory;
+    request.MakeSimFiles[k] = !(r.ControlFile == UseExisting &&
+                                basin::paths::isfile(basin::paths::join(r.Directory, "SIMULATE")));
+  }
+  running_ = true;
+  const bool started =
+      worker_ != nullptr && worker_->Start(request, [this](bool ReturnFlag) { FPThreadDone(ReturnFlag); });
+  if (!started) {
+    FPThreadDone(false);
+    return;
+  }
+  gui_.processevents();
+}
+
+void TFcstFrame::StopRun() {
+  c_.BtnCaption = std::string(StoppingCaption);
+  c_.BtnEnabled = false;
+  Changed();
+  const std::string dir = worker_ != nullptr ? trimmed(worker_->RunningDir()) : std::string();
+  if (!dir.empty()) {
+    const fs::path cancel = fs::path(basin::paths::posix(StripTrailingSlash(dir))) / "CANCEL.INT";
+    if (!basin::paths::replacefile(cancel, std::string(CancelText) + "\r\n")) {
+      ChangeViaWin("Could not write " + cancel.string() + "; the forecast is asked to stop all the same.");
+    }
+  }
+  if (worker_ != nullptr) worker_->Terminate();
+  ForecastSuccessful_ = false;
+  Changed();
+}
+
+void TFcstFrame::FPThreadDone(bool ReturnFlag) {
+  struct Ending {
+    bool& flag;
+    explicit Ending(bool& f) : flag(f) { flag = true; }
+    ~Ending() { flag = false; }
+  } ending(ending_);
+  running_ = false;
+  gui_.processevents();
+  ChangeViaWin("~%~0");
+  if (ReturnFlag) {
+    ChangeViaWin("Forecast programs finished.");
+  } else {
+    ChangeViaWin("Forecast programs interrupted.");
+    ForecastSuccessful_ = false;
+  }
+  gui_.processevents();
+  SetIdleButton();
+  c_.PanelEnabled = true;
+  Changed();
+  SendToMain(WM_ENABLEMENU);
+  SendToMain(WM_ENABLETOOLBAR);
+  ChangeViaWin("~B~Select lake(s) to process");
+  gui_.processevents();
+  g_.FinishedProcessingFcst = true;
+  Changed();
+}
+
+}  // namespace tarv

@@ -1,0 +1,398 @@
+#include "tarv/forecast/simframe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "basin/paths.h"
+#include "tarv/common/fcstutil.h"
+#include "tarv/common/mydates.h"
+#include "tarv/forecast/simfile.h"
+#include "tarv/common/viewtype.h"
+#include "common/strictint.h"
+#include "common/textcase.h"
+
+namespace tarv {
+
+namespace {
+
+constexpr std::string_view EndOfProvisionalData = "EndOfProvisionalData";
+constexpr std::string_view MatchFcstStart = "MatchFcstStart";
+// Scenario years beyond this one are never tried (a damaged climate header
+// must not make the page count for ever).
+constexpr std::int32_t LastScenarioYear = 9999;
+
+struct Ymd {
+  std::int32_t d = 0, m = 0, y = 0;
+};
+Ymd dateof(std::int32_t seq) {
+  Ymd r;
+  SequenceDate(r.d, r.m, r.y, seq);
+  return r;
+}
+
+bool isdate(std::int32_t seq) { return seq > 0 && seq < 1000000; }
+
+std::int32_t clampto(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+std::string twodigits(std::int32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
+
+}  // namespace
+
+std::int32_t ForecastWindowEnd(std::int32_t FStartDate, std::int32_t FcstLen) {
+  if (!isdate(FStartDate)) return SimUnknownSeq;
+  const Ymd s = dateof(FStartDate);
+  std::int32_t month = s.d == 1 ? s.m + FcstLen - 1 : s.m + FcstLen;
+  std::int32_t year = s.y;
+  // Carry whole years (also backwards for a length of 0 from the first).
+  year += (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
+  month = ((month - 1) % 12 + 12) % 12 + 1;
+  std::int32_t end = 0;
+  if (!DateSequence(DaysInMonth(year, month), month, year, end)) return SimUnknownSeq;
+  return end;
+}
+
+std::string ScenarioYearsString(std::int32_t WinMonth, std::int32_t WinDay, std::int32_t WinLen,
+                                std::int32_t RecFirst, std::int32_t RecLast) {
+  std::string years;
+  for (std::int32_t y = SimYearBase + 1; y <= LastScenarioYear; ++y) {
+    std::int32_t start = 0;
+    if (!DateSequence(WinDay, WinMonth, y, start)) break;
+    const std::int64_t end = static_cast<std::int64_t>(start) + WinLen - 1;
+    if (end > RecLast) break;
+    years += end >= RecFirst ? 'N' : '?';
+  }
+  return years;
+}
+
+std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight) {
+  std::vector<TSimBoxPos> pos;
+  pos.reserve(count);
+  int left = 8, top = 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    pos.push_back({left, top});
+    top += 18;
+    if (top > PageHeight - 25) {
+      left += 75;
+      top = 8;
+    }
+  }
+  return pos;
+}
+
+TSimFileFrame::TSimFileFrame(TMyGlobal& Global, StatusSender Sender, TodayClock Clock)
+    : G(Global), Send(std::move(Sender)), Today(std::move(Clock)) {
+  Controls.PickerDate = Today ? Today() : SystemTodaySeq();
+}
+
+bool TSimFileFrame::ProvEndKnown() const { return ProvEnd > 0 && ProvEnd < 999999; }
+
+void TSimFileFrame::SetPickerDate(std::int32_t Seq) {
+  if (Controls.PickerMax > 0 && Seq > Controls.PickerMax) Seq = Controls.PickerMax;
+  Controls.PickerDate = Seq;
+}
+
+std::int32_t TSimFileFrame::ProvisionalDataEndDate() {
+  return FcstUtil::GetCommonProvDataEndDate(G.GlobalCfgInfo.SimFileLakesOn, G.GlobalCfgInfo, Send);
+}
+
+void TSimFileFrame::UpdateWithNewCfgInfo() {
+  UpdateLakesPage();
+  ProvEnd = ProvisionalDataEndDate();
+  UpdateDatesPage();
+  UpdateYearsPage();
+  const std::int32_t page = G.GlobalCfgInfo.SimFormPageNum;
+  if (page >= 0 && page <= 3) {
+    Controls.Page = static_cast<TSimPage>(page);
+    // The summary is shown filled, not as it was left.
+    if (Controls.Page == TSimPage::Summary) UpdateTheSummaryPage();
+  }
+}
+
+void TSimFileFrame::UpdateLakesPage() {
+  UpdatingLakesPage = true;
+  Controls.LakeBoxes = G.GlobalCfgInfo.SimFileLakesOn;
+  const auto& on = G.GlobalCfgInfo.SimFileLakesOn;
+  if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) ProvEnd = ProvisionalDataEndDate();
+  UpdatingLakesPage = false;
+}
+
+void TSimFileFrame::UpdateDatesPage() {
+  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  ProvEnd = ProvisionalDataEndDate();
+  const bool known = ProvEndKnown();
+  if (known) {
+    Controls.PickerMax = ProvEnd + 1;
+    if (Controls.PickerDate > Controls.PickerMax) Controls.PickerDate = Controls.PickerMax;
+    Controls.ProvEndCaption = "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")";
+  }
+  FStartDate = SimUnknownSeq;
+  // The record's own choices are shown even when the provisional-data end is
+  // unknown: the page stores what it shows, and must not lose them.
+  if (detail::sametextnocase(cfg.SimFileFcstStart, EndOfProvisionalData)) {
+    Controls.FcstStartCustom = false;
+    Controls.PickerEnabled = false;
+    if (known) FStartDate = ProvEnd + 1;
+  } else {
+    Controls.FcstStartCustom = true;
+    Controls.PickerEnabled = true;
+    const std::int32_t chosen = MMDDYYYY_To_Seq(cfg.SimFileFcstStart);
+    if (isdate(chosen)) {
+      FStartDate = chosen;
+      SetPickerDate(chosen);
+    }
+  }
+  if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
+    Controls.OtlkStartCustom = false;
+    Controls.OtlkSpinsEnabled = false;
+    if (isdate(FStartDate)) {
+      const Ymd s = dateof(FStartDate);
+      Controls.OMon = s.m;
+      Controls.ODay = s.d;
+    }
+  } else {
+    Controls.OtlkStartCustom = true;
+    Controls.OtlkSpinsEnabled = true;
+    std::int32_t m = 0, d = 0;
+    // A stored value that is not "MM/DD" leaves the spin boxes as they are.
+    if (detail::strictint(detail::columns(cfg.SimFileOtlkStart, 1, 2), m) &&
+        detail::strictint(detail::columns(cfg.SimFileOtlkStart, 4, 2), d)) {
+      Controls.OMon = clampto(m, 1, 12);
+      Controls.ODay = clampto(d, 1, 31);
+    }
+  }
+  Controls.FLen = clampto(cfg.SimFileFcstLen, 1, 999);
+}
+
+void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
+  TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  cfg.SimFileLakesOn = Controls.LakeBoxes;
+  const std::int32_t pe = ProvisionalDataEndDate();
+  FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;
+  cfg.SimFileFcstStart = std::string(EndOfProvisionalData);
+  if (Controls.FcstStartCustom) {
+    FStartDate = Controls.PickerDate;
+    cfg.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  }
+  cfg.SimFileOtlkStart = std::string(MatchFcstStart);
+  if (Controls.OtlkStartCustom) cfg.SimFileOtlkStart = twodigits(Controls.OMon) + "/" + twodigits(Controls.ODay);
+  cfg.SimFileFcstLen = Controls.FLen;
+  UpdateYearsToUseString();
+  UpdateYearsPage();
+  CBYearClick();
+}
+
+void TSimFileFrame::UpdateYearsToUseString() {
+  TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  if (!isdate(FStartDate)) {
+    cfg.SimFileYearsToUse = SimNoYears;
+    return;
+  }
+  std::int32_t first = -999999, last = 9999999;
+  for (int lake = 1; lake <= 7; ++lake) {
+    if (!Controls.LakeBoxes[lake] || cfg.LakeDirs[lake].size() <= 2) continue;
+    const std::string clm = basin::paths::join(cfg.LakeDirs[lake], std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM");
+    std::int32_t s = 0, e = 0;
+    if (!FcstUtil::GetMetFileDateLimits(clm, s, e)) continue;
+    first = std::max(first, s);
+    last = std::min(last, e);
+  }
+  if (first < 0) {
+    FStartDate = SimUnknownSeq;
+    ProvEnd = SimUnknownSeq;
+    cfg.SimFileYearsToUse = SimNoYears;
+    return;
+  }
+  const std::int32_t winend = ForecastWindowEnd(FStartDate, cfg.SimFileFcstLen);
+  if (!isdate(winend)) {
+    cfg.SimFileYearsToUse = SimNoYears;
+    return;
+  }
+  const std::int32_t winlen = winend - FStartDate + 1;
+  std::int32_t month = 0, day = 0;
+  if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
+    const Ymd s = dateof(FStartDate);
+    month = s.m;
+    day = s.d;
+  } else {
+    month = Controls.OMon;
+    day = Controls.ODay;
+  }
+  std::string years = ScenarioYearsString(month, day, winlen, first, last);
+  // Chosen years stay chosen where the new string still offers them.
+  const std::string& old = cfg.SimFileYearsToUse;
+  for (std::size_t p = 0; p < years.size() && p < old.size(); ++p) {
+    if (old[p] == 'Y' && years[p] == 'N') years[p] = 'Y';
+  }
+  cfg.SimFileYearsToUse = std::move(years);
+}
+
+void TSimFileFrame::UpdateYearsPage() {
+  UpdateYearsToUseString();
+  Controls.YearBoxes.clear();
+  if (ProvEnd >= 999999) return;
+  const std::string& years = G.GlobalCfgInfo.SimFileYearsToUse;
+  for (std::size_t p = 0; p < years.size(); ++p) {
+    if (years[p] == '?') continue;
+    Controls.YearBoxes.push_back({SimYearBase + 1 + static_cast<std::int32_t>(p), years[p] == 'Y'});
+  }
+}
+
+void TSimFileFrame::CBYearClick() {
+  // Each box's year keeps its own position; years not shown read "?".
+  if (Controls.YearBoxes.empty()) return;
+  std::int32_t top = 0;
+  for (const TSimYearBox& b : Controls.YearBoxes) top = std::max(top, b.Year - SimYearBase);
+  std::string years(static_cast<std::size_t>(top), '?');
+  for (const TSimYearBox& b : Controls.YearBoxes) {
+    const std::int32_t p = b.Year - SimYearBase;
+    if (p >= 1) years[static_cast<std::size_t>(p - 1)] = b.Checked ? 'Y' : 'N';
+  }
+  G.GlobalCfgInfo.SimFileYearsToUse = std::move(years);
+}
+
+void TSimFileFrame::UpdateTheSummaryPage() {
+  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  Controls.LakeLabels.fill("");
+  std::size_t n = 0;
+  for (int lake = 1; lake <= 7; ++lake) {
+    if (Controls.LakeBoxes[lake]) Controls.LakeLabels[n++] = std::string(LakeCode[static_cast<std::size_t>(lake)]);
+  }
+  const bool provend = detail::sametextnocase(cfg.SimFileFcstStart, EndOfProvisionalData);
+  const bool match = detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart);
+  if (provend) {
+    Controls.FcstStartDateText = ProvEndKnown()
+                                     ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
+                                     : "indeterminate";
+  } else {
+    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_Seq(cfg.SimFileFcstStart), 2);
+  }
+  if (match) {
+    Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
+  } else {
+    std::int32_t m = 0;
+    detail::strictint(detail::columns(cfg.SimFileOtlkStart, 1, 2), m);
+    Controls.HistStartDateText = MonthNameFull(m) + " " + std::string(detail::columns(cfg.SimFileOtlkStart, 4, 2));
+  }
+  Controls.FcstLengthText = std::to_string(cfg.SimFileFcstLen) + " Months";
+  UpdateYearsToUseString();
+  const std::string& years = G.GlobalCfgInfo.SimFileYearsToUse;
+  const auto used = std::count(years.begin(), years.end(), 'Y');
+  const auto offered = static_cast<std::ptrdiff_t>(years.size()) - std::count(years.begin(), years.end(), '?');
+  Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
+}
+
+void TSimFileFrame::RBFcstStartProvEndClick() {
+  Controls.FcstStartCustom = false;
+  Controls.PickerEnabled = false;
+}
+
+void TSimFileFrame::RBFcstStartCustomClick() {
+  Controls.FcstStartCustom = true;
+  Controls.PickerEnabled = true;
+  FStartDate = Controls.PickerDate;
+  G.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+}
+
+void TSimFileFrame::RBOtlkStartMatchClick() {
+  Controls.OtlkStartCustom = false;
+  Controls.OtlkSpinsEnabled = false;
+}
+
+void TSimFileFrame::RBOtlkStartCustomClick() {
+  Controls.OtlkStartCustom = true;
+  Controls.OtlkSpinsEnabled = true;
+}
+
+void TSimFileFrame::SE_FLenExit() {
+  G.GlobalCfgInfo.SimFileFcstLen = Controls.FLen;
+  UpdateYearsToUseString();
+}
+
+void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
+  std::int32_t seq = MMDDYYYY_To_Seq(Text);
+  if (!isdate(seq)) seq = Controls.PickerDate;
+  if (Controls.PickerMax <= 0 || seq <= Controls.PickerMax) Controls.PickerDate = seq;
+}
+
+void TSimFileFrame::DTP_FStartCloseUp() {
+  if (Controls.FcstStartCustom) G.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+}
+
+void TSimFileFrame::CBLakeClick() {
+  if (UpdatingLakesPage) return;
+  G.GlobalCfgInfo.SimFileLakesOn = Controls.LakeBoxes;
+  const auto& on = G.GlobalCfgInfo.SimFileLakesOn;
+  if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) {
+    ProvEnd = ProvisionalDataEndDate();
+    UpdateYearsToUseString();
+  } else {
+    ProvEnd = NoDateSeq;
+  }
+  SyncVisibleWithGlobalCfgInfo();
+}
+
+void TSimFileFrame::TSLakesExit() {
+  Controls.LakeBoxes = G.GlobalCfgInfo.SimFileLakesOn;
+  CBLakeClick();
+}
+
+void TSimFileFrame::PageLabelClick(TSimPage Page) {
+  SyncGlobalCfgInfoWithVisible();
+  switch (Page) {
+    case TSimPage::Lakes: UpdateLakesPage(); break;
+    case TSimPage::Dates: UpdateDatesPage(); break;
+    case TSimPage::Years: UpdateYearsPage(); break;
+    case TSimPage::Summary: UpdateTheSummaryPage(); break;
+  }
+  Controls.Page = Page;
+  G.GlobalCfgInfo.SimFormPageNum = static_cast<std::int32_t>(Page);
+}
+
+void TSimFileFrame::BtnCreateFileClick() {
+  SyncGlobalCfgInfoWithVisible();
+  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  if (!isdate(FStartDate)) {
+    if (Send) Send("SIMULATE files not created: the forecast start date could not be determined.");
+    return;
+  }
+  std::vector<std::int32_t> years(static_cast<std::size_t>(MaxSimFileYears), -1);
+  std::size_t n = 0;
+  bool dropped = false;
+  for (std::size_t p = 0; p < cfg.SimFileYearsToUse.size(); ++p) {
+    if (cfg.SimFileYearsToUse[p] != 'Y') continue;
+    if (n == years.size()) {
+      dropped = true;
+      break;
+    }
+    years[n++] = SimYearBase + 1 + static_cast<std::int32_t>(p);
+  }
+  if (dropped && Send) Send("Only the first 100 chosen scenario years are written.");
+  for (int lake = 1; lake <= 7; ++lake) {
+    if (!cfg.SimFileLakesOn[lake]) continue;
+    const std::string name = lake == 5 ? std::string("STCLAIR") : std::string(LakeName10[static_cast<std::size_t>(lake)]);
+    MakeSimulateFile(basin::paths::join(cfg.LakeDirs[lake], "SIMULATE"), name, FStartDate, cfg.SimFileOtlkStart,
+                     cfg.SimFileFcstLen, years);
+  }
+}
+
+void TSimFileFrame::MakeSimulateFile(std::string_view FName, std::string_view LakeName, std::int32_t FStart,
+                                     std::string_view HStart, std::int32_t FcstLen,
+                                     const std::vector<std::int32_t>& YearList) {
+  // A lake without an absolute directory would put the file wherever the
+  // program happens to run.
+  if (basin::paths::posix(FName).rfind('/', 0) != 0) {
+    if (Send) Send("Error creating SIMULATE file [" + std::string(FName) + "]");
+    return;
+  }
+  std::string msg;
+  std::int32_t err = 0;
+  MakeNewSimulateFile(FName, LakeName, FStart, HStart, FcstLen, YearList, msg, err, Send, Today);
+  if (err != 0 && Send) Send(msg);
+}
+
+}  // namespace tarv

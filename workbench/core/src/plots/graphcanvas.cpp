@@ -1,0 +1,387 @@
+#include "tarv/plots/graphcanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tarv {
+
+namespace {
+
+int iround(double v) { return static_cast<int>(std::lround(v)); }
+
+bool present(double v) { return std::isfinite(v) && v != GraphNullValue; }
+
+// The decimals a value needs to be written exactly (at most max).
+int decimals(double v, int max) {
+  double p = 1.0;
+  int d = 0;
+  while (d < max && std::fabs(v * p - std::nearbyint(v * p)) > 1e-6 * p) {
+    ++d;
+    p *= 10.0;
+  }
+  return d;
+}
+
+std::string fontface(const std::string& f) { return f.empty() ? std::string("Arial") : f; }
+
+// Clipping to the graph area switched on and off as the drawing needs it.
+class Clipper {
+ public:
+  Clipper(TGraphCanvas& c, const TGraphLayout& l) : c_(c), l_(l) {}
+  ~Clipper() { set(false); }
+  Clipper(const Clipper&) = delete;
+  Clipper& operator=(const Clipper&) = delete;
+  void set(bool on) {
+    if (on == on_) return;
+    if (on) {
+      c_.Clip(l_.Left, l_.Top, l_.Right + 1, l_.Bottom + 1);
+    } else {
+      c_.Unclip();
+    }
+    on_ = on;
+  }
+
+ private:
+  TGraphCanvas& c_;
+  const TGraphLayout& l_;
+  bool on_ = false;
+};
+
+void drawbars(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
+  const auto& s = g.Series;
+  for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+    if (s[k].Kind != TSeriesKind::HighLowBar || s[k + 1].Kind != TSeriesKind::HighLowBar) continue;
+    c.SetPen({s[k].Color, TPenDash::Solid, 1, false});
+    c.SetBrush(s[k].Color);
+    const std::size_t n = std::min({s[k].X.size(), s[k].Y.size(), s[k + 1].Y.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = s[k].X[i], y1 = s[k].Y[i], y2 = s[k + 1].Y[i];
+      if (!present(x) || !present(y1) || !present(y2)) continue;
+      const int left = l.PX(x - g.BarWidth / 2), right = l.PX(x + g.BarWidth / 2);
+      const int top = l.PY(std::max(y1, y2));
+      int bottom = l.PY(std::min(y1, y2));
+      if (bottom - top < 1) bottom = top + 1;
+      c.Rectangle(left, top, std::max(right, left + 1), bottom);
+    }
+    ++k;  // the pair's second series
+  }
+}
+
+void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
+  const auto& s = g.Series;
+  for (std::size_t k = 0; k + 2 < s.size(); ++k) {
+    if (s[k].Kind != TSeriesKind::HighLowClose || s[k + 1].Kind != TSeriesKind::HighLowClose ||
+        s[k + 2].Kind != TSeriesKind::HighLowClose) {
+      continue;
+    }
+    const auto& hi = s[k];
+    const auto& lo = s[k + 1];
+    const auto& cl = s[k + 2];
+    const std::size_t n = std::min({hi.X.size(), hi.Y.size(), lo.Y.size(), cl.Y.size()});
+    const TCanvasPen barpen = l.Pen(hi.Color, hi.Line.value_or(TChartLine::ThinSolid));
+    const TCanvasPen closepen = l.Pen(cl.Color, cl.Line.value_or(TChartLine::ThinSolid));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = hi.X[i];
+      if (!present(x)) continue;
+      if (present(hi.Y[i]) && present(lo.Y[i])) {
+        c.SetPen(barpen);
+        c.Polyline({{l.PX(x), l.PY(lo.Y[i])}, {l.PX(x), l.PY(hi.Y[i])}});
+      }
+      if (present(cl.Y[i])) {
+        c.SetPen(closepen);
+        c.Polyline({{l.PX(x), l.PY(cl.Y[i])}, {l.PX(x + 0.2), l.PY(cl.Y[i])}});
+      }
+    }
+    k += 2;
+  }
+}
+
+// A step line: level from each point to the next one's x, then a riser to
+// the next point's level. A missing point breaks the line.
+void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
+  for (const auto& s : g.Series) {
+    if (s.Kind != TSeriesKind::StepLine) continue;
+    c.SetPen(l.Pen(s.Color, s.Line.value_or(TChartLine::ThinSolid)));
+    const std::size_t n = std::min(s.X.size(), s.Y.size());
+    std::vector<TCanvasPoint> run;
+    const auto flush = [&] {
+      if (run.size() >= 2) c.Polyline(run);
+      run.clear();
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (!present(s.X[i]) || !present(s.Y[i]) || !present(s.X[i + 1]) || !present(s.Y[i + 1])) {
+        flush();
+        continue;
+      }
+      if (run.empty()) run.push_back({l.PX(s.X[i]), l.PY(s.Y[i])});
+      run.push_back({l.PX(s.X[i + 1]), l.PY(s.Y[i])});
+      run.push_back({l.PX(s.X[i + 1]), l.PY(s.Y[i + 1])});
+    }
+    flush();
+  }
+}
+
+void drawannotations(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l, Clipper& clip) {
+  std::vector<TCanvasPoint> line;
+  TCanvasPen linepen;
+  std::optional<TCanvasPoint> tl, br;
+  const auto flush = [&] {
+    if (line.size() >= 2) {
+      clip.set(true);
+      c.SetPen(linepen);
+      c.Polyline(line);
+    }
+    line.clear();
+  };
+  const TCanvasFont font{fontface(g.LabelFont), l.GraphAnnotationText, false, false};
+  for (const TGraphAnnotation& a : g.Annotations) {
+    if (!present(a.X) || !present(a.Y)) {
+      flush();
+      continue;
+    }
+    const TCanvasPoint p{l.PX(a.X), l.PY(a.Y)};
+    switch (a.Kind) {
+      case TAnnotationKind::LineStart:
+        flush();
+        linepen = l.Pen(a.Color, a.Line);
+        line = {p};
+        break;
+      case TAnnotationKind::LineContinue:
+        if (!line.empty()) line.push_back(p);
+        break;
+      case TAnnotationKind::PolyStart:
+        flush();
+        line = {p};
+        break;
+      case TAnnotationKind::PolyEnd:
+        if (!line.empty()) {
+          line.push_back(p);
+          linepen = l.Pen(a.Color, a.Line);
+          flush();
+        }
+        break;
+      case TAnnotationKind::RectTopLeft:
+        flush();
+        tl = p;
+        break;
+      case TAnnotationKind::RectBottomRight:
+        flush();
+        br = p;
+        break;
+      case TAnnotationKind::RectThin:
+      case TAnnotationKind::RectFilled: {
+        flush();
+        if (!tl || !br) break;
+        const int left = std::min(tl->X, br->X), right = std::max(tl->X, br->X);
+        const int top = std::min(tl->Y, br->Y), bottom = std::max(tl->Y, br->Y);
+        clip.set(true);
+        if (a.Kind == TAnnotationKind::RectThin) {
+          c.SetPen(l.Pen(a.Color, TChartLine::ThinSolid));
+          c.SetBrush(std::nullopt);
+        } else {
+          c.SetPen({a.Color, TPenDash::Solid, 1, false});
+          c.SetBrush(a.Color);
+        }
+        c.Rectangle(left, top, right, bottom);
+        break;
+      }
+      case TAnnotationKind::NoSymbol: {
+        flush();
+        const auto [code, text] = SplitPlacementCode(a.Text);
+        if (text.empty() || !l.Inside(p.X, p.Y)) break;
+        clip.set(false);
+        c.SetFont(font);
+        c.SetTextColor(a.Color);
+        if (code == 'l') {
+          c.Text(p.X, p.Y, text, THAlign::Left, TVAlign::Bottom);
+        } else if (code == 'r') {
+          c.Text(p.X, p.Y, text, THAlign::Right, TVAlign::Bottom);
+        } else {
+          c.Text(p.X, p.Y, text, THAlign::Centre, TVAlign::Middle);
+        }
+        break;
+      }
+    }
+  }
+  flush();
+}
+
+void drawvertannotations(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l, Clipper& clip) {
+  for (const TVertAnnotation& v : g.VertAnnotations) {
+    if (!present(v.X) || v.X < l.XMin || v.X > l.XMax) continue;
+    const int x = l.PX(v.X);
+    clip.set(true);
+    c.SetPen({v.Color, TPenDash::Dot, 1, true});
+    c.Polyline({{x, l.Top}, {x, l.Bottom}});
+    const auto [code, text] = SplitPlacementCode(v.Text);
+    if (text.empty()) continue;
+    clip.set(false);
+    c.SetTextColor(v.Color);
+    if (code == 'h') {
+      c.SetFont({fontface(g.LabelFont), l.LineAnnotationText, true, false});
+      c.Text(x, l.Bottom + iround(0.4 * l.BaseText), text, THAlign::Centre, TVAlign::Top);
+    } else {
+      c.SetFont({fontface(g.LabelFont), l.LineAnnotationText, false, false});
+      c.Text(x, l.Top + iround(0.3 * l.BaseText), text, THAlign::Centre, TVAlign::Top);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+int TGraphLayout::PX(double X) const {
+  const double v = Left + (X - XMin) / (XMax - XMin) * (Right - Left);
+  return iround(std::clamp(v, -4.0 * Width, 5.0 * Width));
+}
+
+int TGraphLayout::PY(double Y) const {
+  const double v = Bottom - (Y - YMin) / (YMax - YMin) * (Bottom - Top);
+  return iround(std::clamp(v, -4.0 * Height, 5.0 * Height));
+}
+
+TCanvasPen TGraphLayout::Pen(TColor Color, TChartLine Line) const {
+  double w = 1.0;
+  TPenDash dash = TPenDash::Solid;
+  switch (Line) {
+    case TChartLine::ThinSolid: w = 1.0; break;
+    case TChartLine::MediumThinSolid: w = 1.5; break;
+    case TChartLine::MediumSolid: w = 2.0; break;
+    case TChartLine::MediumThickSolid: w = 2.5; break;
+    case TChartLine::ThickSolid: w = 3.0; break;
+    case TChartLine::ExtraThickSolid: w = 4.0; break;
+    case TChartLine::Dash: dash = TPenDash::Dash; break;
+    case TChartLine::Dot: dash = TPenDash::Dot; break;
+    case TChartLine::DashDot: dash = TPenDash::DashDot; break;
+    case TChartLine::DashDotDot: dash = TPenDash::DashDotDot; break;
+  }
+  const int width = dash == TPenDash::Solid ? std::max(1, iround(w * Height / 500.0)) : 1;
+  return {Color, dash, width, true};
+}
+
+std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis) {
+  std::vector<std::pair<double, std::string>> out;
+  const double step = Axis.Step;
+  if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(Axis.Min) || !std::isfinite(Axis.Max)) return out;
+  const double count = std::floor((Axis.Max - Axis.Min) / step + 1e-6);
+  if (!(count >= 0.0) || count > 200.0) return out;
+  const int d = std::max(decimals(step, 4), decimals(Axis.Min, 4));
+  for (int k = 0; k <= static_cast<int>(count); ++k) {
+    const double v = Axis.Min + k * step;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    std::string s = buf;
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    out.emplace_back(v, s);
+  }
+  return out;
+}
+
+std::pair<char, std::string_view> SplitPlacementCode(std::string_view Text) {
+  if (Text.size() >= 2 && Text[0] == '|' &&
+      (Text[1] == 'l' || Text[1] == 'c' || Text[1] == 'r' || Text[1] == 'h')) {
+    return {Text[1], Text.substr(2)};
+  }
+  return {0, Text};
+}
+
+TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height) {
+  TGraphLayout l;
+  l.Width = std::max(1, Width);
+  l.Height = std::max(1, Height);
+  const int B = std::max(6, iround(std::min(l.Height / 36.0, l.Width / 48.0)));
+  l.BaseText = B;
+  l.TitleText = iround(1.4 * B);
+  l.SubTitleText = iround(1.1 * B);
+  l.LabelText = B;
+  l.GraphAnnotationText = std::max(1, B * TGraphDescription::GraphAnnotationTextPercent / 100);
+  l.LineAnnotationText = std::max(1, B * TGraphDescription::LineAnnotationTextPercent / 100);
+
+  std::size_t widest = 1;
+  for (const auto& [v, s] : YAxisNumbers(Graph.YAxis)) widest = std::max(widest, s.size());
+  const bool ytitle = !Graph.YAxis.Title.empty();
+  l.Left = iround(0.4 * B) + (ytitle ? l.LabelText + iround(0.6 * B) : 0) +
+           iround(0.6 * l.LabelText * static_cast<double>(widest)) + iround(0.6 * B);
+  l.Right = l.Width - iround(1.5 * B);
+  l.Top = iround(0.5 * B) + l.TitleText + iround(0.3 * B) + l.SubTitleText + iround(0.9 * B);
+  l.Bottom = l.Height - (iround(0.4 * B) + l.LineAnnotationText + iround(0.8 * B) +
+                         (Graph.XAxis.Title.empty() ? 0 : l.LabelText + iround(0.4 * B)));
+  // A canvas too small for the margins gives the graph all of it.
+  if (l.Right - l.Left < 10) {
+    l.Left = 0;
+    l.Right = l.Width - 1;
+  }
+  if (l.Bottom - l.Top < 10) {
+    l.Top = 0;
+    l.Bottom = l.Height - 1;
+  }
+
+  l.XMin = Graph.XAxis.Min;
+  l.XMax = Graph.XAxis.Max;
+  if (!std::isfinite(l.XMin)) l.XMin = 0;
+  if (!(l.XMax > l.XMin) || !std::isfinite(l.XMax)) l.XMax = l.XMin + 1;
+  l.YMin = Graph.YAxis.Min;
+  l.YMax = Graph.YAxis.Max;
+  if (!std::isfinite(l.YMin)) l.YMin = 0;
+  if (!(l.YMax > l.YMin) || !std::isfinite(l.YMax)) l.YMax = l.YMin + 1;
+  return l;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, int Height) {
+  const TGraphLayout l = GraphLayout(Graph, Width, Height);
+  TGraphCanvas& c = Canvas;
+  const int B = l.BaseText;
+
+  c.SetPen({Graph.DeskColor, TPenDash::Solid, 1, false});
+  c.SetBrush(Graph.DeskColor);
+  c.Rectangle(0, 0, l.Width, l.Height);
+  c.SetPen({Graph.BackColor, TPenDash::Solid, 1, false});
+  c.SetBrush(Graph.BackColor);
+  c.Rectangle(l.Left, l.Top, l.Right, l.Bottom);
+
+  {
+    Clipper clip(c, l);
+    clip.set(true);
+    drawbars(Graph, c, l);
+    drawhighlowclose(Graph, c, l);
+    drawsteplines(Graph, c, l);
+    drawannotations(Graph, c, l, clip);
+    drawvertannotations(Graph, c, l, clip);
+  }
+
+  // The frame and the axes, in front.
+  c.SetPen(l.Pen(0, TChartLine::ThinSolid));
+  c.SetBrush(std::nullopt);
+  c.Rectangle(l.Left, l.Top, l.Right, l.Bottom);
+  c.SetTextColor(0);
+  c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, false});
+  const int tick = std::max(2, iround(0.3 * B));
+  for (const auto& [v, s] : YAxisNumbers(Graph.YAxis)) {
+    const int y = l.PY(v);
+    c.Polyline({{l.Left - tick, y}, {l.Left, y}});
+    c.Text(l.Left - tick - iround(0.2 * B), y, s, THAlign::Right, TVAlign::Middle);
+  }
+  if (!Graph.YAxis.Title.empty()) {
+    c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, true});
+    c.Text(iround(0.4 * B), (l.Top + l.Bottom) / 2, Graph.YAxis.Title, THAlign::Centre, TVAlign::Top);
+  }
+  if (!Graph.XAxis.Title.empty()) {
+    c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, false});
+    c.Text((l.Left + l.Right) / 2, l.Height - iround(0.3 * B), Graph.XAxis.Title, THAlign::Centre, TVAlign::Bottom);
+  }
+  const int mid = l.Width / 2;
+  if (!Graph.MainTitle.empty()) {
+    c.SetFont({fontface(Graph.TitleFont), l.TitleText, true, false});
+    c.Text(mid, iround(0.5 * B), Graph.MainTitle, THAlign::Centre, TVAlign::Top);
+  }
+  if (!Graph.SubTitle.empty()) {
+    c.SetFont({fontface(Graph.TitleFont), l.SubTitleText, false, false});
+    c.Text(mid, iround(0.5 * B) + l.TitleText + iround(0.3 * B), Graph.SubTitle, THAlign::Centre, TVAlign::Top);
+  }
+}
+
+}  // namespace tarv

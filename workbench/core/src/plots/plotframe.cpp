@@ -1,0 +1,356 @@
+#include "tarv/plots/plotframe.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "basin/status.h"
+#include "plots/plotparse.h"
+#include "tarv/common/fcstutil.h"
+#include "common/textcase.h"
+
+namespace tarv {
+
+namespace pp = plotparse;
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i) < list.size(); }
+
+}  // namespace
+
+// ---- Creation and destruction ----------------------------------------------------------------
+
+TPltFrame::TPltFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output, TPageTimer& Timer)
+    : Data(Send), global_(Global), send_(std::move(Send)), output_(Output), timer_(Timer) {
+  GoodToGo = false;
+  PlotsSuccessful = false;
+  Cfg = global_.GlobalCfgInfo;
+
+  GF.UpdateWithNewCfg(Cfg);
+  Controls.GraphVisible = false;
+  Controls.LeftPaneWidth = Cfg.PlotLeftPaneWidth;
+  LakeStored = std::string(PlotNotLoadedCode);
+
+  // The lakes that have a directory, the plot settings' lake selected.
+  const std::string wanted(pp::trim(Cfg.PlotInfo.LakeName));
+  for (int n = 1; n <= 7; ++n) {
+    if (Cfg.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
+  }
+  Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
+  for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
+    const int n = FcstUtil::FullLakeNameToLakeNum(Controls.LakeNames[at(i)]);
+    if (n > 0 && detail::sametextnocase(pp::trim(LakeName10[at(n)]), wanted)) Controls.LakeIndex = i;
+  }
+  selectlake();
+
+  Controls.Intervals = {"Monthly"};
+  Controls.IntervalIndex = 0;
+
+  // Nothing to load without a lake: the page is not shown.
+  if (Controls.LakeIndex < 0) return;
+  LoadDataTypeComboBox();
+  Controls.DataTypeWidth = Controls.LeftPaneWidth - 10;
+  if (LoadDataArrays()) {
+    Controls.GraphVisible = CanSendCurrentPlot();
+    PlotsSuccessful = true;
+  } else {
+    send("Error setting up initial state of plotting page.");
+  }
+}
+
+TPltFrame::~TPltFrame() {
+  Data.FreeSlots();
+  global_.GlobalCfgInfo.PlotInfo = Cfg.PlotInfo;
+}
+
+std::unique_ptr<TPltFrame> MakePlotFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output,
+                                         TPageTimer& Timer) {
+  auto page = std::make_unique<TPltFrame>(Global, Send, Output, Timer);
+  if (page->GoodToGo) return page;
+  page.reset();
+  if (Send) Send(std::string(CannotShowPlotPage));
+  return nullptr;
+}
+
+// ---- The selected lake -----------------------------------------------------------------------
+
+int TPltFrame::LakeNum() const {
+  if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return 0;
+  return std::max(0, FcstUtil::FullLakeNameToLakeNum(Controls.LakeNames[at(Controls.LakeIndex)]));
+}
+
+std::string TPltFrame::LakeCode3() const {
+  if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return std::string(PlotNotLoadedCode);
+  return FcstUtil::FullLakeNameToLakeName3(Controls.LakeNames[at(Controls.LakeIndex)]);
+}
+
+void TPltFrame::selectlake() {
+  const int n = LakeNum();
+  lakedir_ = n > 0 ? WithTrailingSeparator(pp::trim(Cfg.LakeDirs[n])) : std::string();
+  GF.BsnnmDir = lakedir_;
+}
+
+TDataType TPltFrame::EntryDataType(int i) const {
+  if (!inlist(Controls.DataTypes, i)) return TDataType::undefinedDT;
+  return DataTypeStringLongToDataType(Controls.DataTypes[at(i)]);
+}
+
+std::string TPltFrame::PlotFileName(std::string_view Ext) const {
+  return lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(EntryDataType(Controls.DataTypeIndex)) +
+         std::string(Ext);
+}
+
+bool TPltFrame::Loaded() const {
+  return GoodToGo && !Controls.DataTypes.empty() && !detail::sametextnocase(LakeStored, PlotNotLoadedCode) &&
+         detail::sametextnocase(LakeStored, LakeCode3());
+}
+
+bool TPltFrame::CanSendCurrentPlot() const {
+  return Loaded() && EntryDataType(Controls.DataTypeIndex) != TDataType::undefinedDT;
+}
+
+int TPltFrame::DataTypeToCBIndex(TDataType DTin) const {
+  int index = 0;
+  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
+    if (EntryDataType(i) == DTin) index = i;
+  }
+  return index;
+}
+
+void TPltFrame::send(const std::string& text) const {
+  if (send_) send_(text);
+}
+
+// ---- Loading ---------------------------------------------------------------------------------
+
+void TPltFrame::LoadDataTypeComboBox() {
+  Controls.DataTypes.clear();
+  Controls.DataTypeIndex = -1;
+  if (lakedir_.empty()) return;
+  Data.GetOtlkDataTypes(lakedir_, LakeCode3(), TDataInterval::monthly, true, Controls.DataTypes);
+  // One slot per entry: a table with more rows than slots lists only as
+  // many as there are slots.
+  if (Controls.DataTypes.size() > at(TPlotData::NumSlots)) Controls.DataTypes.resize(at(TPlotData::NumSlots));
+  if (Controls.DataTypes.empty()) return;
+  Controls.DataTypeIndex = 0;
+  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
+    if (EntryDataType(i) == Cfg.PlotInfo.DataType) Controls.DataTypeIndex = i;
+  }
+}
+
+void TPltFrame::freeslots() {
+  Data.FreeSlots();
+  Data.OtlkProbValues.SetSize(0);
+  Data.NumOtlkProbValues = 0;
+}
+
+bool TPltFrame::failload(const std::string& first, const std::vector<std::string>& more) {
+  send(first);
+  for (const auto& line : more) send(line);
+  send("Processing aborted!");
+  freeslots();
+  GoodToGo = false;
+  LakeStored = std::string(PlotNotLoadedCode);
+  Controls.GraphVisible = false;
+  return false;
+}
+
+bool TPltFrame::LoadDataArrays() {
+  const TDataInterval interval = DataIntervalFromString(
+      inlist(Controls.Intervals, Controls.IntervalIndex) ? Controls.Intervals[at(Controls.IntervalIndex)] : "");
+  int32_t numhist = global_.GlobalCfgInfo.PlotInfo.NumHVals;
+  int32_t numotlk = 0;
+  Data.OtlkProbValues.SetSize(0);
+  Data.NumOtlkProbValues = 0;
+  const std::string code = LakeCode3();
+
+  int32_t hs = 0, os = 0, oe = 0;
+  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
+    const TDataType dt = EntryDataType(i);
+    if (dt == TDataType::undefinedDT) continue;
+    if (!Data.AllocateSlot(i)) {
+      send("Error allocating RAM for plot data.");
+      send("Processing aborted!");
+      freeslots();
+      GoodToGo = false;
+      LakeStored = std::string(PlotNotLoadedCode);
+      Controls.GraphVisible = false;
+      return false;
+    }
+    if (!Data.FillPlotArrays(code, lakedir_, true, dt, interval, i, hs, os, oe, numhist, numotlk)) {
+      PlotsSuccessful = false;
+      return failload("Error reading needed data for plotting.",
+                      {"Lake = " + code, "DataType=" + DataTypeString(dt, lakedir_)});
+    }
+    for (auto* fam : {&Data.RecMax, &Data.RecMin, &Data.RecAvg}) (*fam)[at(i)].Fill(-999.99f);
+    Data.ReadLimits(dt, i, lakedir_, code);
+    LakeStored = code;
+    IntervalStored = interval;
+  }
+  HistSeqS = hs;
+  OtlkSeqS = os;
+  OtlkSeqE = oe;
+
+  GoodToGo = true;
+  const TDataType shown = EntryDataType(Controls.DataTypeIndex);
+  if (shown != TDataType::undefinedDT && Loaded()) {
+    GF.MakePlot(Data, shown, interval, Controls.DataTypeIndex, code, HistSeqS, OtlkSeqS, OtlkSeqE);
+    GF.SyncViewWithPlotInfo();
+  }
+  Controls.GraphVisible = CanSendCurrentPlot();
+  return true;
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+void TPltFrame::CBLakeNameChange() {
+  if (Controls.LakeIndex < 0) return;
+  if (detail::sametextnocase(LakeCode3(), LakeStored)) return;
+  freeslots();
+  selectlake();
+  Controls.GraphVisible = false;
+  LoadDataTypeComboBox();
+  LoadDataArrays();
+  const int n = LakeNum();
+  if (n > 0) Cfg.PlotInfo.LakeName = std::string(LakeName10[at(n)]);
+}
+
+void TPltFrame::showselected() {
+  Controls.GraphVisible = false;
+  const TDataType dt = EntryDataType(Controls.DataTypeIndex);
+  Cfg.PlotInfo.DataType = dt;
+  if (dt == TDataType::undefinedDT) {
+    // Nothing to show for a label without a data type: the graph shown
+    // before stays.
+    Controls.GraphVisible = Loaded() && GoodToGo;
+    return;
+  }
+  // Only the slots of a loaded lake hold arrays.
+  if (!Loaded()) return;
+  GF.MakePlot(Data, dt, TDataInterval::monthly, Controls.DataTypeIndex, LakeCode3(), HistSeqS, OtlkSeqS,
+              OtlkSeqE);
+  GF.SyncViewWithPlotInfo();
+  GoodToGo = true;
+  Controls.GraphVisible = true;
+}
+
+void TPltFrame::CBDataTypeChange() { showselected(); }
+
+bool TPltFrame::sendgraph(TPlotButton Button) {
+  switch (Button) {
+    case TPlotButton::BtnPrintOne:
+    case TPlotButton::BtnPrintALL: {
+      const bool dialog = Button == TPlotButton::BtnPrintOne;
+      if (output_.PrintGraph(GF.Graph, dialog, PlotFileName(".PDF"))) return true;
+      send("Error sending plot to printer.");
+      PlotsSuccessful = false;
+      return false;
+    }
+    case TPlotButton::BtnWmfOne:
+    case TPlotButton::BtnBmpOne: {
+      const bool wmf = Button == TPlotButton::BtnWmfOne;
+      const std::string F = PlotFileName(wmf ? ".WMF" : ".BMP");
+      const std::string kind = wmf ? "WMF" : "BMP";
+      if (output_.WriteGraphFile(GF.Graph, wmf ? TGraphFileKind::WMF : TGraphFileKind::BMP, F)) {
+        send(kind + " format file created: " + F);
+        return true;
+      }
+      send("Error creating " + kind + " format file: " + F);
+      PlotsSuccessful = false;
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
+void TPltFrame::BtnOnePlotClick(TPlotButton Sender) {
+  if (Sender != TPlotButton::BtnPrintOne && Sender != TPlotButton::BtnWmfOne && Sender != TPlotButton::BtnBmpOne) {
+    return;
+  }
+  // Never a graph of a slot without arrays, nor of a label without a type.
+  if (!CanSendCurrentPlot()) return;
+  sendgraph(Sender);
+}
+
+void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
+  if (runactive_) return;
+  switch (Sender) {
+    case TPlotButton::BtnPrintALL: PlotFileType = TMyPlotFileType::pftPrint; break;
+    case TPlotButton::BtnWmfAll: PlotFileType = TMyPlotFileType::pftWMF; break;
+    case TPlotButton::BtnBmpAll: PlotFileType = TMyPlotFileType::pftBMP; break;
+    case TPlotButton::BtnWmfBmp: PlotFileType = TMyPlotFileType::pftWmfBmp; break;
+    default: PlotFileType = TMyPlotFileType::pftUndefined; break;
+  }
+  WmfBmp_WmfDone = false;
+  // A lake without loaded graphs (no outlook table, a failed load) has
+  // nothing to write: the run is over at once, and it did not succeed.
+  if (!Loaded()) {
+    PlotsSuccessful = false;
+    if (PlotFileType == TMyPlotFileType::pftWmfBmp) global_.FinishedProcessingPlot = true;
+    return;
+  }
+  SaveDataType = EntryDataType(Controls.DataTypeIndex);
+  Controls.DataTypeIndex = 0;
+  showselected();
+  runactive_ = true;
+  timer_.Start(PlotTimerInterval);
+}
+
+void TPltFrame::PlotTimerTimer() {
+  timer_.Stop();
+  if (!runactive_) return;
+  const TDataType dt = EntryDataType(Controls.DataTypeIndex);
+  if (dt != TDataType::undefinedDT) {
+    send(basin::status::compose(basin::status::Kind::statusbar,
+                                "Creating graphics file for " + DataTypeString(dt, lakedir_)));
+    bool ok = true;
+    switch (PlotFileType) {
+      case TMyPlotFileType::pftPrint: ok = sendgraph(TPlotButton::BtnPrintALL); break;
+      case TMyPlotFileType::pftWMF: sendgraph(TPlotButton::BtnWmfOne); break;
+      case TMyPlotFileType::pftBMP: sendgraph(TPlotButton::BtnBmpOne); break;
+      case TMyPlotFileType::pftWmfBmp:
+        sendgraph(WmfBmp_WmfDone ? TPlotButton::BtnBmpOne : TPlotButton::BtnWmfOne);
+        break;
+      default: break;
+    }
+    // A printer that fails stops the run where it stands.
+    if (!ok) {
+      runactive_ = false;
+      return;
+    }
+  }
+  if (Controls.DataTypeIndex + 1 < static_cast<int>(Controls.DataTypes.size())) {
+    ++Controls.DataTypeIndex;
+    showselected();
+    timer_.Start(PlotTimerInterval);
+    return;
+  }
+  send(basin::status::compose(basin::status::Kind::statusbar, " "));
+  if (PlotFileType == TMyPlotFileType::pftWmfBmp && !WmfBmp_WmfDone) {
+    WmfBmp_WmfDone = true;
+    Controls.DataTypeIndex = 0;
+    showselected();
+    timer_.Start(PlotTimerInterval);
+    return;
+  }
+  endrun();
+}
+
+void TPltFrame::endrun() {
+  runactive_ = false;
+  if (PlotFileType == TMyPlotFileType::pftWmfBmp) global_.FinishedProcessingPlot = true;
+  Controls.DataTypeIndex = DataTypeToCBIndex(SaveDataType);
+  showselected();
+}
+
+void TPltFrame::Splitter1Moved(int LeftWidth) {
+  Controls.LeftPaneWidth = LeftWidth;
+  Controls.DataTypeWidth = LeftWidth - 10;
+  global_.GlobalCfgInfo.PlotLeftPaneWidth = LeftWidth;
+  global_.SaveCfgAtClose = true;
+}
+
+}  // namespace tarv

@@ -1,0 +1,84 @@
+#include "tarv/runtime/guithread.h"
+
+#include <chrono>
+#include <exception>
+
+namespace tarv {
+
+EventQueue::EventQueue() : owner_(std::this_thread::get_id()) {}
+
+bool EventQueue::isguithread() const { return std::this_thread::get_id() == owner_; }
+
+void EventQueue::invoke(const std::function<void()>& fn) {
+  if (isguithread()) {
+    fn();
+    return;
+  }
+  // The caller's stack holds the state: invoke does not return before the
+  // queued call has run and let go of it.
+  struct Pending {
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    std::exception_ptr error;
+  } pending;
+  post([&fn, &pending] {
+    std::exception_ptr error;
+    try {
+      fn();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> g(pending.lock);
+    pending.error = error;
+    pending.done = true;
+    pending.ran.notify_one();
+  });
+  std::unique_lock<std::mutex> g(pending.lock);
+  pending.ran.wait(g, [&] { return pending.done; });
+  if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void EventQueue::post(std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    calls_.push_back(std::move(fn));
+  }
+  queued_.notify_all();
+}
+
+bool EventQueue::runone(std::unique_lock<std::mutex>& lock) {
+  if (calls_.empty()) return false;
+  std::function<void()> call = std::move(calls_.front());
+  calls_.pop_front();
+  lock.unlock();
+  call();
+  lock.lock();
+  return true;
+}
+
+void EventQueue::processevents() {
+  // Only what is queued now: a call that queues another does not keep this
+  // loop going for ever.
+  std::unique_lock<std::mutex> g(lock_);
+  for (std::size_t n = calls_.size(); n > 0 && runone(g); --n) {
+  }
+}
+
+void EventQueue::rununtil(const std::function<bool()>& done) {
+  std::unique_lock<std::mutex> g(lock_);
+  for (;;) {
+    g.unlock();
+    const bool finished = done();
+    g.lock();
+    if (finished) return;
+    if (!runone(g)) {
+      // A condition may change in another thread without a queued call.
+      queued_.wait_for(g, std::chrono::milliseconds(5));
+    }
+  }
+}
+
+void EventQueue::wake() { queued_.notify_all(); }
+
+}  // namespace tarv

@@ -1,0 +1,111 @@
+#include "tarv/runtime/statuschannel.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace tarv {
+
+namespace status = basin::status;
+
+std::string captionfor(std::string_view argument) {
+  if (argument.empty()) return "Vorne Tarv";
+  return "Vorne Tarv - " + std::string(argument);
+}
+
+bool progressposition(std::string_view argument, int& position) {
+  while (!argument.empty() && argument.front() == ' ') argument.remove_prefix(1);
+  if (!argument.empty() && argument.front() == '+') argument.remove_prefix(1);
+  if (argument.empty()) return false;
+  std::int32_t n = 0;
+  const char* end = argument.data() + argument.size();
+  const auto [p, ec] = std::from_chars(argument.data(), end, n);
+  if (ec != std::errc() || p != end) return false;
+  position = n < 0 ? 0 : (n > 100 ? 100 : static_cast<int>(n));
+  return true;
+}
+
+StatusDispatcher::StatusDispatcher(StatusView& view, Dialogs& dialogs, GuiThread* gui)
+    : view_(view), dialogs_(dialogs), gui_(gui) {}
+
+void StatusDispatcher::EBHiddenChange(std::string_view TheText) {
+  try {
+    // The log, status bar and progress bar repaint while a long library
+    // routine is sending.
+    if (gui_) gui_->processevents();
+    execute(TheText);
+    if (gui_) gui_->processevents();
+  } catch (...) {
+    try {
+      dialogs_.message("Exception in EBHiddenChange routine");
+    } catch (...) {
+    }
+  }
+}
+
+void StatusDispatcher::setlastline(std::string_view line) {
+  if (view_.loglinecount() == 0) {
+    view_.appendlogline(line);
+  } else {
+    view_.replacelastlogline(line);
+  }
+}
+
+void StatusDispatcher::execute(std::string_view text) {
+  const status::Message m = status::parse(text);
+  const std::string_view arg = m.rest.substr(0, maxstatusargument);
+  switch (m.kind) {
+    case status::Kind::plain:
+      view_.appendlogline(text);
+      break;
+    case status::Kind::replaceline:
+      setlastline(arg);
+      break;
+    case status::Kind::dropline:
+      if (view_.loglinecount() >= 2) view_.deletelastlogline();
+      setlastline(arg);
+      break;
+    case status::Kind::progress: {
+      int position = 0;
+      if (progressposition(arg, position)) view_.setprogress(position);
+      break;
+    }
+    case status::Kind::errordialog:
+      dialogs_.error(arg);
+      break;
+    case status::Kind::caption:
+      view_.setcaption(captionfor(arg));
+      break;
+    case status::Kind::statusbar:
+      view_.setstatustext(arg);
+      break;
+    case status::Kind::lakeprocessing:
+    case status::Kind::lakedone:
+    case status::Kind::lakefailed:
+    case status::Kind::inert:
+    case status::Kind::unknown:
+      break;
+  }
+}
+
+std::string_view trimmedstatus(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+void forecaststatus(std::string_view text, const LakeMarkHandler& onlake,
+                    StatusDispatcher& dispatcher) {
+  const std::string_view trimmed = trimmedstatus(text);
+  const status::Message m = status::parse(trimmed);
+  switch (m.kind) {
+    case status::Kind::lakeprocessing:
+    case status::Kind::lakedone:
+    case status::Kind::lakefailed:
+      if (onlake) onlake(m.kind, m.rest.substr(0, maxstatusargument));
+      return;
+    default:
+      dispatcher.EBHiddenChange(trimmed);
+  }
+}
+
+}  // namespace tarv

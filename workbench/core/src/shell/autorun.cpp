@@ -1,0 +1,132 @@
+#include "tarv/shell/autorun.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+#include "common/textcase.h"
+
+namespace tarv {
+
+namespace {
+
+// The order of the passes for "ALL".
+constexpr std::array<std::string_view, 8> PlotOrder = {"ALL", "SUP", "MIC", "HUR",
+                                                        "GEO", "STC", "ERI", "ONT"};
+
+// The positive number of milliseconds in TARV_AUTORUN_INTERVAL_MS; 0 when
+// it is unset or not such a number.
+int intervaloverride() {
+  const char* v = std::getenv("TARV_AUTORUN_INTERVAL_MS");
+  if (v == nullptr) return 0;
+  std::string_view s(v);
+  int n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n <= 0) return 0;
+  return n;
+}
+
+}  // namespace
+
+int autoruninterval() {
+  int n = intervaloverride();
+  return n > 0 ? n : AutoRunIntervalMs;
+}
+
+int autocloseinterval() {
+  int n = intervaloverride();
+  return (n > 0 && n < AutoCloseIntervalMs) ? n : AutoCloseIntervalMs;
+}
+
+TAutoRun::TAutoRun(TMyGlobal& global, AutoPages& pages, Dialogs& dialogs, const TStartup& start)
+    : g_(global),
+      pages_(pages),
+      dialogs_(dialogs),
+      AutoStn_(start.Cmd.AutoStn),
+      AutoFcst_(start.Cmd.AutoFcst),
+      AutoPlot_(start.Cmd.AutoPlot),
+      PauseOnError_(start.Cmd.PauseOnError),
+      LakeToAutoPlot_(start.Cmd.LakeToAutoPlot),
+      LakePlottingNow_(start.LakePlottingNow) {}
+
+bool TAutoRun::AllFinished() const {
+  return g_.FinishedProcessingStn && g_.FinishedProcessingFcst && g_.FinishedProcessingPlot;
+}
+
+TAutoRun::TickResult TAutoRun::Tick() {
+  pages_.ProcessMessages();
+  if (!AllFinished()) return TickResult::waiting;
+  if (!pages_.StationDataSucceeded() || !pages_.ForecastSucceeded() || !pages_.PlotsSucceeded()) {
+    OkToContinue_ = false;
+  }
+  if (AutoStn_) {
+    AutoStn_ = false;
+    g_.FinishedProcessingStn = false;
+    if (OkToContinue_) {
+      pages_.StartStationData();
+    } else {
+      g_.FinishedProcessingStn = true;
+    }
+    return TickResult::stepstarted;
+  }
+  if (AutoFcst_) {
+    AutoFcst_ = false;
+    g_.FinishedProcessingFcst = false;
+    if (OkToContinue_) {
+      pages_.StartForecast();
+    } else {
+      g_.FinishedProcessingFcst = true;
+    }
+    return TickResult::stepstarted;
+  }
+  if (AutoPlot_) {
+    AutoPlot_ = false;
+    if (detail::sametextnocase(LakeToAutoPlot_, "ALL")) {
+      AutoPlot_ = true;
+      for (std::size_t i = 0; i + 1 < PlotOrder.size(); ++i) {
+        if (detail::sametextnocase(LakePlottingNow_, PlotOrder[i])) {
+          LakePlottingNow_ = std::string(PlotOrder[i + 1]);
+          break;
+        }
+      }
+      if (LakePlottingNow_ == "ONT") AutoPlot_ = false;
+    }
+    g_.FinishedProcessingPlot = false;
+    if (OkToContinue_) {
+      if (!pages_.StartPlots(LakePlottingNow_)) {
+        // No plot page: this pass counts as finished and the chain goes on,
+        // but the plots asked for were not made.
+        g_.FinishedProcessingPlot = true;
+        StepFailed_ = true;
+      }
+    } else {
+      g_.FinishedProcessingPlot = true;
+    }
+    return TickResult::stepstarted;
+  }
+  return TickResult::closing;
+}
+
+bool TAutoRun::CloseTick() {
+  if (Closed_) return true;
+  if (!AllFinished()) return false;
+  if (PauseOnError_ && g_.ErrorCondition) dialogs_.message(PauseErrorMessage);
+  ExitCode_ = ExitCode();
+  Closed_ = true;
+  pages_.Close();
+  return true;
+}
+
+int TAutoRun::ExitCode() const {
+  if (Closed_) return ExitCode_;
+  if (StepsLeft() || !AllFinished() || !OkToContinue_ || StepFailed_) return 1;
+  // The outcome of the last step, not yet looked at by a tick.
+  if (!pages_.StationDataSucceeded() || !pages_.ForecastSucceeded() || !pages_.PlotsSucceeded()) {
+    return 1;
+  }
+  return 0;
+}
+
+bool unattended(bool AutoRun, bool HasDisplay) { return noninteractive() || (AutoRun && !HasDisplay); }
+
+}  // namespace tarv

@@ -1,0 +1,299 @@
+#include "tarv/shell/mainform.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "basin/paths.h"
+#include "tarv/common/fcstutil.h"
+#include "common/textcase.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+namespace {
+
+bool isfile(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_regular_file(p, ec);
+}
+
+// The path made absolute against Cwd (the current directory when Cwd is
+// empty), without asking the file system anything else.
+fs::path absolutefrom(const fs::path& p, const fs::path& Cwd) {
+  if (p.is_absolute()) return p.lexically_normal();
+  if (!Cwd.empty()) return (Cwd / p).lexically_normal();
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  return ec ? p : a.lexically_normal();
+}
+
+constexpr std::array<std::string_view, 8> LakeWords = {"SUP", "MIC", "HUR", "GEO", "STC", "ERI", "ONT", "ALL"};
+
+}  // namespace
+
+// ---- Start --------------------------------------------------------------------------------------
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::path& Cwd) {
+  TCommandLine c;
+  for (const std::string& a : Args) {
+    if (!a.empty()) {
+      const fs::path p = absolutefrom(fs::path(a), Cwd);
+      if (isfile(p)) c.ConfigCandidate = p.string();
+    }
+    const std::string w = detail::uppercased(a);
+    if (w == "AUTOSTN") c.AutoStn = true;
+    if (w == "AUTOFCST") c.AutoFcst = true;
+    if (w == "AUTOPLOT") c.AutoPlot = true;
+    if (w == "PAUSEERROR") c.PauseOnError = true;
+    if (std::find(LakeWords.begin(), LakeWords.end(), w) != LakeWords.end()) c.LakeToAutoPlot = w;
+  }
+  return c;
+}
+
+fs::path DefaultConfigFile(const SettingsStore& Store) {
+  if (Store.file().empty()) return {};
+  return Store.file().parent_path() / DefaultConfigFileName;
+}
+
+TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
+                 const std::vector<std::string>& Args, const fs::path& Cwd) {
+  G.ErrorCondition = false;
+  G.OkToClose = true;
+  G.SaveCfgAtClose = true;
+  G.FinishedProcessingStn = true;
+  G.FinishedProcessingFcst = true;
+  G.FinishedProcessingPlot = true;
+
+  TStartup s;
+  // Until a configuration is read, every setting has its default (a first
+  // start without any configuration draws white graphs, not black ones).
+  CfgFile.ReadDefaults(G.GlobalCfgInfo);
+  // The file named in the store.
+  if (const std::string named = registeredconfigfile(Store); !named.empty()) {
+    const std::string path = absolutefrom(fs::path(named), Cwd).string();
+    G.ConfigFileName = path;
+    CfgFile.ReadCfgFile(path, G.GlobalCfgInfo);
+  }
+  if (Args.empty()) return s;
+
+  s.HasArgs = true;
+  s.Cmd = ParseCommandLine(Args, Cwd);
+  if (s.Cmd.AutoPlot) {
+    if (s.Cmd.LakeToAutoPlot == "zzz") {
+      s.Cmd.LakeToAutoPlot = FcstUtil::FullLakeNameToLakeName3(G.GlobalCfgInfo.PlotInfo.LakeName);
+    }
+    s.LakePlottingNow = s.Cmd.LakeToAutoPlot;
+  }
+  if (s.Cmd.ConfigCandidate.empty()) {
+    if (!s.Cmd.AutoRun()) Dlgs.message(NoConfigFileMessage);
+    G.SaveCfgAtClose = false;
+    s.CloseAtOnce = true;
+    return s;
+  }
+  try {
+    CfgFile.ReadCfgFile(s.Cmd.ConfigCandidate, G.GlobalCfgInfo);
+  } catch (...) {
+    // Nothing of the failed reading is used; the window closes.
+    G.SaveCfgAtClose = false;
+    s.CloseAtOnce = true;
+    return s;
+  }
+  G.ConfigFileName = s.Cmd.ConfigCandidate;
+  G.SaveCfgAtClose = false;
+  return s;
+}
+
+// ---- Placement ----------------------------------------------------------------------------------
+
+TPlacement PlacementFromCfg(const TMyCfgInfo& Cfg) {
+  TPlacement p;
+  p.Left = Cfg.MainWinPosLeft;
+  p.Top = Cfg.MainWinPosTop;
+  p.Width = std::max(Cfg.MainWinWidth, MainMinWidth);
+  p.Height = std::max(Cfg.MainWinHeight, MainMinHeight);
+  p.State = Cfg.MainWinState;
+  p.StatusBarWidth = Cfg.StatusBarMsgWidth > 0 ? Cfg.StatusBarMsgWidth : 0;
+  const bool within = Cfg.TopPanelHeight >= PageAreaMinHeight && Cfg.TopPanelHeight <= PageAreaMaxHeight;
+  p.TopPanelHeight = within ? Cfg.TopPanelHeight : 0;
+  return p;
+}
+
+void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin) {
+  Cfg.MainWinPosLeft = P.Left;
+  Cfg.MainWinPosTop = P.Top;
+  Cfg.MainWinWidth = P.Width;
+  Cfg.MainWinHeight = P.Height;
+  Cfg.MainWinState = P.State;
+  Cfg.MainActiveWindow = ActiveWin;
+  Cfg.StatusBarMsgWidth = P.StatusBarWidth;
+  Cfg.TopPanelHeight = P.TopPanelHeight;
+}
+
+std::int32_t Splitter1Moved(TMyGlobal& G, std::int32_t PanelHeight) {
+  const std::int32_t h = std::max(PanelHeight, PageAreaMinHeight);
+  G.GlobalCfgInfo.TopPanelHeight = h;
+  G.SaveCfgAtClose = true;
+  return h;
+}
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+std::string_view WorkerRefusal(TMyActiveWindow Starting, TMyActiveWindow Running) {
+  if (Starting == TMyActiveWindow::AWStation && Running == TMyActiveWindow::AWForecast) {
+    return StationWhileForecastMessage;
+  }
+  if (Starting == TMyActiveWindow::AWForecast && Running == TMyActiveWindow::AWStation) {
+    return ForecastWhileStationMessage;
+  }
+  return WorkerBusyMessage;
+}
+
+TPageShell::TPageShell(TMyGlobal& G, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log)
+    : G_(G), Dlgs_(Dlgs), Maker_(std::move(Maker)), Log_(std::move(Log)) {}
+
+TPageShell::~TPageShell() {
+  // The shown page first, then the kept ones; each page stops and waits for
+  // a worker that would still run.
+  pages_.clear();
+}
+
+TShellPage* TPageShell::Page(TMyActiveWindow Kind) const {
+  const auto it = pages_.find(Kind);
+  return it == pages_.end() ? nullptr : it->second.get();
+}
+
+void TPageShell::free(TMyActiveWindow Kind) {
+  const auto it = pages_.find(Kind);
+  if (it == pages_.end()) return;
+  if (it->second->RunFailed()) OkToContinue = false;
+  std::unique_ptr<TShellPage> page = std::move(it->second);
+  pages_.erase(it);
+  page.reset();
+}
+
+TShellPage* TPageShell::Load(TMyActiveWindow Kind) {
+  // Every other page is closed, or hidden and kept while its worker runs.
+  std::vector<TMyActiveWindow> others;
+  for (const auto& [k, p] : pages_) {
+    if (k != Kind) others.push_back(k);
+  }
+  for (TMyActiveWindow k : others) {
+    TShellPage* p = Page(k);
+    if (p == nullptr) continue;
+    p->ExitPage();
+    p->SetVisible(false);
+    if (!p->WorkerRunning()) free(k);
+  }
+  active_ = Kind;
+  if (Kind == TMyActiveWindow::AWNone) return nullptr;
+
+  TShellPage* page = Page(Kind);
+  if (page == nullptr) {
+    std::unique_ptr<TShellPage> made = Maker_ ? Maker_(Kind) : nullptr;
+    if (!made) return nullptr;
+    if (!made->GoodToGo()) {
+      made.reset();
+      if (Log_) Log_(std::string(PlotFormNotShown));
+      return nullptr;
+    }
+    page = made.get();
+    pages_[Kind] = std::move(made);
+  }
+  page->SetVisible(true);
+  return page;
+}
+
+TMyActiveWindow TPageShell::RunningWorker() const {
+  for (const auto& [k, p] : pages_) {
+    if (p->WorkerRunning()) return k;
+  }
+  return TMyActiveWindow::AWNone;
+}
+
+bool TPageShell::MayStartWorker(TMyActiveWindow Kind) {
+  for (const auto& [k, p] : pages_) {
+    if (k != Kind && p->WorkerRunning()) {
+      Dlgs_.message(WorkerRefusal(Kind, k));
+      return false;
+    }
+  }
+  return true;
+}
+
+void TPageShell::StopWorkers() {
+  for (const auto& [k, p] : pages_) {
+    if (p->WorkerRunning()) p->StopWorker();
+  }
+}
+
+void TPageShell::Reap() {
+  std::vector<TMyActiveWindow> done;
+  for (const auto& [k, p] : pages_) {
+    if (k != active_ && !p->WorkerRunning()) done.push_back(k);
+  }
+  for (TMyActiveWindow k : done) free(k);
+}
+
+void TPageShell::ExitPages() {
+  for (const auto& [k, p] : pages_) p->ExitPage();
+}
+
+void TPageShell::NewCfgInfo() {
+  for (const auto& [k, p] : pages_) p->NewCfgInfo();
+}
+
+bool TPageShell::CloseAll() {
+  std::vector<TMyActiveWindow> idle;
+  for (const auto& [k, p] : pages_) {
+    if (!p->WorkerRunning()) idle.push_back(k);
+  }
+  for (TMyActiveWindow k : idle) free(k);
+  return pages_.empty();
+}
+
+// ---- Close --------------------------------------------------------------------------------------
+
+TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning) {
+  if (!AutoRun && !OkToClose) return TCloseAction::Refuse;
+  return WorkerRunning ? TCloseAction::StopAndWait : TCloseAction::Close;
+}
+
+bool SaveAtClose(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store) {
+  if (!G.SaveCfgAtClose) return false;
+  const fs::path fallback = DefaultConfigFile(Store);
+  bool ok = !fallback.empty() && registerconfigfile(Store, G.ConfigFileName, fallback.parent_path());
+  if (G.ConfigFileName.empty()) return false;
+  // The user's configuration folder may not exist yet.
+  std::error_code ec;
+  const fs::path folder = fs::path(G.ConfigFileName).parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  ok = CfgFile.WriteCfgFile(G.ConfigFileName, G.GlobalCfgInfo) && ok;
+  return ok;
+}
+
+fs::path ConfigFolder(const std::string& ConfigFileName, const SettingsStore& Store) {
+  if (!ConfigFileName.empty()) return fs::path(ConfigFileName).parent_path();
+  const fs::path d = DefaultConfigFile(Store);
+  return d.empty() ? fs::path() : d.parent_path();
+}
+
+bool WriteLogFile(TMyGlobal& G, const SettingsStore& Store, const std::vector<std::string>& Lines) {
+  const fs::path folder = ConfigFolder(G.ConfigFileName, Store);
+  if (folder.empty()) return false;
+  G.LogFileName = (folder / LogFileTxtName).string();
+  std::string text;
+  for (const std::string& l : Lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return basin::paths::replacefile(G.LogFileName, text);
+}
+
+fs::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store) {
+  const fs::path folder = ConfigFolder(ConfigFileName, Store);
+  return folder.empty() ? fs::path() : folder / LogPdfName;
+}
+
+}  // namespace tarv

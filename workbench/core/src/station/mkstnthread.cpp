@@ -1,0 +1,316 @@
+// The station-file worker: sources, sorting into lakes, per-lake archives.
+#include "tarv/station/mkstnthread.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/archive.h"
+#include "basin/paths.h"
+#include "basin/status.h"
+#include "basin/vorneutil_text.h"
+#include "tarv/common/myutils.h"
+
+namespace tarv {
+
+namespace fs = std::filesystem;
+namespace st = basin::status;
+
+namespace {
+
+// A directory of the inputs with exactly one trailing separator ("\" is
+// taken as a separator).
+std::string dirwithslash(std::string_view dir) {
+  return basin::paths::posix(StripTrailingSlash(dir)) + "/";
+}
+
+// The existing file for a name the run builds, found regardless of case.
+fs::path existing(const std::string& dir, const std::string& name) {
+  return basin::paths::resolve(basin::paths::join(dir, name));
+}
+
+void removeifthere(const fs::path& p) {
+  std::error_code ec;
+  if (fs::is_regular_file(p, ec)) fs::remove(p, ec);
+}
+
+// The first line of a file, without its line end; false when it cannot be read.
+bool firstline(const fs::path& p, std::string& line) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in || !std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox) {
+  static constexpr float boxes[7][4] = {
+      {45.0f, 51.5f, -94.0f, -79.5f}, {40.0f, 47.5f, -91.5f, -83.0f},
+      {41.0f, 48.5f, -86.0f, -78.5f}, {41.0f, 48.5f, -86.0f, -78.0f},
+      {41.0f, 44.5f, -84.0f, -80.0f}, {40.0f, 45.0f, -86.0f, -77.5f},
+      {41.0f, 46.0f, -81.0f, -73.5f},
+  };
+  for (int l = 1; l <= 7; ++l) {
+    LatBox[l][1] = boxes[l - 1][0];
+    LatBox[l][2] = boxes[l - 1][1];
+    LongBox[l][1] = boxes[l - 1][2];
+    LongBox[l][2] = boxes[l - 1][3];
+  }
+}
+
+TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs,
+                           GuiThread* gui, FtpDownload download)
+    : info_(info),
+      send_(std::move(send)),
+      dialogs_(dialogs),
+      gui_(gui),
+      download_(std::move(download)) {
+  destdir_ = dirwithslash(info_.EBDestDirText);
+}
+
+void TMkStnThread::OnGuiThread(const std::function<void()>& fn) {
+  if (gui_) {
+    gui_->invoke(fn);
+  } else {
+    fn();
+  }
+}
+
+bool TMkStnThread::StopCheck() {
+  if (terminated_ && terminated_->load()) {
+    TellUserCancelled();
+    return true;
+  }
+  return false;
+}
+
+bool TMkStnThread::InsideTheBox(int LkNum, double Lat, double Long) const {
+  return info_.LatBox[LkNum][1] <= Lat && Lat <= info_.LatBox[LkNum][2] &&
+         info_.LongBox[LkNum][1] <= Long && Long <= info_.LongBox[LkNum][2];
+}
+
+std::vector<std::string> TMkStnThread::BuildListOfExistingStations(const fs::path& FilePath,
+                                                                   bool DoEvap, bool DoRun) const {
+  std::vector<std::string> list;
+  if (DoRun) list = basin::paths::listfiles(FilePath, "M*.STN");
+  if (DoEvap) {
+    const auto e = basin::paths::listfiles(FilePath, "E*.STN");
+    list.insert(list.end(), e.begin(), e.end());
+  }
+  return list;
+}
+
+bool TMkStnThread::CopyStationFilesToDestDir() {
+  const std::string src = dirwithslash(info_.EBStnDirText);
+  if (basin::paths::samefile(src, destdir_)) {
+    if (!info_.DeleteStns) return true;
+    Answer a = Answer::no;
+    OnGuiThread([&] {
+      a = dialogs_.yesno(
+          "You've specified the station source directory and the\r"
+          "station destination directory to be the same.  You've\r"
+          "also specified that the station files are to be deleted\r"
+          "after creating the archive file(s).  This will result in\r"
+          "your original station files being deleted.  Is this what\r"
+          "you want?",
+          Answer::no);
+    });
+    return a != Answer::no;
+  }
+  bool ok = true;
+  for (const char* pattern : {"M*.STN", "E*.STN"}) {
+    for (const std::string& name : basin::paths::listfiles(src, pattern)) {
+      if (!MyCopyFile(src + name, existing(destdir_, name).string())) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) break;
+  }
+  if (!ok) {
+    OnGuiThread([&] {
+      dialogs_.error("Error while attempting to copy station files from\r" + src + " to " +
+                     destdir_);
+    });
+  }
+  return ok;
+}
+
+fs::path TMkStnThread::ArchiveDir(int LkNum) const {
+  return info_.ZipInLakeDir ? fs::path(dirwithslash(info_.Lake_Path[LkNum])) : fs::path(destdir_);
+}
+
+bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
+  const std::size_t n = StationList.size();
+  int counter = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (StopCheck()) return false;
+    if (++counter > 15) {
+      Send(st::compose(st::Kind::progress, std::to_string(i * 100 / n)));
+      counter = 0;
+    }
+    const std::string S = vorneutil::capsof(StationList[i]);
+    const StationEntry entry{existing(destdir_, S), S};
+    const bool evap = S.starts_with('E');
+    const bool run = S.starts_with('M');
+    auto add = [&](int l) {
+      if (evap && info_.ProcessList[l][0]) EList_[l].push_back(entry);
+      if (run && info_.ProcessList[l][1]) MList_[l].push_back(entry);
+    };
+    if (S.size() > 1 && S[1] == 'S') {
+      for (int l = 1; l <= 7; ++l) add(l);
+      continue;
+    }
+    std::string header;
+    const auto pos = firstline(entry.File, header) ? ReadStationPosition(header) : std::nullopt;
+    if (!pos) {
+      Send("Error reading header info from file " + S);
+      return false;
+    }
+    for (int l = 1; l <= 7; ++l) {
+      if (InsideTheBox(l, pos->Lat, pos->Long)) add(l);
+    }
+  }
+  return true;
+}
+
+bool TMkStnThread::BuildArchives() {
+  Send(st::compose(st::Kind::progress, "000"));
+  Send(st::compose(st::Kind::statusbar, "Building the archives "));
+  Send("Sorting the station files by lake into archives...");
+  int total = 0;
+  for (int l = 1; l <= 7; ++l) total += info_.ProcessList[l][0] + info_.ProcessList[l][1];
+  int done = 0;
+  for (int l = 1; l <= 7; ++l) {
+    if (StopCheck()) return false;
+    const fs::path dir = ArchiveDir(l);
+    for (int model = 0; model <= 1; ++model) {
+      if (!info_.ProcessList[l][model]) continue;
+      Send(st::compose(st::Kind::progress, std::to_string(done * 100 / total)));
+      ++done;
+      const auto& list = model == 0 ? EList_[l] : MList_[l];
+      if (list.empty()) continue;
+      const fs::path zip = dir / ((model == 0 ? "EVP" : "RUN") + std::string(LakeCode[l]) + ".ZIP");
+      archive::Archive a;
+      bool ok = a.open(zip, archive::Mode::openorcreate);
+      for (const StationEntry& e : list) ok = ok && a.add(e.File, e.Entry);
+      ok = ok && a.close();
+      if (!ok) {
+        Send("ERROR!! Problem while trying to add station file to " + zip.string());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
+  terminated_ = &terminated;
+  ReturnFlag_ = false;
+  for (int l = 1; l <= 7; ++l) {
+    EList_[l].clear();
+    MList_[l].clear();
+  }
+  const StopRequested stop = [this] { return terminated_->load(); };
+  const TStationFileSrc src = info_.FileSrc;
+  const bool UseAFile = src == TStationFileSrc::FSMCCFile || src == TStationFileSrc::FSFTP;
+  if (StopCheck()) return;
+  // Never the file system's root for want of a destination.
+  if (vorneutil::trimmed(info_.EBDestDirText).empty()) {
+    Send(st::compose(st::Kind::errordialog, "No destination directory for the station files."));
+    return;
+  }
+
+  if (src == TStationFileSrc::FSFTP) {
+    Send("Retrieving file(s) via FTP...");
+    FileToProcess_ = basin::paths::posix(info_.FtpInfo.SaveAs);
+    if (!download_) {
+      Send("Invalid information for FTP connection");
+      return;
+    }
+    if (!download_(info_, send_, stop)) return;
+    if (StopCheck()) return;
+  }
+  if (src == TStationFileSrc::FSMCCFile) {
+    Send("Processing MCC-format file...");
+    FileToProcess_ = basin::paths::posix(vorneutil::trimmed(info_.EBFileText));
+    if (!basin::paths::isfile(FileToProcess_)) {
+      Send(st::compose(st::Kind::errordialog, "The input file you specified does not exist!"));
+      return;
+    }
+    FileToProcess_ = basin::paths::resolve(FileToProcess_).string();
+    if (StopCheck()) return;
+  }
+
+  if (info_.ClearDestDir) {
+    Send("Clearing station file destination directory...");
+    MyDeleteFiles(destdir_ + "E*.STN");
+    MyDeleteFiles(destdir_ + "M*.STN");
+  }
+
+  if (UseAFile) {
+    Send("Creating new station files...");
+    const StationFileJob job{FileToProcess_, destdir_, info_.DoEvapStns, info_.DoRunStns};
+    const ConversionResult r = CreateStationFiles(job, send_, stop);
+    if (r == ConversionResult::Failed) Send("The input file yielded no station files.");
+    if (r != ConversionResult::Done) return;
+  } else {
+    Send("Copying station files...");
+    if (!CopyStationFilesToDestDir()) return;
+  }
+
+  if (StopCheck()) return;
+  Send(st::compose(st::Kind::progress, "0"));
+  Send(st::compose(st::Kind::statusbar, "Station files are ready "));
+  const std::vector<std::string> StationList = BuildListOfExistingStations(
+      src == TStationFileSrc::FSExistingFiles ? fs::path(dirwithslash(info_.EBStnDirText))
+                                              : fs::path(destdir_),
+      info_.DoEvapStns, info_.DoRunStns);
+  if (StopCheck()) return;
+
+  if (StationList.empty()) {
+    Send(src == TStationFileSrc::FSExistingFiles ? "There were no station files to process."
+                                                 : "The input file yielded no station files.");
+    Send(st::compose(st::Kind::statusbar, "Choose options and press Go."));
+    return;
+  }
+
+  if (StopCheck()) return;
+  Send(st::compose(st::Kind::caption, "Building Archive Files"));
+  Send(st::compose(st::Kind::progress, "000"));
+  Send(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
+
+  for (int l = 1; l <= 7; ++l) {
+    const std::string dir = ArchiveDir(l).string();
+    if (info_.ProcessList[l][0])
+      removeifthere(existing(dir, "EVP" + std::string(LakeCode[l]) + ".ZIP"));
+    if (info_.ProcessList[l][1])
+      removeifthere(existing(dir, "RUN" + std::string(LakeCode[l]) + ".ZIP"));
+  }
+
+  if (StopCheck()) return;
+  if (!SortIntoLakes(StationList) || !BuildArchives()) return;
+
+  Send(st::compose(st::Kind::progress, "100"));
+  Send(st::compose(st::Kind::statusbar, " "));
+  if (StopCheck()) return;
+  Send(st::compose(st::Kind::caption, "  "));
+
+  if (info_.DeleteStns) {
+    Send(st::compose(st::Kind::statusbar, "Clearing station files"));
+    Send("Clearing station files...");
+    const std::size_t n = StationList.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t p = i * 100 / n;
+      if (p % 10 == 0) Send(st::compose(st::Kind::progress, std::to_string(p)));
+      removeifthere(existing(destdir_, vorneutil::capsof(StationList[i])));
+    }
+  }
+
+  if (StopCheck()) return;
+  ReturnFlag_ = true;
+}
+
+}  // namespace tarv

@@ -1,0 +1,639 @@
+#include "tarv/station/stationframe.h"
+
+#include <system_error>
+#include <utility>
+
+#include "basin/paths.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/station/ftpdownload.h"
+#include "tarv/station/mkstnthread.h"
+#include "tarv/common/myutils.h"
+#include "tarv/station/provdatathread.h"
+#include "common/textcase.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+namespace {
+
+const std::string LineOf54(54, '=');
+const std::string DestinationError =
+    "The directory specified as the location for\rthe destination files does'nt exist and I "
+    "was\runable to create it. Please set it to a valid\rlocation. (On page \"Destinations\")";
+
+// The text as a path on this file system ("\" read as a separator).
+fs::path onfs(std::string_view text) { return fs::path(basin::paths::posix(text)); }
+
+bool isdir(std::string_view text) {
+  if (text.empty()) return false;
+  std::error_code ec;
+  return fs::is_directory(onfs(text), ec);
+}
+
+// The directory part of a file's path, with its separator; empty when the
+// path names no directory.
+std::string directorypart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+// A directory text with exactly one trailing separator; empty stays empty.
+std::string withseparator(std::string_view dir) {
+  if (dir.empty()) return {};
+  return StripTrailingSlash(dir) + "/";
+}
+
+// Creates the directory with every missing parent; true when it exists afterwards.
+bool makedirectory(std::string_view dir) {
+  if (dir.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(onfs(dir), ec);
+  return isdir(dir);
+}
+
+std::string trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// A file in a lake directory: the entry without its trailing separator,
+// then the name.
+fs::path inlake(std::string_view lakedir, std::string_view name) {
+  return onfs(StripTrailingSlash(trimmed(lakedir)) + "/" + std::string(name));
+}
+
+}  // namespace
+
+bool HasLakeDirEntry(std::string_view dir) {
+  return dir.find_first_not_of(" \\/") != std::string_view::npos;
+}
+
+TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
+  return [creds = std::move(CredentialsFile)](const TMakeStnInfo& info, std::int32_t EditBoxHandle,
+                                              Dialogs& dialogs, GuiThread& gui,
+                                              const std::atomic<bool>& terminated) {
+    TMkStnThread t(
+        info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); }, dialogs,
+        &gui, FtpDownloadSource(creds));
+    t.Execute(terminated);
+    return t.ReturnFlag();
+  };
+}
+
+TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk) {
+  return [&drosk](const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
+                  const std::atomic<bool>& terminated) {
+    TProvDataThread t(
+        info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); },
+        EditBoxHandle, drosk);
+    t.Execute(terminated);
+    return t.ReturnFlag();
+  };
+}
+
+TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
+  // Drosk is bound afresh for each run, from the program's library folder.
+  auto provisional = [](const TAddPrvDataInfo& info, std::int32_t EditBoxHandle,
+                        const std::atomic<bool>& terminated) {
+    OutsideLibraries drosk;
+    return ProvisionalDataStep(drosk)(info, EditBoxHandle, terminated);
+  };
+  return {StationFileStep(std::move(CredentialsFile)), provisional};
+}
+
+TStnFrame::TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
+                     StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages,
+                     fs::path CredentialsFile)
+    : g_(global),
+      host_(host),
+      dialogs_(dialogs),
+      gui_(gui),
+      steps_(std::move(steps)),
+      messages_(messages),
+      credentials_(std::move(CredentialsFile)),
+      box_(gui, dialogs, std::move(onstatus)),
+      worker_(gui) {
+  host_.SetStatusText("Choose options and press Go. [0]");
+  host_.ClearLog();
+  for (auto& p : ProcessList_) p = {false, false};
+  g_.OkToClose = true;
+  StationDataSuccessful_ = true;
+  DestDirWasChanged_ = false;
+  if (messages_ != nullptr) {
+    handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
+      if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
+    });
+    g_.StnFrameHandle = handle_;
+  }
+}
+
+TStnFrame::~TStnFrame() {
+  if (messages_ != nullptr) {
+    messages_->remove(handle_);
+    if (g_.StnFrameHandle == handle_) g_.StnFrameHandle = 0;
+  }
+  if (running_ != Step::None) {
+    // The page goes while a worker runs: the worker is stopped (its end
+    // handler no longer runs) and the run counts as ended without success.
+    g_.OkToClose = true;
+    g_.FinishedProcessingStn = true;
+  }
+}
+
+// ---- Configuration ------------------------------------------------------------
+
+TStationFileSrc TStnFrame::Source() const {
+  if (c_.RBUseFile) return TStationFileSrc::FSMCCFile;
+  if (c_.RBUseFtp) return TStationFileSrc::FSFTP;
+  return TStationFileSrc::FSExistingFiles;
+}
+
+void TStnFrame::RB_DataSource_Click(TStationFileSrc clicked) {
+  c_.EBStnDirEnabled = c_.StnDirBtnEnabled = false;
+  c_.EBFileEnabled = c_.FileBtnEnabled = false;
+  c_.BtnFtpOptEnabled = c_.LblFtpCfgEnabled = false;
+  c_.RBUseStn = clicked == TStationFileSrc::FSExistingFiles;
+  c_.RBUseFile = clicked == TStationFileSrc::FSMCCFile;
+  c_.RBUseFtp = clicked == TStationFileSrc::FSFTP;
+  switch (clicked) {
+    case TStationFileSrc::FSExistingFiles:
+      c_.EBStnDirEnabled = c_.StnDirBtnEnabled = true;
+      break;
+    case TStationFileSrc::FSMCCFile:
+      c_.EBFileEnabled = c_.FileBtnEnabled = true;
+      break;
+    case TStationFileSrc::FSFTP:
+      c_.BtnFtpOptEnabled = c_.LblFtpCfgEnabled = true;
+      break;
+  }
+  Changed();
+}
+
+void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
+  const TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
+    RB_DataSource_Click(TStationFileSrc::FSExistingFiles);
+  } else if (detail::sametextnocase(cfg.StnDatSrc, "mccfile")) {
+    RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+  } else if (detail::sametextnocase(cfg.StnDatSrc, "ftp")) {
+    RB_DataSource_Click(TStationFileSrc::FSFTP);
+  }
+  c_.EBStnDir = cfg.StnSrcDir;
+  c_.EBFile = cfg.StnMCCFile;
+  c_.EBDestDir = cfg.StnDestDir;
+  c_.RnOffChB = cfg.StnDoRun;
+  c_.EvapChB = cfg.StnDoEvap;
+  for (int i = 1; i <= 7; ++i) {
+    c_.LakeChB[i] = false;
+    c_.LakeChBEnabled[i] = false;
+    if (HasLakeDirEntry(cfg.LakeDirs[i]) && isdir(cfg.LakeDirs[i])) {
+      c_.LakeChBEnabled[i] = true;
+      c_.LakeChB[i] = cfg.StnDoLake[i];
+    }
+  }
+  c_.CBClearDestDir = cfg.StnClearDest;
+  c_.CBDelStn = cfg.DelStnFiles;
+  c_.CBProcess = cfg.AddToTarv;
+  c_.RBStationDir = detail::sametextnocase(cfg.ZipDestDir, "station");
+  c_.RBLakeDir = !c_.RBStationDir;
+  c_.LblFtpCfg = cfg.FTPInfoNow.CfgName;
+  DestDirWasChanged_ = false;
+  if (cfg.StnFormPageNum >= 0 && cfg.StnFormPageNum <= 4) {
+    c_.Page = static_cast<TStnPage>(cfg.StnFormPageNum);
+    c_.ActiveLabel = c_.Page;
+    if (c_.Page == TStnPage::Summary) UpdateTheSummaryPage();
+  }
+  Changed();
+}
+
+void TStnFrame::SyncGlobalCfgInfoWithVisible() {
+  TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  cfg.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
+  cfg.StnSrcDir = c_.EBStnDir;
+  cfg.StnMCCFile = c_.EBFile;
+  cfg.StnDestDir = c_.EBDestDir;
+  cfg.StnDoRun = c_.RnOffChB;
+  cfg.StnDoEvap = c_.EvapChB;
+  for (int i = 1; i <= 7; ++i) cfg.StnDoLake[i] = c_.LakeChB[i];
+  cfg.StnClearDest = c_.CBClearDestDir;
+  cfg.DelStnFiles = c_.CBDelStn;
+  cfg.AddToTarv = c_.CBProcess;
+  cfg.ZipDestDir = c_.RBStationDir ? "station" : "lakedir";
+  cfg.StnFormPageNum = static_cast<std::int32_t>(c_.Page);
+}
+
+void TStnFrame::WMNewCfgFile() {
+  SyncVisibleWithGlobalCfgInfo();
+  gui_.processevents();
+}
+
+void TStnFrame::UpdateTheSummaryPage() {
+  const TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
+    c_.SumDataSrcText1 = "Use existing files in...";
+    c_.SumDataSrcText2 = cfg.StnSrcDir;
+  } else if (detail::sametextnocase(cfg.StnDatSrc, "mccfile")) {
+    c_.SumDataSrcText1 = "Make station files from...";
+    c_.SumDataSrcText2 = cfg.StnMCCFile;
+  } else if (detail::sametextnocase(cfg.StnDatSrc, "ftp")) {
+    c_.SumDataSrcText1 = "Use FTP configuration...";
+    c_.SumDataSrcText2 = cfg.FTPInfoNow.CfgName;
+  }
+  std::string types;
+  if (cfg.StnDoRun) types = "Runoff model inputs ";
+  if (cfg.StnDoEvap) {
+    if (!types.empty()) types += "and ";
+    types += "Evap model inputs";
+  }
+  c_.SumDataTypeText = types.empty() ? "None selected" : types;
+  for (std::string& s : c_.SumLake) s.clear();
+  int next = 1;
+  for (int i = 1; i <= 7; ++i) {
+    if (cfg.StnDoLake[i]) c_.SumLake[next++] = std::string(LakeName10[static_cast<std::size_t>(i)]);
+  }
+  c_.SumDestText1 =
+      cfg.StnClearDest ? "Replace station files in directory" : "Add new station files to directory";
+  c_.SumDestText2 = cfg.StnDestDir;
+  c_.SumDestText3 = std::string("Building ZIP files in ") +
+                    (detail::sametextnocase(cfg.ZipDestDir, "station") ? "that same directory"
+                                                                       : "the lake directories");
+  c_.SumActionText1 = std::string("The individual station files will ") +
+                      (cfg.DelStnFiles ? "then be deleted." : "be preserved.");
+  c_.SumActionText2 = cfg.AddToTarv ? "Station data will be added to the databases."
+                                    : "Station data will NOT be added to databases.";
+}
+
+// ---- Control events --------------------------------------------------------------
+
+void TStnFrame::StnDirBtnClick() {
+  FileRequest request;
+  request.title = "Station Source Directory";
+  request.directory = c_.EBStnDir;
+  if (auto chosen = dialogs_.folder(request)) c_.EBStnDir = *chosen;
+  Changed();
+}
+
+void TStnFrame::FileBtnClick() {
+  FileRequest request;
+  request.title = "MCC-format file";
+  request.directory = directorypart(c_.EBFile);
+  request.filename = c_.EBFile;
+  if (auto chosen = dialogs_.openfile(request)) c_.EBFile = *chosen;
+  ChangeViaWin("File chosen=" + c_.EBFile);
+  Changed();
+}
+
+void TStnFrame::EBFileExit() {
+  std::error_code ec;
+  if (!c_.EBFile.empty() && fs::is_regular_file(onfs(c_.EBFile), ec)) return;
+  dialogs_.error("Invalid file specified for the MCC-format\rfile from which to extract station files.\r[" +
+                 c_.EBFile + "]");
+}
+
+void TStnFrame::BtnFtpOptClick() {
+  TFormFTP form(dialogs_, credentials_);
+  form.Open(g_.GlobalCfgInfo);
+  const bool ok = host_.ShowFtpDialog(form);
+  form.FormClose(ok);
+  if (ok) {
+    form.TakeBack(g_.GlobalCfgInfo);
+    std::string message;
+    if (!StoreFtpPasswords(credentials_, g_.GlobalCfgInfo, form.DeletedNames(), message)) {
+      dialogs_.error(message);
+    }
+    c_.LblFtpCfg = g_.GlobalCfgInfo.FTPInfoNow.CfgName;
+  }
+  Changed();
+}
+
+void TStnFrame::EBDestDirChange(std::string_view text) {
+  c_.EBDestDir = std::string(text);
+  DestDirWasChanged_ = true;
+}
+
+void TStnFrame::EBDestDirExit() {
+  if (!DestDirWasChanged_) return;
+  if (isdir(c_.EBDestDir)) return;
+  const Answer a = dialogs_.yesno(
+      "The directory you specified as the destination for \rstation files does not exist.  Do you "
+      "wish to create it?",
+      Answer::yes);
+  if (a == Answer::yes && !makedirectory(withseparator(c_.EBDestDir))) {
+    dialogs_.error("Invalid directory specified for the\rlocation of the station files.\r[" +
+                   c_.EBDestDir + "] does not\rexist and could not be created.");
+  }
+  DestDirWasChanged_ = false;
+  Changed();
+}
+
+void TStnFrame::DestDirBtnClick() {
+  FileRequest request;
+  request.title = "Destination Directory";
+  request.directory = c_.EBDestDir;
+  if (auto chosen = dialogs_.folder(request)) {
+    c_.EBDestDir = *chosen;
+    DestDirWasChanged_ = true;
+  }
+  Changed();
+}
+
+void TStnFrame::PageLabelClick(TStnPage page) {
+  SyncGlobalCfgInfoWithVisible();
+  c_.ActiveLabel = page;
+  if (page == TStnPage::Summary) UpdateTheSummaryPage();
+  c_.Page = page;
+  Changed();
+}
+
+// ---- The run ------------------------------------------------------------------------
+
+void TStnFrame::GoBtnClick() {
+  if (c_.GoBtnCaption == "Go") {
+    if (!host_.MayStartRun()) return;
+    StartRun();
+  } else if (c_.GoBtnCaption == "Stop") {
+    Stop();
+  }
+}
+
+void TStnFrame::SendToMain(int Msg) {
+  if (messages_ != nullptr) messages_->SendMessage(g_.MainWindowHandle, Msg, 0, 1);
+}
+
+void TStnFrame::DeleteCancelMarkers() {
+  for (int i = 1; i <= 7; ++i) {
+    if (!(ProcessList_[i][0] || ProcessList_[i][1]) || !HasLakeDirEntry(LkPath[i])) continue;
+    std::error_code ec;
+    fs::remove(inlake(LkPath[i], "CANCEL.INT"), ec);
+  }
+}
+
+void TStnFrame::WriteCancelMarkers() {
+  for (int i = 1; i <= 7; ++i) {
+    if (!(ProcessList_[i][0] || ProcessList_[i][1]) || !HasLakeDirEntry(LkPath[i])) continue;
+    basin::paths::replacefile(inlake(LkPath[i], "CANCEL.INT"), "The user wants to cancel.\r\n");
+  }
+}
+
+void TStnFrame::StartRun() {
+  PageLabelClick(TStnPage::Summary);
+  gui_.processevents();
+  g_.OkToClose = false;
+  g_.FinishedProcessingStn = false;
+  SendToMain(WM_DISABLEMENU);
+  SendToMain(WM_DISABLETOOLBAR);
+  ChangeViaWin(" ");
+  ChangeViaWin(LineOf54);
+  c_.GoBtnCaption = "Stop";
+  c_.GoBtnGlyph = "STOPBTN";
+  KeepGoing_ = true;
+  ChangeViaWin("Beginning to process station data...");
+  StationDataSuccessful_ = true;
+  for (int i = 1; i <= 7; ++i) {
+    ProcessList_[i] = {c_.EvapChB && c_.LakeChB[i], c_.RnOffChB && c_.LakeChB[i]};
+  }
+  for (int i = 1; i <= 11; ++i) LkPath[i] = g_.GlobalCfgInfo.LakeDirs[i];
+  DeleteCancelMarkers();
+  Changed();
+  DoTheGoButtonStuff();
+  Changed();
+}
+
+bool TStnFrame::VerifyInputs() {
+  if (!c_.RnOffChB && !c_.EvapChB) {
+    dialogs_.error("You must choose at least one of the two types of\rdata -- Runoff and/or Evaporation");
+    return false;
+  }
+  const TStationFileSrc src = Source();
+  // An empty destination would be the file system's root once a separator
+  // is added: station files written, cleared or deleted there.
+  if (trimmed(c_.EBDestDir).empty()) {
+    dialogs_.error(DestinationError);
+    return false;
+  }
+  if (src != TStationFileSrc::FSExistingFiles) {
+    const std::string dest = withseparator(c_.EBDestDir);
+    if (!isdir(dest)) {
+      if (makedirectory(dest)) {
+        dialogs_.message("New directory " + dest + " was created.");
+      } else {
+        dialogs_.error(DestinationError);
+        return false;
+      }
+    }
+  }
+  if (src == TStationFileSrc::FSExistingFiles && !isdir(c_.EBStnDir)) {
+    dialogs_.error(
+        "The directory specified as the location for\rthe existing station files is invalid.  Please "
+        "set\rit to a valid location. (On page \"Data Source\")");
+    return false;
+  }
+  if (src == TStationFileSrc::FSMCCFile && !isdir(directorypart(c_.EBFile))) {
+    dialogs_.error(
+        "The directory specified as the location for\rthe MCC-format input file is invalid.  Please "
+        "set\rit to a valid location. (On page \"Data Source\")");
+    return false;
+  }
+  bool anylake = false;
+  for (int i = 1; i <= 7; ++i) anylake = anylake || c_.LakeChB[i];
+  if (src == TStationFileSrc::FSExistingFiles && !anylake) {
+    dialogs_.error(
+        "You haven't specified any action for me take!\rYou must choose to process an input file OR "
+        "create\rarchive files for one or more lakes OR do both.");
+    return false;
+  }
+  for (int i = 1; i <= 7; ++i) {
+    if (c_.LakeChB[i] && !HasLakeDirEntry(g_.GlobalCfgInfo.LakeDirs[i])) {
+      dialogs_.error(
+          "Error! One or more of the lakes you said to process\rdoes not have an entry in the "
+          "configuration file.");
+      return false;
+    }
+  }
+  return true;
+}
+
+void TStnFrame::DoTheGoButtonStuff() {
+  ChangeViaWin("Verifying that user choices are valid...");
+  if (!VerifyInputs()) {
+    ChangeViaWin("The options you chose have been found to be illegal/unworkable.");
+    FailRun();
+    return;
+  }
+  host_.SetCaption(ProcessingCaption);
+
+  const TStationFileSrc src = Source();
+  const std::string workdir =
+      src == TStationFileSrc::FSExistingFiles ? withseparator(c_.EBStnDir)
+      : src == TStationFileSrc::FSMCCFile     ? withseparator(directorypart(c_.EBFile))
+                                              : withseparator(directorypart(g_.GlobalCfgInfo.FTPInfoNow.SaveAs));
+  if (src == TStationFileSrc::FSFTP && !isdir(workdir) && !makedirectory(workdir)) {
+    dialogs_.error(
+        "The directory path you specified as the destination\rfor the FTP download does not exist and "
+        "could not be\rcreated.  Change that value in the FTP options dialog.");
+    FailRun();
+    return;
+  }
+  if (!isdir(workdir)) {
+    dialogs_.error(
+        "Ouch! I thought I checked and the directory was there!\rBut... I just tried to change to the "
+        "directory where\rI'm supposed to find the station data and *failed*!\rI guess I'll just give up.");
+    FailRun();
+    return;
+  }
+
+  KeepGoing_ = true;
+  g_.EditBoxHandle = box_.handle();
+
+  TMakeStnInfo& info = g_.MakeStnInfo;
+  info = TMakeStnInfo{};
+  info.FileSrc = src;
+  info.FtpInfo = g_.GlobalCfgInfo.FTPInfoNow;
+  info.ProcessList = ProcessList_;
+  FillStationSearchBoxes(info.LatBox, info.LongBox);
+  for (int i = 1; i <= 7; ++i) info.Lake_Path[i] = LkPath[i];
+  info.EBFileText = c_.EBFile;
+  info.EBStnDirText = c_.EBStnDir;
+  info.EBDestDirText = c_.EBDestDir;
+  info.ZipInStnDir = c_.RBStationDir;
+  info.ZipInLakeDir = c_.RBLakeDir;
+  info.DoEvapStns = c_.EvapChB;
+  info.DoRunStns = c_.RnOffChB;
+  info.DeleteStns = c_.CBDelStn;
+  // The source directory of existing station files is never cleared.
+  info.ClearDestDir = c_.CBClearDestDir &&
+                      !(src == TStationFileSrc::FSExistingFiles &&
+                        detail::sametextnocase(trimmed(c_.EBDestDir), trimmed(c_.EBStnDir)));
+
+  if (!steps_.StationStep) {
+    FailRun();
+    return;
+  }
+  auto result = std::make_shared<std::atomic<bool>>(false);
+  const std::int32_t h = box_.handle();
+  Dialogs* dialogs = &dialogs_;
+  GuiThread* gui = &gui_;
+  const bool started = worker_.start(
+      [step = steps_.StationStep, info, h, dialogs, gui, result](const std::atomic<bool>& terminated) {
+        *result = step(info, h, *dialogs, *gui, terminated);
+      },
+      [this, result] { StnThreadDone(*result); });
+  if (!started) {
+    FailRun();
+    return;
+  }
+  running_ = Step::Station;
+}
+
+void TStnFrame::Stop() {
+  c_.GoBtnCaption = "Wait...";
+  c_.GoBtnEnabled = false;
+  Changed();
+  ChangeViaWin("User requested CANCEL!!!");
+  if (running_ == Step::Station) {
+    KeepGoing_ = false;
+    worker_.terminate();
+    StationDataSuccessful_ = false;
+  } else if (running_ == Step::Provisional) {
+    KeepGoing_ = false;
+    worker_.terminate();
+    StationDataSuccessful_ = false;
+    WriteCancelMarkers();
+  }
+  Changed();
+}
+
+void TStnFrame::StnThreadDone(bool ReturnFlag) {
+  running_ = Step::None;
+  if (!ReturnFlag) {
+    FailRun();
+  } else {
+    ChangeViaWin("Finished creating and sorting new station files.");
+    if (!KeepGoing_) {
+      FailRun();
+    } else if (c_.CBProcess) {
+      ChangeViaWin("~B~Adding station files...");
+      ChangeViaWin("Adding station files to provisional data bases...");
+      AddSelectedPrvData();
+    } else {
+      ChangeViaWin("~B~  ");
+      FixFormAfterCancel();
+      g_.FinishedProcessingStn = true;
+    }
+  }
+  Changed();
+}
+
+void TStnFrame::AddSelectedPrvData() {
+  // The archives are where this run's station step put them.
+  TAddPrvDataInfo& info = g_.AddPrvDataInfo;
+  info.ZipInStnDir = g_.MakeStnInfo.ZipInStnDir;
+  info.ProcessList = ProcessList_;
+  info.StnSrcDir = g_.MakeStnInfo.EBDestDirText;
+  for (int i = 1; i <= 7; ++i) info.Lake_Dir[i] = LkPath[i];
+  if (!steps_.ProvisionalStep) {
+    FailRun();
+    return;
+  }
+  auto result = std::make_shared<std::atomic<bool>>(false);
+  const std::int32_t h = box_.handle();
+  const bool started = worker_.start(
+      [step = steps_.ProvisionalStep, info, h, result](const std::atomic<bool>& terminated) {
+        *result = step(info, h, terminated);
+      },
+      [this, result] { PrvThreadDone(*result); });
+  if (!started) {
+    FailRun();
+    return;
+  }
+  running_ = Step::Provisional;
+}
+
+void TStnFrame::PrvThreadDone(bool ReturnFlag) {
+  running_ = Step::None;
+  if (!ReturnFlag) {
+    FailRun();
+    Changed();
+    return;
+  }
+  ChangeViaWin(" ");
+  ChangeViaWin(" ==============================");
+  ChangeViaWin("Finished adding new station data to provisional databases.");
+  if (KeepGoing_) {
+    for (int i = 1; i <= 7; ++i) {
+      if (!HasLakeDirEntry(LkPath[i])) continue;
+      if (ProcessList_[i][0]) MyDeleteFiles(inlake(LkPath[i], "E*.STN").string());
+      if (ProcessList_[i][1]) MyDeleteFiles(inlake(LkPath[i], "M*.STN").string());
+    }
+  }
+  FixFormAfterCancel();
+  g_.FinishedProcessingStn = true;
+  Changed();
+}
+
+void TStnFrame::FailRun() {
+  FixFormAfterCancel();
+  StationDataSuccessful_ = false;
+  g_.FinishedProcessingStn = true;
+}
+
+void TStnFrame::FixFormAfterCancel() {
+  try {
+    host_.SetCaption(IdleCaption);
+    ChangeViaWin("~B~Choose options and press Go.");
+    ChangeViaWin("~%~000");
+    SendToMain(WM_ENABLEMENU);
+    SendToMain(WM_ENABLETOOLBAR);
+    c_.GoBtnGlyph = "GOBTN";
+    c_.GoBtnCaption = "Go";
+    c_.GoBtnEnabled = true;
+    g_.OkToClose = true;
+  } catch (...) {
+    dialogs_.error("Exception in FixFormAfterCancel");
+  }
+}
+
+}  // namespace tarv

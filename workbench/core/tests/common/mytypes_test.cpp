@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
+
+namespace tarv {
+namespace {
+
+TEST(LakeTables, WorkbenchOwnSpellings) {
+  EXPECT_EQ(LakeCode[6], "ERI");
+  EXPECT_EQ(LakeName10[5], "St. Clair");
+  EXPECT_EQ(LakeName10[8], "Mic-Huron");
+  EXPECT_EQ(LakeName10[3], "Huron    ");
+  EXPECT_EQ(FullLakeName[8], "Lake Michigan-Huron ");
+  EXPECT_EQ(FullLakeName[4], "Georgian Bay        ");
+  EXPECT_EQ(LkSubbasins[1], 22);
+  EXPECT_EQ(LkSubbasins[8], -1);
+}
+
+TEST(LakeTables, EnumerationOrdinals) {
+  EXPECT_EQ(static_cast<int>(TMyActiveWindow::AWView), 5);
+  EXPECT_EQ(static_cast<int>(TStationFileSrc::FSFTP), 2);
+  EXPECT_EQ(static_cast<int>(TMyPlotLineType::LT_Undefined), 10);
+  EXPECT_EQ(static_cast<int>(TMyPlotLineType::LT_MedThick), 5);
+  EXPECT_EQ(static_cast<int>(TMyPlotFileType::pftUndefined), 4);
+  EXPECT_EQ(static_cast<int>(TDataType::undefinedDT), NumDataTypes);
+  EXPECT_EQ(static_cast<int>(TDataInterval::undefinedDI), 5);
+}
+
+TEST(FullLakeNameToLakeNum, TrimmedAndWithoutCase) {
+  struct Case {
+    const char* name;
+    int num;
+  } cases[] = {
+      {"  lake erie  ", 6},        {"Lake Superior", 1},       {"LAKE MICHIGAN-HURON", 8},
+      {"Lake Michigan-Huron ", 8}, {"SUPERIOR", 0},            {"", 0},
+      {"Lake  Erie", 0},           {"Georgian Bay        ", 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FullLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
+}
+
+TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
+  TMyCfgInfo cfg;
+  cfg.CfgName = "mine";
+  cfg.LakeDirs[1] = "/lakes/sup/";
+  cfg.LakeDirs[11] = "/x/";
+  cfg.StnDatSrc = "ftp";
+  cfg.FTPCfg = "kept";
+  cfg.FTPHost = "host";
+  cfg.Pass = "secret";
+  cfg.FTPInfoArr[25].Password = "p";
+  cfg.FTPInfoArr[25].FilesDone = 3;
+  cfg.FTPInfoNow.HostName = "h";
+  cfg.FTPEntries = 4;
+  cfg.FTPEntryNum = 2;
+  cfg.StnClearDest = true;
+  cfg.StnDoRun = cfg.StnDoEvap = cfg.DelStnFiles = cfg.AddToTarv = true;
+  cfg.StnDoLake[7] = true;
+  cfg.FcsDoLake[1] = true;
+  cfg.SimFileSrc[3] = "Create file";
+  cfg.FcsSimFile[7] = "SIMULATE";
+  cfg.SimFileLakesOn[2] = true;
+  cfg.SimFileFcstStart = "EndOfProvisionalData";
+  cfg.SimFileOtlkStart = "MatchFcstStart";
+  cfg.SimFileFcstLen = 12;
+  cfg.SimFileYearsToUse = "YYN?";
+  cfg.MainWinPosLeft = cfg.MainWinPosTop = 50;
+  cfg.MainWinWidth = cfg.MainWinHeight = 600;
+  cfg.MainWinState = TWindowState::wsMaximized;
+  cfg.MainActiveWindow = TMyActiveWindow::AWView;
+  cfg.TopPanelHeight = 300;
+  cfg.StatusBarMsgWidth = 200;
+  cfg.StnFormPageNum = 2;
+  cfg.SimFormPageNum = 1;
+  cfg.FcstColWidths = {1, 2, 3, 4, 5};
+  cfg.PlotLeftPaneWidth = 90;
+  cfg.PlotInfo.LakeName = "Lake Erie";
+  cfg.PlotInfo.DataType = TDataType::nbs;
+  cfg.PlotInfo.ColorOtlk[9] = 0x123456;
+  cfg.PlotInfo.LineStyleLTMean = TMyPlotLineType::LT_Dot;
+
+  TMyCfgInfo expect;  // what must survive, on an otherwise cleared record
+  expect.FTPCfg = cfg.FTPCfg;
+  expect.StnClearDest = true;
+  expect.SimFileLakesOn = cfg.SimFileLakesOn;
+  expect.SimFileFcstStart = cfg.SimFileFcstStart;
+  expect.SimFileOtlkStart = cfg.SimFileOtlkStart;
+  expect.SimFileFcstLen = 12;
+  expect.SimFileYearsToUse = cfg.SimFileYearsToUse;
+  expect.MainWinWidth = expect.MainWinHeight = 1;
+  expect.TopPanelHeight = 300;
+  expect.StatusBarMsgWidth = 200;
+  expect.SimFormPageNum = 1;
+  expect.FcstColWidths = cfg.FcstColWidths;
+  expect.PlotLeftPaneWidth = 90;
+  expect.PlotInfo = cfg.PlotInfo;
+
+  ClearCfgInfo(cfg);
+  EXPECT_EQ(cfg, expect);
+}
+
+TEST(ClearFtpInfo, EmptiesEveryField) {
+  TMyFtpInfo f{"a", "b", "c", "d", "e", "f", 7};
+  ClearFtpInfo(f);
+  EXPECT_EQ(f, TMyFtpInfo{});
+}
+
+}  // namespace
+}  // namespace tarv
+
+#include <thread>
+#include <vector>
+
+namespace tarv {
+namespace {
+
+TEST(TMyGlobal, DirToRunInIsSharedBetweenThreads) {
+  TMyGlobal g;
+  EXPECT_EQ(g.DirToRunIn.get(), "");
+  EXPECT_TRUE(g.FinishedProcessingFcst.load());
+  std::vector<std::string> dirs{"/lakes/superior/", "/l/e/"};
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) g.DirToRunIn.set(dirs[static_cast<std::size_t>(i % 2)]);
+    g.ErrorCondition = true;
+  });
+  for (int i = 0; i < 2000; ++i) {
+    const std::string d = g.DirToRunIn.get();
+    EXPECT_TRUE(d.empty() || d == dirs[0] || d == dirs[1]) << d;
+  }
+  writer.join();
+  EXPECT_TRUE(g.ErrorCondition.load());
+  EXPECT_EQ(g.DirToRunIn.get(), dirs[1]);
+}
+
+}  // namespace
+}  // namespace tarv

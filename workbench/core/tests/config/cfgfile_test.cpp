@@ -1,0 +1,658 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basin/paths.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/config/credentials.h"
+#include "tarv/forecast/forecastcfg.h"
+#include "tarv/common/myglobal.h"
+#include "testsupport/diskfull.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+using tarv::TCfgFile;
+using tarv::TDataInterval;
+using tarv::TDataType;
+using tarv::TMyActiveWindow;
+using tarv::TMyCfgInfo;
+using tarv::TMyFtpInfo;
+using tarv::TMyPlotLineType;
+using tarv::TWindowState;
+using testsupport::crlf;
+using testsupport::readfile;
+using testsupport::TempDir;
+using testsupport::writefile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A configuration file object over a temporary directory, its status
+// messages and error dialogs collected, its credentials store in the
+// directory too.
+class CfgFile : public ::testing::Test {
+ protected:
+  TCfgFile make(std::int32_t width = 1024, std::int32_t height = 768) {
+    tarv::TCfgFileEnv env;
+    env.ScreenWidth = width;
+    env.ScreenHeight = height;
+    env.StatusMessage = [this](const std::string& s) { status.push_back(s); };
+    env.ErrorDialog = [this](const std::string& s) { errors.push_back(s); };
+    env.CredentialsFile = creds;
+    return TCfgFile(env);
+  }
+  // The record read from a file of these lines (LF line ends).
+  TMyCfgInfo readlines(const Lines& lines, TCfgFile* f = nullptr) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    writefile(tmp / "T.CFG", text);
+    TMyCfgInfo cfg;
+    TCfgFile own = make();
+    EXPECT_TRUE((f != nullptr ? *f : own).ReadCfgFile(tmp / "T.CFG", cfg));
+    return cfg;
+  }
+  TMyCfgInfo defaults() { return readlines({}); }
+
+  TempDir tmp;
+  fs::path creds = tmp / "cred" / "Tarv.credentials";
+  Lines status;
+  Lines errors;
+};
+
+TMyFtpInfo ftp(const std::string& name, const std::string& host, const std::string& user,
+               const std::string& password, const std::string& files, const std::string& saveas) {
+  TMyFtpInfo f;
+  f.CfgName = name;
+  f.HostName = host;
+  f.UserName = user;
+  f.Password = password;
+  f.FileList = files;
+  f.SaveAs = saveas;
+  return f;
+}
+
+}  // namespace
+
+// The file that WriteCfgFile makes of the defaults (the record read from an
+// empty file), byte for byte.
+TEST_F(CfgFile, GoldenFileOfTheDefaults) {
+  const Lines golden{
+      "CFGNAME=",
+      "SUPDIR=",
+      "MICDIR=",
+      "HURDIR=",
+      "GEODIR=",
+      "STCDIR=",
+      "ERIDIR=",
+      "ONTDIR=",
+      "MHUDIR=",
+      "LEVDIR=",
+      "PRGDIR=",
+      "StnDatSrc=MccFile",
+      "StnSrcDir=",
+      "StnMccFile=",
+      "FtpEntries=0",
+      "FtpEntryNum=0",
+      "StnDestDir=",
+      "ZipDestDir=",
+      "StnClearDest=TRUE",
+      "StnDoRun=TRUE",
+      "StnDoEvap=TRUE",
+      "DelStnFiles=FALSE",
+      "AddToTarv=FALSE",
+      "StnDoSup=FALSE",
+      "StnDoMic=FALSE",
+      "StnDoHur=FALSE",
+      "StnDoGeo=FALSE",
+      "StnDoStc=FALSE",
+      "StnDoEri=FALSE",
+      "StnDoOnt=FALSE",
+      "FcsDoSup=FALSE",
+      "FcsDoMic=FALSE",
+      "FcsDoHur=FALSE",
+      "FcsDoGeo=FALSE",
+      "FcsDoStc=FALSE",
+      "FcsDoEri=FALSE",
+      "FcsDoOnt=FALSE",
+      "SimFileSrcSup=use existing",
+      "SimFileSrcMic=use existing",
+      "SimFileSrcHur=use existing",
+      "SimFileSrcGeo=use existing",
+      "SimFileSrcStc=use existing",
+      "SimFileSrcEri=use existing",
+      "SimFileSrcOnt=use existing",
+      "SimFileLakesOn=NNNNNNN",
+      "SimFileFcstStart=EndOfProvisionalData",
+      "SimFileOtlkStart=MatchFcstStart",
+      "SimFileYearList=YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY?",
+      "SimFileFcstLen=12",
+      "FcsSimFileSup=",
+      "FcsSimFileMic=",
+      "FcsSimFileHur=",
+      "FcsSimFileGeo=",
+      "FcsSimFileStc=",
+      "FcsSimFileEri=",
+      "FcsSimFileOnt=",
+      "FcstColWidth0=80",
+      "FcstColWidth1=80",
+      "FcstColWidth2=80",
+      "FcstColWidth3=80",
+      "FcstColWidth4=80",
+      "MainWinPosLeft=50",
+      "MainWinPosTop=50",
+      "MainWinWidth=475",
+      "MainWinHeight=565",
+      "TopPanelHeight=250",
+      "PlotLeftPaneWidth=240",
+      "MainWinState=normal",
+      "MainActiveWin=none",
+      "StnFormPageNum=0",
+      "SimFormPageNum=0",
+      "StatBarMsgWidth=332",
+      "PlotLakeName=SUPERIOR",
+      "PlotTimeInt=Monthly",
+      "PlotDataType=Overlake Runoff",
+      "PlotHistVals=18",
+      "PlotNewWindow=FALSE",
+      "PlotNWLeft=50",
+      "PlotNWTop=50",
+      "PlotNWWidth=450",
+      "PlotNWHeight=300",
+      "PlotLineStyleHist=MedThick",
+      "PlotLineStyleMedian=Thick",
+      "PlotLineStyleRecord=Medium",
+      "PlotLineStyleLTMean=Medium",
+      "PlotTitleFont=Arial",
+      "PlotLabelFont=Arial",
+      "PlotColorDesk=16777215",
+      "PlotColorBG=16777215",
+      "PlotColorHist=0",
+      "PlotColor50P=16711680",
+      "PlotColorRec=65280",
+      "PlotColorAvg=255",
+      "PlotColorReg=8388736",
+      "PlotColorCD=8388736",
+      "PlotColorFSD=8388608",
+      "PlotColorBar1=16761024",
+      "PlotColorBar2=8454143",
+      "PlotColorBar3=12632192",
+      "PlotColorBar4=6316287",
+      "PlotColorBar5=16736352",
+      "PlotColorBar6=8421504",
+      "PlotColorBar7=16748688",
+      "PlotColorBar8=6344912",
+      "PlotColorBar9=16744703",
+  };
+  ASSERT_EQ(golden.size(), 105u);
+  TCfgFile f = make();
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", defaults()));
+  EXPECT_EQ(readfile(tmp / "Tarv.CFG"), crlf(golden));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(status.empty());
+  // The defaults read back as the same record.
+  TMyCfgInfo again;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", again));
+  EXPECT_EQ(again, defaults());
+}
+
+TEST_F(CfgFile, WriteReadRoundTrip) {
+  TMyCfgInfo c = defaults();
+  c.CfgName = "Spring outlook";
+  for (int k = 1; k <= 10; ++k) c.LakeDirs[k] = "/lakes/d\xc3\xa9p\xc3\xb4t " + std::to_string(k) + "/";
+  c.StnDatSrc = "ftp";
+  c.StnSrcDir = "/stations";
+  c.StnMCCFile = "/stations/mcc.txt";
+  c.FTPEntries = 3;
+  c.FTPEntryNum = 2;
+  c.FTPInfoArr[1] = ftp("NOAA", "ftp.noaa.gov", "anon", "pw=1\\x", "a.txt;b.txt", "/s/noaa.txt");
+  c.FTPInfoArr[2] = ftp("Glerl", "ftp.glerl", "me", "s3cr3t", "c.txt", "/s/glerl.txt");
+  c.FTPInfoArr[3] = ftp("Empty", "", "", "", "", "");
+  c.FTPInfoNow = c.FTPInfoArr[2];
+  c.FTPCfg = "Glerl";
+  c.FTPHost = "ftp.glerl";
+  c.User = "me";
+  c.Pass = "s3cr3t";
+  c.FileList = "c.txt";
+  c.SaveAs = "/s/glerl.txt";
+  c.StnDestDir = "/dest";
+  c.ZipDestDir = "lakedir";
+  c.StnClearDest = false;
+  c.StnDoRun = false;
+  c.StnDoEvap = false;
+  c.DelStnFiles = true;
+  c.AddToTarv = true;
+  for (int k = 1; k <= 7; ++k) {
+    c.StnDoLake[k] = k % 2 == 1;
+    c.FcsDoLake[k] = k % 3 == 0;
+    c.SimFileSrc[k] = "Create file";
+    c.FcsSimFile[k] = "/lakes/" + std::to_string(k) + "/SIMULATE";
+    c.SimFileLakesOn[k] = k >= 4;
+  }
+  c.SimFileFcstStart = "03/01/2026";
+  c.SimFileOtlkStart = "02/15";
+  c.SimFileYearsToUse = "YNYN?";
+  c.SimFileFcstLen = 24;
+  c.FcstColWidths = {15, 100, 200, 300, 500};
+  c.MainWinPosLeft = 10;
+  c.MainWinPosTop = 20;
+  c.MainWinWidth = 800;
+  c.MainWinHeight = 600;
+  c.TopPanelHeight = 590;
+  c.PlotLeftPaneWidth = 795;
+  c.MainWinState = TWindowState::wsMaximized;
+  c.MainActiveWindow = TMyActiveWindow::AWView;
+  c.StnFormPageNum = 2;
+  c.SimFormPageNum = -3;
+  c.StatusBarMsgWidth = 999;
+  auto& p = c.PlotInfo;
+  p.LakeName = "Lake Erie";
+  p.TimeInt = TDataInterval::qtrmonthly;
+  p.DataType = TDataType::precip_nbs;  // written by the name that reads back
+  p.NumHVals = 1;
+  p.NewWindow = true;
+  p.NWLeft = -5;
+  p.NWTop = 0;
+  p.NWWidth = 9999999;
+  p.NWHeight = -9999999;
+  p.LineStyleHist = TMyPlotLineType::LT_DashDotDot;
+  p.LineStyleMedian = TMyPlotLineType::LT_Thin;
+  p.LineStyleRecord = TMyPlotLineType::LT_Dot;
+  p.LineStyleLTMean = TMyPlotLineType::LT_Dash;
+  p.FontTitleName = "DejaVu Sans";
+  p.FontLabelName = "Courier";
+  p.ColorDesk = -1;
+  p.ColorFSD = 2147483647;
+  for (int k = 1; k <= 9; ++k) p.ColorOtlk[k] = k * 1000;
+
+  TCfgFile f = make(800, 600);
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  TMyCfgInfo back;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
+  EXPECT_EQ(back, c);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(status.empty());
+
+  // Every time interval and data type reads back as written.
+  for (int t = 0; t <= static_cast<int>(TDataType::undefinedDT); ++t) {
+    p.DataType = static_cast<TDataType>(t);
+    p.TimeInt = static_cast<TDataInterval>(t % 5);
+    ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+    ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
+    EXPECT_EQ(back.PlotInfo.DataType, p.DataType) << t;
+    EXPECT_EQ(back.PlotInfo.TimeInt, p.TimeInt) << t;
+  }
+}
+
+// How a key's value is found in the lines.
+TEST_F(CfgFile, LookupRules) {
+  struct Case {
+    std::string bytes;
+    std::string expected;  // ReadCfgString("SUPDIR", v, "dflt")
+  };
+  const Case cases[] = {
+      {"SUPDIR=/a\nSUPDIR=/b\n", "/a"},                      // the first line counts
+      {"XSUPDIR=/x\nSUPDIR=/s\n", "/x"},                     // found anywhere in a line
+      {"CFGNAME=see SUPDIR=/v\nSUPDIR=/s\n", "/v"},          // even inside another value
+      {"supdir=/lower\n", "/lower"},                         // without regard to case
+      {"SUPDIR=/crlf\r\n", "/crlf"},                         // CR LF as LF
+      {"SUPDIR= two  words \n", " two  words "},             // the value as written
+      {"SUPDIR=\nSUPDIR=/later\n", "dflt"},                  // empty: the default
+      {"SUPDIR\nSUP DIR=/x\nMICDIR=/m\n", "dflt"},           // found nowhere
+      {"MICDIR=/m\nSUPDIR=/last", "/last"},                  // a last line without line feed
+      {"SUPDIR=/d\xc3\xa9p\xc3\xb4t\n", "/d\xc3\xa9p\xc3\xb4t"},  // UTF-8 kept
+      {"SUPDIR=/a\tb\x7f" "c\x01\n", "/abc"},                 // control bytes dropped
+      {"SUP\rDIR=/joined\n", "/joined"},
+      {"SUPDIR=/a=b\n", "/a=b"},
+  };
+  TCfgFile f = make();
+  for (const Case& c : cases) {
+    f.LoadLines(c.bytes);
+    std::string v = "untouched";
+    f.ReadCfgString("SUPDIR", v, "dflt");
+    EXPECT_EQ(v, c.expected) << c.bytes;
+  }
+  EXPECT_TRUE(status.empty());
+}
+
+TEST_F(CfgFile, LongLinesAndTooManyLinesAreReported) {
+  TCfgFile f = make();
+  // A line of 255 characters is kept; one of 256 is reported and not used,
+  // so that no value is ever taken cut.
+  const std::string fits = "SUPDIR=/" + std::string(247, 'f');
+  const std::string over = "MICDIR=/" + std::string(248, 'o');
+  f.LoadLines(fits + "\r\n" + over + "\nMICDIR=/short\n");
+  std::string v;
+  f.ReadCfgString("SUPDIR", v, "");
+  EXPECT_EQ(v, fits.substr(7));
+  f.ReadCfgString("MICDIR", v, "");
+  EXPECT_EQ(v, "/short");
+  EXPECT_EQ(status, Lines{"Configuration file line 2 is longer than 255 characters and was ignored."});
+
+  status.clear();
+  std::string many;
+  for (int i = 1; i <= 2048; ++i) many += "L" + std::to_string(i) + "=x\n";
+  many += "CFGNAME=line 2049\n";
+  f.LoadLines(many);
+  EXPECT_EQ(f.Lines().size(), 2048u);
+  f.ReadCfgString("CFGNAME", v, "none");
+  EXPECT_EQ(v, "none");
+  EXPECT_EQ(status, Lines{"Configuration file has too many lines.  Max is 2048."});
+}
+
+TEST_F(CfgFile, TypedReaders) {
+  TCfgFile f = make();
+  f.LoadLines(
+      "N1=42\nN2=-7\nN3= 12\nN4=12 \nN5=abc\nN6=\nN7=+5\nN8=99999999999\nN9=1e3\n"
+      "B1=true\nB2=False\nB3=yes\nB4=\n"
+      "C1=16711680\nC2=-1\nC3=red\nC4=\n");
+  struct IntCase {
+    std::string key;
+    std::int32_t def, lo, hi, expected;
+  };
+  const IntCase ints[] = {
+      {"N1", 0, 0, 100, 42},   {"N1", 0, 50, 100, 50},  {"N1", 0, 0, 40, 40},
+      {"N2", 0, -9, 9, -7},    {"N3", 0, 0, 100, 12},   {"N4", 3, 0, 100, 3},
+      {"N5", 475, 100, 400, 400},  // no number: the default, then bounded
+      {"N6", 475, 100, 400, 475},  // empty: the default as it is
+      {"NX", 475, 100, 400, 475},  // missing: likewise
+      {"N7", 0, 0, 100, 5},    {"N8", 1, 0, 100, 1},    {"N9", 1, 0, 100, 1},
+      {"N1", 0, 100, 50, 42},  // MaxVal < MinVal: the wide bounds
+  };
+  for (const IntCase& c : ints) {
+    std::int32_t v = -1;
+    f.ReadCfgInteger(c.key, v, c.def, c.lo, c.hi);
+    EXPECT_EQ(v, c.expected) << c.key << " " << c.lo << ".." << c.hi;
+  }
+  std::int32_t big = 0;
+  f.LoadLines("N=-20000000\n");
+  f.ReadCfgInteger("N", big, 0, 10, 5);
+  EXPECT_EQ(big, -9999999);
+
+  f.LoadLines("B1=true\nB2=False\nB3=yes\nB4=\nC1=16711680\nC2=-1\nC3=red\nC4=\n");
+  const std::pair<std::string, bool> bools[] = {{"B1", true}, {"B2", false}, {"B3", true},
+                                                {"B4", true}, {"BX", true}};
+  for (const auto& [key, expected] : bools) {
+    bool v = false;
+    f.ReadCfgBoolean(key, v, true);
+    EXPECT_EQ(v, expected) << key;
+  }
+  bool b = true;
+  f.ReadCfgBoolean("B2", b, true);
+  EXPECT_FALSE(b);
+  const std::pair<std::string, tarv::TColor> colors[] = {
+      {"C1", 16711680}, {"C2", -1}, {"C3", 255}, {"C4", 255}, {"CX", 255}};
+  for (const auto& [key, expected] : colors) {
+    tarv::TColor v = 0;
+    f.ReadCfgColor(key, v, 255);
+    EXPECT_EQ(v, expected) << key;
+  }
+}
+
+// Bounds taken from the window size and the screen hold however the lines
+// are ordered in the file.
+TEST_F(CfgFile, BoundsFromValuesReadEarlierInAnyLineOrder) {
+  const Lines before{"TopPanelHeight=5000", "PlotLeftPaneWidth=1000", "MainWinWidth=200",
+                     "MainWinHeight=300"};
+  const Lines after{"MainWinHeight=300", "MainWinWidth=200", "PlotLeftPaneWidth=1000",
+                    "TopPanelHeight=5000"};
+  for (const Lines& lines : {before, after}) {
+    const TMyCfgInfo c = readlines(lines);
+    EXPECT_EQ(c.TopPanelHeight, 290);
+    EXPECT_EQ(c.PlotLeftPaneWidth, 195);
+    EXPECT_EQ(c.StatusBarMsgWidth, 140);  // default: 0.7 of the width read
+  }
+  EXPECT_EQ(readlines({"StatBarMsgWidth=", "MainWinWidth=333"}).StatusBarMsgWidth, 233);
+  EXPECT_EQ(readlines({"MainWinWidth=5000"}).StatusBarMsgWidth, 716);  // 1024 * 0.7
+  EXPECT_EQ(readlines({"StatBarMsgWidth=5"}).StatusBarMsgWidth, 30);
+
+  TCfgFile small = make(640, 480);
+  struct Case {
+    std::string line;
+    std::int32_t TMyCfgInfo::*field;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"MainWinWidth=50", &TMyCfgInfo::MainWinWidth, 100},
+      {"MainWinWidth=5000", &TMyCfgInfo::MainWinWidth, 640},
+      {"MainWinWidth=wide", &TMyCfgInfo::MainWinWidth, 475},
+      {"MainWinHeight=wide", &TMyCfgInfo::MainWinHeight, 480},  // 565 kept within the screen
+      {"MainWinPosLeft=-3", &TMyCfgInfo::MainWinPosLeft, 0},
+      {"MainWinPosLeft=900", &TMyCfgInfo::MainWinPosLeft, 635},
+      {"MainWinPosTop=900", &TMyCfgInfo::MainWinPosTop, 475},
+      {"FcstColWidth3=1", nullptr, 15},
+  };
+  for (const Case& c : cases) {
+    const TMyCfgInfo cfg = readlines({c.line}, &small);
+    EXPECT_EQ(c.field != nullptr ? cfg.*c.field : cfg.FcstColWidths[3], c.expected) << c.line;
+  }
+  EXPECT_EQ(readlines({"PlotHistVals=-4"}).PlotInfo.NumHVals, 1);
+  EXPECT_EQ(readlines({"PlotHistVals=99999999"}).PlotInfo.NumHVals, 9999999);
+}
+
+TEST_F(CfgFile, TextValuedSettings) {
+  TMyCfgInfo c = readlines({"SimFileLakesOn=yNy", "MainWinState=MAXIMIZED", "MainActiveWin=View",
+                            "PlotTimeInt=annual", "PlotDataType= precipitation for nbs ",
+                            "PlotLineStyleHist=dashdot", "PlotLineStyleMedian=ExtraThick"});
+  EXPECT_EQ(c.SimFileLakesOn, (tarv::IdxArray<bool, 1, 7>{{true, false, true, false, false, false, false}}));
+  EXPECT_EQ(c.MainWinState, TWindowState::wsMaximized);
+  EXPECT_EQ(c.MainActiveWindow, TMyActiveWindow::AWView);
+  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::yearly);
+  EXPECT_EQ(c.PlotInfo.DataType, TDataType::precip_nbs);
+  EXPECT_EQ(c.PlotInfo.LineStyleHist, TMyPlotLineType::LT_DashDot);
+  EXPECT_EQ(c.PlotInfo.LineStyleMedian, TMyPlotLineType::LT_Undefined);
+
+  c = readlines({"MainWinState=floating", "MainActiveWin=stations", "PlotTimeInt=Quarter-Monthly"});
+  EXPECT_EQ(c.MainWinState, TWindowState::wsNormal);
+  EXPECT_EQ(c.MainActiveWindow, TMyActiveWindow::AWStation);
+  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::qtrmonthly);
+
+  // An interval word the file does not know leaves the record's interval.
+  writefile(tmp / "T.CFG", "PlotTimeInt=fortnightly\n");
+  TCfgFile f = make();
+  c.PlotInfo.TimeInt = TDataInterval::weekly;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "T.CFG", c));
+  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::weekly);
+}
+
+TEST_F(CfgFile, CrlfReadsAsLf) {
+  const Lines lines{"CFGNAME=x", "SUPDIR=/s/", "FtpEntries=1", "FTPCfgName01=a",
+                    "MainWinWidth=300", "StnDoRun=false"};
+  const TMyCfgInfo lf = readlines(lines);
+  writefile(tmp / "C.CFG", crlf(lines));
+  TMyCfgInfo c;
+  TCfgFile f = make();
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "C.CFG", c));
+  EXPECT_EQ(c, lf);
+  EXPECT_EQ(c.LakeDirs[1], "/s/");
+  EXPECT_FALSE(c.StnDoRun);
+}
+
+TEST_F(CfgFile, MissingOrUnreadableFileLeavesTheRecord) {
+  TCfgFile f = make();
+  TMyCfgInfo c;
+  c.CfgName = "kept";
+  c.MainWinWidth = 7;
+  const TMyCfgInfo before = c;
+  EXPECT_FALSE(f.ReadCfgFile(tmp / "none.CFG", c));
+  fs::create_directory(tmp / "dir.CFG");
+  EXPECT_FALSE(f.ReadCfgFile(tmp / "dir.CFG", c));
+  EXPECT_FALSE(f.ReadCfgFile("", c));
+  EXPECT_EQ(c, before);
+  EXPECT_TRUE(status.empty());
+}
+
+// 25 entries are stored; a 26th is refused on reading and on writing.
+TEST_F(CfgFile, TwentyFiveFtpEntries) {
+  Lines lines{"FtpEntries=30", "FtpEntryNum=25"};
+  for (int n = 1; n <= 26; ++n) {
+    char nn[3];
+    std::snprintf(nn, sizeof nn, "%02d", n);
+    lines.push_back(std::string("FTPCfgName") + nn + "=entry " + nn);
+    lines.push_back(std::string("FTPHostName") + nn + "=host" + nn);
+  }
+  TMyCfgInfo c = readlines(lines);
+  EXPECT_EQ(c.FTPEntries, 25);
+  EXPECT_EQ(c.FTPInfoArr[1].CfgName, "entry 01");
+  EXPECT_EQ(c.FTPInfoArr[25].HostName, "host25");
+  EXPECT_EQ(c.FTPInfoNow, c.FTPInfoArr[25]);
+  EXPECT_EQ(c.FTPHost, "host25");
+
+  c.FTPEntries = 26;
+  TCfgFile f = make();
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "W.CFG", c));
+  const std::string text = readfile(tmp / "W.CFG");
+  EXPECT_NE(text.find("FtpEntries=25\r\n"), std::string::npos);
+  EXPECT_NE(text.find("FTPSaveAs25=\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("26="), std::string::npos);
+  TMyCfgInfo back;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "W.CFG", back));
+  EXPECT_EQ(back.FTPEntries, 25);
+  EXPECT_EQ(back.FTPInfoArr, c.FTPInfoArr);
+}
+
+TEST_F(CfgFile, FtpEntriesAreReadIntoClearedRecords) {
+  const TMyCfgInfo c = readlines({"FtpEntries=2", "FtpEntryNum=0", "FTPCfgName01=one",
+                                  "FTPHostName01=host.one", "FTPUserName01=u1",
+                                  "FTPPassword01=p1", "FTPSaveAs01=/s/1", "FTPCfgName02=two",
+                                  "FTPHostName02=", "FTPFileList02=f2"});
+  EXPECT_EQ(c.FTPInfoArr[1], ftp("one", "host.one", "u1", "p1", "", "/s/1"));
+  // Nothing of entry 1 carries over into entry 2: no host or password goes
+  // to the wrong server.
+  EXPECT_EQ(c.FTPInfoArr[2], ftp("two", "", "", "", "f2", ""));
+  EXPECT_EQ(c.FTPInfoNow, TMyFtpInfo{});
+  EXPECT_EQ(c.Pass, "");
+
+  for (const char* num : {"FtpEntryNum=3", "FtpEntryNum=-1", "FtpEntryNum=26"}) {
+    const TMyCfgInfo d = readlines({"FtpEntries=2", num, "FTPCfgName01=a", "FTPCfgName02=b"});
+    EXPECT_EQ(d.FTPInfoNow, TMyFtpInfo{}) << num;
+    EXPECT_EQ(d.FTPHost, "") << num;
+  }
+}
+
+// Passwords live in the credentials store only; an old file's clear
+// password is used until the next write moves it there.
+TEST_F(CfgFile, PasswordsMoveToTheCredentialsStore) {
+  writefile(tmp / "Tarv.CFG",
+            crlf({"SUPDIR=" + tmp.dir() + "SUP/", "FtpEntries=2", "FtpEntryNum=1",
+                  "FTPCfgName01=NOAA", "FTPHostName01=ftp.noaa", "FTPPassword01=oldclear",
+                  "FTPCfgName02=Glerl", "FTPPassword02=ignored"}));
+  tarv::TCredentialStore store(creds);
+  store.SetPassword("glerl", "fromstore");
+  ASSERT_TRUE(store.Save());
+
+  TCfgFile f = make();
+  TMyCfgInfo c;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", c));
+  EXPECT_EQ(c.FTPInfoArr[1].Password, "oldclear");  // no stored one yet
+  EXPECT_EQ(c.Pass, "oldclear");
+  EXPECT_EQ(c.FTPInfoArr[2].Password, "fromstore");  // the store wins
+
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  const std::string text = readfile(tmp / "Tarv.CFG");
+  EXPECT_NE(text.find("\r\nFTPPassword01=\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFTPPassword02=\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("oldclear"), std::string::npos);
+  EXPECT_EQ(text.find("fromstore"), std::string::npos);
+  EXPECT_EQ(fs::status(creds).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(store.Load());
+  EXPECT_EQ(store.Password("NOAA"), "oldclear");
+  EXPECT_EQ(store.Password("GLERL"), "fromstore");
+
+  TMyCfgInfo again;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", again));
+  EXPECT_EQ(again.FTPInfoArr, c.FTPInfoArr);
+
+  // FORECAST.CFG carries the directories only.
+  std::string message;
+  fs::create_directory(tmp / "SUP");
+  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", again, message)) << message;
+  EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "SUPDIR=" + tmp.dir() + "SUP/\r\n");
+
+  // A password cleared in the record leaves the store.
+  again.FTPInfoArr[1].Password.clear();
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", again));
+  ASSERT_TRUE(store.Load());
+  EXPECT_EQ(store.Password("noaa"), std::nullopt);
+  EXPECT_EQ(store.Password("glerl"), "fromstore");
+
+  for (const auto& s : status) EXPECT_EQ(s.find("fromstore"), std::string::npos) << s;
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CfgFile, WriteFailuresLeaveTheOldFileWhole) {
+  TCfgFile f = make();
+  TMyCfgInfo c = defaults();
+  EXPECT_FALSE(f.WriteCfgFile("", c));
+  EXPECT_TRUE(errors.empty());
+
+  EXPECT_FALSE(f.WriteCfgFile(tmp / "nodir" / "Tarv.CFG", c));
+  EXPECT_EQ(errors, Lines{"Error opening the configuration file for output:\n(" + tmp.dir() +
+                          "nodir/Tarv.CFG)"});
+
+  errors.clear();
+  writefile(tmp / "Tarv.CFG", "old\r\n");
+  {
+    testsupport::DiskFull full(100);  // the new file cannot be written out
+    EXPECT_FALSE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  }
+  EXPECT_EQ(errors, Lines{"Error writing to the configuration file:\n(" + tmp.dir() + "Tarv.CFG)"});
+  EXPECT_EQ(readfile(tmp / "Tarv.CFG"), "old\r\n");
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (Lines{"T.CFG", "Tarv.CFG", "cred"}));
+
+  // The credentials store that cannot be written (the user made it
+  // read-only) is reported; the rest of the configuration is still saved,
+  // without the password.
+  errors.clear();
+  fs::create_directories(creds.parent_path());
+  writefile(creds, "");
+  fs::permissions(creds, fs::perms::owner_read);
+  c.FTPEntries = 1;
+  c.FTPInfoArr[1] = ftp("a", "h", "u", "secret", "", "");
+  EXPECT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  EXPECT_EQ(errors, Lines{"Error writing the FTP password file:\n(" + creds.string() + ")"});
+  EXPECT_EQ(readfile(tmp / "Tarv.CFG").find("secret"), std::string::npos);
+}
+
+// A value whose line would exceed 255 characters is refused, never cut.
+TEST_F(CfgFile, OverlongValueIsRefusedByName) {
+  TCfgFile f = make();
+  TMyCfgInfo c = defaults();
+  c.StnMCCFile = "/" + std::string(241, 'm');  // "StnMccFile=" + 242 + CR LF = 255
+  c.StnSrcDir = "/" + std::string(243, 's');   // "StnSrcDir=" + 244 + CR LF = 256
+  ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
+  EXPECT_EQ(errors, Lines{"The value of StnSrcDir is too long for the configuration file (a line "
+                          "holds at most 255 characters) and was not saved."});
+  const Lines lines = testsupport::readlines(tmp / "Tarv.CFG");
+  EXPECT_EQ(lines.size(), 104u);
+  EXPECT_EQ(lines[12], "StnMccFile=" + c.StnMCCFile);
+  TMyCfgInfo back;
+  ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
+  EXPECT_EQ(back.StnMCCFile, c.StnMCCFile);
+  EXPECT_EQ(back.StnSrcDir, "");
+}
+
+// What the FTP dialog calls when it stores its entries.
+TEST_F(CfgFile, StoringPasswordsForgetsDeletedEntriesOnly) {
+  tarv::TCredentialStore store(creds);
+  store.SetPassword("Other config's entry", "x");
+  store.SetPassword("Old", "y");
+  ASSERT_TRUE(store.Save());
+  TMyCfgInfo c = defaults();
+  c.FTPEntries = 1;
+  c.FTPInfoArr[1] = ftp("New", "h", "u", "z", "", "");
+  std::string message;
+  ASSERT_TRUE(tarv::StoreFtpPasswords(creds, c, {"OLD"}, message));
+  ASSERT_TRUE(store.Load());
+  EXPECT_EQ(store.Size(), 2u);
+  EXPECT_EQ(store.Password("other config's entry"), "x");
+  EXPECT_EQ(store.Password("new"), "z");
+
+  // A store that cannot be read is left alone.
+  fs::create_directory(tmp / "adir");
+  EXPECT_FALSE(tarv::StoreFtpPasswords(tmp / "adir", c, {}, message));
+  EXPECT_EQ(message, "Error reading the FTP password file:\n(" + tmp.dir() + "adir)");
+  EXPECT_TRUE(fs::is_empty(tmp / "adir"));
+}

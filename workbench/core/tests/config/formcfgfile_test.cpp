@@ -1,0 +1,331 @@
+#include "tarv/config/formcfgfile.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testsupport/tempdir.h"
+
+namespace tarv {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Dialogs answered from a script: each question takes the next answer, each
+// picker the next path (nothing: the user cancelled). Everything asked is
+// kept.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  std::deque<Answer> answers;
+  std::deque<std::optional<std::string>> picks;
+  Lines questions;
+  std::vector<FileRequest> requests;
+
+  void message(std::string_view text) override { questions.emplace_back(text); }
+  void error(std::string_view text) override { questions.emplace_back(text); }
+  Answer yesno(std::string_view text, Answer dflt) override { return next(text, dflt); }
+  Answer yesnocancel(std::string_view text, Answer dflt) override { return next(text, dflt); }
+  std::optional<std::string> openfile(const FileRequest& r) override { return pick(r); }
+  std::optional<std::string> savefile(const FileRequest& r) override { return pick(r); }
+  std::optional<std::string> folder(const FileRequest& r) override { return pick(r); }
+
+ private:
+  Answer next(std::string_view text, Answer dflt) {
+    questions.emplace_back(text);
+    if (answers.empty()) return dflt;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<std::string> pick(const FileRequest& r) {
+    requests.push_back(r);
+    if (picks.empty()) return std::nullopt;
+    std::optional<std::string> p = picks.front();
+    picks.pop_front();
+    return p;
+  }
+};
+
+// The dialog opened over a program whose configuration came from Tarv.CFG
+// in a temporary directory (the file itself is not there until written).
+class CfgDialog : public ::testing::Test {
+ protected:
+  testsupport::TempDir tmp;
+  TMyGlobal g;
+  ScriptedDialogs dlg;
+  Lines errors;
+  TCfgFile cfgfile = make();
+  std::string tarvcfg = (tmp / "Tarv.CFG").string();
+
+  TCfgFile make() {
+    TCfgFileEnv env;
+    env.ErrorDialog = [this](const std::string& m) { errors.push_back(m); };
+    env.StatusMessage = [](const std::string&) {};
+    env.CredentialsFile = tmp / "Tarv.credentials";
+    return TCfgFile(env);
+  }
+
+  CfgDialog() {
+    TMyCfgInfo& c = g.GlobalCfgInfo;
+    c.CfgName = "Spring outlook";
+    for (int i = 1; i <= 10; ++i) c.LakeDirs[i] = "/lakes/" + std::to_string(i);
+    c.SimFileFcstLen = 9;
+    c.StnDatSrc = "mccfile";
+    c.PlotInfo.NumHVals = 5;
+    g.ConfigFileName = tarvcfg;
+  }
+
+  // Opened as the main window opens it.
+  TFormCFGFile open() {
+    TFormCFGFile f(g, dlg, cfgfile);
+    f.InitialLoad();
+    return f;
+  }
+  // A configuration file on disk made from cfg.
+  void writecfg(const std::string& path, const TMyCfgInfo& cfg) { ASSERT_TRUE(cfgfile.WriteCfgFile(path, cfg)); }
+  TMyCfgInfo readcfg(const std::string& path) {
+    TMyCfgInfo c;
+    EXPECT_TRUE(cfgfile.ReadCfgFile(path, c));
+    return c;
+  }
+};
+
+TEST_F(CfgDialog, InitialFillIsNotAnEdit) {
+  TFormCFGFile f = open();
+  EXPECT_EQ(f.EBCfgFile, tarvcfg);
+  EXPECT_EQ(f.EBCfgName, "Spring outlook");
+  EXPECT_EQ(f.EBDirs[8], "/lakes/8");
+  EXPECT_FALSE(f.CfgInfoIsDirty);
+  EXPECT_FALSE(f.GlobalCfgToBeChanged);
+  EXPECT_EQ(f.CfgInfo, g.GlobalCfgInfo);
+  // A change while the opener fills the boxes is not counted either.
+  f.DoingInitialLoad = true;
+  f.EditDir(1, "/other");
+  EXPECT_FALSE(f.CfgInfoIsDirty);
+  EXPECT_FALSE(f.GlobalCfgToBeChanged);
+}
+
+TEST_F(CfgDialog, OkWithoutEditsChangesNothing) {
+  const TMyCfgInfo before = g.GlobalCfgInfo;
+  TFormCFGFile f = open();
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.GlobalCfgInfo, before);
+  EXPECT_EQ(g.ConfigFileName, tarvcfg);
+  EXPECT_FALSE(fs::exists(tarvcfg));
+  EXPECT_TRUE(dlg.questions.empty());
+}
+
+TEST_F(CfgDialog, EditAndOkWritesTheShownFileThenHandsTheCopyOver) {
+  TFormCFGFile f = open();
+  f.EditDir(5, "/lakes/stclair");
+  f.EditCfgName("Autumn");
+  EXPECT_TRUE(f.CfgInfoIsDirty);
+  EXPECT_TRUE(f.GlobalCfgToBeChanged);
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[5], "/lakes/stclair");
+  EXPECT_EQ(g.GlobalCfgInfo.CfgName, "Autumn");
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 9);  // the other settings travel along
+  EXPECT_EQ(g.GlobalCfgInfo.PlotInfo.NumHVals, 5);
+  const TMyCfgInfo onfile = readcfg(tarvcfg);
+  EXPECT_EQ(onfile.LakeDirs[5], "/lakes/stclair");
+  EXPECT_EQ(onfile.CfgName, "Autumn");
+  EXPECT_FALSE(f.GlobalCfgToBeChanged);
+  EXPECT_FALSE(f.CfgInfoIsDirty);
+}
+
+TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
+  const TMyCfgInfo before = g.GlobalCfgInfo;
+  struct Case {
+    const char* name;
+    Answer answer;
+    TCfgDialogClose close;
+    bool written;
+  };
+  const Case cases[] = {
+      {"yes: saved, then closed", Answer::yes, TCfgDialogClose::Cancel, true},
+      {"no: closed, nothing written", Answer::no, TCfgDialogClose::Cancel, false},
+      {"cancel: stays open with the edits", Answer::cancel, TCfgDialogClose::StayOpen, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(tarvcfg);
+    dlg.questions.clear();
+    TFormCFGFile f = open();
+    f.EditDir(1, "/lakes/superior");
+    dlg.answers = {c.answer};
+    EXPECT_EQ(f.BtnCancelClick(), c.close);
+    EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
+    EXPECT_EQ(g.GlobalCfgInfo, before);
+    EXPECT_EQ(fs::exists(tarvcfg), c.written);
+    if (c.written) {
+      EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/lakes/superior");
+    }
+    if (c.close == TCfgDialogClose::StayOpen) {
+      EXPECT_EQ(f.EBDirs[1], "/lakes/superior");
+      EXPECT_TRUE(f.GlobalCfgToBeChanged);
+      EXPECT_TRUE(f.CfgInfoIsDirty);
+      // The window's close button asks the same and stays open too.
+      dlg.answers = {Answer::cancel};
+      EXPECT_FALSE(f.FormCloseQuery());
+      dlg.answers = {Answer::no};
+      EXPECT_TRUE(f.FormCloseQuery());
+    } else {
+      EXPECT_FALSE(f.GlobalCfgToBeChanged);
+    }
+    EXPECT_EQ(g.ConfigFileName, tarvcfg);
+  }
+}
+
+TEST_F(CfgDialog, ClearThenOkKeepsTheOtherSettingsAndWritesNothing) {
+  TFormCFGFile f = open();
+  f.BtnClearClick();
+  EXPECT_TRUE(dlg.questions.empty());  // nothing was edited
+  EXPECT_EQ(f.EBCfgFile, "");
+  EXPECT_EQ(f.EBDirs[3], "");
+  EXPECT_EQ(g.ConfigFileName, "");
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  const TMyCfgInfo& c = g.GlobalCfgInfo;
+  EXPECT_EQ(c.CfgName, "");
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(c.LakeDirs[i], "") << i;
+  EXPECT_EQ(c.StnDatSrc, "");                // cleared with the copy
+  EXPECT_EQ(c.SimFileFcstLen, 9);            // left alone by the clearing
+  EXPECT_EQ(c.PlotInfo.NumHVals, 5);
+  EXPECT_EQ(g.ConfigFileName, "");
+  EXPECT_FALSE(fs::exists(tarvcfg));
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
+  TFormCFGFile f = open();
+  f.EditDir(2, "/lakes/michigan");
+  dlg.answers = {Answer::cancel};
+  f.BtnClearClick();
+  EXPECT_EQ(f.EBDirs[2], "/lakes/michigan");
+  EXPECT_EQ(f.EBCfgFile, tarvcfg);
+  EXPECT_TRUE(f.CfgInfoIsDirty);
+  // Yes: saved under a new name first, then cleared.
+  const std::string saved = (tmp / "Saved").string();
+  dlg.answers = {Answer::yes};
+  dlg.picks = {saved};
+  f.BtnClearClick();
+  EXPECT_EQ(readcfg(saved + ".cfg").LakeDirs[2], "/lakes/michigan");
+  EXPECT_EQ(f.EBDirs[2], "");
+  EXPECT_EQ(g.ConfigFileName, "");
+}
+
+TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
+  TMyCfgInfo other = g.GlobalCfgInfo;
+  other.CfgName = "Other";
+  other.LakeDirs[6] = "/elsewhere/erie";
+  other.SimFileFcstLen = 24;
+  const std::string otherfile = (tmp / "OTHER.CFG").string();
+  writecfg(otherfile, other);
+  const std::string otherbytes = testsupport::readfile(otherfile);
+  const TMyCfgInfo before = g.GlobalCfgInfo;
+
+  TFormCFGFile f = open();
+  dlg.picks = {otherfile};
+  f.BtnLoadClick();
+  ASSERT_EQ(dlg.requests.size(), 1u);
+  EXPECT_EQ(dlg.requests[0].directory, tmp.path().string());
+  EXPECT_EQ(dlg.requests[0].filename, tarvcfg);
+  EXPECT_EQ(f.EBCfgFile, otherfile);
+  EXPECT_EQ(f.EBCfgName, "Other");
+  EXPECT_EQ(f.EBDirs[6], "/elsewhere/erie");
+  EXPECT_EQ(f.CfgInfo.SimFileFcstLen, 24);
+  EXPECT_TRUE(f.GlobalCfgToBeChanged);
+  EXPECT_FALSE(f.CfgInfoIsDirty);
+  EXPECT_EQ(g.ConfigFileName, otherfile);
+
+  dlg.answers = {Answer::no};
+  EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
+  EXPECT_EQ(g.GlobalCfgInfo, before);
+  // The program keeps the file its settings came from: the loaded file is
+  // never written over with them when the program closes.
+  EXPECT_EQ(g.ConfigFileName, tarvcfg);
+  EXPECT_EQ(testsupport::readfile(otherfile), otherbytes);
+}
+
+TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
+  TMyCfgInfo other = g.GlobalCfgInfo;
+  other.LakeDirs[7] = "/elsewhere/ontario";
+  const std::string otherfile = (tmp / "OTHER.CFG").string();
+  writecfg(otherfile, other);
+  TFormCFGFile f = open();
+  f.EditDir(1, "/edited");
+  dlg.answers = {Answer::no};  // do not save the edit first
+  dlg.picks = {otherfile};
+  f.BtnLoadClick();
+  EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], "/elsewhere/ontario");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/1");
+  EXPECT_EQ(g.ConfigFileName, otherfile);
+  EXPECT_FALSE(fs::exists(tarvcfg));
+}
+
+TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
+  TFormCFGFile f = open();
+  f.BtnSaveClick();  // nothing edited: nothing written
+  EXPECT_FALSE(fs::exists(tarvcfg));
+  f.EditDir(9, "/levels");
+  const std::string name = (tmp / "Mine").string();
+  dlg.picks = {name};
+  f.BtnSaveAsClick();
+  ASSERT_EQ(dlg.requests.size(), 1u);
+  EXPECT_EQ(dlg.requests[0].title, "Save Configuration As");
+  EXPECT_EQ(dlg.requests[0].filename, "ConfigFile.Cfg");
+  EXPECT_EQ(dlg.requests[0].directory, tmp.path().string());
+  EXPECT_EQ(readcfg(name + ".cfg").LakeDirs[9], "/levels");
+  EXPECT_EQ(f.EBCfgFile, name + ".cfg");
+  EXPECT_FALSE(f.CfgInfoIsDirty);
+  EXPECT_TRUE(f.GlobalCfgToBeChanged);
+  // OK hands the copy over with the new file; Cancel instead would have
+  // gone back to Tarv.CFG.
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.ConfigFileName, name + ".cfg");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], "/levels");
+}
+
+TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
+  TFormCFGFile f = open();
+  f.BtnDirClick(10);  // cancelled: nothing changes
+  EXPECT_EQ(f.EBDirs[10], "/lakes/10");
+  EXPECT_FALSE(f.GlobalCfgToBeChanged);
+  ASSERT_EQ(dlg.requests.size(), 1u);
+  EXPECT_EQ(dlg.requests[0].directory, "/lakes/10");
+  dlg.picks = {std::string("/prog")};
+  f.BtnDirClick(10);
+  EXPECT_EQ(f.EBDirs[10], "/prog");
+  EXPECT_TRUE(f.GlobalCfgToBeChanged);
+  EXPECT_TRUE(f.CfgInfoIsDirty);
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[10], "/prog");
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[10], "/prog");
+}
+
+TEST_F(CfgDialog, UnreadableFileLeavesTheCopyAsItWas) {
+  TFormCFGFile f = open();
+  dlg.picks = {(tmp / "MISSING.CFG").string()};
+  f.BtnLoadClick();
+  EXPECT_EQ(f.EBDirs[4], "/lakes/4");
+  EXPECT_EQ(f.EBCfgFile, (tmp / "MISSING.CFG").string());
+}
+
+TEST_F(CfgDialog, TheQuestionDefaultsToSaving) {
+  // Answered by its default (Yes), Cancel saves the edits into the shown
+  // file and closes without handing them over.
+  TFormCFGFile f = open();
+  f.EditDir(1, "/edited");
+  EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/edited");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/1");
+}
+
+}  // namespace
+}  // namespace tarv

@@ -1,0 +1,504 @@
+#include "tarv/forecast/fcstframe.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/runtime/guithread.h"
+#include "tarv/common/statussender.h"
+#include "tarv/runtime/worker.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+using tarv::TFcstFrame;
+using tarv::TFcstRunRequest;
+using testsupport::readfile;
+using testsupport::TempDir;
+using testsupport::writefile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct LogView final : tarv::StatusView {
+  Lines log;
+  int progress = -1;
+  std::string statustext;
+  std::size_t loglinecount() const override { return log.size(); }
+  void appendlogline(std::string_view line) override { log.emplace_back(line); }
+  void replacelastlogline(std::string_view line) override { log.back() = std::string(line); }
+  void deletelastlogline() override { log.pop_back(); }
+  void setprogress(int position) override { progress = position; }
+  void setstatustext(std::string_view text) override { statustext = text; }
+  void setcaption(std::string_view) override {}
+};
+
+// What the fake worker does and saw.
+struct Script {
+  std::vector<TFcstRunRequest> requests;
+  int terminates = 0;
+  bool startfails = false;
+  // The run's body on the worker thread; its result is the ReturnFlag.
+  std::function<bool(const TFcstRunRequest&, tarv::Shared<std::string>& dir,
+                     const std::atomic<bool>& terminated)>
+      body;
+};
+
+class FakeWorker final : public tarv::TFcstWorker {
+ public:
+  FakeWorker(tarv::GuiThread& gui, Script& s) : s_(s), worker_(gui) {}
+  bool Start(const TFcstRunRequest& r, EndHandler onend) override {
+    if (s_.startfails) return false;
+    s_.requests.push_back(r);
+    auto result = std::make_shared<std::atomic<bool>>(true);
+    return worker_.start(
+        [this, r, result](const std::atomic<bool>& t) {
+          if (s_.body) *result = s_.body(r, dir_, t);
+        },
+        [onend, result] { onend(*result); });
+  }
+  void Terminate() override {
+    ++s_.terminates;
+    worker_.terminate();
+  }
+  std::string RunningDir() const override { return dir_.get(); }
+
+ private:
+  Script& s_;
+  tarv::Shared<std::string> dir_;
+  tarv::Worker worker_;  // after dir_: it ends before dir_ goes
+};
+
+// Marks each lake of the request as a worker does: "~P~" when it enters
+// the lake, "~D~" when it ends.
+bool markeach(const TFcstRunRequest& r, tarv::Shared<std::string>& dir, const std::atomic<bool>&) {
+  for (int k = 1; k <= r.NumLakesToRun; ++k) {
+    dir.set(r.LakeDirs[k]);
+    const std::string name = fs::path(r.LakeDirs[k]).parent_path().filename().string();
+    tarv::SendMemoMessage(r.EditBoxHandle, "~P~" + name);
+    tarv::SendMemoMessage(r.EditBoxHandle, "lake " + name);
+    tarv::SendMemoMessage(r.EditBoxHandle, "~D~" + name);
+  }
+  return true;
+}
+
+// A forecast page over a temporary tree with lake directories named after
+// the lakes' short names (Superior/, Erie/, ...) and a configuration file
+// Tarv.CFG naming Superior and Erie only.
+struct Page {
+  TempDir tmp;
+  tarv::TMyGlobal g;
+  ScriptedDialogs dialogs;
+  tarv::EventQueue gui;
+  tarv::WindowMessages messages;
+  LogView view;
+  tarv::StatusDispatcher dispatcher{view, dialogs, nullptr};
+  std::unique_ptr<tarv::TCfgFile> cfgfile;
+  Lines mainmsgs;
+  Script script;
+  std::unique_ptr<TFcstFrame> page;
+
+  Page() {
+    tarv::TCfgFileEnv env;
+    env.CredentialsFile = tmp / "Tarv.credentials";
+    cfgfile = std::make_unique<tarv::TCfgFile>(env);
+    tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+    c.CfgName = "two lakes";
+    c.LakeDirs[1] = "  " + lake("Superior") + " ";
+    c.LakeDirs[6] = lake("Erie");
+    c.FcsDoLake[1] = false;
+    c.FcsDoLake[6] = true;
+    c.SimFileSrc[1] = "use EXISTING";
+    c.SimFileSrc[6] = "Create file";
+    c.FcstColWidths = {50, 120, 200, 90, 80};
+    g.ConfigFileName = (tmp / "Tarv.CFG").string();
+    EXPECT_TRUE(cfgfile->WriteCfgFile(g.ConfigFileName, c));
+    g.MainWindowHandle = messages.add([this](int m, std::intptr_t, std::intptr_t) {
+      mainmsgs.push_back(std::to_string(m));
+    });
+    script.body = markeach;
+  }
+  ~Page() {
+    page.reset();
+    messages.remove(g.MainWindowHandle);
+  }
+  std::string lake(const std::string& name) {
+    fs::create_directories(tmp / name);
+    return (tmp / name).string() + "/";
+  }
+  void open() {
+    page = std::make_unique<TFcstFrame>(g, *cfgfile, dialogs, gui, dispatcher,
+                                        std::make_unique<FakeWorker>(gui, script), &messages);
+  }
+  const tarv::TFcstFrameControls& c() const { return page->Controls(); }
+  Lines column(int col) const {
+    Lines l;
+    for (const tarv::TFcstRow& r : c().Rows) l.push_back(r.Cell(col));
+    return l;
+  }
+  // Start, then the GUI thread's events until the run has ended.
+  void run() {
+    page->BtnDoFcstClick();
+    gui.rununtil([this] { return g.FinishedProcessingFcst.load(); });
+  }
+};
+
+TEST(FcstFrame, CreatedWithEveryConfiguredLakeSelectedForANewControlFile) {
+  Page p;
+  p.open();
+  EXPECT_EQ(p.column(1), (Lines{"Lake Superior", "Lake Erie"}));
+  EXPECT_EQ(p.column(2), (Lines{p.lake("Superior"), p.lake("Erie")}));
+  // Whatever the configuration holds.
+  EXPECT_EQ(p.column(0), (Lines{"Y", "Y"}));
+  EXPECT_EQ(p.column(3), (Lines{"Create file", "Create file"}));
+  EXPECT_EQ(p.column(4), (Lines{" ", " "}));
+  EXPECT_FALSE(p.page->LocalCfg().FcsDoLake[1]);
+  EXPECT_EQ(p.page->LocalCfg().SimFileSrc[1], "use EXISTING");
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_EQ(p.c().BtnGlyph, "GOBTN");
+  EXPECT_TRUE(p.c().BtnEnabled);
+  EXPECT_TRUE(p.c().PanelEnabled);
+  EXPECT_EQ(p.c().ColWidths, (std::array<std::int32_t, 5>{50, 120, 200, 90, 80}));
+  EXPECT_TRUE(p.page->CfgDataIsValid());
+  EXPECT_TRUE(p.page->ForecastSuccessful());
+  EXPECT_EQ(p.g.FcstFrameHandle, p.page->Handle());
+  EXPECT_TRUE(p.view.log.empty());
+
+  p.page.reset();
+  EXPECT_EQ(p.g.FcstFrameHandle, 0);
+}
+
+TEST(FcstFrame, NewConfigurationKeepsItsChoicesAndAnUnreadableOneCannotProcess) {
+  Page p;
+  p.open();
+  ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
+  EXPECT_EQ(p.column(0), (Lines{"N", "Y"}));
+  EXPECT_EQ(p.column(3), (Lines{"Use existing", "Create file"}));
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+
+  // The file is read again: a lake added there gets its row in lake order.
+  tarv::TMyCfgInfo more = p.g.GlobalCfgInfo;
+  more.LakeDirs[3] = p.lake("Huron");
+  more.FcsDoLake[3] = true;
+  ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, more));
+  EXPECT_EQ(p.page->UpdateLocalCfgInfo(), 3);
+  EXPECT_EQ(p.column(1), (Lines{"Lake Superior", "Lake Huron", "Lake Erie"}));
+
+  fs::remove(p.g.ConfigFileName);
+  ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
+  ASSERT_EQ(p.c().Rows.size(), 1U);
+  EXPECT_EQ(p.c().Rows[0].LakeName, "No configuration file");
+  EXPECT_EQ(p.c().Rows[0].Directory, "");
+  EXPECT_EQ(p.c().Rows[0].ControlFile, "");
+  EXPECT_EQ(p.c().BtnCaption, "Cannot Process");
+  EXPECT_FALSE(p.c().BtnEnabled);
+  EXPECT_FALSE(p.page->CfgDataIsValid());
+  EXPECT_EQ(p.view.log, Lines{"Invalid configuration file specified"});
+  // Nothing starts, nothing toggles.
+  p.page->BtnDoFcstClick();
+  p.page->GridClick(0, 1);
+  EXPECT_TRUE(p.script.requests.empty());
+  EXPECT_EQ(p.c().Rows[0].Process, "");
+}
+
+TEST(FcstFrame, CreatedOverAnUnreadableConfiguration) {
+  Page p;
+  p.g.ConfigFileName = (p.tmp / "NONE.CFG").string();
+  p.open();
+  ASSERT_EQ(p.c().Rows.size(), 1U);
+  EXPECT_EQ(p.c().Rows[0].LakeName, "No configuration file");
+  EXPECT_EQ(p.c().BtnCaption, "Cannot Process");
+  EXPECT_FALSE(p.c().BtnEnabled);
+  EXPECT_EQ(p.view.log, Lines{"Invalid configuration file specified"});
+
+  // A configuration handed over without any lake directory shows one empty row.
+  tarv::TMyCfgInfo none;
+  EXPECT_EQ(p.page->UpdateWithNewCfgInfo(none), 0);
+}
+
+TEST(FcstFrame, LakeMarkersChangeTheNamedLakesRowsOnly) {
+  struct Case {
+    const char* text;
+    Lines status;  // Superior, St. Clair, Erie
+    Lines log;
+  };
+  const std::vector<Case> cases = {
+      {"~P~Erie", {" ", " ", "Processing"}, {}},
+      {"~d~  erie ", {" ", " ", "Done"}, {}},
+      {"~E~Erie", {" ", " ", "Error"}, {}},
+      {"~P~St. Clair", {" ", "Processing", " "}, {}},
+      {"~P~Mic-Huron", {" ", " ", " "}, {}},
+      {"~P~Lake Erie", {" ", " ", " "}, {}},
+      // A marker after blanks reaches the dispatcher, which drops it.
+      {"   ~P~Erie", {" ", " ", " "}, {}},
+      {"  Running Lake Erie  ", {" ", " ", " "}, {"Running Lake Erie"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Page p;
+    p.g.GlobalCfgInfo.LakeDirs[5] = p.lake("StClair");
+    ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, p.g.GlobalCfgInfo));
+    p.open();
+    tarv::SendMemoMessage(p.page->EditBoxHandle(), k.text);
+    EXPECT_EQ(p.column(4), k.status);
+    EXPECT_EQ(p.view.log, k.log);
+  }
+}
+
+TEST(FcstFrame, RunHandsTheSelectedLakesToTheWorkerAndMarksThem) {
+  Page p;
+  p.open();
+  writefile(fs::path(p.lake("Erie")) / "SIMULATE", "x\r\n");
+  // Both rows "Use existing": Superior has no SIMULATE file and still gets one.
+  p.page->GridClick(3, 1);
+  p.page->ComboChoose("Use existing");
+  p.page->GridClick(3, 2);
+  p.page->ComboChoose("Use existing");
+  p.g.GlobalCfgInfo.CfgName = "edited, not saved";
+
+  Lines during;
+  p.script.body = [&](const TFcstRunRequest& r, tarv::Shared<std::string>& dir,
+                      const std::atomic<bool>& t) {
+    p.gui.invoke([&] {
+      during = {p.c().BtnCaption, p.c().BtnGlyph, p.c().PanelEnabled ? "enabled" : "disabled",
+                p.view.statustext, p.c().Rows[0].Status};
+    });
+    return markeach(r, dir, t);
+  };
+  p.page->ToggleCheckbox(0, 1);  // Superior off
+  p.page->ToggleCheckbox(0, 1);  // and on again
+  p.run();
+
+  ASSERT_EQ(p.script.requests.size(), 1U);
+  const TFcstRunRequest& r = p.script.requests[0];
+  EXPECT_EQ(r.NumLakesToRun, 2);
+  EXPECT_EQ(r.LakeDirs[1], p.lake("Superior"));
+  EXPECT_EQ(r.LakeDirs[2], p.lake("Erie"));
+  EXPECT_TRUE(r.MakeSimFiles[1]);
+  EXPECT_FALSE(r.MakeSimFiles[2]);
+  EXPECT_EQ(r.Cfg.CfgName, "edited, not saved");
+  EXPECT_EQ(r.ConfigFileName, p.g.ConfigFileName);
+  EXPECT_EQ(r.EditBoxHandle, p.page->EditBoxHandle());
+  EXPECT_EQ(p.g.EditBoxHandle, p.page->EditBoxHandle());
+
+  EXPECT_EQ(during, (Lines{"Stop Processing", "STOPBTN", "disabled", "Running selected forecasts...", " "}));
+  EXPECT_EQ(p.column(4), (Lines{"Done", "Done"}));
+  EXPECT_EQ(p.view.log, (Lines{"lake Superior", "lake Erie", "Forecast programs finished."}));
+  EXPECT_EQ(p.view.progress, 0);
+  EXPECT_EQ(p.view.statustext, "Select lake(s) to process");
+  EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"}));
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_EQ(p.c().BtnGlyph, "GOBTN");
+  EXPECT_TRUE(p.c().BtnEnabled);
+  EXPECT_TRUE(p.c().PanelEnabled);
+  EXPECT_TRUE(p.page->ForecastSuccessful());
+  EXPECT_TRUE(p.g.FinishedProcessingFcst);
+
+  // A second run without Erie, which failed: statuses start blank again.
+  p.page->ToggleCheckbox(0, 2);
+  p.script.body = [](const TFcstRunRequest& r, tarv::Shared<std::string>&, const std::atomic<bool>&) {
+    tarv::SendMemoMessage(r.EditBoxHandle, "~P~Superior");
+    tarv::SendMemoMessage(r.EditBoxHandle, "~E~Superior");
+    return false;
+  };
+  p.run();
+  ASSERT_EQ(p.script.requests.size(), 2U);
+  EXPECT_EQ(p.script.requests[1].NumLakesToRun, 1);
+  EXPECT_EQ(p.column(4), (Lines{"Error", " "}));
+  EXPECT_EQ(p.view.log.back(), "Forecast programs interrupted.");
+  EXPECT_FALSE(p.page->ForecastSuccessful());
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+}
+
+TEST(FcstFrame, AWorkerThatCannotStartEndsTheRunInterrupted) {
+  Page p;
+  p.open();
+  p.script.startfails = true;
+  p.run();
+  EXPECT_EQ(p.view.log, Lines{"Forecast programs interrupted."});
+  EXPECT_FALSE(p.page->ForecastSuccessful());
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_TRUE(p.c().PanelEnabled);
+  EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"}));
+}
+
+// The page stays busy until its end handler has returned: the main window
+// frees no page before then.
+TEST(FcstFrame, BusyUntilTheEndHandlerHasReturned) {
+  Page p;
+  p.open();
+  std::vector<std::pair<bool, bool>> seen;  // Running, Busy while the end handler reports
+  p.messages.remove(p.g.MainWindowHandle);
+  p.g.MainWindowHandle = p.messages.add([&p, &seen](int m, std::intptr_t, std::intptr_t) {
+    if (m == tarv::WM_ENABLEMENU) seen.emplace_back(p.page->Running(), p.page->Busy());
+  });
+  EXPECT_FALSE(p.page->Busy());
+  p.run();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}}));
+  EXPECT_FALSE(p.page->Busy());
+}
+
+// The view's host refuses the start while another page's worker runs.
+TEST(FcstFrame, AStartTheHostRefusesLeavesThePageAsItIs) {
+  struct Refusing final : tarv::TFcstFrameHost {
+    int asked = 0;
+    bool MayStartRun() override {
+      ++asked;
+      return false;
+    }
+  } host;
+  Page p;
+  p.page = std::make_unique<TFcstFrame>(p.g, *p.cfgfile, p.dialogs, p.gui, p.dispatcher,
+                                        std::make_unique<FakeWorker>(p.gui, p.script), &p.messages, &host);
+  p.page->BtnDoFcstClick();
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_TRUE(p.script.requests.empty());
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_TRUE(p.c().PanelEnabled);
+  EXPECT_TRUE(p.mainmsgs.empty());
+  EXPECT_TRUE(p.view.log.empty());
+  EXPECT_TRUE(p.g.FinishedProcessingFcst);
+}
+
+// Stop while the worker runs the second lake: CANCEL.INT goes into that
+// lake's directory (as the worker says, whatever the shared DirToRunIn
+// holds), the worker is asked to stop, and the run ends interrupted.
+TEST(FcstFrame, StopWritesTheCancelMarkerWhereTheWorkerRuns) {
+  struct Case {
+    const char* name;
+    bool writable;
+  };
+  for (const Case k : {Case{"lake directory", true}, Case{"directory gone", false}}) {
+    SCOPED_TRACE(k.name);
+    Page p;
+    p.open();
+    const std::string gone = (p.tmp / "gone").string() + "/";
+    p.g.DirToRunIn.set(p.lake("Superior"));
+    p.script.body = [&](const TFcstRunRequest& r, tarv::Shared<std::string>& dir,
+                        const std::atomic<bool>& t) {
+      dir.set(k.writable ? r.LakeDirs[2] : gone);
+      tarv::SendMemoMessage(r.EditBoxHandle, "~P~Erie");
+      while (!t) std::this_thread::yield();
+      return false;
+    };
+    p.page->BtnDoFcstClick();
+    p.gui.rununtil([&] { return p.c().Rows[1].Status == "Processing"; });
+    p.page->BtnDoFcstClick();
+    EXPECT_EQ(p.c().BtnCaption, "Stopping...");
+    EXPECT_FALSE(p.c().BtnEnabled);
+    EXPECT_EQ(p.script.terminates, 1);
+    EXPECT_FALSE(p.page->ForecastSuccessful());
+    p.page->BtnDoFcstClick();  // nothing while stopping
+    EXPECT_EQ(p.script.terminates, 1);
+    p.gui.rununtil([&] { return p.g.FinishedProcessingFcst.load(); });
+
+    EXPECT_FALSE(fs::exists(fs::path(p.lake("Superior")) / "CANCEL.INT"));
+    if (k.writable) {
+      EXPECT_EQ(readfile(fs::path(p.lake("Erie")) / "CANCEL.INT"),
+                "The user has requested that you STOP!\r\n");
+      EXPECT_EQ(p.view.log, Lines{"Forecast programs interrupted."});
+    } else {
+      EXPECT_EQ(p.view.log,
+                (Lines{"Could not write " + gone + "CANCEL.INT; the forecast is asked to stop all the same.",
+                       "Forecast programs interrupted."}));
+    }
+    EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+    EXPECT_TRUE(p.c().BtnEnabled);
+    EXPECT_EQ(p.column(4), (Lines{" ", "Processing"}));
+  }
+}
+
+// The page's choices reach GlobalCfgInfo without overwriting what other
+// pages changed there and have not saved.
+TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
+  Page p;
+  p.open();
+  tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
+  cfg.StnSrcDir = "/edited/by/the/station/page";
+  cfg.SimFileFcstLen = 7;
+  cfg.LakeDirs[2] = "/edited/michigan";
+  const tarv::TMyCfgInfo before = cfg;
+
+  p.page->GridMouseUp({60, 130, 210, 95, 85});
+  EXPECT_EQ(cfg.FcstColWidths, (std::array<std::int32_t, 5>{60, 130, 210, 95, 85}));
+
+  // A click in column 0 toggles: "Y" -> "N" -> "Y"; the space bar does it in
+  // column 0 only.
+  p.page->GridClick(0, 2);
+  EXPECT_EQ(p.c().Rows[1].Process, "N");
+  EXPECT_FALSE(cfg.FcsDoLake[6]);
+  EXPECT_TRUE(p.page->GridSpace(0, 2));
+  EXPECT_EQ(p.c().Rows[1].Process, "Y");
+  EXPECT_TRUE(cfg.FcsDoLake[6]);
+  EXPECT_FALSE(p.page->GridSpace(2, 2));
+  EXPECT_EQ(p.c().Rows[1].Process, "Y");
+  p.page->GridClick(0, 0);  // header row
+  p.page->GridClick(1, 1);  // lake name
+  EXPECT_FALSE(p.c().ComboVisible);
+
+  // Column 3 shows the list over the cell with the cell's value.
+  p.page->GridClick(3, 2);
+  EXPECT_TRUE(p.c().ComboVisible);
+  EXPECT_EQ(p.c().ComboRow, 2);
+  EXPECT_EQ(p.c().ComboText, "Create file");
+  EXPECT_EQ(p.c().ComboItems, (Lines{"Use existing", "Create file"}));
+  p.page->ComboChoose("Use existing");
+  EXPECT_FALSE(p.c().ComboVisible);
+  EXPECT_TRUE(p.c().ComboItems.empty());
+  EXPECT_EQ(p.c().Rows[1].ControlFile, "Use existing");
+  EXPECT_EQ(cfg.SimFileSrc[6], "Use existing");
+  EXPECT_EQ(p.page->LocalCfg().SimFileSrc[6], "Use existing");
+  // Leaving the list (or resizing the page) keeps its text.
+  p.page->GridClick(3, 1);
+  p.page->FrameResize();
+  EXPECT_FALSE(p.c().ComboVisible);
+  EXPECT_EQ(cfg.SimFileSrc[1], "Create file");
+
+  // Only the page's fields changed; the widths were not taken back.
+  tarv::TMyCfgInfo expected = before;
+  expected.FcstColWidths = {60, 130, 210, 95, 85};
+  expected.FcsDoLake = p.page->LocalCfg().FcsDoLake;
+  expected.SimFileSrc = p.page->LocalCfg().SimFileSrc;
+  EXPECT_EQ(cfg.StnSrcDir, "/edited/by/the/station/page");
+  EXPECT_EQ(cfg.SimFileFcstLen, 7);
+  EXPECT_EQ(cfg.LakeDirs[2], "/edited/michigan");
+  EXPECT_EQ(cfg.FcsDoLake, expected.FcsDoLake);
+  EXPECT_EQ(cfg.SimFileSrc, expected.SimFileSrc);
+  EXPECT_EQ(cfg.CfgName, before.CfgName);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's worker hands the run to TFcstPrvThread: the lake it is in
+// and the run's result come back to the page.
+TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
+  TempDir tmp;
+  tarv::TMyGlobal g;
+  tarv::EventQueue gui;
+  std::unique_ptr<tarv::TFcstWorker> w = tarv::FcstPrvThreadWorker(g, gui);
+  EXPECT_EQ(w->RunningDir(), "");
+  TFcstRunRequest r;
+  r.NumLakesToRun = 1;
+  r.LakeDirs[1] = (tmp / "NOLAKE").string();  // no BSNNM: the lake cannot start
+  bool ended = false;
+  bool flag = true;
+  ASSERT_TRUE(w->Start(r, [&](bool ReturnFlag) {
+    ended = true;
+    flag = ReturnFlag;
+  }));
+  EXPECT_FALSE(w->Start(r, [](bool) {}));  // one run at a time
+  gui.rununtil([&] { return ended; });
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(w->RunningDir(), (tmp / "NOLAKE").string() + "/");
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+#include "tarv/forecast/simframe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tarv/common/mydates.h"
+#include "dayseq.h"
+#include "testsupport/datafiles.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/tempdir.h"
+
+namespace tarv {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Dmy;
+using testsupport::readfile;
+using Lines = std::vector<std::string>;
+
+bool haslog(const Lines& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+TEST(SimFrameWindow, EndsOnTheLastDayOfTheLastWholeMonth) {
+  struct Case {
+    Dmy start;
+    std::int32_t len;
+    Dmy end;
+  };
+  const Case cases[] = {
+      {{1, 1, 2021}, 12, {31, 12, 2021}},  // from the first: the month counts
+      {{15, 1, 2021}, 12, {31, 1, 2022}},  // a partial first month does not
+      {{31, 1, 2021}, 1, {28, 2, 2021}},   // month end into February
+      {{31, 1, 2020}, 1, {29, 2, 2020}},   // ... of a leap year
+      {{1, 2, 2020}, 1, {29, 2, 2020}},
+      {{29, 2, 2020}, 12, {28, 2, 2021}},
+      {{30, 11, 2020}, 2, {31, 1, 2021}},  // carried into the next year
+      {{1, 12, 2019}, 25, {31, 12, 2021}},
+  };
+  for (const Case& c : cases) {
+    const std::int32_t start = seq(c.start.day, c.start.month, c.start.year);
+    EXPECT_EQ(ForecastWindowEnd(start, c.len), seq(c.end.day, c.end.month, c.end.year))
+        << c.start.day << "/" << c.start.month << "/" << c.start.year << " + " << c.len;
+  }
+  EXPECT_EQ(ForecastWindowEnd(SimUnknownSeq, 12), SimUnknownSeq);
+  EXPECT_EQ(ForecastWindowEnd(NoDateSeq, 12), SimUnknownSeq);
+}
+
+TEST(SimFrameWindow, YearsKeepTheirPositionFrom1948) {
+  const std::int32_t len = seq(30, 6, 2021) - seq(15, 6, 2020) + 1;
+  // The whole record 1948-2007: 1948 to 2006, 59 years.
+  EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1948), seq(31, 12, 2007)), std::string(59, 'N'));
+  // A record from 1960 on: the years whose window ends before it read "?";
+  // 1959 (its window ends in 1960) stays at its own position 12.
+  EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1960), seq(31, 12, 2007)),
+            std::string(11, '?') + std::string(48, 'N'));
+  // A window that ends on the record's first day counts; one that ends on
+  // the record's last day too.
+  const std::int32_t oneyear = 365;
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(30, 12, 1948), seq(31, 12, 1950)), "NNN");
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(31, 12, 1948), seq(31, 12, 1950)), "?NN");
+  // A record that ends before the first window: nothing.
+  EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1900), seq(31, 12, 1948)), "");
+}
+
+TEST(SimFrameWindow, LeapDayStartRollsIntoMarchInOtherYears) {
+  // One day from 29 February: 1 March in 1949..1951, which the record's
+  // last day decides on.
+  EXPECT_EQ(ScenarioYearsString(2, 29, 1, seq(1, 1, 1948), seq(1, 3, 1951)), "NNNN");
+  EXPECT_EQ(ScenarioYearsString(2, 29, 1, seq(1, 1, 1948), seq(28, 2, 1951)), "NNN");
+  EXPECT_EQ(ScenarioYearsString(2, 29, 1, seq(1, 3, 1949), seq(29, 2, 1952)), "?NNNN");
+}
+
+TEST(SimFrameWindow, YearBoxesFillColumnsTopDown) {
+  const std::vector<TSimBoxPos> pos = YearBoxLayout(6, 100);
+  const std::vector<TSimBoxPos> want = {{8, 8}, {8, 26}, {8, 44}, {8, 62}, {83, 8}, {83, 26}};
+  EXPECT_EQ(pos, want);
+  EXPECT_TRUE(YearBoxLayout(0, 100).empty());
+}
+
+// A lake tree in a short temporary directory: per lake its BSNNM and EBSNNM
+// (end of provisional data) and its <lake>01.CLM (climate record).
+class SimPage : public ::testing::Test {
+ protected:
+  testsupport::TempDir tmp;
+  TMyGlobal g;
+  Lines log;
+  TSimFileFrame page{g, [this](const std::string& m) { log.push_back(m); }, [] { return seq(28, 2, 2014); }};
+
+  SimPage() {
+    TMyCfgInfo& c = g.GlobalCfgInfo;
+    c.SimFileFcstStart = "EndOfProvisionalData";
+    c.SimFileOtlkStart = "MatchFcstStart";
+    c.SimFileFcstLen = 12;
+    c.SimFileYearsToUse = SimNoYears;
+  }
+
+  // Lake n's directory with the given provisional-data end (none when its
+  // year is 0) and climate record.
+  void lake(int n, Dmy provend, Dmy first, Dmy last) {
+    const std::string code(LakeCode[static_cast<std::size_t>(n)]);
+    const fs::path dir = tmp / code;
+    fs::create_directories(dir);
+    if (provend.year > 0) {
+      testsupport::BasinHeader h;
+      h.provend = provend;
+      testsupport::writebsnnm(dir / "BSNNM", h);
+      testsupport::writeebsnnm(dir / "EBSNNM", h);
+    }
+    const std::vector<std::int16_t> oneday{1, 2, 3};
+    testsupport::IntHeader hdr;
+    hdr.last = seq(last.day, last.month, last.year);
+    testsupport::writeintfile(dir / (code + "01.CLM"), basin::datafiles::Kind::nnclm,
+                              seq(first.day, first.month, first.year), oneday, hdr);
+    g.GlobalCfgInfo.LakeDirs[n] = dir.string();
+  }
+
+  void check(int n, bool on) {
+    page.Controls.LakeBoxes[n] = on;
+    page.CBLakeClick();
+  }
+  void choose(std::initializer_list<std::int32_t> years) {
+    for (TSimYearBox& b : page.Controls.YearBoxes) {
+      if (std::find(years.begin(), years.end(), b.Year) != years.end()) b.Checked = true;
+    }
+    page.CheckBox1MouseUp();
+  }
+  const std::string& years() const { return g.GlobalCfgInfo.SimFileYearsToUse; }
+  char at(std::int32_t year) const { return years().at(static_cast<std::size_t>(year - 1948)); }
+};
+
+TEST_F(SimPage, LoadsTheDatesFromTheProvisionalDataEnd) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.ProvEnd, seq(31, 5, 2020));
+  EXPECT_EQ(page.FStartDate, seq(1, 6, 2020));
+  EXPECT_EQ(page.Controls.ProvEndCaption, "At End of Provisional Data (06/01/2020)");
+  EXPECT_EQ(page.Controls.PickerMax, seq(1, 6, 2020));
+  EXPECT_LE(page.Controls.PickerDate, page.Controls.PickerMax);
+  EXPECT_FALSE(page.Controls.FcstStartCustom);
+  EXPECT_FALSE(page.Controls.PickerEnabled);
+  EXPECT_FALSE(page.Controls.OtlkSpinsEnabled);
+  EXPECT_EQ(page.Controls.OMon, 6);
+  EXPECT_EQ(page.Controls.ODay, 1);
+  EXPECT_EQ(page.Controls.FLen, 12);
+  // Windows 1 June - 31 May over 1948-2007: 1948 to 2006.
+  EXPECT_EQ(years(), std::string(59, 'N'));
+  ASSERT_EQ(page.Controls.YearBoxes.size(), 59u);
+  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1948);
+  EXPECT_EQ(page.Controls.YearBoxes.back().Year, 2006);
+}
+
+TEST_F(SimPage, YearWindowAtAMonthEndInALeapYear) {
+  // Start 31 January 2020 for one month: 30 days to 29 February. Each
+  // scenario window runs 30 days from 31 January; the one of 2020 would end
+  // after the record's 31 December 2019.
+  lake(1, {30, 1, 2020}, {1, 1, 1948}, {31, 12, 2019});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.SimFileFcstLen = 1;
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.FStartDate, seq(31, 1, 2020));
+  EXPECT_EQ(years(), std::string(2019 - 1947, 'N'));
+  // The same start but a record ending on 29 February 2020 just holds 2020.
+  lake(1, {30, 1, 2020}, {1, 1, 1948}, {29, 2, 2020});
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(years(), std::string(2020 - 1947, 'N'));
+  EXPECT_EQ(page.Controls.ScenYearsText, "0 of 73 possible");
+}
+
+TEST_F(SimPage, RecordStartingAfter1948KeepsEveryYearInItsPlace) {
+  lake(1, {31, 5, 2020}, {1, 1, 1960}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  // The window of 1959 (1 June - 31 May) ends inside the record.
+  EXPECT_EQ(years(), std::string(11, '?') + std::string(48, 'N'));
+  ASSERT_FALSE(page.Controls.YearBoxes.empty());
+  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1959);
+  choose({1965, 2000});
+  EXPECT_EQ(at(1965), 'Y');
+  EXPECT_EQ(at(2000), 'Y');
+  EXPECT_EQ(at(1958), '?');
+  EXPECT_EQ(std::count(years().begin(), years().end(), 'Y'), 2);
+  // Stored and reloaded, the same years are chosen.
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(page.Controls.ScenYearsText, "2 of 48 possible");
+  page.PageLabelClick(TSimPage::Years);
+  std::vector<std::int32_t> checked;
+  for (const TSimYearBox& b : page.Controls.YearBoxes) {
+    if (b.Checked) checked.push_back(b.Year);
+  }
+  EXPECT_EQ(checked, (std::vector<std::int32_t>{1965, 2000}));
+  page.BtnCreateFileClick();
+  const Lines lines = testsupport::readlines(tmp / "SUP" / "SIMULATE");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], "1965");
+  EXPECT_EQ(lines[7], "2000");
+}
+
+TEST_F(SimPage, ChoicesSurviveALakeChange) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(2, {30, 6, 2020}, {1, 1, 1955}, {31, 12, 2000});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  choose({1950, 1990, 2005});
+  check(2, true);
+  // Common record 1955-2000 from the earlier end (1 June): 1954 to 1999.
+  EXPECT_EQ(years(), std::string(6, '?') + std::string(46, 'N').replace(1990 - 1954, 1, "Y"));
+  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1954);
+  check(2, false);
+  EXPECT_EQ(at(1990), 'Y');
+  EXPECT_EQ(at(1950), 'N');  // not offered meanwhile: a new position
+  EXPECT_EQ(std::count(years().begin(), years().end(), 'Y'), 1);
+}
+
+TEST_F(SimPage, CreateWritesOneFilePerLakeByteForByte) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(5, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(2, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.SimFileLakesOn[5] = true;
+  page.UpdateWithNewCfgInfo();
+  page.RBOtlkStartCustomClick();
+  page.Controls.OMon = 4;
+  page.Controls.ODay = 3;
+  page.PageLabelClick(TSimPage::Years);
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "04/03");
+  choose({1951, 1950});
+  page.BtnCreateFileClick();
+  const std::string tail =
+      " 01 06 2020     Forecast start date\r\n"
+      " 03 04          Partial Historical start date\r\n"
+      " 28 02 2014     Date of forecast\r\n"
+      "   12        Forecast length (months)\r\n"
+      "   2         Number of Simulation Time Series/ Historical Start Years\r\n"
+      "1950\r\n"
+      "1951\r\n";
+  EXPECT_EQ(readfile(tmp / "SUP" / "SIMULATE"), "SUPERIOR \r\n" + tail);
+  EXPECT_EQ(readfile(tmp / "STC" / "SIMULATE"), "STCLAIR\r\n" + tail);
+  EXPECT_FALSE(fs::exists(tmp / "MIC" / "SIMULATE"));
+  EXPECT_TRUE(haslog(log, "Building SIMULATE file: [" + (tmp / "SUP" / "SIMULATE").string() + "]"));
+  EXPECT_TRUE(haslog(log, "Building SIMULATE file: [" + (tmp / "STC" / "SIMULATE").string() + "]"));
+}
+
+TEST_F(SimPage, CreateRefusesAForecastStartThatCouldNotBeObtained) {
+  // A climate record but no basin header: no end of provisional data.
+  lake(1, {0, 0, 0}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.FStartDate, SimUnknownSeq);
+  page.BtnCreateFileClick();
+  EXPECT_FALSE(fs::exists(tmp / "SUP" / "SIMULATE"));
+  EXPECT_TRUE(haslog(log, "SIMULATE files not created: the forecast start date could not be determined."));
+  EXPECT_TRUE(haslog(log, "Unable to get provisional data end date with configuration info."));
+  // A chosen date does not need the provisional data.
+  page.Controls.PickerDate = seq(15, 3, 2013);
+  page.RBFcstStartCustomClick();
+  page.BtnCreateFileClick();
+  const Lines lines = testsupport::readlines(tmp / "SUP" / "SIMULATE");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], " 15 03 2013     Forecast start date");
+}
+
+TEST_F(SimPage, CreateLogsAFileThatCannotBeWrittenAndGoesOn) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(3, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  fs::create_directories(tmp / "SUP" / "SIMULATE" / "x");  // a folder in the file's place
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.SimFileLakesOn[3] = true;
+  page.UpdateWithNewCfgInfo();
+  page.BtnCreateFileClick();
+  EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [" + (tmp / "SUP" / "SIMULATE").string() + "]"));
+  EXPECT_EQ(testsupport::readlines(tmp / "HUR" / "SIMULATE").at(0), "HURON    ");
+}
+
+TEST_F(SimPage, CreateNeverWritesWhereTheProgramRuns) {
+  // Erie is chosen but has no directory: its file would land in the current
+  // directory (the temporary one here).
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.SimFileLakesOn[6] = true;
+  page.UpdateWithNewCfgInfo();
+  page.BtnCreateFileClick();
+  EXPECT_TRUE(fs::exists(tmp / "SUP" / "SIMULATE"));
+  EXPECT_FALSE(fs::exists(tmp / "SIMULATE"));
+  EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [SIMULATE]"));
+}
+
+TEST_F(SimPage, NoLakeMakesTheStartsIndeterminate) {
+  page.UpdateWithNewCfgInfo();
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(page.Controls.FcstStartDateText, "indeterminate");
+  EXPECT_EQ(page.Controls.HistStartDateText, "indeterminate");
+  EXPECT_EQ(page.Controls.FcstLengthText, "12 Months");
+  EXPECT_EQ(page.Controls.ScenYearsText, "0 of 0 possible");
+  EXPECT_EQ(page.Controls.LakeLabels, (std::array<std::string, 9>{}));
+  EXPECT_EQ(years(), SimNoYears);
+  EXPECT_TRUE(page.Controls.YearBoxes.empty());
+  EXPECT_EQ(g.GlobalCfgInfo.SimFormPageNum, 3);
+  EXPECT_TRUE(haslog(log, "Unable to get provisional data end date with configuration info."));
+  page.BtnCreateFileClick();
+  EXPECT_TRUE(haslog(log, "SIMULATE files not created: the forecast start date could not be determined."));
+}
+
+TEST_F(SimPage, SummaryNamesTheLakesAndTheChosenDates) {
+  lake(2, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(6, {15, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[2] = true;
+  g.GlobalCfgInfo.SimFileLakesOn[6] = true;
+  page.UpdateWithNewCfgInfo();
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(page.Controls.LakeLabels[0], "MIC");
+  EXPECT_EQ(page.Controls.LakeLabels[1], "ERI");
+  EXPECT_EQ(page.Controls.LakeLabels[2], "");
+  EXPECT_EQ(page.Controls.FcstStartDateText, "At End of Provisional Data (05/16/2020)");
+  EXPECT_EQ(page.Controls.HistStartDateText, "Match Forecast Start");
+  page.Controls.PickerDate = seq(2, 4, 2020);
+  page.RBFcstStartCustomClick();
+  page.RBOtlkStartCustomClick();
+  page.Controls.OMon = 11;
+  page.Controls.ODay = 7;
+  page.Controls.FLen = 6;
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(page.Controls.FcstStartDateText, "April 02, 2020");
+  EXPECT_EQ(page.Controls.HistStartDateText, "November 07");
+  EXPECT_EQ(page.Controls.FcstLengthText, "6 Months");
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "04/02/2020");
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "11/07");
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 6);
+}
+
+TEST_F(SimPage, ChosenDateIsStoredAtOnceAndTheLatestDateHolds) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  page.Controls.PickerDate = seq(9, 2, 2019);
+  page.RBFcstStartCustomClick();
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "02/09/2019");
+  EXPECT_EQ(page.FStartDate, seq(9, 2, 2019));
+  EXPECT_TRUE(page.Controls.PickerEnabled);
+  // Typed dates: after the latest allowed day, or no date, leave the picker.
+  page.EBFcstDateChange("06/02/2020");
+  EXPECT_EQ(page.Controls.PickerDate, seq(9, 2, 2019));
+  page.EBFcstDateChange("13/ab/2020");
+  EXPECT_EQ(page.Controls.PickerDate, seq(9, 2, 2019));
+  page.EBFcstDateChange("06/01/2020");
+  EXPECT_EQ(page.Controls.PickerDate, seq(1, 6, 2020));
+  page.DTP_FStartCloseUp();
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "06/01/2020");
+  page.RBFcstStartProvEndClick();
+  EXPECT_FALSE(page.Controls.PickerEnabled);
+  page.FrameExit();
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "EndOfProvisionalData");
+}
+
+TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {
+  TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.SimFileFcstStart = "06/15/2020";
+  c.SimFileOtlkStart = "04/03";
+  c.SimFileFcstLen = 7;
+  page.UpdateWithNewCfgInfo();
+  EXPECT_TRUE(page.Controls.FcstStartCustom);
+  EXPECT_EQ(page.Controls.PickerDate, seq(15, 6, 2020));
+  EXPECT_EQ(page.Controls.OMon, 4);
+  EXPECT_EQ(page.Controls.ODay, 3);
+  page.FrameExit();
+  EXPECT_EQ(c.SimFileFcstStart, "06/15/2020");
+  EXPECT_EQ(c.SimFileOtlkStart, "04/03");
+  EXPECT_EQ(c.SimFileFcstLen, 7);
+}
+
+TEST_F(SimPage, LengthChangeWorksTheYearsOutAgain) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  choose({2000});
+  page.Controls.FLen = 24;  // 1 June - 31 May two years on: 1948 to 2005
+  page.SE_FLenExit();
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 24);
+  EXPECT_EQ(years().size(), 58u);
+  EXPECT_EQ(at(2000), 'Y');
+}
+
+}  // namespace
+}  // namespace tarv

@@ -1,0 +1,504 @@
+// The plot page: lakes, data types, loading every slot, one graph and all
+// graphs of a lake to files or the printer on the page's timer.
+#include "tarv/plots/plotframe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testsupport/plotlake.h"
+#include "testsupport/datafiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = testsupport;
+using tarv::TDataType;
+using tarv::TGraphFileKind;
+using tarv::TPlotButton;
+using Lines = std::vector<std::string>;
+
+// Graph output that records what it is asked for.
+struct Output : tarv::TGraphOutput {
+  struct Call {
+    std::string what;  // "WMF", "BMP", "print", "print dialog"
+    std::string file;
+    std::string title;
+  };
+  std::vector<Call> calls;
+  bool fail = false;
+  bool WriteGraphFile(const tarv::TGraphDescription& g, TGraphFileKind k, const std::string& f) override {
+    calls.push_back({k == TGraphFileKind::WMF ? "WMF" : "BMP", f, g.MainTitle});
+    return !fail;
+  }
+  bool PrintGraph(const tarv::TGraphDescription& g, bool dialog, const std::string& pdf) override {
+    calls.push_back({dialog ? "print dialog" : "print", pdf, g.MainTitle});
+    return !fail;
+  }
+  Lines files(const std::string& what) const {
+    Lines out;
+    for (const auto& c : calls) {
+      if (c.what == what) out.push_back(c.file);
+    }
+    return out;
+  }
+};
+
+// The page's timer, ticked by hand.
+struct Timer : tarv::TPageTimer {
+  bool on = false;
+  int interval = 0;
+  void Start(int ms) override {
+    on = true;
+    interval = ms;
+  }
+  void Stop() override { on = false; }
+};
+
+// Ticks the page until its timer stays off; the number of ticks.
+int run(tarv::TPltFrame& page, Timer& timer) {
+  int ticks = 0;
+  while (timer.on && ticks < 1000) {
+    EXPECT_EQ(timer.interval, 20);
+    page.PlotTimerTimer();
+    ++ticks;
+  }
+  return ticks;
+}
+
+// Lake trees with Sandor's monthly tables, each in its own temp dir.
+struct Lakes {
+  std::vector<std::unique_ptr<plotlake::SandorLake>> lakes;
+  plotlake::SandorLake& add(const std::string& code) {
+    auto spec = plotlake::lakespec({15, 3, 2015}, 2);
+    spec.lake = code;
+    lakes.push_back(std::make_unique<plotlake::SandorLake>(spec));
+    EXPECT_TRUE(lakes.back()->sandor({"month", "quiet"}));
+    return *lakes.back();
+  }
+};
+
+int lakenum(const std::string& code) {
+  for (int n = 1; n <= 8; ++n) {
+    if (tarv::LakeCode[static_cast<std::size_t>(n)] == code) return n;
+  }
+  return 0;
+}
+
+struct Page {
+  tarv::TMyGlobal global;
+  Output output;
+  Timer timer;
+  Lines sent;
+  std::unique_ptr<tarv::TPltFrame> page;
+
+  Page() {
+    global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
+    global.GlobalCfgInfo.PlotLeftPaneWidth = 250;
+  }
+  void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.LakeDirs[lakenum(code)] = d; }
+  tarv::TPltFrame& make() {
+    page = std::make_unique<tarv::TPltFrame>(global, [this](const std::string& m) { sent.push_back(m); },
+                                             output, timer);
+    return *page;
+  }
+  Lines logged() const {
+    Lines out;
+    for (const auto& m : sent) {
+      // Without the markers of the status bar and the progress bar.
+      if (m.size() < 3 || m[0] != '~' || m[2] != '~') out.push_back(m);
+    }
+    return out;
+  }
+};
+
+Lines trimmed(const Lines& names) {
+  Lines out;
+  for (auto n : names) out.push_back(n.substr(0, n.find_last_not_of(' ') + 1));
+  return out;
+}
+
+// The table's lines with the values of one period line of the block titled
+// title made unreadable.
+void spoilblock(const plotlake::SandorLake& lake, const std::string& title) {
+  Lines l = ts::readlines(lake.file("OTLKMNTH.PRN"));
+  const auto t = std::find(l.begin(), l.end(), title);
+  ASSERT_NE(t, l.end());
+  (t + 1)->replace(7, 8, "    abcd");
+  ts::writecrlf(lake.file("OTLKMNTH.PRN"), l);
+}
+
+// ---- Lakes ---------------------------------------------------------------------------------
+
+TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  auto& hur = lakes.add("HUR");
+  Page p;
+  p.dir("SUP", "/nowhere/SUP");
+  p.dir("HUR", hur.dir());
+  p.dir("ERI", "/nowhere/ERI");
+  p.dir("STC", stc.dir());
+  p.dir("MIC", "/");  // one character: not a lake directory
+  p.global.GlobalCfgInfo.PlotInfo.LakeName = " st. CLAIR ";
+  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
+  // The forecast worker's directory is another lake's: the page never uses it.
+  p.global.DirToRunIn.set("/nowhere/SUP/");
+
+  auto& page = p.make();
+  EXPECT_EQ(trimmed(page.Controls.LakeNames),
+            (Lines{"Lake Superior", "Lake Huron", "Lake St. Clair", "Lake Erie"}));
+  EXPECT_EQ(page.Controls.LakeIndex, 2);
+  EXPECT_EQ(page.Controls.Intervals, Lines{"Monthly"});
+  EXPECT_EQ(page.Controls.LeftPaneWidth, 250);
+  EXPECT_EQ(page.Controls.DataTypeWidth, 240);
+  ASSERT_TRUE(page.GoodToGo);
+  EXPECT_TRUE(page.PlotsSuccessful);
+  EXPECT_EQ(page.LakeStored, "STC");
+  EXPECT_EQ(page.Controls.DataTypes.size(), 24u);
+  EXPECT_EQ(page.EntryDataType(page.Controls.DataTypeIndex), TDataType::evaporation);
+  EXPECT_TRUE(page.Controls.GraphVisible);
+  EXPECT_EQ(page.GF.Graph.MainTitle.rfind("Lake St. Clair", 0), 0u);
+  EXPECT_EQ(p.logged(), Lines{});
+  // Every slot of the list holds its arrays.
+  EXPECT_EQ(page.Data.HDataArrSize, 24);
+  for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(page.Data.RecMax[i].ArrSize(), 12);
+
+  // Lake Huron: HUR's tables, HUR's graphs in HUR's directory.
+  page.Controls.LakeIndex = 1;
+  page.CBLakeNameChange();
+  EXPECT_EQ(page.LakeStored, "HUR");
+  EXPECT_EQ(page.LakeDir(), hur.dir());
+  EXPECT_EQ(page.Cfg.PlotInfo.LakeName, "Huron    ");
+  EXPECT_EQ(page.GF.Graph.MainTitle.rfind("Lake Huron", 0), 0u);
+  page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
+  page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
+  page.BtnOnePlotClick(TPlotButton::BtnPrintOne);
+  ASSERT_EQ(p.output.calls.size(), 3u);
+  EXPECT_EQ(p.output.calls[0].file, hur.dir() + "HUR_EVAPO.WMF");
+  EXPECT_EQ(p.output.calls[1].file, hur.dir() + "HUR_EVAPO.BMP");
+  EXPECT_EQ(p.output.calls[2].what, "print dialog");
+  EXPECT_EQ(p.output.calls[2].file, hur.dir() + "HUR_EVAPO.PDF");
+  EXPECT_EQ(p.logged(), (Lines{"WMF format file created: " + hur.dir() + "HUR_EVAPO.WMF",
+                               "BMP format file created: " + hur.dir() + "HUR_EVAPO.BMP"}));
+  EXPECT_EQ(p.global.DirToRunIn.get(), "/nowhere/SUP/");
+
+  // The lake already loaded reads nothing.
+  p.sent.clear();
+  fs::remove(hur.file("OTLKMNTH.PRN"));
+  page.CBLakeNameChange();
+  EXPECT_EQ(p.sent, Lines{});
+  EXPECT_TRUE(page.Loaded());
+
+  // A lake whose directory holds nothing: listed, nothing to plot.
+  page.Controls.LakeIndex = 3;
+  page.CBLakeNameChange();
+  EXPECT_EQ(page.Controls.DataTypes, Lines{});
+  EXPECT_FALSE(page.Loaded());
+  EXPECT_FALSE(page.Controls.GraphVisible);
+  EXPECT_EQ(page.Data.HDataArrSize, 0);
+  p.output.calls.clear();
+  page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
+  EXPECT_TRUE(p.output.calls.empty());
+
+  // The page's plot settings reach the configuration when it goes.
+  p.page.reset();
+  EXPECT_EQ(p.global.GlobalCfgInfo.PlotInfo.LakeName, "Erie     ");
+}
+
+TEST(PlotFrame, ChoosingTheLakeAndTheDataTypeOfThePlotSettings) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  struct Case {
+    std::string name;
+    std::string lake;
+    TDataType type;
+    int lakeindex;
+    int typeindex;
+  };
+  const std::vector<Case> cases{
+      {"no such lake", "Titicaca", TDataType::evaporation, 0, -1},
+      {"lake matched", "st. clair", TDataType::evaporation, 1, 2},
+      {"type not in the table", "St. Clair", TDataType::meanlevel, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    p.dir("STC", stc.dir());
+    p.dir("SUP", "/nowhere/SUP");
+    p.global.GlobalCfgInfo.PlotInfo.LakeName = c.lake;
+    p.global.GlobalCfgInfo.PlotInfo.DataType = c.type;
+    auto& page = p.make();
+    EXPECT_EQ(page.Controls.LakeIndex, c.lakeindex);
+    EXPECT_EQ(page.Controls.DataTypeIndex, c.typeindex);
+  }
+}
+
+TEST(PlotFrame, NoLakeDirectoryMeansNoPage) {
+  Page p;
+  Lines log;
+  auto page = tarv::MakePlotFrame(p.global, [&](const std::string& m) { log.push_back(m); }, p.output, p.timer);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(log, Lines{"Cannot show plotting form!"});
+}
+
+// ---- All graphs ----------------------------------------------------------------------------
+
+TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::nbs;
+  auto& page = p.make();
+  ASSERT_TRUE(page.GoodToGo);
+  const int n = static_cast<int>(page.Controls.DataTypes.size());
+  const int shown = page.Controls.DataTypeIndex;
+  ASSERT_EQ(page.EntryDataType(shown), TDataType::nbs);
+
+  p.global.FinishedProcessingPlot = false;
+  p.sent.clear();
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
+  EXPECT_EQ(page.Controls.DataTypeIndex, 0);
+  EXPECT_TRUE(p.output.calls.empty());  // the first file comes with the first tick
+  EXPECT_EQ(run(page, p.timer), 2 * n);
+  EXPECT_TRUE(p.global.FinishedProcessingPlot);
+  EXPECT_TRUE(page.PlotsSuccessful);
+  EXPECT_EQ(page.Controls.DataTypeIndex, shown);
+  EXPECT_EQ(page.Cfg.PlotInfo.DataType, TDataType::nbs);
+
+  // One WMF and one BMP file per data type, WMF first, each with its own graph.
+  const Lines wmf = p.output.files("WMF"), bmp = p.output.files("BMP");
+  ASSERT_EQ(wmf.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(bmp.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(p.output.calls[static_cast<std::size_t>(n) - 1].what, "WMF");
+  EXPECT_EQ(std::set<std::string>(wmf.begin(), wmf.end()).size(), wmf.size());
+  std::set<std::string> titles;
+  for (int i = 0; i < n; ++i) {
+    const auto& w = wmf[static_cast<std::size_t>(i)];
+    EXPECT_EQ(w, stc.dir() + "STC_" + tarv::DataTypeFileNameString5(page.EntryDataType(i)) + ".WMF");
+    EXPECT_EQ(bmp[static_cast<std::size_t>(i)], w.substr(0, w.size() - 4) + ".BMP");
+    titles.insert(p.output.calls[static_cast<std::size_t>(i)].title);
+  }
+  EXPECT_EQ(titles.size(), static_cast<std::size_t>(n));
+  // The status bar follows the run and is cleared after each pass.
+  EXPECT_EQ(p.sent.front(), "~B~Creating graphics file for " + tarv::DataTypeString(page.EntryDataType(0), stc.dir()));
+  EXPECT_EQ(std::count(p.sent.begin(), p.sent.end(), "~B~ "), 2);
+  EXPECT_EQ(p.sent.back(), "~B~ ");
+}
+
+TEST(PlotFrame, SingleKindRunsLeaveTheAutomaticFlagAlone) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  struct Case {
+    TPlotButton button;
+    std::string what;
+  };
+  for (const Case& c : {Case{TPlotButton::BtnWmfAll, "WMF"}, Case{TPlotButton::BtnBmpAll, "BMP"},
+                        Case{TPlotButton::BtnPrintALL, "print"}}) {
+    SCOPED_TRACE(c.what);
+    Page p;
+    p.dir("STC", stc.dir());
+    auto& page = p.make();
+    const int n = static_cast<int>(page.Controls.DataTypes.size());
+    p.global.FinishedProcessingPlot = false;
+    page.BtnAllPlotsClick(c.button);
+    EXPECT_EQ(run(page, p.timer), n);
+    EXPECT_FALSE(p.global.FinishedProcessingPlot);
+    ASSERT_EQ(p.output.calls.size(), static_cast<std::size_t>(n));
+    for (const auto& call : p.output.calls) EXPECT_EQ(call.what, c.what);
+    EXPECT_FALSE(page.RunActive());
+  }
+}
+
+TEST(PlotFrame, FailedOutputsAreReportedAndTheRunGoesOnExceptThePrinter) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  const int n = static_cast<int>(page.Controls.DataTypes.size());
+  p.output.fail = true;
+  const std::string F = page.PlotFileName(".BMP");
+  page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
+  page.BtnOnePlotClick(TPlotButton::BtnPrintOne);
+  EXPECT_EQ(p.logged(), (Lines{"Error creating BMP format file: " + F, "Error sending plot to printer."}));
+  EXPECT_FALSE(page.PlotsSuccessful);
+  EXPECT_TRUE(page.GoodToGo);
+
+  p.output.calls.clear();
+  p.global.FinishedProcessingPlot = false;
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
+  EXPECT_EQ(run(page, p.timer), 2 * n);
+  EXPECT_TRUE(p.global.FinishedProcessingPlot);
+
+  // A printer that fails stops the run at once.
+  p.output.calls.clear();
+  page.BtnAllPlotsClick(TPlotButton::BtnPrintALL);
+  EXPECT_EQ(run(page, p.timer), 1);
+  EXPECT_EQ(p.output.calls.size(), 1u);
+  EXPECT_FALSE(page.RunActive());
+}
+
+TEST(PlotFrame, ALabelWithoutADataTypeIsListedButGetsNoSlotNorFile) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  // An extra block title between the first two blocks.
+  Lines l = ts::readlines(stc.file("OTLKMNTH.PRN"));
+  const auto second = std::find(l.begin(), l.end(), "Total Basin Runoff to Lake (mm)");
+  ASSERT_NE(second, l.end());
+  l.insert(second, "Total Stardust (mm)");
+  ts::writecrlf(stc.file("OTLKMNTH.PRN"), l);
+
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  ASSERT_TRUE(page.Loaded());
+  const int n = static_cast<int>(page.Controls.DataTypes.size());
+  const int odd = static_cast<int>(std::find(page.Controls.DataTypes.begin(), page.Controls.DataTypes.end(),
+                                             "Total Stardust (mm)") - page.Controls.DataTypes.begin());
+  ASSERT_LT(odd, n);
+  EXPECT_EQ(page.EntryDataType(odd), TDataType::undefinedDT);
+  EXPECT_EQ(page.Data.RecMax[static_cast<std::size_t>(odd)].ArrSize(), 0);
+  EXPECT_EQ(page.Data.RecMax[static_cast<std::size_t>(odd) + 1].ArrSize(), 12);
+
+  // Selected: no new graph, nothing to send.
+  page.Controls.DataTypeIndex = odd - 1;
+  page.CBDataTypeChange();
+  const std::string before = page.GF.Graph.MainTitle;
+  page.Controls.DataTypeIndex = odd;
+  page.CBDataTypeChange();
+  EXPECT_EQ(page.GF.Graph.MainTitle, before);
+  EXPECT_FALSE(page.CanSendCurrentPlot());
+  page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
+  EXPECT_TRUE(p.output.calls.empty());
+
+  // Passed over by a run.
+  page.Controls.DataTypeIndex = 0;
+  page.CBDataTypeChange();
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfAll);
+  EXPECT_EQ(run(page, p.timer), n);
+  const Lines wmf = p.output.files("WMF");
+  EXPECT_EQ(wmf.size(), static_cast<std::size_t>(n - 1));
+  for (const auto& f : wmf) EXPECT_EQ(f.find("unknown"), std::string::npos) << f;
+}
+
+// ---- Failed loads --------------------------------------------------------------------------
+
+TEST(PlotFrame, AFailedThirdTypeFreesTheEarlierSlots) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  auto& hur = lakes.add("HUR");
+  Page p;
+  p.dir("HUR", hur.dir());
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.PlotInfo.LakeName = "Huron";
+  auto& page = p.make();
+  ASSERT_TRUE(page.Loaded());
+  ASSERT_GT(page.Data.HDataArrSize, 3);
+
+  Lines table = ts::readlines(stc.file("OTLKMNTH.PRN"));
+  page.Controls.LakeIndex = 1;
+  // The third listed label of STC's table is spoiled.
+  {
+    Lines labels;
+    tarv::TPlotData pd;
+    pd.GetOtlkDataTypes(stc.dir(), "STC", tarv::TDataInterval::monthly, true, labels);
+    ASSERT_GT(labels.size(), 3u);
+    spoilblock(stc, labels[2]);
+  }
+  p.sent.clear();
+  page.CBLakeNameChange();
+  const TDataType t3 = page.EntryDataType(2);
+  EXPECT_EQ(p.logged(), (Lines{"Error reading needed data for plotting.", "Lake = STC",
+                               "DataType=" + tarv::DataTypeString(t3, stc.dir()), "Processing aborted!"}));
+  EXPECT_EQ(page.LakeStored, "xxx");
+  EXPECT_FALSE(page.GoodToGo);
+  EXPECT_FALSE(page.PlotsSuccessful);
+  EXPECT_FALSE(page.Controls.GraphVisible);
+  EXPECT_EQ(page.Data.HDataArrSize, 0);
+  EXPECT_EQ(page.Data.RecMaxArrSize, 0);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(page.Data.HData[i].ArrSize(), 0);
+    EXPECT_EQ(page.Data.OData[i].GetRows(), 0);
+    EXPECT_EQ(page.Data.RecMax[i].ArrSize(), 0);
+  }
+  EXPECT_EQ(page.Data.NumOtlkProbValues, 0);
+
+  // Nothing is plotted from the freed slots, and a run finishes at once.
+  page.Controls.DataTypeIndex = 0;
+  page.CBDataTypeChange();
+  EXPECT_FALSE(page.Controls.GraphVisible);
+  p.global.FinishedProcessingPlot = false;
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
+  EXPECT_FALSE(p.timer.on);
+  EXPECT_TRUE(p.global.FinishedProcessingPlot);
+  EXPECT_TRUE(p.output.calls.empty());
+
+  // Choosing the same lake again reloads it.
+  ts::writecrlf(stc.file("OTLKMNTH.PRN"), table);
+  page.CBLakeNameChange();
+  EXPECT_EQ(page.LakeStored, "STC");
+  EXPECT_TRUE(page.GoodToGo);
+  EXPECT_TRUE(page.Controls.GraphVisible);
+}
+
+TEST(PlotFrame, APageThatCannotLoadItsLakeIsNotShown) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Lines labels;
+  tarv::TPlotData pd;
+  pd.GetOtlkDataTypes(stc.dir(), "STC", tarv::TDataInterval::monthly, true, labels);
+  ASSERT_FALSE(labels.empty());
+  spoilblock(stc, labels[0]);
+  Page p;
+  p.dir("STC", stc.dir());
+  auto page = tarv::MakePlotFrame(p.global, [&](const std::string& m) { p.sent.push_back(m); }, p.output, p.timer);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(p.logged(), (Lines{"Error reading needed data for plotting.", "Lake = STC",
+                               "DataType=" + tarv::DataTypeString(tarv::DataTypeStringLongToDataType(labels[0]), stc.dir()),
+                               "Processing aborted!", "Error setting up initial state of plotting page.",
+                               "Cannot show plotting form!"}));
+}
+
+TEST(PlotFrame, AllGraphsOfALakeWithoutTablesFinishAtOnceUnsuccessfully) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  fs::remove(stc.file("OTLKMNTH.PRN"));
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  EXPECT_EQ(page.Controls.DataTypes, Lines{});
+  EXPECT_EQ(page.Controls.DataTypeIndex, -1);
+  EXPECT_FALSE(page.Controls.GraphVisible);
+  EXPECT_EQ(p.logged(), Lines{"Error opening file " + stc.dir() + "OTLKMNTH.PRN!"});
+  for (TPlotButton b : {TPlotButton::BtnWmfBmp, TPlotButton::BtnWmfAll, TPlotButton::BtnPrintALL}) {
+    p.global.FinishedProcessingPlot = false;
+    page.PlotsSuccessful = true;
+    page.BtnAllPlotsClick(b);
+    EXPECT_FALSE(p.timer.on);
+    EXPECT_FALSE(page.PlotsSuccessful);
+    EXPECT_EQ(p.global.FinishedProcessingPlot, b == TPlotButton::BtnWmfBmp);
+  }
+  EXPECT_TRUE(p.output.calls.empty());
+}
+
+TEST(PlotFrame, TheSplitterSetsTheWidthAtOnce) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  p.global.SaveCfgAtClose = false;
+  page.Splitter1Moved(300);
+  EXPECT_EQ(page.Controls.DataTypeWidth, 290);
+  EXPECT_EQ(p.global.GlobalCfgInfo.PlotLeftPaneWidth, 300);
+  EXPECT_TRUE(p.global.SaveCfgAtClose);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Placeable metafiles of the outlook graphs, read back record by record, and
+// converted by libwmf's wmf2svg where it is installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "graphsample.h"
+#include "tarv/plots/wmfwriter.h"
+#include "testsupport/programs.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wmf = tarv::wmf;
+using testsupport::readfile;
+
+std::uint16_t u16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b.at(at)) |
+                                    (static_cast<unsigned char>(b.at(at + 1)) << 8));
+}
+std::int16_t i16(const std::string& b, std::size_t at) { return static_cast<std::int16_t>(u16(b, at)); }
+std::uint32_t u32(const std::string& b, std::size_t at) {
+  return u16(b, at) | (static_cast<std::uint32_t>(u16(b, at + 2)) << 16);
+}
+
+struct Record {
+  std::uint16_t function = 0;
+  std::string params;
+};
+
+// A metafile taken apart; every structural rule is checked on the way.
+struct Metafile {
+  std::int16_t left = 0, top = 0, right = 0, bottom = 0;
+  std::uint16_t inch = 0, objects = 0;
+  std::uint32_t maxrecord = 0;
+  std::vector<Record> records;
+
+  explicit Metafile(const std::string& b) { parse(b); }
+
+  void parse(const std::string& b) {
+    EXPECT_GE(b.size(), 40u + 6u);
+    if (b.size() < 46) return;
+    EXPECT_EQ(u32(b, 0), wmf::PlaceableKey);
+    EXPECT_EQ(u16(b, 4), 0);
+    left = i16(b, 6);
+    top = i16(b, 8);
+    right = i16(b, 10);
+    bottom = i16(b, 12);
+    inch = u16(b, 14);
+    EXPECT_EQ(u32(b, 16), 0u);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) sum ^= u16(b, i);
+    EXPECT_EQ(u16(b, 20), sum) << "checksum";
+    EXPECT_EQ(u16(b, 22), 1);       // in memory
+    EXPECT_EQ(u16(b, 24), 9);       // header words
+    EXPECT_EQ(u16(b, 26), 0x0300);  // version
+    EXPECT_EQ(static_cast<std::size_t>(u32(b, 28)) * 2, b.size() - 22) << "size in words";
+    objects = u16(b, 32);
+    maxrecord = u32(b, 34);
+    EXPECT_EQ(u16(b, 38), 0);
+    std::uint32_t largest = 0;
+    for (std::size_t at = 40; at < b.size();) {
+      ASSERT_LE(at + 6, b.size());
+      const std::uint32_t words = u32(b, at);
+      ASSERT_GE(words, 3u);
+      ASSERT_LE(at + words * 2, b.size());
+      largest = std::max(largest, words);
+      records.push_back({u16(b, at + 4), b.substr(at + 6, words * 2 - 6)});
+      at += words * 2;
+    }
+    EXPECT_EQ(maxrecord, largest);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().function, wmf::Eof);
+    EXPECT_EQ(records.back().params.size(), 0u);
+  }
+
+  std::vector<const Record*> of(std::uint16_t f) const {
+    std::vector<const Record*> out;
+    for (const Record& r : records) {
+      if (r.function == f) out.push_back(&r);
+    }
+    return out;
+  }
+  // The texts of the TEXTOUT records.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const Record* r : of(wmf::TextOut)) out.push_back(r->params.substr(2, static_cast<std::size_t>(i16(r->params, 0))));
+    return out;
+  }
+};
+
+// ---- The records of one graph --------------------------------------------------------------------
+
+TEST(WmfWriter, AGraphRecordByRecord) {
+  graphsample::SampleGraph s;
+  const tarv::TGraphDescription& g = s.graph();
+  const Metafile m(tarv::GraphToWmf(g));
+  ASSERT_FALSE(m.records.empty());
+  EXPECT_EQ(m.left, 0);
+  EXPECT_EQ(m.top, 0);
+  EXPECT_EQ(m.right, 1300);
+  EXPECT_EQ(m.bottom, 1000);
+  EXPECT_EQ(m.inch, 200);
+
+  // The mapping first: anisotropic, window 0,0 by 1300 x 1000, transparent
+  // text ground.
+  ASSERT_GE(m.records.size(), 4u);
+  EXPECT_EQ(m.records[0].function, wmf::SetMapMode);
+  EXPECT_EQ(u16(m.records[0].params, 0), 8);
+  EXPECT_EQ(m.records[1].function, wmf::SetWindowOrg);
+  EXPECT_EQ(m.records[2].function, wmf::SetWindowExt);
+  EXPECT_EQ(i16(m.records[2].params, 0), 1000);  // y first
+  EXPECT_EQ(i16(m.records[2].params, 2), 1300);
+  EXPECT_EQ(m.records[3].function, wmf::SetBkMode);
+
+  // Objects: created once each, selected only after creation, counted in
+  // the header.
+  int created = 0;
+  std::vector<Record> pens, brushes, fonts;
+  for (const Record& r : m.records) {
+    if (r.function == wmf::CreatePenIndirect) pens.push_back(r);
+    if (r.function == wmf::CreateBrushIndirect) brushes.push_back(r);
+    if (r.function == wmf::CreateFontIndirect) fonts.push_back(r);
+    if (r.function == wmf::CreatePenIndirect || r.function == wmf::CreateBrushIndirect ||
+        r.function == wmf::CreateFontIndirect) {
+      ++created;
+    }
+    if (r.function == wmf::SelectObject) {
+      EXPECT_LT(u16(r.params, 0), created);
+    }
+  }
+  EXPECT_EQ(m.objects, created);
+  std::set<std::string> distinct;
+  for (const Record& r : m.records) {
+    if (r.function == wmf::CreatePenIndirect || r.function == wmf::CreateBrushIndirect ||
+        r.function == wmf::CreateFontIndirect) {
+      EXPECT_TRUE(distinct.insert(std::to_string(r.function) + r.params).second) << "object made twice";
+    }
+  }
+
+  // Pens: the history line medium (4 units of 1000), the dotted month lines.
+  const auto pen = [&](std::uint16_t style, int width, tarv::TColor c) {
+    return std::any_of(pens.begin(), pens.end(), [&](const Record& r) {
+      return u16(r.params, 0) == style && i16(r.params, 2) == width && u32(r.params, 6) == static_cast<std::uint32_t>(c);
+    });
+  };
+  EXPECT_TRUE(pen(wmf::PsSolid, 4, s.frame.PI.ColorHist));
+  EXPECT_TRUE(pen(wmf::PsSolid, 4, s.frame.PI.Color50P));
+  EXPECT_TRUE(pen(wmf::PsDot, 1, 0));
+  EXPECT_TRUE(pen(wmf::PsNull, 1, s.frame.PI.ColorOtlk[1]));
+  // Brushes: each band colour and the record band, solid; hollow for frames.
+  const auto brush = [&](std::uint16_t style, tarv::TColor c) {
+    return std::any_of(brushes.begin(), brushes.end(), [&](const Record& r) {
+      return u16(r.params, 0) == style && u32(r.params, 2) == static_cast<std::uint32_t>(c);
+    });
+  };
+  EXPECT_TRUE(brush(wmf::BsSolid, s.frame.PI.ColorOtlk[1]));
+  EXPECT_TRUE(brush(wmf::BsSolid, s.frame.PI.ColorOtlk[2]));
+  EXPECT_TRUE(brush(wmf::BsSolid, s.frame.PI.ColorRec));
+  EXPECT_TRUE(brush(wmf::BsSolid, s.frame.PI.ColorBG));
+  EXPECT_TRUE(brush(wmf::BsNull, 0));
+  // Fonts: 50-byte LOGFONTs in Arial; bold titles, an upright y-axis title.
+  bool bold = false, upright = false;
+  for (const Record& f : fonts) {
+    ASSERT_EQ(f.params.size(), 50u);
+    EXPECT_EQ(f.params.substr(18, 6), std::string("Arial\0", 6));
+    EXPECT_LT(i16(f.params, 0), 0);  // character height
+    bold = bold || i16(f.params, 8) == 700;
+    upright = upright || i16(f.params, 4) == 900;
+  }
+  EXPECT_TRUE(bold);
+  EXPECT_TRUE(upright);
+
+  // Shapes and texts.
+  EXPECT_GE(m.of(wmf::Rectangle).size(), 36u + 2u);  // 12 outlook months x 3 bands, desk, graph
+  EXPECT_FALSE(m.of(wmf::Polyline).empty());
+  for (const Record* r : m.of(wmf::Polyline)) {
+    EXPECT_EQ(r->params.size(), 2u + 4u * static_cast<std::size_t>(i16(r->params, 0)));
+  }
+  const auto texts = m.texts();
+  // Each text once; the history label also in the legend.
+  const std::vector<std::pair<std::string, int>> want{{g.MainTitle, 1},
+                                                      {"Forecast Start Date: July 1, 2015", 1},
+                                                      {"Outlook", 1},
+                                                      {"Simulated", 2},
+                                                      {"Jan 15", 1},
+                                                      {"Outlooks", 1},
+                                                      {"95%", 1},
+                                                      {g.YAxis.Title, 1}};
+  for (const auto& [t, n] : want) EXPECT_EQ(std::count(texts.begin(), texts.end(), t), n) << t;
+  // Every clip is restored.
+  EXPECT_EQ(m.of(wmf::SaveDC).size(), m.of(wmf::RestoreDC).size());
+  EXPECT_EQ(m.of(wmf::SaveDC).size(), m.of(wmf::IntersectClipRect).size());
+}
+
+TEST(WmfWriter, TextsInWindows1252AndPaddedToWholeWords) {
+  tarv::TWmfCanvas c(100, 100);
+  c.SetFont({"Arial", 10, false, false});
+  c.Text(10, 20, "Temp (\xC2\xB0"
+                 "C) \xE2\x82\xAC",
+         tarv::THAlign::Centre, tarv::TVAlign::Middle);
+  const Metafile m(c.Bytes());
+  const auto t = m.of(wmf::TextOut);
+  ASSERT_EQ(t.size(), 1u);
+  const std::string& p = t[0]->params;
+  ASSERT_EQ(i16(p, 0), 11);
+  EXPECT_EQ(p.substr(2, 11), "Temp (\xB0"
+                             "C) ?");
+  // Odd length padded: the position follows at the next word.
+  EXPECT_EQ(i16(p, 14), 20 - 5);  // the top half a character above the anchor
+  EXPECT_EQ(i16(p, 16), 10);
+  const auto a = m.of(wmf::SetTextAlign);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(u16(a[0]->params, 0), wmf::TaCenter | wmf::TaTop);
+  EXPECT_EQ(tarv::ToWindows1252("a\xFF\xC3"), "a??");
+}
+
+TEST(WmfWriter, FarCoordinatesAreHeldInSixteenBits) {
+  tarv::TWmfCanvas c(100, 100);
+  c.Polyline({{-100000, 5}, {100000, 5}});
+  c.Rectangle(0, 0, 40000, 40000);
+  const Metafile m(c.Bytes());
+  const auto p = m.of(wmf::Polyline);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(i16(p[0]->params, 2), -32768);
+  EXPECT_EQ(i16(p[0]->params, 6), 32767);
+  const auto r = m.of(wmf::Rectangle);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(i16(r[0]->params, 0), 32767);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+TEST(WmfWriter, FileWrittenWholeUnderItsFirst255Characters) {
+  testsupport::TempDir t;
+  graphsample::SampleGraph s;
+  const std::string name = (t.path() / "SUP_RUNLK.WMF").string();
+  ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), name));
+  EXPECT_EQ(readfile(name), tarv::GraphToWmf(s.graph()));
+
+  // A longer name is cut.
+  const std::string dir = t.dir() + std::string(200, 'd') + "/";
+  fs::create_directory(dir);
+  const std::string longname = dir + std::string(100, 'n') + ".WMF";
+  ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), longname));
+  EXPECT_TRUE(fs::exists(longname.substr(0, 255)));
+  EXPECT_FALSE(fs::exists(longname));
+
+  // A folder that does not exist: false, nothing left behind.
+  EXPECT_FALSE(tarv::SendGraphToWMFFile(s.graph(), t.dir() + "none/SUP_RUNLK.WMF"));
+  EXPECT_FALSE(tarv::SendGraphToWMFFile(s.graph(), ""));
+}
+
+TEST(WmfWriter, Wmf2svgReadsTheGraph) {
+  const fs::path tool = "/usr/bin/wmf2svg";
+  // libwmf draws texts with the URW base fonts (scripts/setup installs both).
+  if (!fs::exists(tool) || !fs::exists("/usr/share/fonts/type1/urw-base35")) {
+    GTEST_SKIP() << "libwmf's wmf2svg or its fonts are not installed; the records are checked above";
+  }
+  testsupport::TempDir t;
+  for (const bool records : {true, false}) {
+    graphsample::SampleGraph s(records);
+    ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), (t.path() / "G.WMF").string()));
+    ASSERT_EQ(testsupport::runexecutable(tool, {"-o", "G.svg", "G.WMF"}, t.path(), t.path() / "console.txt"), 0)
+        << readfile(t.path() / "console.txt");
+    const std::string svg = readfile(t.path() / "G.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("Outlook"), std::string::npos);
+    EXPECT_NE(svg.find("Forecast Start Date"), std::string::npos);
+    EXPECT_EQ(svg.find("Records") != std::string::npos, records);
+  }
+}
+
+}  // namespace

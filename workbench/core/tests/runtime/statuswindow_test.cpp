@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarv/runtime/statuswindow.h"
+#include "tarv/runtime/worker.h"
+#include "wintext.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct RecordingDialogs : tarv::Dialogs {
+  Lines shown;
+  void message(std::string_view text) override { shown.emplace_back(text); }
+  void error(std::string_view text) override { shown.emplace_back(text); }
+  tarv::Answer yesno(std::string_view, tarv::Answer d) override { return d; }
+  tarv::Answer yesnocancel(std::string_view, tarv::Answer d) override { return d; }
+  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+};
+
+// A page: its status window records what reaches the GUI thread.
+struct Page {
+  tarv::EventQueue gui;
+  RecordingDialogs dialogs;
+  Lines received;
+  std::atomic<int> count{0};
+  std::optional<tarv::StatusWindow> box;
+  Page() {
+    box.emplace(gui, dialogs, [this](const std::string& t) {
+      EXPECT_TRUE(gui.isguithread());
+      received.push_back(t);
+      ++count;
+    });
+  }
+};
+
+TEST(StatusWindow, SendersSetTheirTexts) {
+  Page page;
+  const int32_t h = page.box->handle();
+  EXPECT_NE(h, 0);
+  tarv::SendMemoMessage(h, "  plain  ");
+  tarv::SendMemoMessage(h, "~^~as sent");
+  tarv::SendErrorMessage(h, "Bad file.");
+  tarv::SetProgBar(h, 0);
+  tarv::SetProgBar(h, 100);
+  tarv::SetProgBar(h, -1);
+  tarv::SetProgBar(h, 101);
+  tarv::SetStatLabel(h, "Select lake(s) to process");
+  tarv::SendMemoMessage(0, "nobody listens on handle 0");
+  EXPECT_EQ(page.received, (Lines{"  plain  ", "~^~as sent", "~!~Bad file.", "~%~0", "~%~100",
+                                  "~B~Select lake(s) to process"}));
+}
+
+TEST(StatusWindow, ChangeViaWinDeliversAtOnceOnTheGuiThread) {
+  Page page;
+  int later = 0;
+  page.gui.post([&] { ++later; });
+  page.box->ChangeViaWin("~B~Running selected forecasts...");
+  EXPECT_EQ(page.received, Lines{"~B~Running selected forecasts..."});
+  EXPECT_EQ(later, 1);  // pending events were handled after the text
+  EXPECT_TRUE(page.dialogs.shown.empty());
+}
+
+TEST(StatusWindow, ChangeViaWinReportsAFailingHandler) {
+  tarv::EventQueue gui;
+  RecordingDialogs dialogs;
+  tarv::StatusWindow box(gui, dialogs, [](const std::string&) { throw std::runtime_error("x"); });
+  box.ChangeViaWin("text");
+  EXPECT_EQ(dialogs.shown, Lines{"Exception in ChangeViaWin"});
+}
+
+TEST(StatusWindow, WorkerMessagesArriveInOrderEachAfterItWasHandled) {
+  Page page;
+  tarv::Worker worker(page.gui);
+  const int32_t h = page.box->handle();
+  std::atomic<int> notyethandled{0};
+  int endsaw = -1;
+  ASSERT_TRUE(worker.start(
+      [&](const std::atomic<bool>&) {
+        for (int i = 0; i < 1000; ++i) {
+          tarv::SendMemoMessage(h, std::to_string(i));
+          if (page.count.load() != i + 1) ++notyethandled;
+        }
+      },
+      [&] { endsaw = page.count.load(); }));
+  EXPECT_FALSE(worker.start([](const std::atomic<bool>&) {}, {}));
+  page.gui.rununtil([&] { return !worker.running(); });
+  ASSERT_EQ(page.received.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(page.received[i], std::to_string(i));
+  EXPECT_EQ(notyethandled.load(), 0);
+  EXPECT_EQ(endsaw, 1000);  // the end handler comes after the last message
+}
+
+TEST(StatusWindow, StopWhileASendIsPendingLosesNothing) {
+  // The worker is blocked in a send when the GUI thread asks it to stop; the
+  // GUI thread keeps handling events, the pending text arrives, the worker
+  // sees the stop flag, and its end handler runs last.
+  Page page;
+  tarv::Worker worker(page.gui);
+  const int32_t h = page.box->handle();
+  std::atomic<bool> sending{false};
+  std::atomic<int> sent{0};
+  Lines atend;
+  ASSERT_TRUE(worker.start(
+      [&](const std::atomic<bool>& terminated) {
+        for (int i = 0; i < 1000 && !terminated; ++i) {
+          sending = true;
+          tarv::SendMemoMessage(h, std::to_string(i));
+          ++sent;
+        }
+        tarv::SendMemoMessage(h, "stopped");
+        ++sent;
+      },
+      [&] {
+        atend = page.received;
+        page.box.reset();  // the status window goes only after the end handler
+      }));
+  while (!sending) std::this_thread::yield();
+  worker.terminate();
+  page.gui.rununtil([&] { return !worker.running(); });
+  EXPECT_FALSE(page.box.has_value());
+  // The worker was inside its first send when asked to stop.
+  EXPECT_EQ(atend, (Lines{"0", "stopped"}));
+  EXPECT_EQ(sent.load(), 2);
+}
+
+TEST(StatusWindow, EndHandlerMayStartTheNextWorker) {
+  Page page;
+  tarv::Worker worker(page.gui);
+  const int32_t h = page.box->handle();
+  bool secondended = false;
+  ASSERT_TRUE(worker.start([&](const std::atomic<bool>&) { tarv::SendMemoMessage(h, "first"); },
+                           [&] {
+                             EXPECT_TRUE(worker.start(
+                                 [&](const std::atomic<bool>&) {
+                                   tarv::SendMemoMessage(h, "second");
+                                 },
+                                 [&] { secondended = true; }));
+                           }));
+  page.gui.rununtil([&] { return secondended; });
+  EXPECT_EQ(page.received, (Lines{"first", "second"}));
+}
+
+TEST(StatusWindow, WorkerIsBusyUntilItsEndHandlerHasReturned) {
+  Page page;
+  tarv::Worker worker(page.gui);
+  EXPECT_FALSE(worker.busy());
+  const int32_t h = page.box->handle();
+  bool ended = false;
+  std::vector<std::pair<bool, bool>> seen;  // running, busy
+  ASSERT_TRUE(worker.start([&](const std::atomic<bool>&) { tarv::SendMemoMessage(h, "work"); },
+                           [&] {
+                             // The end handler still reports (and handles events meanwhile).
+                             seen.emplace_back(worker.running(), worker.busy());
+                             page.box->ChangeViaWin("ending");
+                             seen.emplace_back(worker.running(), worker.busy());
+                             ended = true;
+                           }));
+  EXPECT_TRUE(worker.busy());
+  page.gui.rununtil([&] { return ended; });
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {false, true}}));
+  EXPECT_FALSE(worker.busy());
+  EXPECT_EQ(page.received, (Lines{"work", "ending"}));
+}
+
+TEST(StatusWindow, ThrowingBodyStillEnds) {
+  tarv::EventQueue gui;
+  tarv::Worker worker(gui);
+  bool ended = false;
+  worker.start([](const std::atomic<bool>&) { throw std::runtime_error("boom"); },
+               [&] { ended = true; });
+  gui.rununtil([&] { return ended; });
+  EXPECT_FALSE(worker.running());
+}
+
+TEST(StatusWindow, ClosingWhileASenderIsBlockedDoesNotHang) {
+  // A window that goes while its worker is blocked in a send lets the sender
+  // go (its text is dropped); later sends find no window.
+  Page page;
+  const int32_t h = page.box->handle();
+  std::atomic<bool> blocked{false};
+  std::thread sender([&] {
+    blocked = true;
+    tarv::SendMemoMessage(h, "in flight");
+    tarv::SendMemoMessage(h, "late");
+  });
+  while (!blocked) std::this_thread::yield();
+  page.box.reset();
+  sender.join();
+  EXPECT_TRUE(page.received.empty());
+  EXPECT_EQ(wintext_set(h, "after"), 0);
+}
+
+TEST(StatusWindow, DestroyingARunningWorkerDoesNotHang) {
+  Page page;
+  const int32_t h = page.box->handle();
+  bool ended = false;
+  std::atomic<bool> started{false};
+  {
+    tarv::Worker worker(page.gui);
+    worker.start(
+        [&](const std::atomic<bool>& terminated) {
+          started = true;
+          while (!terminated) tarv::SendMemoMessage(h, "tick");
+        },
+        [&] { ended = true; });
+    while (!started) std::this_thread::yield();
+  }
+  EXPECT_FALSE(ended);  // the owner went away: its end handler is not run
+  EXPECT_FALSE(page.received.empty());
+}
+
+}  // namespace

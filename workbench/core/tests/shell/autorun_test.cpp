@@ -1,0 +1,183 @@
+#include "tarv/shell/autorun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "testsupport/envvar.h"
+
+namespace {
+
+using tarv::TAutoRun;
+using tarv::TStartup;
+using testsupport::EnvVar;
+
+// Pages that record what the chain asks of them; a run ends when the test
+// says so (it sets the page's FinishedProcessing flag as the page would).
+class FakePages final : public tarv::AutoPages {
+ public:
+  explicit FakePages(tarv::TMyGlobal& g) : g_(g) {}
+  std::vector<std::string> calls;
+  bool stnok = true, fcstok = true, plotok = true;
+  bool plotpageshown = true;
+
+  void ProcessMessages() override {}
+  void StartStationData() override { calls.push_back("station"); }
+  void StartForecast() override { calls.push_back("forecast"); }
+  bool StartPlots(std::string_view lake) override {
+    calls.push_back("plots " + std::string(lake));
+    return plotpageshown;
+  }
+  bool StationDataSucceeded() const override { return stnok; }
+  bool ForecastSucceeded() const override { return fcstok; }
+  bool PlotsSucceeded() const override { return plotok; }
+  void Close() override { calls.push_back("close"); }
+
+  void finishall() {
+    g_.FinishedProcessingStn = true;
+    g_.FinishedProcessingFcst = true;
+    g_.FinishedProcessingPlot = true;
+  }
+
+ private:
+  tarv::TMyGlobal& g_;
+};
+
+// The start of a program whose arguments are these (after the
+// configuration file): the switches and the lake of the first plot pass.
+TStartup startwith(const std::vector<std::string>& args) {
+  TStartup s;
+  s.HasArgs = true;
+  s.Cmd = tarv::ParseCommandLine(args, "/");
+  if (s.Cmd.AutoPlot) s.LakePlottingNow = s.Cmd.LakeToAutoPlot;
+  return s;
+}
+
+TEST(AutoRun, TickIntervalFromTheEnvironment) {
+  {
+    EnvVar e("TARV_AUTORUN_INTERVAL_MS", std::nullopt);
+    EXPECT_EQ(tarv::autoruninterval(), 2500);
+    EXPECT_EQ(tarv::autocloseinterval(), 1000);
+  }
+  {
+    EnvVar e("TARV_AUTORUN_INTERVAL_MS", "20");
+    EXPECT_EQ(tarv::autoruninterval(), 20);
+    EXPECT_EQ(tarv::autocloseinterval(), 20);
+  }
+  for (const char* bad : {"", "0", "-5", "12x", "abc"}) {
+    EnvVar e("TARV_AUTORUN_INTERVAL_MS", std::string(bad));
+    EXPECT_EQ(tarv::autoruninterval(), 2500) << bad;
+  }
+}
+
+TEST(AutoRun, StepsRunOneAfterAnotherThenClose) {
+  tarv::TMyGlobal g;
+  FakePages pages(g);
+  ScriptedDialogs dialogs;
+  TAutoRun run(g, pages, dialogs, startwith({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "GEO"}));
+
+  EXPECT_EQ(run.Tick(), TAutoRun::TickResult::stepstarted);
+  EXPECT_FALSE(g.FinishedProcessingStn);
+  // While the station run goes on, ticks only wait.
+  EXPECT_EQ(run.Tick(), TAutoRun::TickResult::waiting);
+  EXPECT_FALSE(run.CloseTick());
+  pages.finishall();
+  EXPECT_EQ(run.Tick(), TAutoRun::TickResult::stepstarted);
+  EXPECT_FALSE(g.FinishedProcessingFcst);
+  pages.finishall();
+  EXPECT_EQ(run.Tick(), TAutoRun::TickResult::stepstarted);
+  EXPECT_FALSE(g.FinishedProcessingPlot);
+  EXPECT_EQ(run.ExitCode(), 1);  // plots still running
+  pages.finishall();
+  EXPECT_EQ(run.Tick(), TAutoRun::TickResult::closing);
+  EXPECT_TRUE(run.CloseTick());
+  EXPECT_EQ(pages.calls, (std::vector<std::string>{"station", "forecast", "plots GEO", "close"}));
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST(AutoRun, AllPlotsEveryLakeInOrder) {
+  tarv::TMyGlobal g;
+  FakePages pages(g);
+  ScriptedDialogs dialogs;
+  TAutoRun run(g, pages, dialogs, startwith({"autoplot", "all"}));
+  int ticks = 0;
+  while (run.Tick() != TAutoRun::TickResult::closing && ++ticks < 20) pages.finishall();
+  EXPECT_EQ(pages.calls, (std::vector<std::string>{"plots SUP", "plots MIC", "plots HUR", "plots GEO",
+                                                   "plots STC", "plots ERI", "plots ONT"}));
+  EXPECT_TRUE(run.CloseTick());
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(AutoRun, AFailedStepSkipsTheRestAndTheExitCodeSaysSo) {
+  struct Case {
+    const char* name;
+    bool stnok, fcstok, plotshown;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"station fails", false, true, true, {"station", "close"}},
+      {"forecast fails", true, false, true, {"station", "forecast", "close"}},
+      {"no plot page", true, true, false, {"station", "forecast", "plots ERI", "close"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarv::TMyGlobal g;
+    FakePages pages(g);
+    ScriptedDialogs dialogs;
+    TAutoRun run(g, pages, dialogs, startwith({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ERI"}));
+    pages.plotpageshown = c.plotshown;
+    int ticks = 0;
+    while (ticks++ < 20) {
+      auto r = run.Tick();
+      if (r == TAutoRun::TickResult::closing) break;
+      // The run that just started ends, with the page's outcome.
+      if (pages.calls.size() == 1) pages.stnok = c.stnok;
+      if (pages.calls.size() == 2) pages.fcstok = c.fcstok;
+      pages.finishall();
+    }
+    EXPECT_TRUE(run.CloseTick());
+    EXPECT_EQ(pages.calls, c.calls);
+    // A plot page that cannot be shown lets the chain go on; the plots
+    // asked for were still not made.
+    EXPECT_EQ(run.ExitCode(), 1);
+  }
+}
+
+TEST(AutoRun, PauseOnErrorOnlyAfterAForecastFailure) {
+  for (bool error : {false, true}) {
+    for (bool pause : {false, true}) {
+      tarv::TMyGlobal g;
+      FakePages pages(g);
+      ScriptedDialogs dialogs;
+      std::vector<std::string> args = {"AUTOFCST"};
+      if (pause) args.push_back("PauseError");
+      TAutoRun run(g, pages, dialogs, startwith(args));
+      run.Tick();
+      g.ErrorCondition = error;
+      pages.fcstok = !error;
+      pages.finishall();
+      EXPECT_EQ(run.Tick(), TAutoRun::TickResult::closing);
+      EXPECT_TRUE(run.CloseTick());
+      std::vector<std::string> want;
+      if (pause && error) want.push_back("message: Error in Tarv.  Pausing for you to see it.");
+      EXPECT_EQ(dialogs.shown, want);
+      EXPECT_EQ(run.ExitCode(), error ? 1 : 0);
+    }
+  }
+}
+
+TEST(AutoRun, UnattendedWithoutADisplayOrWhenAsked) {
+  {
+    EnvVar e("TARV_NONINTERACTIVE", std::nullopt);
+    EXPECT_FALSE(tarv::unattended(false, false));
+    EXPECT_FALSE(tarv::unattended(true, true));
+    EXPECT_TRUE(tarv::unattended(true, false));
+  }
+  EnvVar e("TARV_NONINTERACTIVE", "1");
+  EXPECT_TRUE(tarv::unattended(false, true));
+}
+
+}  // namespace

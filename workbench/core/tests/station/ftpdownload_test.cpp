@@ -1,0 +1,358 @@
+#include "tarv/station/ftpdownload.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basin/paths.h"
+#include "stationboxes.h"
+#include "testsupport/ftpserver.h"
+#include "testsupport/mccfiles.h"
+#include "testsupport/tempdir.h"
+#include "testsupport/zipfiles.h"
+
+namespace fs = std::filesystem;
+using tarv::FtpResult;
+using tarv::TCredentialStore;
+using tarv::TMakeStnInfo;
+using tarv::TMkStnThread;
+using tarv::TStationFileSrc;
+using testsupport::MccStation;
+using testsupport::readfile;
+using testsupport::readlines;
+using testsupport::TempDir;
+using testsupport::writefile;
+using testsupport::zipnames;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// A client that serves files from a table and records what it was asked.
+class FakeFtp final : public tarv::FtpClient {
+ public:
+  std::map<std::string, std::string> files;  // remote name -> contents
+  bool loginok = true;
+  bool asciiok = true;
+  std::string failon;                        // this name fails with failwith
+  FtpResult failwith = FtpResult::FetchFailed;
+  std::function<void()> afterget;            // after each file written
+  Names calls;
+
+  bool SetLogin(const std::string& h, const std::string& u, const std::string& p) override {
+    calls.push_back("login " + h + " " + u + " " + p);
+    return loginok;
+  }
+  bool SetAscii() override {
+    calls.push_back("ascii");
+    return asciiok;
+  }
+  FtpResult Get(const std::string& name, const fs::path& local, const tarv::StopRequested&) override {
+    calls.push_back("get " + name);
+    last_ = name;
+    if (name == failon) return failwith;
+    const auto f = files.find(name);
+    if (f == files.end()) return FtpResult::FetchFailed;
+    writefile(local, f->second);
+    if (afterget) afterget();
+    return FtpResult::Ok;
+  }
+  std::string LastError() const override { return "fake: \"" + last_ + "\" failed"; }
+
+ private:
+  std::string last_;
+};
+
+// A download over a temporary directory: the save-as file dl/SAVE.MCC holds
+// "old" before the download, the password store lives in dl/cred.
+struct Download {
+  TempDir tmp;
+  TMakeStnInfo info;
+  FakeFtp ftp;
+  TCredentialStore store{tmp / "cred"};
+  Names sent;
+  bool stop = false;
+
+  Download() {
+    fs::create_directory(tmp / "dl");
+    writefile(saveas(), "old\r\n");
+    info.FileSrc = TStationFileSrc::FSFTP;
+    info.FtpInfo = {"Daily", "ftp.example.org", "forecast", "CfgPw", "ONE.MCC;;TWO.MCC;",
+                    saveas().string(), 0};
+    ftp.files = {{"ONE.MCC", "a\nb"}, {"TWO.MCC", "c\r\n\r\nd\r\n"}};
+  }
+  fs::path saveas() const { return tmp / "dl" / "SAVE.MCC"; }
+  bool go() {
+    return tarv::GetFileViaFTP(info, ftp, store, [this](const std::string& m) { sent.push_back(m); },
+                               [this] { return stop; });
+  }
+  Names dir() const {
+    Names n;
+    for (const auto& e : fs::directory_iterator(tmp / "dl")) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+  bool leaks(const std::string& secret) const {
+    return std::any_of(sent.begin(), sent.end(),
+                       [&](const std::string& m) { return m.find(secret) != std::string::npos; });
+  }
+};
+
+const Names opening{"~B~Opening FTP connection", "Opening FTP connection"};
+const Names retrieving{"~B~Retrieving files via FTP", "Retrieving files via FTP", "~%~000"};
+
+Names concat(std::initializer_list<Names> parts) {
+  Names all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+}  // namespace
+
+TEST(CnvFileList, PiecesAsTheyStand) {
+  const struct {
+    std::string in;
+    Names out;
+  } cases[] = {
+      {"", {}},
+      {"A.TXT", {"A.TXT"}},
+      {"A;B", {"A", "B"}},
+      {"A;;B", {"A", "", "B"}},
+      {"A;B;", {"A", "B"}},
+      {";A", {"", "A"}},
+      {" A ; B", {" A ", " B"}},
+      {"A;" + std::string(10000, 'x'), {"A", std::string(9999, 'x')}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tarv::CnvFileList(c.in), c.out) << c.in;
+}
+
+TEST(GetFileViaFTP, FilesJoinedInOrderEveryLineKeptEmptyPiecesSkipped) {
+  Download d;
+  d.store.SetPassword("DAILY", "StorePw");
+  ASSERT_TRUE(d.go());
+  EXPECT_EQ(d.ftp.calls, (Names{"login ftp.example.org forecast StorePw", "ascii", "get ONE.MCC",
+                                "get TWO.MCC"}));
+  // Each file's lines (the last one without a line end too) and an empty line.
+  EXPECT_EQ(readfile(d.saveas()), "a\r\nb\r\n\r\nc\r\n\r\nd\r\n\r\n");
+  EXPECT_EQ(d.sent, concat({opening, retrieving,
+                            {"~%~0", "~%~50", "~%~100", "~B~ ", "Finished retrieving data via FTP.",
+                             "~%~000"}}));
+  EXPECT_EQ(d.dir(), Names{"SAVE.MCC"});
+  EXPECT_FALSE(d.leaks("StorePw"));
+
+  // Without a stored password, the entry's own.
+  Download o;
+  o.info.FtpInfo.FileList = "TWO.MCC";
+  ASSERT_TRUE(o.go());
+  EXPECT_EQ(o.ftp.calls.front(), "login ftp.example.org forecast CfgPw");
+  EXPECT_EQ(readfile(o.saveas()), "c\r\n\r\nd\r\n\r\n");
+}
+
+TEST(GetFileViaFTP, FailuresEndTheRunWithTheirMessageAndKeepTheOldFile) {
+  const Names fetchfailed{"~%~0", "~%~50", "Error occurred while attempting to retrieve data.",
+                          "fake: \"TWO.MCC\" failed"};
+  const struct {
+    const char* what;
+    std::function<void(Download&)> set;
+    Names tail;
+  } cases[] = {
+      {"login unusable", [](Download& d) { d.ftp.loginok = false; },
+       {"Invalid information for FTP connection"}},
+      {"ascii refused", [](Download& d) { d.ftp.asciiok = false; },
+       {"Error occurred while attempting to set file type to ASCII."}},
+      {"connect fails",
+       [](Download& d) {
+         d.ftp.failon = "ONE.MCC";
+         d.ftp.failwith = FtpResult::ConnectFailed;
+       },
+       {"~%~0", "Unable to connect to the FTP server ftp.example.org.", "fake: \"ONE.MCC\" failed"}},
+      {"login refused",
+       [](Download& d) {
+         d.ftp.failon = "ONE.MCC";
+         d.ftp.failwith = FtpResult::LoginFailed;
+       },
+       {"~%~0", "The FTP server ftp.example.org refused the login of user forecast.",
+        "fake: \"ONE.MCC\" failed"}},
+      {"second file fails", [](Download& d) { d.ftp.failon = "TWO.MCC"; }, fetchfailed},
+      {"second file missing", [](Download& d) { d.ftp.files.erase("TWO.MCC"); }, fetchfailed},
+      {"save-as is a directory",
+       [](Download& d) {
+         fs::create_directory(d.tmp / "dl" / "DIR");
+         d.info.FtpInfo.SaveAs = (d.tmp / "dl" / "DIR").string();
+       },
+       {"~%~0", "~%~50", "~%~100", "Error occurred while opening file for ftp transfer."}},
+  };
+  for (const auto& c : cases) {
+    Download d;
+    c.set(d);
+    EXPECT_FALSE(d.go()) << c.what;
+    ASSERT_GE(d.sent.size(), c.tail.size()) << c.what;
+    EXPECT_EQ(Names(d.sent.end() - static_cast<std::ptrdiff_t>(c.tail.size()), d.sent.end()), c.tail)
+        << c.what;
+    EXPECT_EQ(readfile(d.saveas()), "old\r\n") << c.what;
+    EXPECT_FALSE(fs::exists(d.tmp / "dl" / tarv::FtpTmpName)) << c.what;
+    EXPECT_FALSE(d.leaks("CfgPw")) << c.what;
+  }
+}
+
+TEST(GetFileViaFTP, StopBetweenFilesOrDuringOneEndsWithoutAMessage) {
+  Download d;
+  d.ftp.afterget = [&d] { d.stop = true; };
+  EXPECT_FALSE(d.go());
+  EXPECT_EQ(d.ftp.calls.back(), "get ONE.MCC");
+  EXPECT_EQ(d.sent, concat({opening, retrieving, {"~%~0", "~%~50"}}));
+  EXPECT_EQ(readfile(d.saveas()), "old\r\n");
+  EXPECT_EQ(d.dir(), Names{"SAVE.MCC"});
+
+  Download s;
+  s.ftp.failon = "TWO.MCC";
+  s.ftp.failwith = FtpResult::Stopped;
+  EXPECT_FALSE(s.go());
+  EXPECT_EQ(s.sent.back(), "~%~50");
+  EXPECT_EQ(readfile(s.saveas()), "old\r\n");
+
+  Download b;
+  b.stop = true;
+  EXPECT_FALSE(b.go());
+  EXPECT_EQ(b.sent, opening);
+  EXPECT_TRUE(b.ftp.calls.empty());
+}
+
+TEST(FtpClientHost, PortGivenWithTheHost) {
+  const struct {
+    const char* host;
+    bool ok;
+  } cases[] = {
+      {"ftp.example.org", true}, {"ftp.example.org:2121", true}, {"::1", true},
+      {"[::1]:2121", true},      {"[::1]", true},                {"host:0", false},
+      {"host:70000", false},     {"host:x", false},              {"host:", false},
+      {"", false},               {"a b", false},                 {"[::1]x", false},
+  };
+  for (const auto& c : cases) {
+    const auto client = tarv::NewFtpClient();
+    EXPECT_EQ(client->SetLogin(c.host, "u", "pw"), c.ok) << c.host;
+    if (!c.ok) {
+      EXPECT_FALSE(client->LastError().empty()) << c.host;
+      EXPECT_EQ(client->LastError().find("pw"), std::string::npos) << c.host;
+    }
+  }
+}
+
+namespace {
+
+// One station per downloaded file: an evaporation-model station whose file
+// has Unix line ends and no line end after its last line, and a runoff-model
+// station; both inside Superior's box only.
+const MccStation evapstation{"0123", 49.0, 90.0, "NORTH", true, 3};
+const MccStation runstation{"0456", 48.5, 89.0, "SOUTH", false, 2};
+
+std::string joinlf(const Names& lines) {
+  std::string s;
+  for (const auto& l : lines) s += (s.empty() ? "" : "\n") + l;
+  return s;
+}
+
+// A station-file run of the FTP source into stn/, archives beside the files.
+struct FtpStationRun {
+  TempDir tmp;
+  TMakeStnInfo info;
+  Names sent;
+  std::atomic<bool> terminated{false};
+
+  FtpStationRun() {
+    fs::create_directory(tmp / "stn");
+    fs::create_directory(tmp / "dl");
+    preparestationrun(info, tmp.path());
+    info.FileSrc = TStationFileSrc::FSFTP;
+    info.FtpInfo = {"Daily", "ftp.example.org", "forecast", "", "ONE.MCC;TWO.MCC;",
+                    (tmp / "dl" / "SAVE.MCC").string(), 0};
+    info.EBDestDirText = (tmp / "stn").string();
+    info.ZipInStnDir = true;
+    info.DoEvapStns = info.DoRunStns = true;
+  }
+  bool go() {
+    struct NoDialogs final : tarv::Dialogs {
+      void message(std::string_view) override {}
+      void error(std::string_view) override {}
+      tarv::Answer yesno(std::string_view, tarv::Answer d) override { return d; }
+      tarv::Answer yesnocancel(std::string_view, tarv::Answer d) override { return d; }
+      std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
+      std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
+      std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+    } dialogs;
+    TMkStnThread t(info, [this](const std::string& m) { sent.push_back(m); }, dialogs, nullptr,
+                   tarv::FtpDownloadSource(tmp / "cred"));
+    t.Execute(terminated);
+    return t.ReturnFlag();
+  }
+  bool leaks(const std::string& secret) const {
+    return std::any_of(sent.begin(), sent.end(),
+                       [&](const std::string& m) { return m.find(secret) != std::string::npos; });
+  }
+  // The station files made, and the last line of each.
+  void expectstations() const {
+    EXPECT_EQ(basin::paths::listfiles(tmp / "stn", "*.STN"), (Names{"EU0123.STN", "MU0456.STN"}));
+    const Names e = readlines(tmp / "stn" / "EU0123.STN");
+    const Names m = readlines(tmp / "stn" / "MU0456.STN");
+    ASSERT_EQ(e.size(), 4u);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(e.back(), testsupport::mcclines(evapstation).back());
+    EXPECT_EQ(m.back(), testsupport::mcclines(runstation).back());
+    EXPECT_EQ(zipnames(tmp / "stn" / "EVPSUP.ZIP"), Names{"EU0123.STN"});
+    EXPECT_EQ(zipnames(tmp / "stn" / "RUNSUP.ZIP"), Names{"MU0456.STN"});
+  }
+};
+
+}  // namespace
+
+TEST(FtpStationRun, DownloadedFilesAreJoinedAndConverted) {
+  FtpStationRun r;
+  FakeFtp ftp;
+  ftp.files = {{"ONE.MCC", joinlf(testsupport::mcclines(evapstation))},
+               {"TWO.MCC", testsupport::mccinput({runstation})}};
+  r.info.FtpComponent = &ftp;
+  ASSERT_TRUE(r.go());
+  r.expectstations();
+}
+
+TEST(FtpStationRun, LoopbackServer) {
+  FtpStationRun r;
+  const std::string password = "Lake=Pw;7 x";
+  fs::create_directory(r.tmp / "srv");
+  writefile(r.tmp / "srv" / "ONE.MCC", joinlf(testsupport::mcclines(evapstation)));
+  writefile(r.tmp / "srv" / "TWO.MCC", testsupport::mccinput({runstation}));
+  testsupport::FtpServer server(r.tmp / "srv", "forecast", password);
+  if (server.missing()) GTEST_SKIP() << server.why();
+  ASSERT_TRUE(server.running()) << server.why();
+
+  r.info.FtpInfo.HostName = "127.0.0.1:" + std::to_string(server.port());
+  {
+    TCredentialStore store(r.tmp / "cred");
+    store.SetPassword("daily", password);
+    ASSERT_TRUE(store.Save());
+  }
+  ASSERT_TRUE(r.go());
+  r.expectstations();
+  EXPECT_FALSE(r.leaks(password));
+  // Both files whole, one after the other, each followed by an empty line.
+  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs),
+            testsupport::mccinput({evapstation}) + "\r\n" + testsupport::mccinput({runstation}) + "\r\n");
+
+  // A wrong password: the login message, the run fails, the save-as file stays.
+  FtpStationRun w;
+  w.info.FtpInfo.HostName = r.info.FtpInfo.HostName;
+  w.info.FtpInfo.Password = "WrongPw4711";  // no stored password: the entry's own
+  writefile(w.info.FtpInfo.SaveAs, "old\r\n");
+  EXPECT_FALSE(w.go());
+  EXPECT_NE(std::find(w.sent.begin(), w.sent.end(),
+                      "The FTP server " + w.info.FtpInfo.HostName + " refused the login of user forecast."),
+            w.sent.end());
+  EXPECT_FALSE(w.leaks("WrongPw4711"));
+  EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs), "old\r\n");
+  EXPECT_TRUE(basin::paths::listfiles(w.tmp / "stn", "*.STN").empty());
+}

@@ -1,0 +1,367 @@
+#include "tarv/station/stationfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basin/paths.h"
+#include "testsupport/mccfiles.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+using testsupport::crlf;
+using testsupport::readfile;
+using testsupport::TempDir;
+using testsupport::writefile;
+using tarv::ConversionResult;
+
+namespace {
+
+// Runs the conversion of in into dest; collects the status messages.
+struct Conversion {
+  std::vector<std::string> sent;
+  int stopafter = -1;  // stop requested at that poll (0 = the first)
+
+  ConversionResult run(const fs::path& in, const fs::path& dest, bool evap = true,
+                       bool run = true) {
+    int polls = 0;
+    tarv::StationFileJob job{in, dest.string(), evap, run};
+    return tarv::CreateStationFiles(
+        job, [this](const std::string& m) { sent.push_back(m); },
+        [this, &polls] { return stopafter >= 0 && polls++ >= stopafter; });
+  }
+  std::vector<std::string> logged() const {  // without progress values
+    std::vector<std::string> v;
+    for (const auto& m : sent) {
+      if (m.rfind("~%~", 0) != 0) v.push_back(m);
+    }
+    return v;
+  }
+};
+
+std::vector<std::string> stationfiles(const fs::path& dir) {
+  return basin::paths::listfiles(dir, "*.STN");
+}
+
+// A small MCC-format input: text before the first "$" line, every type
+// letter, a "$" in mid-line, a blank line, two invalid headers, a station
+// without data, and a last line without a line end.
+const std::string golden_input =
+    crlf({
+        "MCC STATION DATA FOR THE GREAT LAKES",
+        "$ 0123",
+        " 0123       46.500    84.500   SAULT STE MARIE",
+        "  1  1 2000  10  20  30  40",
+        "",
+        "  2  1 2000  11  21  31  41$ 6123",
+        " 6123       43.683    79.634   TORONTO",
+        "  1  1 2000   1   2   3",
+        "$",
+        " 1712       42.500    82.000   WINDSOR",
+        "  1  1 2000   5   6   7   8",
+        "$",
+        " 12 34      46.500    84.500   INNER BLANK",
+        "  1  1 2000   1   2   3",
+        "$",
+        " 0777       46500     84.500   NO POINT",
+        "  1  1 2000   1   2   3",
+        "$",
+        " N123       47.000    88.000   BUOY",
+        "  1  1 2000   1   2   3",
+        "$",
+        " S123       45.000    83.000   SHIP",
+        "  1  1 2000   1   2   3   4              82.500REST",
+        "  2  1 2000   1   2   3   4              82.750",
+        "$",
+        " 0999       44.000    80.000   NO DATA",
+        "$",
+        " 9123       41.126    81.874   LAST STATION",
+    }) +
+    "  1  1 2000   7   8   9";
+
+struct Golden {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+const std::vector<Golden> golden_files = {
+    {"EC1712.STN", {" C1712          42.50    -82.00   WINDSOR", "  1  1 2000   5   6   7   8"}},
+    {"ES123.STN",
+     {" S123           45.00    -83.00   SHIP",
+      "  1  1 2000   1   2   3   4              -82.50",
+      "  2  1 2000   1   2   3   4              -82.75"}},
+    {"EU0123.STN",
+     {" U0123          46.50    -84.50   SAULT STE MARIE", "  1  1 2000  10  20  30  40",
+      "  2  1 2000  11  21  31  41"}},
+    {"MC6123.STN", {" C6123          43.68    -79.63   TORONTO", "  1  1 2000   1   2   3"}},
+    {"MN123.STN", {" N123           47.00    -88.00   BUOY", "  1  1 2000   1   2   3"}},
+    {"MU0999.STN", {" U0999          44.00    -80.00   NO DATA"}},
+    {"MX9123.STN", {" X9123          41.13    -81.87   LAST STATION", "  1  1 2000   7   8   9"}},
+};
+
+}  // namespace
+
+TEST(CreateStationFiles, GoldenStationFilesFromASmallInput) {
+  TempDir tmp;
+  fs::create_directory(tmp / "dest");
+  writefile(tmp / "IN.MCC", golden_input);
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "dest"), ConversionResult::Done);
+
+  std::vector<std::string> names;
+  for (const Golden& g : golden_files) names.push_back(g.name);
+  EXPECT_EQ(stationfiles(tmp / "dest"), names);
+  for (const Golden& g : golden_files) {
+    EXPECT_EQ(readfile(tmp / "dest" / g.name), crlf(g.lines)) << g.name;
+  }
+  EXPECT_FALSE(fs::exists(tmp / "TFSOUTPUT.INT"));  // removed after success
+  EXPECT_EQ(c.logged(), (std::vector<std::string>{
+                            "Pre-processing the input file. This could take a while.",
+                            "~B~Pre-processing input file.",
+                            "~B~Processing input file...",
+                            "Now processing the input file into station files.",
+                        }));
+}
+
+TEST(CreateStationFiles, ModelsNotWantedAreSkipped) {
+  TempDir tmp;
+  writefile(tmp / "IN.MCC", golden_input);
+  Conversion runonly;
+  ASSERT_EQ(runonly.run(tmp / "IN.MCC", tmp.path(), false, true), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(tmp.path()),
+            (std::vector<std::string>{"MC6123.STN", "MN123.STN", "MU0999.STN", "MX9123.STN"}));
+
+  TempDir evap;
+  writefile(evap / "IN.MCC", golden_input);
+  Conversion evaponly;
+  ASSERT_EQ(evaponly.run(evap / "IN.MCC", evap.path(), true, false), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(evap.path()),
+            (std::vector<std::string>{"EC1712.STN", "ES123.STN", "EU0123.STN"}));
+  // The station after an unwanted station without data is still made.
+}
+
+TEST(CreateStationFiles, StationWithoutDataFollowedByAStationIsKeptWhenUnwanted) {
+  TempDir tmp;
+  writefile(tmp / "IN.MCC", crlf({"$", " 0999       44.000    80.000   NO DATA", "$",
+                                  " 0123       46.500    84.500   SAULT",
+                                  "  1  1 2000  10  20  30  40"}));
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "IN.MCC", tmp.path(), true, false), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{"EU0123.STN"});
+}
+
+TEST(CreateStationFiles, FirstDataLineDecidesTheModel) {
+  // 23 characters: M; 27 with a value in 24-27: E; 27 with 24-27 blank: M;
+  // a blank first line does not count.
+  struct Case {
+    std::string first;
+    const char* file;
+  } cases[] = {
+      {"  1  1 2000   1   2   3", "MU0123.STN"},
+      {"  1  1 2000   1   2   3   4", "EU0123.STN"},
+      {"  1  1 2000   1   2   3    ", "MU0123.STN"},
+      {"  1  1 2000   1   2   3     9", "MU0123.STN"},
+      {"  1  1 2000   1   2   3  4", "MU0123.STN"},
+  };
+  for (const Case& k : cases) {
+    TempDir tmp;
+    writefile(tmp / "IN.MCC",
+              crlf({"$", " 0123       46.500    84.500   X", "   ", k.first, "  2  1 2000"}));
+    Conversion c;
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Done) << k.first;
+    EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{k.file}) << k.first;
+  }
+}
+
+TEST(CreateStationFiles, ALaterStationReplacesOneOfTheSameNameWhateverItsCase) {
+  TempDir tmp;
+  writefile(tmp / "mu0123.stn", "old\r\n");
+  writefile(tmp / "IN.MCC",
+            crlf({"$", " 0123       46.500    84.500   FIRST", "  1  1 2000   1   2   3", "$",
+                  " 0123       46.500    84.500   SECOND", "  2  1 2000   1   2   3"}));
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{"mu0123.stn"});
+  EXPECT_EQ(readfile(tmp / "mu0123.stn"),
+            crlf({" U0123          46.50    -84.50   SECOND", "  2  1 2000   1   2   3"}));
+}
+
+TEST(CreateStationFiles, IdsThatWouldLeaveTheDestinationAreSkippedWithALogLine) {
+  TempDir tmp;
+  fs::create_directory(tmp / "dest");
+  writefile(tmp / "IN.MCC", crlf({"$", " ../EVIL    46.500    84.500   UP",
+                                  "  1  1 2000   1   2   3", "$",
+                                  " A\\B        46.500    84.500   BACKSLASH",
+                                  "  1  1 2000   1   2   3", "$",
+                                  std::string(" A\x01" "B        46.500    84.500   CONTROL"),
+                                  "  1  1 2000   1   2   3", "$",
+                                  " GOOD       46.500    84.500   GOOD",
+                                  "  1  1 2000   1   2   3"}));
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "dest"), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(tmp / "dest"), std::vector<std::string>{"MXGOOD.STN"});
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
+  const auto log = c.logged();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Station ../EVIL skipped: its id cannot name a station file."),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Station A?B skipped: its id cannot name a station file."),
+            log.end());
+}
+
+TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
+  TempDir tmp;
+  Conversion missing;
+  EXPECT_EQ(missing.run(tmp / "NONE.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(missing.sent,
+            std::vector<std::string>{"~!~Error opening input file for creating station files."});
+
+  writefile(tmp / "EMPTY.MCC", "");
+  Conversion empty;
+  EXPECT_EQ(empty.run(tmp / "EMPTY.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(empty.sent, (std::vector<std::string>{
+                            "Pre-processing the input file. This could take a while.",
+                            "~B~Pre-processing input file.",
+                            "Error while pre-processing station data input file.",
+                            "Error occurred at byte 0",
+                            "~!~Error while pre-processing station data input file.",
+                        }));
+
+  writefile(tmp / "NODOLLAR.MCC",
+            crlf({" 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
+  Conversion nodollar;
+  EXPECT_EQ(nodollar.run(tmp / "NODOLLAR.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(tmp / "TFSOUTPUT.INT"));  // kept after a failure
+
+  fs::create_directory(tmp / "ro");
+  writefile(tmp / "ro" / "IN.MCC", "$\r\n");
+  fs::create_directory(tmp / "ro" / "TFSOUTPUT.INT");  // cannot be created as a file
+  Conversion notemp;
+  EXPECT_EQ(notemp.run(tmp / "ro" / "IN.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(notemp.sent.back(),
+            "~!~Error opening temporary output file for creating station files.");
+}
+
+TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) {
+  TempDir tmp;
+  writefile(tmp / "IN.MCC",
+            crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
+  Conversion nodest;
+  EXPECT_EQ(nodest.run(tmp / "IN.MCC", tmp / "missing"), ConversionResult::Broken);
+  EXPECT_EQ(nodest.sent.back(),
+            "Error while writing station file " + (tmp / "missing" / "MU0123.STN").string());
+
+  writefile(tmp / "BAD.MCC",
+            crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
+  Conversion badlat;
+  EXPECT_EQ(badlat.run(tmp / "BAD.MCC", tmp.path()), ConversionResult::Broken);
+  EXPECT_EQ(badlat.sent.back(), "Error reading the position of station 0123");
+  EXPECT_TRUE(fs::exists(tmp / "TFSOUTPUT.INT"));
+}
+
+TEST(CreateStationFiles, StopBeforeAStationEndsWithFalse) {
+  TempDir tmp;
+  writefile(tmp / "IN.MCC", golden_input);
+  Conversion c;
+  c.stopafter = 1;  // after the first station
+  EXPECT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{"EU0123.STN"});
+}
+
+TEST(CreateStationFiles, ProgressOfBothPasses) {
+  TempDir tmp;
+  // 250 bytes: the pre-pass reports every second byte.
+  std::string in = crlf({"$", " 0123       46.500    84.500   X"});
+  while (in.size() < 250) in += crlf({"  1  1 2000   1   2   3"});
+  in.resize(250 - 2);
+  in += "\r\n";
+  writefile(tmp / "IN.MCC", in);
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Done);
+  std::vector<std::string> progress;
+  for (const auto& m : c.sent) {
+    if (m.rfind("~%~", 0) == 0) progress.push_back(m.substr(3));
+  }
+  ASSERT_EQ(progress.size(), 124u + 5u);
+  EXPECT_EQ(progress[0], "0");     // byte 2 of 250
+  EXPECT_EQ(progress[1], "1");     // byte 4
+  EXPECT_EQ(progress[123], "99");  // byte 248
+  EXPECT_EQ(progress[124], "100");
+  EXPECT_EQ(progress[125], "000");  // end of the pre-pass
+  EXPECT_EQ(progress[126], "000");  // start of the parse
+  EXPECT_EQ(progress[127], std::to_string(2 * 100 / 11));  // header is line 2 of 11
+  EXPECT_EQ(progress[128], "100");
+}
+
+TEST(StationFileFormat, TypeLettersAndNames) {
+  struct Case {
+    const char* id;
+    char type;
+    const char* evap;
+    const char* run;
+  } cases[] = {
+      {"0123      ", 'U', "EU0123.STN", "MU0123.STN"},
+      {"6123      ", 'C', "EC6123.STN", "MC6123.STN"},
+      {"1712      ", 'C', "EC1712.STN", "MC1712.STN"},
+      {"1812      ", 'X', "EX1812.STN", "MX1812.STN"},
+      {"N123      ", 'N', "EN123.STN", "MN123.STN"},
+      {"S123      ", 'S', "ES123.STN", "MS123.STN"},
+      {"9123      ", 'X', "EX9123.STN", "MX9123.STN"},
+      {"n123      ", 'X', "EXn123.STN", "MXn123.STN"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(tarv::StationTypeLetter(k.id), k.type) << k.id;
+    EXPECT_EQ(tarv::StationFileName('E', k.id), k.evap);
+    EXPECT_EQ(tarv::StationFileName('M', k.id), k.run);
+  }
+}
+
+TEST(StationFileFormat, HeaderTest) {
+  const std::string good = " 0123       46.500    84.500   NAME";
+  struct Case {
+    std::string line;
+    bool valid;
+  } cases[] = {
+      {good, true},
+      {good.substr(0, 28), true},   // ends after the longitude
+      {good.substr(0, 24), false},  // no "." in column 25
+      {"X" + good.substr(1), false},
+      {" 01 3       46.500    84.500   NAME", false},
+      {" 0123       465.00    84.500   NAME", false},
+      {" 0123       46.500    845.00   NAME", false},
+      {" 0123       46.500 x  84.500   NAME", false},
+      {" 0123       46.500    84.500x  NAME", false},
+      {" 0123456789 46.500    84.500   NAME", true},
+      {"  1  1 2000   1   2   3   4", false},
+      {"", false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(tarv::IsAHeader(k.line), k.valid) << k.line;
+}
+
+TEST(StationFileFormat, NumbersOfFixedFields) {
+  struct Case {
+    const char* field;
+    bool trailing;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"    46.50", false, true, 46.5}, {" -84.50", false, true, -84.5},
+      {"+1.5", false, true, 1.5},     {"46.50 ", false, false, 0},
+      {"46.50 ", true, true, 46.5},   {"", true, false, 0},
+      {"   ", true, false, 0},        {"4 6.5", true, false, 0},
+      {"--1", true, false, 0},        {"inf", true, false, 0},
+      {"1e2", true, true, 100},       {".5", true, true, 0.5},
+  };
+  for (const Case& k : cases) {
+    const auto v = tarv::ReadFieldNumber(k.field, k.trailing);
+    ASSERT_EQ(v.has_value(), k.ok) << k.field;
+    if (v) {
+      EXPECT_EQ(*v, k.value) << k.field;
+    }
+  }
+}

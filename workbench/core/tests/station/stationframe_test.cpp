@@ -1,0 +1,567 @@
+#include "tarv/station/stationframe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scripteddialogs.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/config/credentials.h"
+#include "tarv/runtime/guithread.h"
+#include "testsupport/tempdir.h"
+
+namespace fs = std::filesystem;
+using tarv::Answer;
+using tarv::TStationFileSrc;
+using tarv::TStnFrame;
+using tarv::TStnPage;
+using testsupport::readfile;
+using testsupport::TempDir;
+using testsupport::writefile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string Line54(54, '=');
+
+class FakeHost final : public tarv::TStnFrameHost {
+ public:
+  Lines captions;
+  Lines statustexts;
+  int logclears = 0;
+  std::function<bool(tarv::TFormFTP&)> ftp = [](tarv::TFormFTP&) { return false; };
+  void SetCaption(std::string_view c) override { captions.emplace_back(c); }
+  void SetStatusText(std::string_view t) override { statustexts.emplace_back(t); }
+  void ClearLog() override { ++logclears; }
+  bool ShowFtpDialog(tarv::TFormFTP& d) override { return ftp(d); }
+};
+
+// A station page over a temporary tree: lakes/<code>/ for the seven lakes,
+// src/ (existing station files), stn/ (destination), with fake steps that
+// record their inputs and report through the page's status window.
+struct Page {
+  TempDir tmp;
+  tarv::TMyGlobal g;
+  FakeHost host;
+  ScriptedDialogs dialogs;
+  tarv::EventQueue gui;
+  tarv::WindowMessages messages;
+  Lines log;       // every status text the page's window received
+  Lines mainmsgs;  // requests the main window received
+  std::function<void(const std::string&)> onstatus;
+  std::vector<tarv::TMakeStnInfo> stationcalls;
+  std::vector<tarv::TAddPrvDataInfo> prvcalls;
+  bool stationresult = true;
+  bool ignorestop = false;  // the station step finishes its work although asked to stop
+  bool prvresult = true;
+  std::function<void()> instationstep;  // runs on the worker before the step reports
+  std::unique_ptr<TStnFrame> page;
+
+  Page() {
+    for (int l = 1; l <= 7; ++l) fs::create_directories(lake(l));
+    fs::create_directory(tmp / "src");
+    fs::create_directory(tmp / "stn");
+    tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+    for (int l = 1; l <= 7; ++l) c.LakeDirs[l] = lake(l).string() + "/";
+    c.StnDatSrc = "existing";
+    c.StnSrcDir = (tmp / "src").string();
+    c.StnMCCFile = (tmp / "IN.MCC").string();
+    c.StnDestDir = (tmp / "stn").string() + "/";
+    c.StnDoRun = c.StnDoEvap = true;
+    c.StnDoLake[1] = c.StnDoLake[2] = true;
+    c.ZipDestDir = "station";
+    g.MainWindowHandle = messages.add([this](int m, std::intptr_t, std::intptr_t) {
+      mainmsgs.push_back(std::to_string(m));
+    });
+    tarv::TStnFrameSteps steps;
+    steps.StationStep = [this](const tarv::TMakeStnInfo& info, std::int32_t h, tarv::Dialogs&,
+                               tarv::GuiThread&, const std::atomic<bool>& terminated) {
+      stationcalls.push_back(info);
+      if (instationstep) instationstep();
+      tarv::SendMemoMessage(h, "station step");
+      return stationresult && (ignorestop || !terminated);
+    };
+    steps.ProvisionalStep = [this](const tarv::TAddPrvDataInfo& info, std::int32_t h,
+                                   const std::atomic<bool>& terminated) {
+      prvcalls.push_back(info);
+      tarv::SendMemoMessage(h, "provisional step");
+      return prvresult && !terminated;
+    };
+    page = std::make_unique<TStnFrame>(
+        g, host, dialogs, gui,
+        [this](const std::string& t) {
+          log.push_back(t);
+          if (onstatus) onstatus(t);
+        },
+        steps, &messages, tmp / "Tarv.credentials");
+  }
+  ~Page() {
+    page.reset();
+    messages.remove(g.MainWindowHandle);
+  }
+  fs::path lake(int l) const { return tmp / "lakes" / std::string(tarv::LakeCode[static_cast<std::size_t>(l)]); }
+  tarv::TStnFrameControls& c() { return page->Controls(); }
+
+  void load() { page->SyncVisibleWithGlobalCfgInfo(); }
+  // Go, then the GUI thread's events until the run has ended.
+  void go() {
+    page->GoBtnClick();
+    gui.rununtil([this] { return g.FinishedProcessingStn.load(); });
+  }
+  Lines errors() const {
+    Lines e;
+    for (const std::string& s : dialogs.shown) {
+      if (s.rfind("error: ", 0) == 0) e.push_back(s.substr(7));
+    }
+    return e;
+  }
+};
+
+const std::string Illegal = "The options you chose have been found to be illegal/unworkable.";
+
+}  // namespace
+
+TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
+  Page p;
+  EXPECT_EQ(p.host.statustexts, Lines{"Choose options and press Go. [0]"});
+  EXPECT_EQ(p.host.logclears, 1);
+  EXPECT_EQ(p.g.StnFrameHandle, p.page->Handle());
+  EXPECT_EQ(p.c().GoBtnCaption, "Go");
+  EXPECT_TRUE(p.page->StationDataSuccessful());
+
+  tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
+  cfg.StnDatSrc = "MccFile";
+  cfg.ZipDestDir = "lakes";
+  cfg.LakeDirs[3] = (p.tmp / "nowhere").string();  // no such directory
+  cfg.LakeDirs[4] = "\\";                           // separators only: no entry
+  cfg.LakeDirs[5] = "";
+  for (int l = 3; l <= 7; ++l) cfg.StnDoLake[l] = true;
+  cfg.StnClearDest = cfg.DelStnFiles = cfg.AddToTarv = true;
+  cfg.StnFormPageNum = 3;
+  cfg.FTPInfoNow.CfgName = "Nightly";
+  p.load();
+  const tarv::TStnFrameControls& c = p.c();
+  EXPECT_TRUE(c.RBUseFile);
+  EXPECT_FALSE(c.RBUseStn);
+  EXPECT_TRUE(c.EBFileEnabled && c.FileBtnEnabled);
+  EXPECT_FALSE(c.EBStnDirEnabled || c.BtnFtpOptEnabled || c.LblFtpCfgEnabled);
+  EXPECT_TRUE(c.RBLakeDir);
+  EXPECT_FALSE(c.RBStationDir);
+  EXPECT_EQ(c.Page, TStnPage::Destinations);
+  EXPECT_EQ(c.LblFtpCfg, "Nightly");
+  for (int l : {3, 4, 5}) {
+    EXPECT_FALSE(c.LakeChB[l]) << l;
+    EXPECT_FALSE(c.LakeChBEnabled[l]) << l;
+  }
+  EXPECT_TRUE(c.LakeChB[6] && c.LakeChBEnabled[6]);
+  EXPECT_TRUE(c.CBClearDestDir && c.CBDelStn && c.CBProcess);
+
+  // Storing writes the page's own spellings and the disabled lakes as false.
+  p.page->PageLabelClick(TStnPage::Actions);
+  EXPECT_EQ(cfg.StnDatSrc, "mccfile");
+  EXPECT_EQ(cfg.ZipDestDir, "lakedir");
+  EXPECT_FALSE(cfg.StnDoLake[3]);
+  EXPECT_FALSE(cfg.StnDoLake[4]);
+  EXPECT_TRUE(cfg.StnDoLake[6]);
+  EXPECT_EQ(cfg.StnFormPageNum, 3);  // stored before the Actions page shows
+  p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
+  p.c().RBStationDir = true;
+  p.c().RBLakeDir = false;
+  p.page->FrameExit();
+  EXPECT_EQ(cfg.StnDatSrc, "ftp");
+  EXPECT_EQ(cfg.ZipDestDir, "station");
+  EXPECT_EQ(cfg.StnFormPageNum, 4);
+
+  // A new configuration reaches the page by WM_NEWCFGFILE.
+  cfg.StnDatSrc = "EXISTING";
+  cfg.StnSrcDir = "/elsewhere";
+  EXPECT_TRUE(p.messages.SendMessage(p.g.StnFrameHandle, tarv::WM_NEWCFGFILE));
+  EXPECT_TRUE(p.c().RBUseStn);
+  EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
+}
+
+TEST(StnFrame, SummaryTexts) {
+  struct Case {
+    std::string src;
+    bool run, evap, clear, del, add;
+    std::vector<int> lakes;
+    std::string zip;
+    Lines expected;  // src1, src2, types, lake1..lake3, dest1, dest3, act1, act2
+  };
+  const std::vector<Case> cases = {
+      {"existing", true, false, false, false, false, {2, 5}, "station",
+       {"Use existing files in...", "SRCDIR", "Runoff model inputs ", "Michigan ", "St. Clair", "",
+        "Add new station files to directory", "Building ZIP files in that same directory",
+        "The individual station files will be preserved.",
+        "Station data will NOT be added to databases."}},
+      {"MCCFILE", true, true, true, true, true, {1, 7}, "lakes",
+       {"Make station files from...", "MCCFILE", "Runoff model inputs and Evap model inputs",
+        "Superior ", "Ontario  ", "", "Replace station files in directory",
+        "Building ZIP files in the lake directories",
+        "The individual station files will then be deleted.",
+        "Station data will be added to the databases."}},
+      {"ftp", false, true, false, false, false, {}, "Station",
+       {"Use FTP configuration...", "Nightly", "Evap model inputs", "", "", "",
+        "Add new station files to directory", "Building ZIP files in that same directory",
+        "The individual station files will be preserved.",
+        "Station data will NOT be added to databases."}},
+      {"ftp", false, false, false, false, false, {}, "station",
+       {"Use FTP configuration...", "Nightly", "None selected", "", "", "",
+        "Add new station files to directory", "Building ZIP files in that same directory",
+        "The individual station files will be preserved.",
+        "Station data will NOT be added to databases."}},
+  };
+  for (const Case& k : cases) {
+    Page p;
+    tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
+    cfg.StnDatSrc = k.src;
+    cfg.StnSrcDir = "SRCDIR";
+    cfg.StnMCCFile = "MCCFILE";
+    cfg.FTPInfoNow.CfgName = "Nightly";
+    cfg.StnDoRun = k.run;
+    cfg.StnDoEvap = k.evap;
+    cfg.StnClearDest = k.clear;
+    cfg.DelStnFiles = k.del;
+    cfg.AddToTarv = k.add;
+    for (int l = 1; l <= 7; ++l) cfg.StnDoLake[l] = false;
+    for (int l : k.lakes) cfg.StnDoLake[l] = true;
+    cfg.ZipDestDir = k.zip;
+    cfg.StnFormPageNum = 0;  // the summary shown on loading
+    p.load();
+    const tarv::TStnFrameControls& c = p.c();
+    EXPECT_EQ(c.Page, TStnPage::Summary);
+    const Lines got = {c.SumDataSrcText1, c.SumDataSrcText2, c.SumDataTypeText, c.SumLake[1],
+                       c.SumLake[2],      c.SumLake[3],      c.SumDestText1,    c.SumDestText3,
+                       c.SumActionText1,  c.SumActionText2};
+    EXPECT_EQ(got, k.expected) << k.src;
+    for (int i = 3; i <= 8; ++i) EXPECT_EQ(c.SumLake[i], "") << i;
+    EXPECT_EQ(c.SumDestText2, cfg.StnDestDir);
+  }
+}
+
+TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
+  struct Case {
+    std::string name;
+    std::function<void(Page&)> set;
+    Lines errors;
+  };
+  const std::string msg1 = "You must choose at least one of the two types of\rdata -- Runoff and/or Evaporation";
+  const std::string msg2 =
+      "The directory specified as the location for\rthe destination files does'nt exist and I was\r"
+      "unable to create it. Please set it to a valid\rlocation. (On page \"Destinations\")";
+  const std::string msg3stn =
+      "The directory specified as the location for\rthe existing station files is invalid.  Please "
+      "set\rit to a valid location. (On page \"Data Source\")";
+  const std::string msg3mcc =
+      "The directory specified as the location for\rthe MCC-format input file is invalid.  Please "
+      "set\rit to a valid location. (On page \"Data Source\")";
+  const std::string msg4 =
+      "You haven't specified any action for me take!\rYou must choose to process an input file OR "
+      "create\rarchive files for one or more lakes OR do both.";
+  const std::string msg5 =
+      "Error! One or more of the lakes you said to process\rdoes not have an entry in the "
+      "configuration file.";
+  auto nolakes = [](Page& p) {
+    for (int l = 1; l <= 7; ++l) p.c().LakeChB[l] = false;
+  };
+  const std::vector<Case> cases = {
+      // Neither model, no lake and a bad source: the first check speaks alone.
+      {"no model", [&](Page& p) {
+         p.c().RnOffChB = p.c().EvapChB = false;
+         p.c().EBStnDir = "/no/such/dir";
+         nolakes(p);
+       }, {msg1}},
+      {"destination cannot be made", [](Page& p) {
+         writefile(p.tmp / "afile", "x");
+         p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+         p.c().EBDestDir = (p.tmp / "afile" / "stn").string();
+       }, {msg2}},
+      {"empty destination, existing files", [](Page& p) { p.c().EBDestDir = "  "; }, {msg2}},
+      {"empty destination, MCC file", [](Page& p) {
+         p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+         p.c().EBDestDir = "";
+       }, {msg2}},
+      {"no station source", [](Page& p) { p.c().EBStnDir = (p.tmp / "nosrc").string(); }, {msg3stn}},
+      {"no MCC folder", [](Page& p) {
+         p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+         p.c().EBFile = (p.tmp / "nodir" / "IN.MCC").string();
+       }, {msg3mcc}},
+      {"existing files without a lake", nolakes, {msg4}},
+      {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[2] = "\\"; }, {msg5}},
+      {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[1] = ""; }, {msg5}},
+      {"separators only", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[2] = " //\\ "; }, {msg5}},
+  };
+  for (const Case& k : cases) {
+    Page p;
+    p.load();
+    k.set(p);
+    p.go();
+    EXPECT_EQ(p.errors(), k.errors) << k.name;
+    EXPECT_TRUE(p.stationcalls.empty()) << k.name;
+    EXPECT_FALSE(p.page->StationDataSuccessful()) << k.name;
+    EXPECT_TRUE(p.g.FinishedProcessingStn) << k.name;
+    EXPECT_TRUE(p.g.OkToClose) << k.name;
+    EXPECT_EQ(p.c().GoBtnCaption, "Go") << k.name;
+    EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"})) << k.name;
+    EXPECT_EQ(p.log, (Lines{" ", Line54, "Beginning to process station data...",
+                            "Verifying that user choices are valid...", Illegal,
+                            "~B~Choose options and press Go.", "~%~000"}))
+        << k.name;
+    EXPECT_EQ(p.host.captions, Lines{"Vorne Tarv"}) << k.name;
+  }
+}
+
+TEST(StnFrame, MccRunWithoutLakesMakesItsDestinationAndStartsTheStationStep) {
+  Page p;
+  p.load();
+  p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+  for (int l = 1; l <= 7; ++l) p.c().LakeChB[l] = false;
+  p.c().EBDestDir = (p.tmp / "new" / "stn").string();
+  p.go();
+  const std::string made = (p.tmp / "new" / "stn").string() + "/";
+  EXPECT_EQ(p.dialogs.shown, Lines{"message: New directory " + made + " was created."});
+  EXPECT_TRUE(fs::is_directory(p.tmp / "new" / "stn"));
+  ASSERT_EQ(p.stationcalls.size(), 1u);
+  const tarv::TMakeStnInfo& info = p.stationcalls[0];
+  EXPECT_EQ(info.FileSrc, TStationFileSrc::FSMCCFile);
+  for (int l = 1; l <= 7; ++l) EXPECT_EQ(info.ProcessList[l], (std::array<bool, 2>{false, false}));
+  EXPECT_EQ(info.LatBox[1][1], 45.0f);
+  EXPECT_EQ(info.LongBox[7][2], -73.5f);
+  EXPECT_TRUE(p.page->StationDataSuccessful());
+  EXPECT_EQ(p.host.captions, (Lines{"Vorne Pellum - Processing Station Data", "Vorne Tarv"}));
+}
+
+TEST(StnFrame, ExistingFilesNeverClearTheirOwnSourceFolder) {
+  for (const bool same : {true, false}) {
+    Page p;
+    p.load();
+    p.c().CBClearDestDir = true;
+    p.c().EBStnDir = (p.tmp / "src").string();
+    p.c().EBDestDir = same ? "  " + p.c().EBStnDir + " " : (p.tmp / "stn").string();
+    if (same) p.c().EBDestDir[4] = static_cast<char>(std::toupper(p.c().EBDestDir[4]));
+    p.go();
+    ASSERT_EQ(p.stationcalls.size(), 1u);
+    EXPECT_EQ(p.stationcalls[0].ClearDestDir, !same);
+  }
+}
+
+TEST(StnFrame, SuccessfulRunRunsBothStepsAndCleansOnlyTheRunsLakesAndModels) {
+  Page p;
+  p.g.GlobalCfgInfo.StnDoEvap = false;  // runoff model only, lakes 1 and 2
+  p.g.GlobalCfgInfo.AddToTarv = true;
+  p.g.GlobalCfgInfo.ZipDestDir = "lakedir";
+  p.load();
+  for (int l : {1, 2, 3}) {
+    writefile(p.lake(l) / "E1.STN", "e");
+    writefile(p.lake(l) / "M1.STN", "m");
+  }
+  writefile(p.lake(1) / "CANCEL.INT", "old\r\n");
+  writefile(p.lake(3) / "CANCEL.INT", "old\r\n");
+  bool markergone = false;
+  p.instationstep = [&] { markergone = !fs::exists(p.lake(1) / "CANCEL.INT"); };
+  p.go();
+
+  EXPECT_TRUE(markergone);
+  EXPECT_TRUE(fs::exists(p.lake(3) / "CANCEL.INT"));  // not a lake of the run
+  ASSERT_EQ(p.stationcalls.size(), 1u);
+  ASSERT_EQ(p.prvcalls.size(), 1u);
+  const tarv::TAddPrvDataInfo& prv = p.prvcalls[0];
+  EXPECT_FALSE(prv.ZipInStnDir);
+  EXPECT_EQ(prv.StnSrcDir, p.g.GlobalCfgInfo.StnDestDir);
+  EXPECT_EQ(prv.Lake_Dir[2], p.g.GlobalCfgInfo.LakeDirs[2]);
+  EXPECT_EQ(prv.ProcessList[1], (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(prv.ProcessList[2], (std::array<bool, 2>{false, true}));
+  EXPECT_EQ(prv.ProcessList[3], (std::array<bool, 2>{false, false}));
+  EXPECT_EQ(p.stationcalls[0].ProcessList, prv.ProcessList);
+  EXPECT_TRUE(p.stationcalls[0].ZipInLakeDir);
+
+  for (int l : {1, 2}) {
+    EXPECT_TRUE(fs::exists(p.lake(l) / "E1.STN")) << l;
+    EXPECT_FALSE(fs::exists(p.lake(l) / "M1.STN")) << l;
+  }
+  EXPECT_TRUE(fs::exists(p.lake(3) / "M1.STN"));
+
+  EXPECT_EQ(p.log, (Lines{" ", Line54, "Beginning to process station data...",
+                          "Verifying that user choices are valid...", "station step",
+                          "Finished creating and sorting new station files.",
+                          "~B~Adding station files...",
+                          "Adding station files to provisional data bases...", "provisional step",
+                          " ", " ==============================",
+                          "Finished adding new station data to provisional databases.",
+                          "~B~Choose options and press Go.", "~%~000"}));
+  EXPECT_TRUE(p.page->StationDataSuccessful());
+  EXPECT_TRUE(p.g.FinishedProcessingStn);
+  EXPECT_TRUE(p.g.OkToClose);
+  EXPECT_EQ(p.g.EditBoxHandle, p.page->EditBoxHandle());
+  EXPECT_EQ(p.host.captions, (Lines{"Vorne Pellum - Processing Station Data", "Vorne Tarv"}));
+  EXPECT_EQ(p.mainmsgs, (Lines{"2026", "2028", "2027", "2029"}));
+  EXPECT_EQ(p.c().GoBtnCaption, "Go");
+  EXPECT_EQ(p.c().GoBtnGlyph, "GOBTN");
+}
+
+TEST(StnFrame, StationStepWithoutTheProvisionalStep) {
+  for (const bool ok : {true, false}) {
+    Page p;
+    p.load();
+    p.stationresult = ok;
+    p.go();
+    EXPECT_TRUE(p.prvcalls.empty());
+    EXPECT_EQ(p.page->StationDataSuccessful(), ok);
+    const Lines tail(p.log.end() - 3, p.log.end());
+    const Lines expected = ok ? Lines{"~B~  ", "~B~Choose options and press Go.", "~%~000"}
+                              : Lines{"station step", "~B~Choose options and press Go.", "~%~000"};
+    EXPECT_EQ(tail, expected);
+  }
+}
+
+TEST(StnFrame, StopDuringTheStationStep) {
+  // The step may still finish its work (flag true) or give up; either way
+  // the provisional step does not start and the run is no success.
+  for (const bool finishes : {true, false}) {
+    Page p;
+    p.g.GlobalCfgInfo.AddToTarv = true;
+    p.load();
+    p.ignorestop = finishes;
+    bool stopped = false;
+    p.instationstep = [&] { tarv::SendMemoMessage(p.page->EditBoxHandle(), "under way"); };
+    p.onstatus = [&](const std::string& t) {
+      if (t != "under way") return;
+      p.page->GoBtnClick();  // Stop
+      EXPECT_EQ(p.c().GoBtnCaption, "Wait...");
+      EXPECT_FALSE(p.c().GoBtnEnabled);
+      p.page->GoBtnClick();  // a click on "Wait..." does nothing
+      stopped = true;
+    };
+    p.go();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(p.prvcalls.empty());
+    EXPECT_FALSE(p.page->StationDataSuccessful());
+    EXPECT_FALSE(p.page->KeepGoing());
+    EXPECT_EQ(p.c().GoBtnCaption, "Go");
+    EXPECT_TRUE(p.c().GoBtnEnabled);
+    const Lines tail(p.log.end() - 5, p.log.end());
+    const Lines expected = finishes ? Lines{"User requested CANCEL!!!", "station step",
+                                            "Finished creating and sorting new station files.",
+                                            "~B~Choose options and press Go.", "~%~000"}
+                                    : Lines{"under way", "User requested CANCEL!!!", "station step",
+                                            "~B~Choose options and press Go.", "~%~000"};
+    EXPECT_EQ(tail, expected);
+    for (int l = 1; l <= 7; ++l) EXPECT_FALSE(fs::exists(p.lake(l) / "CANCEL.INT"));
+  }
+}
+
+TEST(StnFrame, StopDuringTheProvisionalStepMarksEverySelectedLake) {
+  Page p;
+  p.g.GlobalCfgInfo.AddToTarv = true;
+  p.g.GlobalCfgInfo.StnDoLake[4] = true;
+  p.load();
+  p.onstatus = [&](const std::string& t) {
+    if (t == "provisional step") p.page->GoBtnClick();
+  };
+  p.go();
+  for (int l : {1, 2, 4}) {
+    EXPECT_EQ(readfile(p.lake(l) / "CANCEL.INT"), "The user wants to cancel.\r\n") << l;
+  }
+  for (int l : {3, 5, 6, 7}) EXPECT_FALSE(fs::exists(p.lake(l) / "CANCEL.INT")) << l;
+  EXPECT_FALSE(p.page->StationDataSuccessful());
+  EXPECT_TRUE(p.g.FinishedProcessingStn);
+
+  // The next Go deletes the markers before anything else runs.
+  p.onstatus = nullptr;
+  bool markersgone = false;
+  p.instationstep = [&] {
+    markersgone = !fs::exists(p.lake(1) / "CANCEL.INT") && !fs::exists(p.lake(4) / "CANCEL.INT");
+  };
+  p.go();
+  EXPECT_TRUE(markersgone);
+  EXPECT_TRUE(p.page->StationDataSuccessful());
+}
+
+TEST(StnFrame, FtpOptionsTakeBackOnOkOnlyAndFileThePasswords) {
+  Page p;
+  tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
+  for (const char* n : {"A", "B"}) {
+    tarv::TMyFtpInfo f;
+    f.CfgName = n;
+    f.HostName = std::string("host") + n;
+    f.Password = std::string("pw") + n;
+    cfg.FTPInfoArr[++cfg.FTPEntries] = f;
+  }
+  cfg.FTPInfoNow = cfg.FTPInfoArr[1];
+  p.load();
+  const tarv::TMyCfgInfo before = cfg;
+
+  p.host.ftp = [](tarv::TFormFTP& d) {
+    d.EBHostName = "changed";
+    return false;  // Cancel
+  };
+  p.page->BtnFtpOptClick();
+  EXPECT_EQ(cfg, before);
+  EXPECT_FALSE(fs::exists(p.tmp / "Tarv.credentials"));
+  std::string message;
+  ASSERT_TRUE(tarv::StoreFtpPasswords(p.tmp / "Tarv.credentials", cfg, {}, message));
+
+  p.host.ftp = [&p](tarv::TFormFTP& d) {
+    p.dialogs.answer = Answer::yes;
+    d.BtnDeleteClick();  // A, the current one
+    d.CBCfgNameChange(0);
+    d.EBPassword = "newB";
+    return true;
+  };
+  p.page->BtnFtpOptClick();
+  EXPECT_EQ(cfg.FTPEntries, 1);
+  EXPECT_EQ(cfg.FTPInfoNow.CfgName, "B");
+  EXPECT_EQ(cfg.FTPEntryNum, 1);
+  EXPECT_EQ(p.c().LblFtpCfg, "B");
+  tarv::TCredentialStore store(p.tmp / "Tarv.credentials");
+  ASSERT_TRUE(store.Load());
+  EXPECT_EQ(store.Password("B").value_or(""), "newB");
+  EXPECT_FALSE(store.Password("A").has_value());
+}
+
+TEST(StnFrame, FileAndDestinationBoxes) {
+  Page p;
+  p.load();
+  p.c().EBFile = (p.tmp / "missing.mcc").string();
+  p.page->EBFileExit();
+  writefile(p.tmp / "IN.MCC", "");
+  p.c().EBFile = (p.tmp / "IN.MCC").string();
+  p.page->EBFileExit();
+  EXPECT_EQ(p.errors(), Lines{"Invalid file specified for the MCC-format\rfile from which to "
+                              "extract station files.\r[" + (p.tmp / "missing.mcc").string() + "]"});
+
+  p.dialogs.picked = (p.tmp / "OTHER.MCC").string();
+  p.page->FileBtnClick();
+  EXPECT_EQ(p.c().EBFile, (p.tmp / "OTHER.MCC").string());
+  EXPECT_EQ(p.log.back(), "File chosen=" + (p.tmp / "OTHER.MCC").string());
+  EXPECT_EQ(p.dialogs.requests.back().directory, p.tmp.dir());
+
+  // The destination box asks once after an edit; No creates nothing.
+  p.dialogs.shown.clear();
+  p.page->EBDestDirChange((p.tmp / "d1").string());
+  EXPECT_TRUE(p.page->DestDirWasChanged());
+  p.dialogs.answer = Answer::no;
+  p.page->EBDestDirExit();
+  p.page->EBDestDirExit();
+  EXPECT_FALSE(fs::exists(p.tmp / "d1"));
+  EXPECT_EQ(p.dialogs.shown.size(), 1u);
+  p.page->EBDestDirChange((p.tmp / "d1" / "d2").string());
+  p.dialogs.answer = Answer::yes;
+  p.page->EBDestDirExit();
+  EXPECT_TRUE(fs::is_directory(p.tmp / "d1" / "d2"));
+  EXPECT_FALSE(p.page->DestDirWasChanged());
+  writefile(p.tmp / "plain", "");
+  p.page->EBDestDirChange((p.tmp / "plain" / "x").string());
+  p.page->EBDestDirExit();
+  EXPECT_EQ(p.errors().back(), "Invalid directory specified for the\rlocation of the station files.\r[" +
+                                   (p.tmp / "plain" / "x").string() +
+                                   "] does not\rexist and could not be created.");
+}

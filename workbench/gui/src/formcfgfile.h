@@ -1,0 +1,40 @@
+// The configuration dialog: the view of TFormCFGFile. The opener shows it
+// modally; on Accepted the configuration was handed to GlobalCfgInfo and the
+// open station and forecast pages are told (WM_NEWCFGFILE).
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "tarv/config/formcfgfile.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace tarv {
+
+class CfgFileDialog final : public QDialog {
+ public:
+  // Opens over parent (20 pixels right of and below its top left corner)
+  // with a copy of GlobalCfgInfo in its boxes.
+  CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, QWidget* parent = nullptr);
+
+  TFormCFGFile& model() { return model_; }
+
+  // Cancel, Escape and the window's close button: the model may keep the
+  // dialog open.
+  void reject() override;
+
+ private:
+  void refresh();
+  template <class F>
+  void run(F&& action);
+
+  TFormCFGFile model_;
+  QLineEdit* cfgfile_ = nullptr;
+  QLineEdit* cfgname_ = nullptr;
+  // Indexed by the order of CfgDirBoxes.
+  std::array<QLineEdit*, 10> dirs_{};
+};
+
+}  // namespace tarv

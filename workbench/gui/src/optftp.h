@@ -1,0 +1,53 @@
+// The FTP settings dialog ("Set FTP Options"): the view of TFormFTP. The
+// configuration list (or, while a new one is named, the name box), New and
+// Delete (or Save and the small Cancel), the five boxes with the password
+// masked, and OK / Cancel. Every event copies the boxes into the model, runs
+// the model's handler and shows the model again. The station page closes the
+// model (FormClose) after the dialog has ended.
+#pragma once
+
+#include <QDialog>
+
+#include "tarv/station/optftp.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tarv {
+
+class FormFTPView final : public QDialog {
+ public:
+  FormFTPView(TFormFTP& form, QWidget* parent = nullptr);
+
+  TFormFTP& model() { return form_; }
+  // Cancel and Escape; nothing while a new configuration is being named.
+  void reject() override;
+
+ private:
+  void build();
+  void pull();
+  void push();
+  template <class F>
+  void run(F&& event);
+
+  TFormFTP& form_;
+  bool pushing_ = false;
+  bool wasnaming_ = false;
+  QComboBox* cfgname_ = nullptr;
+  QLineEdit* newname_ = nullptr;
+  QPushButton* newcfg_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* can2_ = nullptr;
+  QLineEdit* host_ = nullptr;
+  QLineEdit* user_ = nullptr;
+  QLineEdit* password_ = nullptr;
+  QLineEdit* files_ = nullptr;
+  QLineEdit* saveas_ = nullptr;
+  QPushButton* saveasbtn_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace tarv

@@ -1,0 +1,345 @@
+#include "simframe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
+#include <utility>
+
+#include "tarv/common/mydates.h"
+
+namespace tarv {
+
+namespace {
+
+constexpr std::array<const char*, 4> NavNames{"LblLakes", "LblDates", "LblYears", "LblSummary"};
+constexpr std::array<const char*, 4> NavTexts{"Lakes", "Dates", "Scenario Years", "Summary"};
+constexpr std::array<const char*, 7> LakeBoxNames{"CBSup", "CBMic", "CBHur", "CBGeo", "CBStc", "CBEri", "CBOnt"};
+constexpr std::array<const char*, 7> LakeBoxTexts{"Superior", "Michigan", "Huron",  "Georgian Bay",
+                                                  "St. Clair", "Erie",   "Ontario"};
+const QString DateFormat = QStringLiteral("MM/dd/yyyy");
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QDate qdate(std::int32_t seq) {
+  std::int32_t d = 0, m = 0, y = 0;
+  if (!SequenceDate(d, m, y, seq)) return {};
+  return QDate(y, m, d);
+}
+
+std::int32_t seqof(const QDate& date) {
+  std::int32_t s = 0;
+  if (!date.isValid() || !DateSequence(date.day(), date.month(), date.year(), s)) return 0;
+  return s;
+}
+
+QLabel* valuelabel(const char* name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+}  // namespace
+
+SimFileFrameView::SimFileFrameView(TMyGlobal& Global, StatusSender Send, TodayClock Today, QWidget* parent)
+    : QWidget(parent), model_(Global, std::move(Send), std::move(Today)) {
+  setObjectName(QStringLiteral("SimFileFrame"));
+  build();
+  push();
+  focusconnection_ = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* old, QWidget* now) { focuschanged(old, now); });
+}
+
+SimFileFrameView::~SimFileFrameView() { disconnect(focusconnection_); }
+
+void SimFileFrameView::build() {
+  auto* outer = new QHBoxLayout(this);
+
+  // Left: the navigation labels and "Create".
+  auto* left = new QFrame(this);
+  left->setObjectName(QStringLiteral("NavBox"));
+  left->setFrameShape(QFrame::StyledPanel);
+  left->setFixedWidth(115);
+  auto* leftlayout = new QVBoxLayout(left);
+  for (std::size_t i = 0; i < navlabels_.size(); ++i) {
+    auto* l = new QLabel(QLatin1String(NavTexts[i]), left);
+    l->setObjectName(QLatin1String(NavNames[i]));
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+    leftlayout->addWidget(l);
+    navlabels_[i] = l;
+  }
+  leftlayout->addSpacing(12);
+  create_ = new QPushButton(QStringLiteral("Create"), left);
+  create_->setObjectName(QStringLiteral("BtnCreateFile"));
+  create_->setToolTip(QStringLiteral("Create selected SIMULATE file(s)"));
+  leftlayout->addWidget(create_);
+  leftlayout->addStretch(1);
+  outer->addWidget(left);
+
+  // Right: the sub-pages without tabs.
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName(QStringLiteral("PageControl1"));
+  outer->addWidget(pages_, 1);
+
+  // Lakes.
+  auto* lakes = new QWidget(pages_);
+  lakes->setObjectName(QStringLiteral("TSLakes"));
+  auto* lakeslayout = new QVBoxLayout(lakes);
+  lakeslayout->addWidget(new QLabel(QStringLiteral("Generate SIMULATE file(s) for:"), lakes));
+  for (std::size_t i = 0; i < lakeboxes_.size(); ++i) {
+    auto* cb = new QCheckBox(QLatin1String(LakeBoxTexts[i]), lakes);
+    cb->setObjectName(QLatin1String(LakeBoxNames[i]));
+    lakeslayout->addWidget(cb);
+    lakeboxes_[i] = cb;
+    connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_.CBLakeClick(); }); });
+  }
+  lakeslayout->addStretch(1);
+  pages_->addWidget(lakes);
+
+  // Dates.
+  auto* dates = new QWidget(pages_);
+  dates->setObjectName(QStringLiteral("TSDates"));
+  auto* dateslayout = new QVBoxLayout(dates);
+  auto* fstart = new QGroupBox(QStringLiteral("Forecast Start Date"), dates);
+  auto* fstartlayout = new QGridLayout(fstart);
+  provend_ = new QRadioButton(QStringLiteral("At End of Provisional Data"), fstart);
+  provend_->setObjectName(QStringLiteral("RBFcstStartProvEnd"));
+  custom_ = new QRadioButton(QStringLiteral("Set to a Specific Date"), fstart);
+  custom_->setObjectName(QStringLiteral("RBFcstStartCustom"));
+  picker_ = new QDateEdit(fstart);
+  picker_->setObjectName(QStringLiteral("DTP_FStart"));
+  picker_->setDisplayFormat(DateFormat);
+  picker_->setCalendarPopup(true);
+  fstartlayout->addWidget(provend_, 0, 0, 1, 2);
+  fstartlayout->addWidget(custom_, 1, 0);
+  fstartlayout->addWidget(picker_, 1, 1);
+  dateslayout->addWidget(fstart);
+  auto* ostart = new QGroupBox(QStringLiteral("Outlook Data Start"), dates);
+  auto* ostartlayout = new QGridLayout(ostart);
+  otlkmatch_ = new QRadioButton(QStringLiteral("Match Forecast Start"), ostart);
+  otlkmatch_->setObjectName(QStringLiteral("RBOtlkStartMatch"));
+  otlkcustom_ = new QRadioButton(QStringLiteral("Set to a Specific Month/Day"), ostart);
+  otlkcustom_->setObjectName(QStringLiteral("RBOtlkStartCustom"));
+  omon_ = new QSpinBox(ostart);
+  omon_->setObjectName(QStringLiteral("SE_OMon"));
+  omon_->setRange(1, 12);
+  oday_ = new QSpinBox(ostart);
+  oday_->setObjectName(QStringLiteral("SE_ODay"));
+  oday_->setRange(1, 31);
+  ostartlayout->addWidget(otlkmatch_, 0, 0, 1, 3);
+  ostartlayout->addWidget(otlkcustom_, 1, 0);
+  ostartlayout->addWidget(omon_, 1, 1);
+  ostartlayout->addWidget(oday_, 1, 2);
+  dateslayout->addWidget(ostart);
+  auto* lenrow = new QHBoxLayout();
+  lenrow->addWidget(new QLabel(QStringLiteral("Forecast Length (months):"), dates));
+  flen_ = new QSpinBox(dates);
+  flen_->setObjectName(QStringLiteral("SE_FLen"));
+  flen_->setRange(1, 999);
+  lenrow->addWidget(flen_);
+  lenrow->addStretch(1);
+  dateslayout->addLayout(lenrow);
+  dateslayout->addStretch(1);
+  pages_->addWidget(dates);
+
+  connect(provend_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBFcstStartProvEndClick(); }); });
+  connect(custom_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBFcstStartCustomClick(); }); });
+  connect(otlkmatch_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBOtlkStartMatchClick(); }); });
+  connect(otlkcustom_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBOtlkStartCustomClick(); }); });
+  connect(picker_, &QDateEdit::dateChanged, this, [this] {
+    if (pushing_) return;
+    const std::string text = picker_->date().toString(DateFormat).toStdString();
+    run([this, text] {
+      model_.EBFcstDateChange(text);
+      model_.DTP_FStartCloseUp();
+    });
+  });
+  connect(flen_, &QSpinBox::editingFinished, this, [this] { run([this] { model_.SE_FLenExit(); }); });
+
+  // Scenario years: boxes placed by the model's layout.
+  yearspage_ = new QWidget(pages_);
+  yearspage_->setObjectName(QStringLiteral("TSYears"));
+  pages_->addWidget(yearspage_);
+
+  // Summary.
+  auto* summary = new QWidget(pages_);
+  summary->setObjectName(QStringLiteral("TSSummary"));
+  auto* grid = new QGridLayout(summary);
+  grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0);
+  auto* lakerow = new QHBoxLayout();
+  for (std::size_t i = 0; i < lakelabels_.size(); ++i) {
+    lakelabels_[i] = valuelabel(("Lake" + std::to_string(i + 1)).c_str(), summary);
+    lakerow->addWidget(lakelabels_[i]);
+  }
+  lakerow->addStretch(1);
+  grid->addLayout(lakerow, 0, 1);
+  auto* fstartcaption = new QLabel(QStringLiteral("Forecast Start Date:"), summary);
+  auto* histcaption = new QLabel(QStringLiteral("Outlook Data Start:"), summary);
+  histcaption->setToolTip(QStringLiteral("Date upon which the outlook meteorology sequences will start"));
+  auto* lencaption = new QLabel(QStringLiteral("Forecast Length:"), summary);
+  auto* scencaption = new QLabel(QStringLiteral("Scenarios Used:"), summary);
+  fcststart_ = valuelabel("FcstStartDateText", summary);
+  histstart_ = valuelabel("HistStartDateText", summary);
+  fcstlength_ = valuelabel("FcstLengthText", summary);
+  scenyears_ = valuelabel("ScenYearsText", summary);
+  struct Row {
+    QLabel* caption;
+    QLabel* value;
+    TSimPage opens;
+  };
+  const std::array<Row, 4> rows{{{fstartcaption, fcststart_, TSimPage::Summary},
+                                 {histcaption, histstart_, TSimPage::Dates},
+                                 {lencaption, fcstlength_, TSimPage::Dates},
+                                 {scencaption, scenyears_, TSimPage::Years}}};
+  int r = 1;
+  for (const Row& row : rows) {
+    grid->addWidget(row.caption, r, 0);
+    grid->addWidget(row.value, r, 1);
+    for (QLabel* l : {row.caption, row.value}) {
+      l->setProperty("simpage", static_cast<int>(row.opens));
+      l->installEventFilter(this);
+    }
+    ++r;
+  }
+  grid->setRowStretch(r, 1);
+  grid->setColumnStretch(1, 1);
+  pages_->addWidget(summary);
+
+  connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_.BtnCreateFileClick(); }); });
+}
+
+template <class F>
+void SimFileFrameView::run(F&& event) {
+  if (pushing_) return;
+  pull();
+  event();
+  push();
+}
+
+void SimFileFrameView::pull() {
+  TSimFileControls& c = model_.Controls;
+  for (int i = 1; i <= 7; ++i) c.LakeBoxes[i] = lakeboxes_[static_cast<std::size_t>(i - 1)]->isChecked();
+  c.FcstStartCustom = custom_->isChecked();
+  if (const std::int32_t s = seqof(picker_->date()); s > 0) c.PickerDate = s;
+  c.OtlkStartCustom = otlkcustom_->isChecked();
+  c.OMon = omon_->value();
+  c.ODay = oday_->value();
+  c.FLen = flen_->value();
+  for (std::size_t i = 0; i < yearboxes_.size() && i < c.YearBoxes.size(); ++i) {
+    c.YearBoxes[i].Checked = yearboxes_[i]->isChecked();
+  }
+}
+
+void SimFileFrameView::push() {
+  pushing_ = true;
+  const TSimFileControls& c = model_.Controls;
+  for (int i = 1; i <= 7; ++i) lakeboxes_[static_cast<std::size_t>(i - 1)]->setChecked(c.LakeBoxes[i]);
+  provend_->setText(qs(c.ProvEndCaption));
+  provend_->setChecked(!c.FcstStartCustom);
+  custom_->setChecked(c.FcstStartCustom);
+  if (c.PickerMax > 0) {
+    picker_->setMaximumDate(qdate(c.PickerMax));
+  } else {
+    picker_->clearMaximumDate();
+  }
+  if (const QDate d = qdate(c.PickerDate); d.isValid()) picker_->setDate(d);
+  picker_->setEnabled(c.PickerEnabled);
+  otlkmatch_->setChecked(!c.OtlkStartCustom);
+  otlkcustom_->setChecked(c.OtlkStartCustom);
+  omon_->setValue(c.OMon);
+  oday_->setValue(c.ODay);
+  omon_->setEnabled(c.OtlkSpinsEnabled);
+  oday_->setEnabled(c.OtlkSpinsEnabled);
+  flen_->setValue(c.FLen);
+  rebuildyearboxes();
+  for (std::size_t i = 0; i < lakelabels_.size(); ++i) lakelabels_[i]->setText(qs(c.LakeLabels[i]));
+  fcststart_->setText(qs(c.FcstStartDateText));
+  histstart_->setText(qs(c.HistStartDateText));
+  fcstlength_->setText(qs(c.FcstLengthText));
+  scenyears_->setText(qs(c.ScenYearsText));
+  const int page = static_cast<int>(c.Page);
+  pages_->setCurrentIndex(page);
+  for (std::size_t i = 0; i < navlabels_.size(); ++i) {
+    const bool active = static_cast<int>(i) == page;
+    navlabels_[i]->setStyleSheet(active ? QStringLiteral("color: blue; font-weight: bold;")
+                                        : QStringLiteral("color: black; font-weight: normal;"));
+  }
+  pushing_ = false;
+}
+
+void SimFileFrameView::rebuildyearboxes() {
+  const std::vector<TSimYearBox>& boxes = model_.Controls.YearBoxes;
+  bool same = boxes.size() == yearboxes_.size();
+  for (std::size_t i = 0; same && i < boxes.size(); ++i) {
+    same = yearboxes_[i]->text() == QString::number(boxes[i].Year);
+  }
+  if (!same) {
+    for (QCheckBox* cb : yearboxes_) delete cb;
+    yearboxes_.clear();
+    const std::vector<TSimBoxPos> pos = YearBoxLayout(boxes.size(), std::max(yearspage_->height(), 200));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      auto* cb = new QCheckBox(QString::number(boxes[i].Year), yearspage_);
+      cb->setObjectName(QStringLiteral("CBYear%1").arg(boxes[i].Year));
+      cb->setGeometry(pos[i].Left, pos[i].Top, 55, 17);
+      cb->show();
+      connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_.CheckBox1MouseUp(); }); });
+      yearboxes_.push_back(cb);
+    }
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) yearboxes_[i]->setChecked(boxes[i].Checked);
+}
+
+bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (std::size_t i = 0; i < navlabels_.size(); ++i) {
+      if (watched == navlabels_[i]) {
+        run([this, i] { model_.PageLabelClick(static_cast<TSimPage>(i)); });
+        return true;
+      }
+    }
+    // The summary lines open the sub-page that sets them.
+    const QVariant target = watched->property("simpage");
+    if (target.isValid()) {
+      run([this, page = static_cast<TSimPage>(target.toInt())] { model_.PageLabelClick(page); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SimFileFrameView::focuschanged(QWidget* old, QWidget* now) {
+  const bool wasin = old != nullptr && isAncestorOf(old);
+  const bool isin = now != nullptr && isAncestorOf(now);
+  if (wasin && !isin) SyncGlobalCfgInfoWithVisible();
+}
+
+void SimFileFrameView::UpdateWithNewCfgInfo() {
+  pushing_ = true;
+  model_.UpdateWithNewCfgInfo();
+  pushing_ = false;
+  push();
+}
+
+void SimFileFrameView::SyncGlobalCfgInfoWithVisible() {
+  if (pushing_) return;
+  pull();
+  model_.SyncGlobalCfgInfoWithVisible();
+  push();
+}
+
+}  // namespace tarv

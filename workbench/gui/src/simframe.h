@@ -1,0 +1,74 @@
+// The SIMULATE page: the view of TSimFileFrame. Four navigation labels and
+// "Create" on the left, the four sub-pages (lakes, dates, scenario years,
+// summary) on the right. Dates are shown and typed as MM/dd/yyyy whatever
+// the locale. Every event copies the controls into the model, runs the
+// model's handler and shows the model's controls again.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "tarv/forecast/simframe.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace tarv {
+
+class SimFileFrameView final : public QWidget {
+ public:
+  SimFileFrameView(TMyGlobal& Global, StatusSender Send, TodayClock Today, QWidget* parent = nullptr);
+  ~SimFileFrameView() override;
+
+  TSimFileFrame& model() { return model_; }
+  // Loads the page from GlobalCfgInfo (the main window, after creating it).
+  void UpdateWithNewCfgInfo();
+  // Stores the page into GlobalCfgInfo (the focus left the page, or the
+  // main window closes it).
+  void SyncGlobalCfgInfoWithVisible();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  void pull();
+  void push();
+  // Runs a model event between pull and push.
+  template <class F>
+  void run(F&& event);
+  void rebuildyearboxes();
+  void focuschanged(QWidget* old, QWidget* now);
+
+  TSimFileFrame model_;
+  bool pushing_ = false;
+
+  std::array<QLabel*, 4> navlabels_{};
+  QPushButton* create_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  std::array<QCheckBox*, 7> lakeboxes_{};
+  QRadioButton* provend_ = nullptr;
+  QRadioButton* custom_ = nullptr;
+  QDateEdit* picker_ = nullptr;
+  QRadioButton* otlkmatch_ = nullptr;
+  QRadioButton* otlkcustom_ = nullptr;
+  QSpinBox* omon_ = nullptr;
+  QSpinBox* oday_ = nullptr;
+  QSpinBox* flen_ = nullptr;
+  QWidget* yearspage_ = nullptr;
+  std::vector<QCheckBox*> yearboxes_;
+  std::array<QLabel*, 9> lakelabels_{};
+  QLabel* fcststart_ = nullptr;
+  QLabel* histstart_ = nullptr;
+  QLabel* fcstlength_ = nullptr;
+  QLabel* scenyears_ = nullptr;
+  QMetaObject::Connection focusconnection_;
+};
+
+}  // namespace tarv

@@ -1,0 +1,100 @@
+// The station-data page: the view of TStnFrame. On the left the navigation
+// box with its five labels (the active one blue and bold, the one under the
+// mouse bold) and the Go / Stop button; on the right the five sub-pages
+// without tabs (Summary, Data Source, Which Stations, Destinations,
+// Actions). Every event copies the controls into the model, runs the
+// model's handler and shows the model's controls again; the model's status
+// texts go to the main window's dispatcher, its captions to the main
+// window, and its FTP options to FormFTPView.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <filesystem>
+
+#include "tarv/config/credentials.h"
+#include "tarv/station/stationframe.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace tarv {
+
+class MainWindow;
+
+class StnFrameView final : public QWidget, public TStnFrameHost {
+ public:
+  // The page in the main window's page area.
+  StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps Steps,
+               std::filesystem::path CredentialsFile = CredentialsFileName());
+  ~StnFrameView() override;
+
+  TStnFrame& model() { return model_; }
+  // Loads the page from GlobalCfgInfo (the main window, after creating it).
+  void SyncVisibleWithGlobalCfgInfo();
+  // Stores the page into GlobalCfgInfo.
+  void SyncGlobalCfgInfoWithVisible();
+
+  // TStnFrameHost
+  void SetCaption(std::string_view caption) override;
+  void SetStatusText(std::string_view text) override;
+  void ClearLog() override;
+  bool ShowFtpDialog(TFormFTP& dialog) override;
+  void Changed() override;
+  bool MayStartRun() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  void pull();
+  void push();
+  template <class F>
+  void run(F&& event);
+  void focuschanged(QWidget* old, QWidget* now);
+  void stylelabels(QLabel* hovered);
+
+  MainWindow& main_;
+  bool built_ = false;
+  bool pushing_ = false;
+  TStnFrame model_;
+
+  QGroupBox* navbox_ = nullptr;
+  std::array<QLabel*, 5> navlabels_{};  // indexed by TStnPage
+  QPushButton* go_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QRadioButton* usestn_ = nullptr;
+  QRadioButton* usefile_ = nullptr;
+  QRadioButton* useftp_ = nullptr;
+  QLineEdit* stndir_ = nullptr;
+  QPushButton* stndirbtn_ = nullptr;
+  QLineEdit* file_ = nullptr;
+  QPushButton* filebtn_ = nullptr;
+  QPushButton* ftpopt_ = nullptr;
+  QLabel* ftpcfg_ = nullptr;
+  QCheckBox* runoff_ = nullptr;
+  QCheckBox* evap_ = nullptr;
+  std::array<QCheckBox*, 7> lakes_{};
+  QLineEdit* destdir_ = nullptr;
+  QPushButton* destdirbtn_ = nullptr;
+  QCheckBox* cleardest_ = nullptr;
+  QRadioButton* stationdir_ = nullptr;
+  QRadioButton* lakedir_ = nullptr;
+  QCheckBox* delstn_ = nullptr;
+  QCheckBox* process_ = nullptr;
+  QLabel* srctext1_ = nullptr;
+  QLabel* srctext2_ = nullptr;
+  QLabel* typetext_ = nullptr;
+  std::array<QLabel*, 8> sumlakes_{};
+  std::array<QLabel*, 3> desttexts_{};
+  std::array<QLabel*, 2> actiontexts_{};
+  QMetaObject::Connection focusconnection_;
+};
+
+}  // namespace tarv

@@ -1,0 +1,175 @@
+// Outlook graphs drawn with Qt: the bitmap read back, the PDF that stands in
+// for a printer, the widget drawn offscreen. Pixels are compared only where
+// no text can reach (fonts differ between machines).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphframe.h"
+#include "tarv/plots/graphcanvas.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readfile;
+
+constexpr tarv::TColor Desk = 0xC0C0C0, Back = 0xFFFFFF, Band = 0x80FFFF, Box = 0xFF0000, Line = 0x0000FF;
+constexpr double N = tarv::GraphNullValue;
+
+// x 0..4, y 0..100: one high-low bar from 20 to 80 at period 2, a step line
+// at 10 with a missing point, a filled box in front of the bar's upper right
+// corner.
+tarv::TGraphDescription graph() {
+  tarv::TGraphDescription g;
+  g.MainTitle = "Lake Superior Runoff to the Lake (mm)";
+  g.SubTitle = "Forecast Start Date: July 1, 2015";
+  g.TitleFont = g.LabelFont = "Arial";
+  g.DeskColor = Desk;
+  g.BackColor = Back;
+  g.XAxis = {0, 4, 1, "", false};
+  g.YAxis = {0, 100, 20, "Runoff (mm)", true};
+  tarv::TGraphSeries bar;
+  bar.Kind = tarv::TSeriesKind::HighLowBar;
+  bar.Color = Band;
+  bar.X = {N, N, 2.5, N, N};
+  bar.Y = {N, N, 20, N, N};
+  tarv::TGraphSeries top = bar;
+  top.Y = {N, N, 80, N, N};
+  tarv::TGraphSeries step;
+  step.Kind = tarv::TSeriesKind::StepLine;
+  step.Color = Line;
+  step.Line = tarv::TChartLine::ThickSolid;
+  step.X = {0, 1, 2, N, 4};
+  step.Y = {10, 10, 10, N, 10};
+  g.Series = {step, bar, top};
+  tarv::TGFrame f;
+  f.Graph = g;
+  int k = 0;
+  f.DrawFilledRegion(Box, k, 2.7, 3.5, 60, 90);
+  f.DrawTextString("|cOutlook", 0, 3, 95, k);
+  f.DrawXAxisText("|hJan 15", 0, 0.5, k);
+  return f.Graph;
+}
+
+QRgb rgb(tarv::TColor c) {
+  return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The colour of the image at data point (x, y) of the layout.
+QRgb at(const QImage& img, const tarv::TGraphLayout& l, double x, double y) {
+  return img.pixel(l.PX(x), l.PY(y)) | 0xFF000000u;
+}
+
+// ---- Bitmap ----------------------------------------------------------------------------------------
+
+TEST(GraphView, BitmapReadBackWithItsSizeAndColours) {
+  testsupport::TempDir t;
+  const tarv::TGraphDescription g = graph();
+  const std::string name = (t.path() / "SUP_RUNLK.BMP").string();
+  ASSERT_TRUE(tarv::SendGraphToBMPFile(g, name));
+  EXPECT_EQ(readfile(name).substr(0, 2), "BM");
+  QImage img;
+  ASSERT_TRUE(img.load(QString::fromStdString(name), "BMP"));
+  ASSERT_EQ(img.width(), 750);
+  ASSERT_EQ(img.height(), 500);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+
+  // Desk in the corners, graph background inside the frame.
+  EXPECT_EQ(img.pixel(2, 497) | 0xFF000000u, rgb(Desk));
+  EXPECT_EQ(img.pixel(747, 497) | 0xFF000000u, rgb(Desk));
+  EXPECT_EQ(at(img, l, 1.5, 50), rgb(Back));
+  // The frame is black.
+  EXPECT_EQ(img.pixel(l.Left, l.PY(50)) | 0xFF000000u, qRgb(0, 0, 0));
+  // The bar covers its period's centre 0.9 wide, between 20 and 80.
+  EXPECT_EQ(at(img, l, 2.5, 30), rgb(Band));
+  EXPECT_EQ(at(img, l, 2.1, 70), rgb(Band));
+  EXPECT_EQ(at(img, l, 2.5, 85), rgb(Back));
+  EXPECT_EQ(at(img, l, 2.02, 50), rgb(Back));
+  // The filled box stands in front of the bar.
+  EXPECT_EQ(at(img, l, 2.8, 70), rgb(Box));
+  EXPECT_EQ(at(img, l, 3.2, 70), rgb(Box));
+  // The step line at 10 up to x = 2; none after the missing point.
+  EXPECT_EQ(at(img, l, 0.3, 10), rgb(Line));
+  EXPECT_EQ(at(img, l, 1.5, 10), rgb(Line));
+  EXPECT_EQ(at(img, l, 3.5, 10), rgb(Back));
+
+  // An older file is replaced; a folder that does not exist fails.
+  ASSERT_TRUE(tarv::SendGraphToBMPFile(g, name));
+  EXPECT_FALSE(tarv::SendGraphToBMPFile(g, t.dir() + "none/A.BMP"));
+  EXPECT_FALSE(fs::exists(t.path() / "none"));
+}
+
+TEST(GraphView, ImageOfAnySizeAndOfAnEmptyGraph) {
+  const QImage small = tarv::GraphImage(graph(), 120, 80);
+  EXPECT_EQ(small.size(), QSize(120, 80));
+  const QImage empty = tarv::GraphImage(tarv::TGraphDescription{}, 300, 200);
+  EXPECT_EQ(empty.size(), QSize(300, 200));
+}
+
+// ---- Printing without a printer ---------------------------------------------------------------------
+
+int pages(const std::string& pdf) {
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+  return static_cast<int>(QString::fromLatin1(pdf.data(), static_cast<qsizetype>(pdf.size())).count(page));
+}
+
+TEST(GraphView, PrintingWithoutAPrinterWritesAOnePagePdfNamedInTheLog) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer exists here";
+  testsupport::TempDir t;
+  const std::string pdf = tarv::GraphPdfFileName(t.dir(), "SUP", "RUNLK");
+  EXPECT_EQ(pdf, t.dir() + "SUP_RUNLK.PDF");
+  EXPECT_EQ(tarv::GraphPdfFileName(t.path().string(), "SUP", "RUNLK"), pdf);
+  std::vector<std::string> log;
+  const auto logger = [&](const std::string& s) { log.push_back(s); };
+
+  EXPECT_EQ(tarv::SendGraphToPrinterNoDialog(graph(), pdf, logger), tarv::TPrintOutcome::WrittenToPdf);
+  std::string bytes = readfile(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_EQ(pages(bytes), 1);
+  EXPECT_EQ(log, std::vector<std::string>{"No printer found; graph written to PDF file: " + pdf});
+
+  // With the dialog: none to show without a printer; the same PDF, replaced.
+  fs::remove(pdf);
+  EXPECT_EQ(tarv::SendGraphToPrinterWithDialog(graph(), nullptr, pdf, logger), tarv::TPrintOutcome::WrittenToPdf);
+  bytes = readfile(pdf);
+  EXPECT_EQ(pages(bytes), 1);
+  EXPECT_EQ(log.size(), 2u);
+
+  // A PDF that cannot be written is a failure, logged as nothing written.
+  EXPECT_EQ(tarv::SendGraphToPrinterNoDialog(graph(), t.dir() + "none/SUP_RUNLK.PDF", logger),
+            tarv::TPrintOutcome::Failed);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+// ---- The widget -----------------------------------------------------------------------------------
+
+TEST(GraphView, OffscreenWidgetDrawsTheGraphAtItsSize) {
+  tarv::TGraphView w;
+  w.resize(600, 400);
+  w.show();
+  QApplication::processEvents();
+  // Before a graph: the window colour only.
+  EXPECT_EQ(w.grab().size(), QSize(600, 400));
+  w.SetGraph(graph());
+  QApplication::processEvents();
+  const QImage shot = w.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(600, 400));
+  const tarv::TGraphLayout l = tarv::GraphLayout(w.Graph(), 600, 400);
+  EXPECT_EQ(shot.pixel(2, 397) | 0xFF000000u, rgb(Desk));
+  EXPECT_EQ(at(shot, l, 2.5, 30), rgb(Band));
+  EXPECT_EQ(at(shot, l, 2.8, 70), rgb(Box));
+  // Redrawn at a new size.
+  w.resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(w.grab().size(), QSize(300, 200));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <string>
+#include <vector>
+
+#include "mainform.h"
+#include "tarv/common/mytypes.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(MainWindow, OpensOffscreenWithLogStatusBarAndEmptyPageArea) {
+  tarv::MainWindow w;
+  w.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv");
+  EXPECT_GE(w.width(), 475);
+  EXPECT_GE(w.height(), 565);
+  ASSERT_NE(w.pagearea(), nullptr);
+  EXPECT_TRUE(w.pagearea()->findChildren<QWidget*>().isEmpty());
+  EXPECT_GE(w.pagearea()->height(), 250);
+  EXPECT_EQ(w.statustext(), "Status Message");
+  EXPECT_EQ(w.progress(), 0);
+  EXPECT_TRUE(w.loglines().empty());
+  auto* log = w.findChild<QPlainTextEdit*>(QStringLiteral("StatusMemo"));
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->isReadOnly());
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_NE(w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")), nullptr);
+  // The requests of a page running a worker are taken and change nothing.
+  for (int m : {tarv::WM_DISABLEMENU, tarv::WM_DISABLETOOLBAR, tarv::WM_ENABLEMENU,
+                tarv::WM_ENABLETOOLBAR}) {
+    EXPECT_TRUE(w.messages().SendMessage(w.handle(), m));
+  }
+  EXPECT_TRUE(w.isEnabled());
+  // Painted as on a screen (fonts and all); no pixels are compared.
+  const QPixmap shot = w.grab();
+  EXPECT_EQ(shot.size(), w.size());
+}
+
+TEST(MainWindow, DispatchedMessagesReachLogStatusBarProgressAndCaption) {
+  tarv::MainWindow w;
+  w.show();
+  tarv::StatusDispatcher& d = w.dispatcher();
+  d.EBHiddenChange("first");
+  d.EBHiddenChange("  second  ");
+  d.EBHiddenChange("~^~Subbasin 1");
+  d.EBHiddenChange("~^~Subbasin 2");
+  d.EBHiddenChange("");
+  d.EBHiddenChange("~%~55");
+  d.EBHiddenChange("~B~Running selected forecasts...");
+  d.EBHiddenChange("~t~Processing Lake Erie");
+  d.EBHiddenChange("~x~dropped");
+  d.EBHiddenChange("~P~Lake Erie");
+  EXPECT_EQ(w.loglines(), (Lines{"first", "Subbasin 2", ""}));
+  EXPECT_EQ(w.progress(), 55);
+  EXPECT_EQ(w.statustext(), "Running selected forecasts...");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv - Processing Lake Erie");
+
+  d.EBHiddenChange("~-~back");  // three lines: the third goes, the second is replaced
+  EXPECT_EQ(w.loglines(), (Lines{"first", "back"}));
+  d.EBHiddenChange("~%~abc");
+  d.EBHiddenChange("~%~300");
+  EXPECT_EQ(w.progress(), 100);
+  d.EBHiddenChange("~T~");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vorne Tarv");
+
+  w.clearlog();
+  EXPECT_TRUE(w.loglines().empty());
+  d.EBHiddenChange("~-~only");
+  EXPECT_EQ(w.loglines(), Lines{"only"});
+  d.EBHiddenChange("~-~still only");
+  EXPECT_EQ(w.loglines(), Lines{"still only"});
+  d.EBHiddenChange("two\nparts");
+  EXPECT_EQ(w.loglines(), (Lines{"still only", "two parts"}));
+}
+
+TEST(MainWindow, ErrorMarkerIsLoggedAndAnsweredWithoutAPerson) {
+  // TARV_NONINTERACTIVE=1 holds for these tests: the dialog goes to the log
+  // and to standard error instead of waiting.
+  ASSERT_TRUE(tarv::noninteractive());
+  tarv::MainWindow w;
+  testing::internal::CaptureStderr();
+  w.dispatcher().EBHiddenChange("~!~Cannot read BSNNM.");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(w.loglines(), (Lines{"Dialog (error): Cannot read BSNNM.", "Dialog answer: OK"}));
+  EXPECT_EQ(err, "Dialog (error): Cannot read BSNNM.\nDialog answer: OK\n");
+  EXPECT_EQ(w.dialogs().yesno("Overwrite?", tarv::Answer::no), tarv::Answer::no);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "simframe.h"
+#include "tarv/common/mydates.h"
+#include "testsupport/datafiles.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/tempdir.h"
+#include "widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
+  std::int32_t s = 0;
+  tarv::DateSequence(d, m, y, s);
+  return s;
+}
+
+using guitest::child;
+using guitest::clicklabel;
+
+
+// The page over one lake directory (SUP) with its basin headers and climate
+// record, as the main window shows it.
+TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
+  testsupport::TempDir tmp;
+  const fs::path sup = tmp / "SUP";
+  fs::create_directories(sup);
+  testsupport::BasinHeader h;
+  h.provend = {31, 5, 2020};
+  testsupport::writebsnnm(sup / "BSNNM", h);
+  testsupport::writeebsnnm(sup / "EBSNNM", h);
+  testsupport::IntHeader hdr;
+  hdr.last = seq(31, 12, 2007);
+  const std::vector<std::int16_t> oneday{1, 2, 3};
+  testsupport::writeintfile(sup / "SUP01.CLM", basin::datafiles::Kind::nnclm, seq(1, 1, 1948), oneday, hdr);
+
+  tarv::TMyGlobal g;
+  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.LakeDirs[1] = sup.string();
+  c.SimFileFcstStart = "EndOfProvisionalData";
+  c.SimFileOtlkStart = "MatchFcstStart";
+  c.SimFileFcstLen = 12;
+  std::vector<std::string> log;
+  tarv::SimFileFrameView page(g, [&](const std::string& m) { log.push_back(m); }, [] { return seq(28, 2, 2014); });
+  page.resize(600, 400);
+  page.show();
+  page.UpdateWithNewCfgInfo();
+  QApplication::processEvents();
+
+  for (const char* name : {"CBSup", "CBMic", "CBHur", "CBGeo", "CBStc", "CBEri", "CBOnt"}) {
+    child<QCheckBox>(page, name);
+  }
+  auto* picker = child<QDateEdit>(page, "DTP_FStart");
+  EXPECT_EQ(picker->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+  EXPECT_EQ(picker->text(), QStringLiteral("02/28/2014"));
+  EXPECT_FALSE(picker->isEnabled());
+  auto* pages = child<QStackedWidget>(page, "PageControl1");
+  EXPECT_EQ(pages->currentIndex(), 0);
+
+  // A lake box reaches the record, the dates and the year boxes.
+  child<QCheckBox>(page, "CBSup")->click();
+  EXPECT_TRUE(c.SimFileLakesOn[1]);
+  EXPECT_EQ(child<QRadioButton>(page, "RBFcstStartProvEnd")->text(),
+            QStringLiteral("At End of Provisional Data (06/01/2020)"));
+  EXPECT_EQ(picker->maximumDate(), QDate(2020, 6, 1));
+  EXPECT_EQ(child<QSpinBox>(page, "SE_OMon")->value(), 6);
+
+  clicklabel(child<QLabel>(page, "LblYears"));
+  EXPECT_EQ(pages->currentIndex(), 2);
+  EXPECT_EQ(c.SimFormPageNum, 2);
+  auto* y1950 = child<QCheckBox>(page, "CBYear1950");
+  ASSERT_NE(y1950, nullptr);
+  EXPECT_EQ(page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear"))).size(), 59);
+  y1950->click();
+  EXPECT_EQ(c.SimFileYearsToUse.substr(0, 4), "NNYN");
+
+  // A chosen date, typed in the fixed form.
+  child<QRadioButton>(page, "RBFcstStartCustom")->click();
+  EXPECT_TRUE(picker->isEnabled());
+  picker->setDate(QDate(2019, 3, 15));
+  EXPECT_EQ(c.SimFileFcstStart, "03/15/2019");
+  EXPECT_EQ(picker->text(), QStringLiteral("03/15/2019"));
+
+  clicklabel(child<QLabel>(page, "LblSummary"));
+  EXPECT_EQ(pages->currentIndex(), 3);
+  EXPECT_EQ(child<QLabel>(page, "Lake1")->text(), QStringLiteral("SUP"));
+  EXPECT_EQ(child<QLabel>(page, "FcstStartDateText")->text(), QStringLiteral("March 15, 2019"));
+  EXPECT_EQ(child<QLabel>(page, "ScenYearsText")->text(), QStringLiteral("1 of 59 possible"));
+  // The scenarios line opens the years.
+  clicklabel(child<QLabel>(page, "ScenYearsText"));
+  EXPECT_EQ(pages->currentIndex(), 2);
+
+  child<QPushButton>(page, "BtnCreateFile")->click();
+  const std::vector<std::string> lines = testsupport::readlines(sup / "SIMULATE");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "SUPERIOR ");
+  EXPECT_EQ(lines[1], " 15 03 2019     Forecast start date");
+  EXPECT_EQ(lines[6], "1950");
+}
+
+}  // namespace
