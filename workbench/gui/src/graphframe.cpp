@@ -1,7 +1,16 @@
 #include "graphframe.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRubberBand>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,16 +24,12 @@
 #include <filesystem>
 
 #include "basin/paths.h"
+#include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/dialogs.h"
 
 namespace tarv {
 
 namespace {
-
-QColor qcolor(TColor c) {
-  const auto v = static_cast<std::uint32_t>(c);
-  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
-}
 
 Qt::PenStyle qdash(TPenDash d) {
   switch (d) {
@@ -37,9 +42,16 @@ Qt::PenStyle qdash(TPenDash d) {
   return Qt::SolidLine;
 }
 
+QPolygon qpolygon(const std::vector<TCanvasPoint>& Points) {
+  QPolygon poly;
+  poly.reserve(static_cast<int>(Points.size()));
+  for (const TCanvasPoint& pt : Points) poly << QPoint(pt.X, pt.Y);
+  return poly;
+}
+
 QPen qpen(const TCanvasPen& p) {
   if (!p.Visible) return QPen(Qt::NoPen);
-  return QPen(QBrush(qcolor(p.Color)), std::max(1, p.Width), qdash(p.Dash), Qt::FlatCap, Qt::MiterJoin);
+  return QPen(QBrush(GraphColour(p.Color)), std::max(1, p.Width), qdash(p.Dash), Qt::FlatCap, Qt::MiterJoin);
 }
 
 // Draws the graph over the painter's whole target of Width x Height device
@@ -67,7 +79,9 @@ bool paintpage(const TGraphDescription& g, QPagedPaintDevice& device) {
   return p.end();
 }
 
-bool printpdf(const TGraphDescription& g, const std::string& file, const PrintLog& log) {
+// The graph as a one-page landscape PDF document; empty when it could not
+// be drawn.
+QByteArray pdfbytes(const TGraphDescription& g) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -76,18 +90,39 @@ bool printpdf(const TGraphDescription& g, const std::string& file, const PrintLo
                                   QPageLayout::Millimeter));
     pdf.setTitle(QString::fromStdString(g.MainTitle));
     pdf.setCreator(QStringLiteral("Tarv"));
-    if (!paintpage(g, pdf)) return false;
+    if (!paintpage(g, pdf)) return {};
   }
-  if (file.empty() || !basin::paths::replacefile(std::filesystem::path(file), buffer.data().toStdString())) {
-    return false;
-  }
+  return buffer.data();
+}
+
+bool writepdf(const TGraphDescription& g, const std::string& file) {
+  const QByteArray bytes = pdfbytes(g);
+  return !bytes.isEmpty() && !file.empty() &&
+         basin::paths::replacefile(std::filesystem::path(file), bytes.toStdString());
+}
+
+bool printpdf(const TGraphDescription& g, const std::string& file, const PrintLog& log) {
+  if (!writepdf(g, file)) return false;
   if (log) log("No printer found; graph written to PDF file: " + file);
   return true;
+}
+
+QByteArray bmpbytes(const TGraphDescription& g) {
+  const QImage image = GraphImage(g, BmpExportWidth, BmpExportHeight);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) return {};
+  return buffer.data();
 }
 
 bool haveprinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty(); }
 
 }  // namespace
+
+QColor GraphColour(TColor Colour) {
+  const auto v = static_cast<std::uint32_t>(Colour);
+  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
 
 // ---- The painter canvas -------------------------------------------------------------------------
 
@@ -103,7 +138,7 @@ void TQtCanvas::SetPen(const TCanvasPen& Pen) {
 }
 
 void TQtCanvas::SetBrush(std::optional<TColor> Color) {
-  p_.setBrush(Color ? QBrush(qcolor(*Color)) : QBrush(Qt::NoBrush));
+  p_.setBrush(Color ? QBrush(GraphColour(*Color)) : QBrush(Qt::NoBrush));
 }
 
 void TQtCanvas::SetFont(const TCanvasFont& Font) {
@@ -117,15 +152,15 @@ void TQtCanvas::SetFont(const TCanvasFont& Font) {
 void TQtCanvas::SetTextColor(TColor Color) { textcolor_ = Color; }
 
 void TQtCanvas::Polyline(const std::vector<TCanvasPoint>& Points) {
-  if (Points.size() < 2) return;
-  QPolygon poly;
-  poly.reserve(static_cast<int>(Points.size()));
-  for (const TCanvasPoint& pt : Points) poly << QPoint(pt.X, pt.Y);
-  p_.drawPolyline(poly);
+  if (Points.size() >= 2) p_.drawPolyline(qpolygon(Points));
 }
 
 void TQtCanvas::Rectangle(int Left, int Top, int Right, int Bottom) {
   p_.drawRect(QRect(Left, Top, std::max(0, Right - Left), std::max(0, Bottom - Top)));
+}
+
+void TQtCanvas::Polygon(const std::vector<TCanvasPoint>& Points) {
+  if (Points.size() >= 2) p_.drawPolygon(qpolygon(Points));
 }
 
 void TQtCanvas::Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) {
@@ -138,7 +173,7 @@ void TQtCanvas::Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) 
                     (V == TVAlign::Top ? Qt::AlignTop : V == TVAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter) |
                     Qt::TextDontClip | Qt::TextSingleLine;
   p_.save();
-  p_.setPen(qcolor(textcolor_));
+  p_.setPen(GraphColour(textcolor_));
   p_.translate(X, Y);
   if (vertical_) p_.rotate(-90.0);
   p_.drawText(QRect(x0, y0, big, big), flags, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
@@ -170,21 +205,177 @@ void TQtCanvas::Unclip() {
 TGraphView::TGraphView(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("MyGraph"));
   setMinimumSize(200, 150);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  band_ = new QRubberBand(QRubberBand::Rectangle, this);
+  band_->setObjectName(QStringLiteral("ZoomBand"));
+  const QFontMetrics fm(font());
+  promptrect_ = QRect(4, 2, fm.horizontalAdvance(QStringLiteral("Y value: -0000000.000000")) + 8, fm.height() + 4);
 }
 
-void TGraphView::SetGraph(TGraphDescription Graph) {
-  graph_ = std::move(Graph);
-  hasgraph_ = true;
+void TGraphView::SetChart(TGraphChart* Chart) {
+  chart_ = Chart != nullptr ? Chart : &own_;
+  cached_ = false;
   update();
 }
 
-void TGraphView::paintEvent(QPaintEvent*) {
+void TGraphView::SetGraph(TGraphDescription Graph) {
+  chart_->SetGraph(std::move(Graph));
+  update();
+}
+
+void TGraphView::Refresh() {
+  if (!cached_ || cachedrevision_ != chart_->Revision()) update();
+}
+
+TGraphLayout TGraphView::Layout() const { return GraphLayout(chart_->Shown(), width(), height()); }
+
+void TGraphView::render() {
+  const qreal ratio = devicePixelRatioF();
+  cache_ = QPixmap(size() * ratio);
+  cache_.setDevicePixelRatio(ratio);
+  QPainter p(&cache_);
+  paint(chart_->Shown(), p, width(), height(), false);
+  p.end();
+  cachedrevision_ = chart_->Revision();
+  cached_ = true;
+  ++renders_;
+}
+
+void TGraphView::paintEvent(QPaintEvent* Event) {
+  lastpaint_ = Event->region();
   QPainter p(this);
-  if (!hasgraph_) {
+  if (!chart_->HasGraph()) {
     p.fillRect(rect(), palette().window());
     return;
   }
-  paint(graph_, p, width(), height(), false);
+  if (!cached_ || cachedrevision_ != chart_->Revision() || cache_.deviceIndependentSize().toSize() != size()) render();
+  p.drawPixmap(0, 0, cache_);
+  if (!prompt_.isEmpty()) {
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(promptrect_.adjusted(0, 0, -1, -1));
+    p.drawText(promptrect_.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, prompt_);
+  }
+}
+
+void TGraphView::setprompt(const QString& Text) {
+  if (Text == prompt_) return;
+  prompt_ = Text;
+  update(promptrect_);
+}
+
+void TGraphView::prompt(const QPoint& At) {
+  if (!chart_->HasGraph()) return setprompt({});
+  const std::optional<double> v = CursorValue(Layout(), At.x(), At.y());
+  setprompt(QString::fromStdString(CursorPrompt(chart_->Shown().YAxis, v)));
+}
+
+void TGraphView::changed() {
+  update();
+  if (underMouse()) prompt(mapFromGlobal(QCursor::pos()));
+  if (changed_) changed_();
+}
+
+void TGraphView::mousePressEvent(QMouseEvent* Event) {
+  const QPoint at = Event->position().toPoint();
+  if (Event->button() == Qt::LeftButton && chart_->HasGraph() && Layout().Inside(at.x(), at.y())) {
+    dragfrom_ = at;
+    band_->setGeometry(QRect(at, QSize()));
+    return;
+  }
+  QWidget::mousePressEvent(Event);
+}
+
+void TGraphView::mouseMoveEvent(QMouseEvent* Event) {
+  const QPoint at = Event->position().toPoint();
+  prompt(at);
+  if (dragfrom_ && (Event->buttons() & Qt::LeftButton)) {
+    const TGraphLayout l = Layout();
+    const QRect area(QPoint(l.Left, l.Top), QPoint(l.Right, l.Bottom));
+    band_->setGeometry(QRect(*dragfrom_, at).normalized() & area);
+    band_->show();
+  }
+}
+
+void TGraphView::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton || !dragfrom_) return QWidget::mouseReleaseEvent(Event);
+  const QPoint from = *dragfrom_, to = Event->position().toPoint();
+  dragfrom_.reset();
+  band_->hide();
+  if (chart_->ZoomDragged(Layout(), from.x(), from.y(), to.x(), to.y())) changed();
+}
+
+void TGraphView::mouseDoubleClickEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::LeftButton && chart_->Zoomed()) {
+    dragfrom_.reset();
+    band_->hide();
+    chart_->UndoZoom();
+    changed();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(Event);
+}
+
+void TGraphView::keyPressEvent(QKeyEvent* Event) {
+  // Escape undoes a zoom; without one it goes on (a window of its own
+  // closes).
+  if (Event->key() == Qt::Key_Escape && chart_->Zoomed()) {
+    chart_->UndoZoom();
+    changed();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
+}
+
+void TGraphView::leaveEvent(QEvent* Event) {
+  setprompt({});
+  QWidget::leaveEvent(Event);
+}
+
+std::unique_ptr<QMenu> TGraphView::MakeMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->setObjectName(QStringLiteral("GraphMenu"));
+  QAction* undo = menu->addAction(QStringLiteral("Undo Zoom"), this, [this] {
+    chart_->UndoZoom();
+    changed();
+  });
+  undo->setObjectName(QStringLiteral("UndoZoom"));
+  undo->setEnabled(chart_->Zoomed());
+
+  QMenu* methods = menu->addMenu(QStringLiteral("Plotting Method"));
+  methods->setObjectName(QStringLiteral("PlottingMethod"));
+  const std::vector<TSeriesChoice> series = chart_->SeriesChoices();
+  methods->setEnabled(!series.empty());
+  for (const TPlotMethod m : OfferedPlotMethods()) {
+    const std::string_view name = PlotMethodName(m);
+    QAction* a = methods->addAction(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this,
+                                    [this, m] {
+                                      chart_->SetAllPresentations(m);
+                                      changed();
+                                    });
+    a->setCheckable(true);
+    a->setChecked(!series.empty() && std::all_of(series.begin(), series.end(), [m](const TSeriesChoice& c) {
+      return c.Current == m;
+    }));
+  }
+
+  menu->addSeparator();
+  const std::pair<const char*, const std::function<void()>*> entries[] = {{"Customize...", &actions_.Customize},
+                                                                         {"Export...", &actions_.Export},
+                                                                         {"Maximize", &actions_.Maximize},
+                                                                         {"Print...", &actions_.Print}};
+  for (const auto& [text, action] : entries) {
+    if (!*action) continue;
+    QAction* a = menu->addAction(QLatin1String(text), this, [f = *action] { f(); });
+    a->setEnabled(chart_->HasGraph());
+  }
+  return menu;
+}
+
+void TGraphView::contextMenuEvent(QContextMenuEvent* Event) {
+  const std::unique_ptr<QMenu> menu = MakeMenu();
+  menu->exec(Event->globalPos());
 }
 
 // ---- Files and printers -------------------------------------------------------------------------
@@ -201,11 +392,40 @@ QImage GraphImage(const TGraphDescription& Graph, int Width, int Height) {
 bool SendGraphToBMPFile(const TGraphDescription& Graph, std::string_view FileName) {
   const std::string name = ExportFileName(FileName);
   if (name.empty()) return false;
-  const QImage image = GraphImage(Graph, BmpExportWidth, BmpExportHeight);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "BMP")) return false;
-  return basin::paths::replacefile(std::filesystem::path(name), buffer.data().toStdString());
+  const QByteArray bytes = bmpbytes(Graph);
+  return !bytes.isEmpty() && basin::paths::replacefile(std::filesystem::path(name), bytes.toStdString());
+}
+
+bool SendGraphToPDFFile(const TGraphDescription& Graph, std::string_view FileName) {
+  return writepdf(Graph, ExportFileName(FileName));
+}
+
+bool CopyGraphToClipboard(const TGraphDescription& Graph, TGraphFileKind Kind) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return false;
+  auto data = std::make_unique<QMimeData>();
+  switch (Kind) {
+    case TGraphFileKind::WMF: {
+      const std::string wmf = GraphToWmf(Graph);
+      data->setData(QStringLiteral("image/x-wmf"), QByteArray(wmf.data(), static_cast<qsizetype>(wmf.size())));
+      break;
+    }
+    case TGraphFileKind::BMP: {
+      const QByteArray bmp = bmpbytes(Graph);
+      if (bmp.isEmpty()) return false;
+      data->setImageData(GraphImage(Graph, BmpExportWidth, BmpExportHeight));
+      data->setData(QStringLiteral("image/bmp"), bmp);
+      break;
+    }
+    case TGraphFileKind::PDF: {
+      const QByteArray pdf = pdfbytes(Graph);
+      if (pdf.isEmpty()) return false;
+      data->setData(QStringLiteral("application/pdf"), pdf);
+      break;
+    }
+  }
+  clipboard->setMimeData(data.release());
+  return true;
 }
 
 std::string GraphPdfFileName(std::string_view LakeDir, std::string_view Code, std::string_view Type) {

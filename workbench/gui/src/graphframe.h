@@ -1,6 +1,6 @@
 // The outlook graphs drawn with Qt: the painter canvas behind the one
 // drawing of a graph description (tarv/plots/graphcanvas.h), the graph widget of
-// the plot page, the bitmap export and printing.
+// the plot page, the bitmap and PDF exports, the clipboard and printing.
 //
 // Printing: on the default printer in landscape, with or without the print
 // dialog. Where no printer exists the graph is written as a one-page PDF
@@ -9,18 +9,30 @@
 // default (print).
 #pragma once
 
+#include <QPixmap>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tarv/plots/graphcanvas.h"
+#include "tarv/plots/graphchart.h"
+#include "tarv/plots/plotframe.h"
 
+class QColor;
 class QImage;
+class QMenu;
 class QPainter;
+class QRubberBand;
 
 namespace tarv {
+
+// The Qt colour of a graph colour (red in the low byte).
+QColor GraphColour(TColor Colour);
 
 // A canvas that draws with a painter (widget, image, printer or PDF page).
 class TQtCanvas final : public TGraphCanvas {
@@ -33,6 +45,7 @@ class TQtCanvas final : public TGraphCanvas {
   void SetTextColor(TColor Color) override;
   void Polyline(const std::vector<TCanvasPoint>& Points) override;
   void Rectangle(int Left, int Top, int Right, int Bottom) override;
+  void Polygon(const std::vector<TCanvasPoint>& Points) override;
   void Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) override;
   void Clip(int Left, int Top, int Right, int Bottom) override;
   void Unclip() override;
@@ -47,19 +60,85 @@ class TQtCanvas final : public TGraphCanvas {
   QRegion priorclip_;
 };
 
-// The widget that shows one graph, drawn to its size.
+// The widget that shows a chart's graph (graphchart.h), drawn to its size,
+// and lets the forecaster handle it:
+//   drag a rectangle with the left button   zoom to it (x and y)
+//   double click, Escape, "Undo Zoom"       back to the whole graph
+//   the pointer over the graph area         the cursor prompt, "Y value: "
+//                                           and the value, in a fixed box
+//                                           at the top left
+//   right button                            the pop-up menu: Undo Zoom,
+//                                           Plotting Method (the offered
+//                                           presentations, for every
+//                                           series), Customize..., Export...,
+//                                           Maximize, Print...
+// The graph is drawn once into a pixmap for each change of the chart or of
+// the size; the prompt and the rubber band are drawn over that pixmap, so
+// that a mouse move draws no part of the graph again.
 class TGraphView final : public QWidget {
  public:
   explicit TGraphView(QWidget* Parent = nullptr);
+
+  // The chart shown (not owned); null: the view's own.
+  void SetChart(TGraphChart* Chart);
+  TGraphChart& Chart() { return *chart_; }
+  // A new graph for the chart.
   void SetGraph(TGraphDescription Graph);
-  const TGraphDescription& Graph() const { return graph_; }
+  const TGraphDescription& Graph() const { return chart_->Shown(); }
+  // Draws the graph again when the chart changed since (elsewhere).
+  void Refresh();
+
+  // Pop-up menu entries besides zoom and presentations; one without an
+  // action is not listed.
+  struct TActions {
+    std::function<void()> Customize, Export, Maximize, Print;
+  };
+  void SetActions(TActions Actions) { actions_ = std::move(Actions); }
+  // Called after the forecaster zoomed or chose a presentation here.
+  void SetChanged(std::function<void()> Changed) { changed_ = std::move(Changed); }
+
+  // The pop-up menu as it stands now.
+  std::unique_ptr<QMenu> MakeMenu();
+
+  // Full drawings of the graph so far.
+  int RenderCount() const { return renders_; }
+  // The cursor prompt's text (empty off the graph area) and its box.
+  const QString& CursorPromptText() const { return prompt_; }
+  QRect PromptRect() const { return promptrect_; }
+  // Where the last paint event drew.
+  const QRegion& LastPaintRegion() const { return lastpaint_; }
+  // The graph's layout at the view's size.
+  TGraphLayout Layout() const;
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
 
  private:
-  TGraphDescription graph_;
-  bool hasgraph_ = false;
+  void render();
+  void changed();
+  void prompt(const QPoint& At);
+  void setprompt(const QString& Text);
+
+  TGraphChart own_;
+  TGraphChart* chart_ = &own_;
+  QPixmap cache_;
+  std::uint64_t cachedrevision_ = 0;
+  bool cached_ = false;
+  int renders_ = 0;
+  QString prompt_;
+  QRect promptrect_;
+  QRegion lastpaint_;
+  QRubberBand* band_ = nullptr;
+  std::optional<QPoint> dragfrom_;
+  TActions actions_;
+  std::function<void()> changed_;
 };
 
 // The graph drawn into an image of Width x Height pixels.
@@ -69,6 +148,16 @@ QImage GraphImage(const TGraphDescription& Graph, int Width, int Height);
 // ExportFileName(FileName), replacing an older file only by a whole new one.
 // False when it cannot be written.
 bool SendGraphToBMPFile(const TGraphDescription& Graph, std::string_view FileName);
+
+// Writes the graph as a one-page landscape PDF (letter) to FileName,
+// replacing an older file only by a whole new one. False when it cannot be
+// written.
+bool SendGraphToPDFFile(const TGraphDescription& Graph, std::string_view FileName);
+
+// Puts the graph on the clipboard in the kind's format: a metafile
+// ("image/x-wmf"), a bitmap of BmpExportWidth x BmpExportHeight pixels (an
+// image, and "image/bmp"), or a PDF document ("application/pdf").
+bool CopyGraphToClipboard(const TGraphDescription& Graph, TGraphFileKind Kind);
 
 enum class TPrintOutcome { Printed, WrittenToPdf, Cancelled, Failed };
 

@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <utility>
 
+#include <cstdio>
+
+#include "graphchart.h"
 #include "graphframe.h"
 #include "tarv/common/fcstutil.h"
 #include "tarv/plots/wmfwriter.h"
+#include "tarv/runtime/dialogs.h"
 
 namespace tarv {
 
@@ -61,6 +65,7 @@ PlotFrameView::PlotFrameView(TMyGlobal& Global, StatusSender Send, QWidget* pare
 
 PlotFrameView::~PlotFrameView() {
   timer_.stop();
+  graph_->SetChart(nullptr);
   model_.reset();
 }
 
@@ -126,6 +131,9 @@ void PlotFrameView::build() {
   r->setContentsMargins(0, 0, 0, 0);
   graph_ = new TGraphView(right);
   graph_->setObjectName(QStringLiteral("GF"));
+  graph_->SetChart(&model_->Chart);
+  graph_->SetActions({[this] { Customize(); }, [this] { Export(); }, [this] { Maximize(); },
+                      [this] { run([this] { model_->BtnOnePlotClick(TPlotButton::BtnPrintOne); }); }});
   r->addWidget(graph_);
   splitter_->addWidget(left_);
   splitter_->addWidget(right);
@@ -164,7 +172,8 @@ void PlotFrameView::push() {
   fill(intervals_, c.Intervals, c.IntervalIndex, false);
   fill(types_, c.DataTypes, c.DataTypeIndex, false);
   types_->setFixedWidth(std::max(50, c.DataTypeWidth));
-  if (c.GraphVisible) graph_->SetGraph(model_->GF.Graph);
+  graph_->Refresh();
+  if (maximized_ != nullptr) maximized_->Refresh();
   graph_->setVisible(c.GraphVisible);
   const bool running = model_->RunActive();
   const bool one = model_->CanSendCurrentPlot() && !running;
@@ -198,11 +207,63 @@ void PlotFrameView::PlotAllOfLake(const std::string& Code) {
   });
 }
 
+// ---- The chart's windows -------------------------------------------------------------------------
+
+bool PlotFrameView::rundialog(QDialog& Dialog, const char* Answer) {
+  if (runner_) return runner_(Dialog);
+  if (noninteractive()) {
+    // Nobody to answer it: logged, with its default answer.
+    for (const std::string& line : {"Dialog (" + Dialog.windowTitle().toStdString() + "): shown",
+                                    std::string("Dialog answer: ") + Answer}) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      if (send_) send_(line);
+    }
+    return false;
+  }
+  return Dialog.exec() == QDialog::Accepted;
+}
+
+void PlotFrameView::Customize() {
+  if (!model_->CanSendCurrentPlot()) return;
+  TChartCustomizeDialog dialog(model_->Customization(), model_->Chart.SeriesChoices(), this);
+  if (!rundialog(dialog, "Cancel")) return;
+  const TChartCustomization c = dialog.Result();
+  run([this, &c] { model_->Customize(c); });
+}
+
+void PlotFrameView::Export() {
+  if (!model_->CanSendCurrentPlot()) return;
+  TGraphExportDialog dialog(model_->ExportProposal(TGraphFileKind::WMF), this);
+  if (!rundialog(dialog, "Cancel")) return;
+  const TGraphExport e = dialog.Result();
+  run([this, &e] { model_->ExportGraph(e); });
+}
+
+void PlotFrameView::Maximize() {
+  if (!model_->Chart.HasGraph()) return;
+  TGraphWindow window(model_->Chart, this);
+  window.View()->SetActions({[this] { Customize(); }, [this] { Export(); }, {},
+                             [this] { run([this] { model_->BtnOnePlotClick(TPlotButton::BtnPrintOne); }); }});
+  maximized_ = window.View();
+  rundialog(window, "Close");
+  maximized_ = nullptr;
+  graph_->Refresh();
+}
+
 // ---- Where the graphs go ------------------------------------------------------------------------
 
 bool PlotFrameView::WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind,
                                    const std::string& FileName) {
-  return Kind == TGraphFileKind::WMF ? SendGraphToWMFFile(Graph, FileName) : SendGraphToBMPFile(Graph, FileName);
+  switch (Kind) {
+    case TGraphFileKind::WMF: return SendGraphToWMFFile(Graph, FileName);
+    case TGraphFileKind::BMP: return SendGraphToBMPFile(Graph, FileName);
+    case TGraphFileKind::PDF: return SendGraphToPDFFile(Graph, FileName);
+  }
+  return false;
+}
+
+bool PlotFrameView::CopyGraph(const TGraphDescription& Graph, TGraphFileKind Kind) {
+  return CopyGraphToClipboard(Graph, Kind);
 }
 
 bool PlotFrameView::PrintGraph(const TGraphDescription& Graph, bool WithDialog, const std::string& PdfFile) {

@@ -6,16 +6,24 @@
 // WMF writer, the BMP export and the printer (a PDF beside the graph files
 // where no printer exists). Every event copies the controls into the model,
 // runs the model's handler and shows the model's controls again.
+//
+// The graph's pop-up menu opens the chart's windows over the page's model:
+// the customisation dialog, the export dialog, the graph maximised, and the
+// print dialog. Each window goes through the page's dialog runner: shown
+// modally, or, with TARV_NONINTERACTIVE=1, written to the log and to
+// standard error and answered with Cancel (Close for the maximised graph).
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "tarv/plots/plotframe.h"
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -43,9 +51,19 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   // listed lake when none has it), then every graph as WMF and BMP.
   void PlotAllOfLake(const std::string& Code);
 
+  // The entries of the graph's pop-up menu.
+  void Customize();
+  void Export();
+  void Maximize();
+  // Runs a window of the chart; true when it was accepted. Tests put their
+  // own in place of the default.
+  using DialogRunner = std::function<bool(QDialog& Dialog)>;
+  void SetDialogRunner(DialogRunner Runner) { runner_ = std::move(Runner); }
+
  private:
   // TGraphOutput
   bool WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind, const std::string& FileName) override;
+  bool CopyGraph(const TGraphDescription& Graph, TGraphFileKind Kind) override;
   bool PrintGraph(const TGraphDescription& Graph, bool WithDialog, const std::string& PdfFile) override;
   // TPageTimer
   void Start(int IntervalMs) override;
@@ -57,7 +75,10 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   template <class F>
   void run(F&& event);
 
+  bool rundialog(QDialog& Dialog, const char* Answer);
+
   StatusSender send_;
+  DialogRunner runner_;
   QTimer timer_;
   std::unique_ptr<TPltFrame> model_;
   bool pushing_ = false;
@@ -75,6 +96,7 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   QPushButton* bmpall_ = nullptr;
   QPushButton* wmfbmp_ = nullptr;
   TGraphView* graph_ = nullptr;
+  TGraphView* maximized_ = nullptr;  // while the graph is maximised
 };
 
 }  // namespace tarv

@@ -3,8 +3,11 @@
 // no text can reach (fonts differ between machines).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -15,6 +18,7 @@
 #include "graphframe.h"
 #include "tarv/plots/graphcanvas.h"
 #include "testsupport/tempdir.h"
+#include "widgets.h"
 
 namespace {
 
@@ -170,6 +174,132 @@ TEST(GraphView, OffscreenWidgetDrawsTheGraphAtItsSize) {
   w.resize(300, 200);
   QApplication::processEvents();
   EXPECT_EQ(w.grab().size(), QSize(300, 200));
+}
+
+// ---- Handling the graph --------------------------------------------------------------------------
+
+// The view shown at 750 x 500 with the sample graph drawn once.
+struct Shown {
+  tarv::TGraphView w;
+  Shown() {
+    w.resize(750, 500);
+    w.SetGraph(graph());
+    w.show();
+    QApplication::processEvents();
+  }
+  tarv::TGraphLayout layout() const { return w.Layout(); }
+  QPoint at(double x, double y) const { return {layout().PX(x), layout().PY(y)}; }
+};
+
+TEST(GraphView, DragARectangleToZoomAndGoBackByKeyDoubleClickOrMenu) {
+  Shown s;
+  const tarv::TGraphDescription whole = s.w.Graph();
+  // x 1..3 and y 32..88, widened to whole steps of 10.
+  const auto zoom = [&] {
+    guitest::drag(&s.w, s.at(1, 88), s.at(3, 32));
+    ASSERT_TRUE(s.w.Chart().Zoomed());
+    EXPECT_NEAR(s.w.Graph().XAxis.Min, 1, 0.02);
+    EXPECT_NEAR(s.w.Graph().XAxis.Max, 3, 0.02);
+    EXPECT_DOUBLE_EQ(s.w.Graph().YAxis.Min, 30);
+    EXPECT_DOUBLE_EQ(s.w.Graph().YAxis.Max, 90);
+  };
+  zoom();
+  guitest::drag(&s.w, s.at(1.5, 50), s.at(1.5, 40) + QPoint(3, 0));  // too narrow: nothing
+  EXPECT_DOUBLE_EQ(s.w.Graph().YAxis.Max, 90);
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&s.w, &escape);
+  EXPECT_FALSE(s.w.Chart().Zoomed());
+  EXPECT_EQ(s.w.Graph(), whole);
+
+  zoom();
+  guitest::mouse(&s.w, QEvent::MouseButtonDblClick, s.at(2, 50), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(s.w.Graph(), whole);
+
+  zoom();
+  const auto menu = s.w.MakeMenu();
+  auto* undo = menu->findChild<QAction*>(QStringLiteral("UndoZoom"));
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->text(), QStringLiteral("Undo Zoom"));
+  ASSERT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(s.w.Graph(), whole);
+  EXPECT_FALSE(s.w.MakeMenu()->findChild<QAction*>(QStringLiteral("UndoZoom"))->isEnabled());
+
+  // The right button does not zoom.
+  guitest::mouse(&s.w, QEvent::MouseButtonPress, s.at(1, 90), Qt::RightButton, Qt::RightButton);
+  guitest::mouse(&s.w, QEvent::MouseButtonRelease, s.at(3, 30), Qt::RightButton, Qt::NoButton);
+  EXPECT_FALSE(s.w.Chart().Zoomed());
+}
+
+TEST(GraphView, TheCursorPromptShowsTheValueAtThePointerWithoutDrawingTheGraphAgain) {
+  Shown s;
+  const tarv::TGraphLayout l = s.layout();
+  const int drawn = s.w.RenderCount();
+  EXPECT_EQ(drawn, 1);
+  // The y axis runs 0..100 in steps of 20: a tenth shown.
+  const std::pair<QPoint, const char*> cases[] = {
+      {{l.PX(2), l.Bottom}, "Y value: 0.0"},
+      {{l.PX(2), l.Top}, "Y value: 100.0"},
+      {{l.Left - 5, l.PY(50)}, ""},
+      {{l.PX(2), l.Bottom + 3}, ""},
+  };
+  for (const auto& [at, want] : cases) {
+    guitest::mouse(&s.w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(s.w.CursorPromptText().toStdString(), want) << at.x() << "," << at.y();
+  }
+  // Many moves: the prompt is drawn again in its box, the graph never.
+  for (int y = l.Top; y <= l.Bottom; y += 7) {
+    guitest::mouse(&s.w, QEvent::MouseMove, {l.PX(1.7), y}, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.w.PromptRect().contains(s.w.LastPaintRegion().boundingRect())) << y;
+  }
+  EXPECT_EQ(s.w.RenderCount(), drawn);
+  EXPECT_FALSE(s.w.PromptRect().intersects(QRect(QPoint(l.Left, l.Top), QPoint(l.Right, l.Bottom))));
+  // A zoom draws it once more; so does a new size.
+  guitest::drag(&s.w, s.at(1, 88), s.at(3, 32));
+  QApplication::processEvents();
+  EXPECT_EQ(s.w.RenderCount(), drawn + 1);
+  s.w.resize(700, 450);
+  QApplication::processEvents();
+  EXPECT_EQ(s.w.RenderCount(), drawn + 2);
+}
+
+TEST(GraphView, TheMenuOffersOnlyTheAllowedPresentations) {
+  Shown s;
+  const auto menu = s.w.MakeMenu();
+  auto* methods = menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"));
+  ASSERT_NE(methods, nullptr);
+  QStringList offered;
+  for (QAction* a : methods->actions()) offered << a->text();
+  EXPECT_EQ(offered, (QStringList{"Line", "Point", "Points plus line", "Points plus spline", "Ribbon", "Spline",
+                                  "Step"}));
+  for (const char* never : {"Area", "Bar", "Best-fit curve", "Best-fit line"}) {
+    EXPECT_FALSE(offered.contains(QLatin1String(never))) << never;
+  }
+  EXPECT_TRUE(methods->actions().back()->isChecked());  // step, as built
+  methods->actions()[4]->trigger();
+  EXPECT_EQ(s.w.Graph().Series[0].Method, tarv::TPlotMethod::Ribbon);
+  EXPECT_TRUE(s.w.MakeMenu()->findChild<QMenu*>(QStringLiteral("PlottingMethod"))->actions()[4]->isChecked());
+
+  // The windows of the chart are listed when the owner has them.
+  const auto texts = [](QMenu& m) {
+    QStringList t;
+    for (QAction* a : m.actions()) {
+      if (!a->isSeparator() && a->menu() == nullptr) t << a->text();
+    }
+    return t;
+  };
+  EXPECT_EQ(texts(*menu), QStringList{"Undo Zoom"});
+  int opened = 0;
+  s.w.SetActions({[&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }});
+  const auto full = s.w.MakeMenu();
+  EXPECT_EQ(texts(*full), (QStringList{"Undo Zoom", "Customize...", "Export...", "Maximize", "Print..."}));
+  for (QAction* a : full->actions()) {
+    if (a->text().endsWith(QLatin1String("...")) || a->text() == QLatin1String("Maximize")) a->trigger();
+  }
+  EXPECT_EQ(opened, 4);
 }
 
 }  // namespace

@@ -5,20 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "graphchart.h"
 #include "graphframe.h"
 #include "testsupport/plotlake.h"
+#include "testsupport/tempdir.h"
 #include "widgets.h"
 
 namespace {
@@ -27,6 +37,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 using guitest::child;
+using testsupport::readfile;
 
 std::set<std::string> filesof(const fs::path& dir, const std::string& ext) {
   std::set<std::string> out;
@@ -36,18 +47,36 @@ std::set<std::string> filesof(const fs::path& dir, const std::string& ext) {
   return out;
 }
 
-TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
-  plotlake::SandorLake lake(plotlake::lakespec({15, 3, 2015}, 2));
-  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+// Lake St. Clair with Sandor's monthly table, the plot settings showing
+// Type, and the page over it (made by make()).
+struct StcPage {
+  plotlake::SandorLake lake{plotlake::lakespec({15, 3, 2015}, 2)};
   tarv::TMyGlobal global;
-  global.GlobalCfgInfo.LakeDirs[5] = lake.dir();
-  global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
-  global.GlobalCfgInfo.PlotInfo.DataType = tarv::TDataType::nbs;
+  Lines log;
+  std::unique_ptr<tarv::PlotFrameView> view;
+
+  explicit StcPage(tarv::TDataType Type) {
+    EXPECT_TRUE(lake.sandor({"month", "quiet"}));
+    global.GlobalCfgInfo.LakeDirs[5] = lake.dir();
+    global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
+    global.GlobalCfgInfo.PlotInfo.DataType = Type;
+  }
+  tarv::PlotFrameView& make() {
+    view = tarv::PlotFrameView::Make(global, [this](const std::string& m) { log.push_back(m); });
+    EXPECT_NE(view, nullptr);
+    return *view;
+  }
+};
+
+TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
+  StcPage p(tarv::TDataType::nbs);
+  auto& lake = p.lake;
+  auto& global = p.global;
   global.GlobalCfgInfo.PlotInfo.ColorBG = 0xFFFFFF;
   global.GlobalCfgInfo.PlotInfo.ColorDesk = 0xC0C0C0;
   global.GlobalCfgInfo.PlotLeftPaneWidth = 240;
-  Lines log;
-  auto view = tarv::PlotFrameView::Make(global, [&](const std::string& m) { log.push_back(m); });
+  p.make();
+  auto& view = p.view;
   ASSERT_NE(view, nullptr);
   view->resize(1000, 600);
   view->show();
@@ -105,21 +134,144 @@ TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
 // Without a printer the graph goes to a PDF beside the graph files.
 TEST(PlotFrameView, PrintingWithoutAPrinterWritesThePdf) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer exists here";
-  plotlake::SandorLake lake(plotlake::lakespec({15, 3, 2015}, 2));
-  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
-  tarv::TMyGlobal global;
-  global.GlobalCfgInfo.LakeDirs[5] = lake.dir();
-  global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
-  global.GlobalCfgInfo.PlotInfo.DataType = tarv::TDataType::runoff_lake;
-  Lines log;
-  auto view = tarv::PlotFrameView::Make(global, [&](const std::string& m) { log.push_back(m); });
-  ASSERT_NE(view, nullptr);
-  log.clear();
-  child<QPushButton>(*view, "BtnPrintOne")->click();
-  const std::string pdf = lake.dir() + "STC_RUNLK.PDF";
+  StcPage p(tarv::TDataType::runoff_lake);
+  auto& view = p.make();
+  p.log.clear();
+  child<QPushButton>(view, "BtnPrintOne")->click();
+  const std::string pdf = p.lake.dir() + "STC_RUNLK.PDF";
   EXPECT_TRUE(fs::exists(pdf));
-  EXPECT_NE(std::find(log.begin(), log.end(), "No printer found; graph written to PDF file: " + pdf), log.end());
-  EXPECT_TRUE(view->model().PlotsSuccessful);
+  EXPECT_NE(std::find(p.log.begin(), p.log.end(), "No printer found; graph written to PDF file: " + pdf), p.log.end());
+  EXPECT_TRUE(view.model().PlotsSuccessful);
+}
+
+// The graph's pop-up menu entry of that text, triggered.
+void choose(tarv::TGraphView& graph, const char* text) {
+  const auto menu = graph.MakeMenu();
+  for (QAction* a : menu->actions()) {
+    if (a->text() == QLatin1String(text)) return a->trigger();
+  }
+  ADD_FAILURE() << "no menu entry " << text;
+}
+
+TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
+  StcPage p(tarv::TDataType::runoff_lake);
+  p.make();
+  auto& view = p.view;
+  ASSERT_NE(view, nullptr);
+  auto& lake = p.lake;
+  Lines& log = p.log;
+  view->resize(1000, 600);
+  view->show();
+  QApplication::processEvents();
+  tarv::TGraphView& graph = *view->graphview();
+
+  // Nobody to answer: each window is logged with its default answer.
+  log.clear();
+  choose(graph, "Customize...");
+  choose(graph, "Export...");
+  choose(graph, "Maximize");
+  EXPECT_EQ(log, (Lines{"Dialog (Customize Graph): shown", "Dialog answer: Cancel", "Dialog (Export Graph): shown",
+                        "Dialog answer: Cancel", "Dialog (" + graph.Graph().MainTitle + "): shown",
+                        "Dialog answer: Close"}));
+
+  std::function<bool(QDialog&)> answer;
+  view->SetDialogRunner([&](QDialog& d) { return answer(d); });
+  const auto exportto = [&](const char* format, const std::string& file) {
+    answer = [&](QDialog& d) {
+      EXPECT_NE(dynamic_cast<tarv::TGraphExportDialog*>(&d), nullptr);
+      child<QRadioButton>(d, format)->setChecked(true);
+      if (file.empty()) {
+        child<QRadioButton>(d, "ToClipboard")->setChecked(true);
+      } else {
+        child<QLineEdit>(d, "FileName")->setText(QString::fromStdString(file));
+      }
+      return true;
+    };
+    choose(graph, "Export...");
+  };
+
+  // The history in each presentation offered, exported: a picture of its own
+  // each time.
+  std::set<std::string> pictures;
+  const QStringList offered{"Line", "Point", "Points plus line", "Points plus spline", "Ribbon", "Spline", "Step"};
+  for (int i = 0; i < offered.size(); ++i) {
+    answer = [&](QDialog& d) {
+      EXPECT_NE(dynamic_cast<tarv::TChartCustomizeDialog*>(&d), nullptr);
+      auto* box = child<QComboBox>(d, "Presentation0");
+      QStringList items;
+      for (int k = 0; k < box->count(); ++k) items << box->itemText(k);
+      EXPECT_EQ(items, offered);
+      box->setCurrentIndex(i);
+      return true;
+    };
+    choose(graph, "Customize...");
+    EXPECT_EQ(graph.Graph().Series[0].Method, tarv::OfferedPlotMethods()[static_cast<std::size_t>(i)]);
+    const std::string file = lake.dir() + "P" + std::to_string(i) + ".WMF";
+    exportto("FormatWMF", file);
+    ASSERT_TRUE(fs::exists(file)) << offered[i].toStdString();
+    EXPECT_EQ(log.back(), "WMF format file created: " + file);
+    pictures.insert(readfile(file));
+  }
+  EXPECT_EQ(pictures.size(), 7u);
+  // The record series offer their own mark and the same seven; nothing else.
+  answer = [&](QDialog& d) {
+    for (auto* box : d.findChildren<QComboBox*>()) {
+      for (int k = 0; k < box->count(); ++k) {
+        const QString t = box->itemText(k);
+        EXPECT_TRUE(offered.contains(t) || t == QLatin1String("High-low-close mark")) << t.toStdString();
+      }
+    }
+    return false;
+  };
+  choose(graph, "Customize...");
+
+  // Titles and colours from the dialog; the bitmap, the PDF and the
+  // clipboard get them.
+  answer = [&](QDialog& d) {
+    child<QLineEdit>(d, "MainTitle")->setText(QStringLiteral("Runoff, as I see it"));
+    dynamic_cast<tarv::TChartCustomizeDialog&>(d).SetColour(2, 0x00AA00);
+    return true;
+  };
+  choose(graph, "Customize...");
+  EXPECT_EQ(graph.Graph().MainTitle, "Runoff, as I see it");
+  EXPECT_EQ(graph.Graph().Series[0].Color, 0x00AA00);
+  exportto("FormatBMP", lake.dir() + "G.BMP");
+  EXPECT_EQ(QImage(QString::fromStdString(lake.dir() + "G.BMP")).size(), QSize(750, 500));
+  exportto("FormatPDF", lake.dir() + "G.PDF");
+  EXPECT_EQ(readfile(lake.dir() + "G.PDF").substr(0, 5), "%PDF-");
+  exportto("FormatWMF", "");
+  EXPECT_EQ(log.back(), "WMF format graph copied to the clipboard.");
+  const QByteArray wmf = QApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-wmf"));
+  EXPECT_EQ(wmf.left(4), QByteArray("\xD7\xCD\xC6\x9A", 4));
+  exportto("FormatBMP", "");
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+
+  // Maximised: the same chart; a zoom there is the page's.
+  answer = [&](QDialog& d) {
+    auto* w = dynamic_cast<tarv::TGraphWindow*>(&d);
+    EXPECT_NE(w, nullptr);
+    if (w == nullptr) return false;
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(&w->View()->Chart(), &view->model().Chart);
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    const tarv::TGraphLayout l = w->View()->Layout();
+    guitest::drag(w->View(), {l.PX(2), l.Top + 10}, {l.PX(8), l.Bottom - 10});
+    return false;
+  };
+  choose(graph, "Maximize");
+  EXPECT_TRUE(view->model().Chart.Zoomed());
+  EXPECT_NEAR(graph.Graph().XAxis.Min, 2, 0.05);
+
+  // Another data type: the whole graph with its own title, in the colour
+  // and presentation chosen.
+  auto* types = child<QComboBox>(*view, "CBDataType");
+  types->setCurrentIndex(types->currentIndex() == 0 ? 1 : 0);
+  EXPECT_FALSE(view->model().Chart.Zoomed());
+  EXPECT_EQ(graph.Graph().MainTitle, view->model().GF.Graph.MainTitle);
+  EXPECT_EQ(graph.Graph().Series[0].Color, 0x00AA00);
+  EXPECT_EQ(graph.Graph().Series[0].Method, tarv::TPlotMethod::Step);
 }
 
 TEST(PlotFrameView, APageWithoutALakeIsNotShown) {

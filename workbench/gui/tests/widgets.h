@@ -1,5 +1,5 @@
-// Small helpers of the GUI tests: finding a view's named child and clicking
-// a label as a user would.
+// Small helpers of the GUI tests: finding a view's named child, clicking a
+// label and using the mouse as a user would.
 #pragma once
 
 #include <QApplication>
@@ -29,6 +29,22 @@ inline void clicklabel(QLabel* l) {
                       Qt::NoModifier);
   QApplication::sendEvent(l, &press);
   QApplication::sendEvent(l, &release);
+}
+
+// A mouse event of type t at local point at on w: button is the one that
+// changed, buttons those held after it.
+inline void mouse(QWidget* w, QEvent::Type t, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  const QPointF p(at);
+  QMouseEvent e(t, p, w->mapToGlobal(p), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// A left-button drag from one point to another, through the middle.
+inline void drag(QWidget* w, QPoint from, QPoint to) {
+  mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 }  // namespace guitest

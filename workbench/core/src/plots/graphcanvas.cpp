@@ -68,6 +68,24 @@ void drawbars(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l
   }
 }
 
+// How a series is drawn: as its kind (none) or in the presentation chosen.
+std::optional<TPlotMethod> presentation(const TGraphSeries& s) {
+  if (!s.Method || s.Kind == TSeriesKind::HighLowBar) return std::nullopt;
+  switch (*s.Method) {
+    case TPlotMethod::Area:
+    case TPlotMethod::Bar:
+    case TPlotMethod::BestFitCurve:
+    case TPlotMethod::BestFitLine: return std::nullopt;
+    case TPlotMethod::Step:
+      if (s.Kind == TSeriesKind::StepLine) return std::nullopt;
+      break;
+    default: break;
+  }
+  return s.Method;
+}
+
+bool drawnasits(const TGraphSeries& s, TSeriesKind k) { return s.Kind == k && !presentation(s); }
+
 void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
   const auto& s = g.Series;
   for (std::size_t k = 0; k + 2 < s.size(); ++k) {
@@ -84,11 +102,12 @@ void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphL
     for (std::size_t i = 0; i < n; ++i) {
       const double x = hi.X[i];
       if (!present(x)) continue;
-      if (present(hi.Y[i]) && present(lo.Y[i])) {
+      if (present(hi.Y[i]) && present(lo.Y[i]) && drawnasits(hi, TSeriesKind::HighLowClose) &&
+          drawnasits(lo, TSeriesKind::HighLowClose)) {
         c.SetPen(barpen);
         c.Polyline({{l.PX(x), l.PY(lo.Y[i])}, {l.PX(x), l.PY(hi.Y[i])}});
       }
-      if (present(cl.Y[i])) {
+      if (present(cl.Y[i]) && drawnasits(cl, TSeriesKind::HighLowClose)) {
         c.SetPen(closepen);
         c.Polyline({{l.PX(x), l.PY(cl.Y[i])}, {l.PX(x + 0.2), l.PY(cl.Y[i])}});
       }
@@ -101,7 +120,7 @@ void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphL
 // the next point's level. A missing point breaks the line.
 void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
   for (const auto& s : g.Series) {
-    if (s.Kind != TSeriesKind::StepLine) continue;
+    if (!drawnasits(s, TSeriesKind::StepLine) && presentation(s) != TPlotMethod::Step) continue;
     c.SetPen(l.Pen(s.Color, s.Line.value_or(TChartLine::ThinSolid)));
     const std::size_t n = std::min(s.X.size(), s.Y.size());
     std::vector<TCanvasPoint> run;
@@ -119,6 +138,116 @@ void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
       run.push_back({l.PX(s.X[i + 1]), l.PY(s.Y[i + 1])});
     }
     flush();
+  }
+}
+
+// ---- Presentations ----
+
+struct Pt {
+  double X = 0, Y = 0;
+};
+
+TCanvasPoint canvaspoint(Pt p) { return {iround(p.X), iround(p.Y)}; }
+
+// The points a series shows in a presentation, on the canvas; a missing one
+// is none.
+std::vector<std::optional<Pt>> presentedpoints(const TGraphSeries& s, const TGraphLayout& l) {
+  std::vector<std::optional<Pt>> out;
+  const std::size_t n = std::min(s.X.size(), s.Y.size());
+  const bool levels = s.Kind == TSeriesKind::StepLine;
+  for (std::size_t i = 0; i + (levels ? 1 : 0) < n; ++i) {
+    double x = s.X[i];
+    if (levels) x = present(s.X[i + 1]) ? (s.X[i] + s.X[i + 1]) / 2 : GraphNullValue;
+    if (!present(x) || !present(s.X[i]) || !present(s.Y[i])) {
+      out.emplace_back();
+      continue;
+    }
+    out.push_back(Pt{static_cast<double>(l.PX(x)), static_cast<double>(l.PY(s.Y[i]))});
+  }
+  return out;
+}
+
+// The runs of points between missing ones.
+std::vector<std::vector<Pt>> runs(const std::vector<std::optional<Pt>>& pts) {
+  std::vector<std::vector<Pt>> out(1);
+  for (const auto& p : pts) {
+    if (p) {
+      out.back().push_back(*p);
+    } else if (!out.back().empty()) {
+      out.emplace_back();
+    }
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+// A Catmull-Rom curve through the run, eight pieces between two points.
+std::vector<TCanvasPoint> splinethrough(const std::vector<Pt>& r) {
+  std::vector<TCanvasPoint> out;
+  if (r.empty()) return out;
+  out.push_back(canvaspoint(r[0]));
+  constexpr int pieces = 8;
+  for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+    const Pt p0 = r[i == 0 ? 0 : i - 1], p1 = r[i], p2 = r[i + 1], p3 = r[i + 2 < r.size() ? i + 2 : i + 1];
+    for (int k = 1; k <= pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces, t2 = t * t, t3 = t2 * t;
+      const auto at = [&](double a0, double a1, double a2, double a3) {
+        return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 + (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+      };
+      const TCanvasPoint q = canvaspoint({at(p0.X, p1.X, p2.X, p3.X), at(p0.Y, p1.Y, p2.Y, p3.Y)});
+      if (!(q == out.back())) out.push_back(q);
+    }
+  }
+  return out;
+}
+
+TColor darker(TColor c) {
+  const auto v = static_cast<std::uint32_t>(c);
+  const auto part = [&](int shift) { return ((v >> shift) & 0xFFu) * 3 / 5; };
+  return static_cast<TColor>(part(0) | (part(8) << 8) | (part(16) << 16));
+}
+
+void drawpresented(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
+  const int half = std::max(2, iround(0.25 * l.BaseText));
+  const int depth = std::max(3, iround(0.5 * l.BaseText));
+  for (const auto& s : g.Series) {
+    const std::optional<TPlotMethod> m = presentation(s);
+    if (!m || *m == TPlotMethod::Step) continue;
+    const bool lines = *m == TPlotMethod::Line || *m == TPlotMethod::PointsPlusLine;
+    const bool spline = *m == TPlotMethod::Spline || *m == TPlotMethod::PointsPlusSpline;
+    const bool ribbon = *m == TPlotMethod::Ribbon;
+    const bool points = *m == TPlotMethod::Point || *m == TPlotMethod::PointsPlusLine ||
+                        *m == TPlotMethod::PointsPlusSpline;
+    const TCanvasPen pen = l.Pen(s.Color, s.Line.value_or(TChartLine::ThinSolid));
+    std::vector<Pt> squares;
+    for (const std::vector<Pt>& r : runs(presentedpoints(s, l))) {
+      if (points || r.size() == 1) squares.insert(squares.end(), r.begin(), r.end());
+      if (r.size() < 2) continue;
+      if (lines || spline) {
+        c.SetPen(pen);
+        if (spline) {
+          c.Polyline(splinethrough(r));
+        } else {
+          std::vector<TCanvasPoint> line;
+          for (const Pt& p : r) line.push_back(canvaspoint(p));
+          c.Polyline(line);
+        }
+      } else if (ribbon) {
+        c.SetPen({darker(s.Color), TPenDash::Solid, 1, true});
+        c.SetBrush(s.Color);
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+          const TCanvasPoint a = canvaspoint(r[i]), b = canvaspoint(r[i + 1]);
+          c.Polygon({a, b, {b.X + depth, b.Y - depth}, {a.X + depth, a.Y - depth}});
+        }
+      }
+    }
+    if (squares.empty()) continue;
+    c.SetPen({s.Color, TPenDash::Solid, 1, false});
+    c.SetBrush(s.Color);
+    for (const Pt& p : squares) {
+      const TCanvasPoint q = canvaspoint(p);
+      c.Rectangle(q.X - half, q.Y - half, q.X + half + 1, q.Y + half + 1);
+    }
   }
 }
 
@@ -349,6 +478,7 @@ void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, 
     drawbars(Graph, c, l);
     drawhighlowclose(Graph, c, l);
     drawsteplines(Graph, c, l);
+    drawpresented(Graph, c, l);
     drawannotations(Graph, c, l, clip);
     drawvertannotations(Graph, c, l, clip);
   }

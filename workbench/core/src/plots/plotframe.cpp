@@ -195,10 +195,7 @@ bool TPltFrame::LoadDataArrays() {
 
   GoodToGo = true;
   const TDataType shown = EntryDataType(Controls.DataTypeIndex);
-  if (shown != TDataType::undefinedDT && Loaded()) {
-    GF.MakePlot(Data, shown, interval, Controls.DataTypeIndex, code, HistSeqS, OtlkSeqS, OtlkSeqE);
-    GF.SyncViewWithPlotInfo();
-  }
+  if (shown != TDataType::undefinedDT && Loaded()) makeplot(shown, interval);
   Controls.GraphVisible = CanSendCurrentPlot();
   return true;
 }
@@ -229,11 +226,15 @@ void TPltFrame::showselected() {
   }
   // Only the slots of a loaded lake hold arrays.
   if (!Loaded()) return;
-  GF.MakePlot(Data, dt, TDataInterval::monthly, Controls.DataTypeIndex, LakeCode3(), HistSeqS, OtlkSeqS,
-              OtlkSeqE);
-  GF.SyncViewWithPlotInfo();
+  makeplot(dt, TDataInterval::monthly);
   GoodToGo = true;
   Controls.GraphVisible = true;
+}
+
+void TPltFrame::makeplot(TDataType DataType, TDataInterval Interval) {
+  GF.MakePlot(Data, DataType, Interval, Controls.DataTypeIndex, LakeCode3(), HistSeqS, OtlkSeqS, OtlkSeqE);
+  GF.SyncViewWithPlotInfo();
+  Chart.SetGraph(GF.Graph);
 }
 
 void TPltFrame::CBDataTypeChange() { showselected(); }
@@ -243,27 +244,98 @@ bool TPltFrame::sendgraph(TPlotButton Button) {
     case TPlotButton::BtnPrintOne:
     case TPlotButton::BtnPrintALL: {
       const bool dialog = Button == TPlotButton::BtnPrintOne;
-      if (output_.PrintGraph(GF.Graph, dialog, PlotFileName(".PDF"))) return true;
+      if (output_.PrintGraph(Chart.Shown(), dialog, PlotFileName(".PDF"))) return true;
       send("Error sending plot to printer.");
       PlotsSuccessful = false;
       return false;
     }
     case TPlotButton::BtnWmfOne:
     case TPlotButton::BtnBmpOne: {
-      const bool wmf = Button == TPlotButton::BtnWmfOne;
-      const std::string F = PlotFileName(wmf ? ".WMF" : ".BMP");
-      const std::string kind = wmf ? "WMF" : "BMP";
-      if (output_.WriteGraphFile(GF.Graph, wmf ? TGraphFileKind::WMF : TGraphFileKind::BMP, F)) {
-        send(kind + " format file created: " + F);
-        return true;
-      }
-      send("Error creating " + kind + " format file: " + F);
-      PlotsSuccessful = false;
-      return false;
+      const TGraphFileKind kind = Button == TPlotButton::BtnWmfOne ? TGraphFileKind::WMF : TGraphFileKind::BMP;
+      return writefile(kind, ExportProposal(kind).FileName);
     }
     default:
       return true;
   }
+}
+
+bool TPltFrame::writefile(TGraphFileKind Kind, const std::string& F) {
+  const std::string kind(GraphFileKindName(Kind));
+  if (output_.WriteGraphFile(Chart.Shown(), Kind, F)) {
+    send(kind + " format file created: " + F);
+    return true;
+  }
+  send("Error creating " + kind + " format file: " + F);
+  PlotsSuccessful = false;
+  return false;
+}
+
+// ---- The chart's dialogs ---------------------------------------------------------------------
+
+std::string_view GraphFileKindName(TGraphFileKind Kind) {
+  switch (Kind) {
+    case TGraphFileKind::WMF: return "WMF";
+    case TGraphFileKind::BMP: return "BMP";
+    case TGraphFileKind::PDF: return "PDF";
+  }
+  return {};
+}
+
+std::string WithGraphFileExtension(std::string_view Name, TGraphFileKind Kind) {
+  if (Name.empty()) return {};
+  std::string out(Name);
+  const std::size_t dot = out.find_last_of('.');
+  const std::size_t sep = out.find_last_of("/\\");
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+    const std::string_view ext = std::string_view(out).substr(dot + 1);
+    for (const TGraphFileKind k : {TGraphFileKind::WMF, TGraphFileKind::BMP, TGraphFileKind::PDF}) {
+      if (detail::sametextnocase(ext, GraphFileKindName(k))) {
+        out.erase(dot);
+        break;
+      }
+    }
+  }
+  return out + "." + std::string(GraphFileKindName(Kind));
+}
+
+TChartCustomization TPltFrame::Customization() const {
+  TChartCustomization c;
+  c.Titles = Chart.Titles();
+  c.Colours = ChartColours(GF.PI);
+  for (const TSeriesChoice& s : Chart.SeriesChoices()) c.Presentations.push_back(s.Current);
+  return c;
+}
+
+void TPltFrame::Customize(const TChartCustomization& C) {
+  if (!CanSendCurrentPlot() || !Chart.HasGraph()) return;
+  if (ChartColours(GF.PI) != C.Colours) {
+    SetChartColours(GF.PI, C.Colours);
+    GF.MakePlot(Data, GF.DataType, GF.TimeStep, GF.DTNum, GF.Bsn, GF.HistSSeq, GF.OtlkSSeq, GF.OtlkESeq);
+    GF.SyncViewWithPlotInfo();
+    Chart.Rebuilt(GF.Graph);
+  }
+  Chart.SetTitles(C.Titles);
+  const std::vector<TSeriesChoice> series = Chart.SeriesChoices();
+  for (std::size_t i = 0; i < series.size() && i < C.Presentations.size(); ++i) {
+    Chart.SetPresentation(series[i].Series, C.Presentations[i]);
+  }
+}
+
+TGraphExport TPltFrame::ExportProposal(TGraphFileKind Kind) const {
+  return {Kind, false, PlotFileName("." + std::string(GraphFileKindName(Kind)))};
+}
+
+bool TPltFrame::ExportGraph(const TGraphExport& E) {
+  if (!CanSendCurrentPlot()) return false;
+  if (!E.ToClipboard) return writefile(E.Kind, E.FileName);
+  const std::string kind(GraphFileKindName(E.Kind));
+  if (output_.CopyGraph(Chart.Shown(), E.Kind)) {
+    send(kind + " format graph copied to the clipboard.");
+    return true;
+  }
+  send("Error copying " + kind + " format graph to the clipboard.");
+  PlotsSuccessful = false;
+  return false;
 }
 
 void TPltFrame::BtnOnePlotClick(TPlotButton Sender) {

@@ -173,6 +173,18 @@ void TWmfCanvas::Rectangle(int Left, int Top, int Right, int Bottom) {
   record(wmf::Rectangle, p);
 }
 
+void TWmfCanvas::Polygon(const std::vector<TCanvasPoint>& Points) {
+  if (Points.size() < 2) return;
+  std::string p;
+  const std::size_t n = std::min<std::size_t>(Points.size(), 4000);
+  i16(p, static_cast<int>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    i16(p, Points[i].X);
+    i16(p, Points[i].Y);
+  }
+  record(wmf::Polygon, p);
+}
+
 void TWmfCanvas::Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) {
   const std::string s = ToWindows1252(Text);
   if (s.empty()) return;

@@ -10,6 +10,7 @@
 
 #include "graphsample.h"
 #include "tarv/plots/graphcanvas.h"
+#include "tarv/plots/graphchart.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr double N = tarv::GraphNullValue;
 
 // Every drawing call with the canvas state it was made in.
 struct Op {
-  enum Kind { kline, krect, ktext } kind = kline;
+  enum Kind { kline, krect, ktext, kpoly } kind = kline;
   tarv::TCanvasPen pen;
   std::optional<tarv::TColor> brush;
   tarv::TCanvasFont font;
@@ -46,6 +47,7 @@ class Recorder final : public tarv::TGraphCanvas {
   void SetTextColor(tarv::TColor c) override { textcolor_ = c; }
   void Polyline(const std::vector<TCanvasPoint>& p) override { push(Op::kline).points = p; }
   void Rectangle(int l, int t, int r, int b) override { push(Op::krect).points = {{l, t}, {r, b}}; }
+  void Polygon(const std::vector<TCanvasPoint>& p) override { push(Op::kpoly).points = p; }
   void Text(int x, int y, std::string_view s, tarv::THAlign h, tarv::TVAlign v) override {
     Op& o = push(Op::ktext);
     o.points = {{x, y}};
@@ -183,6 +185,129 @@ TEST(GraphCanvas, BarsSpanTheirPairAndAreDrawnBehindLinesAndMarks) {
   const auto step = r.first([](const Op& o) { return o.kind == Op::kline && o.pen.Color == 0x000001; });
   EXPECT_LT(bar, mark);
   EXPECT_LT(mark, step);
+}
+
+// ---- Presentations ------------------------------------------------------------------------------
+
+// What a series' drawing calls in its colour are: lines, squares, polygons.
+struct Drawn {
+  std::vector<std::vector<TCanvasPoint>> lines, squares, polygons;
+};
+
+Drawn drawnin(const Recorder& r, tarv::TColor c) {
+  Drawn d;
+  for (const Op& o : r.ops) {
+    if (o.kind == Op::kline && o.pen.Color == c) d.lines.push_back(o.points);
+    if (o.kind == Op::krect && o.brush == c) d.squares.push_back(o.points);
+    if (o.kind == Op::kpoly && o.brush == c) d.polygons.push_back(o.points);
+  }
+  return d;
+}
+
+TEST(GraphCanvas, EachPresentationOfAStepLineShowsItsLevelsAtTheMiddleOfTheirSteps) {
+  using M = tarv::TPlotMethod;
+  constexpr tarv::TColor C = 0x0000FF;
+  // Levels 10 and 20 over periods 0 and 1, none over 2, 40 over 3; the last
+  // point only closes the step.
+  TGraphDescription g = small();
+  g.Series.push_back(series(TSeriesKind::StepLine, C, {0, 1, 2, 3, 4}, {10, 20, N, 40, 50}));
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const TCanvasPoint a{l.PX(0.5), l.PY(10)}, b{l.PX(1.5), l.PY(20)}, lone{l.PX(3.5), l.PY(40)};
+  const auto square = [&](TCanvasPoint p) {
+    const int h = std::max(2, static_cast<int>(std::lround(0.25 * l.BaseText)));
+    return std::vector<TCanvasPoint>{{p.X - h, p.Y - h}, {p.X + h + 1, p.Y + h + 1}};
+  };
+
+  Recorder asbuilt;
+  tarv::DrawGraph(g, asbuilt, 750, 500);
+  const Drawn steps = drawnin(asbuilt, C);
+
+  struct Case {
+    std::optional<M> method;
+    std::size_t lines, squares, polygons;
+  };
+  // A level without neighbours (3) is a square in every presentation that
+  // joins points.
+  const std::vector<Case> cases{
+      {M::Line, 1, 1, 0},   {M::Point, 0, 3, 0},  {M::PointsPlusLine, 1, 3, 0}, {M::PointsPlusSpline, 1, 3, 0},
+      {M::Ribbon, 0, 1, 1}, {M::Spline, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    g.Series[0].Method = c.method;
+    Recorder r;
+    tarv::DrawGraph(g, r, 750, 500);
+    const Drawn d = drawnin(r, C);
+    const std::string name(tarv::PlotMethodName(*c.method));
+    ASSERT_EQ(d.lines.size(), c.lines) << name;
+    EXPECT_EQ(d.squares.size(), c.squares) << name;
+    ASSERT_EQ(d.polygons.size(), c.polygons) << name;
+    if (c.lines == 1) {
+      EXPECT_EQ(d.lines[0].front(), a) << name;
+      EXPECT_EQ(d.lines[0].back(), b) << name;
+    }
+    EXPECT_EQ(d.squares.back(), square(lone)) << name;
+    if (c.squares == 3) {
+      EXPECT_EQ(d.squares[0], square(a)) << name;
+    }
+    if (c.polygons == 1) {
+      // The band from a to b and back, raised to the right.
+      ASSERT_EQ(d.polygons[0].size(), 4u);
+      EXPECT_EQ(d.polygons[0][0], a);
+      EXPECT_EQ(d.polygons[0][1], b);
+      EXPECT_EQ(d.polygons[0][2].X - b.X, b.Y - d.polygons[0][2].Y);
+      EXPECT_GT(d.polygons[0][2].X, b.X);
+    }
+  }
+  // Line: straight; Spline: through more points on the way.
+  g.Series[0].Method = M::Line;
+  Recorder line;
+  tarv::DrawGraph(g, line, 750, 500);
+  EXPECT_EQ(drawnin(line, C).lines[0], (std::vector<TCanvasPoint>{a, b}));
+
+  // Step, and the presentations that are not offered, draw the step line as
+  // built.
+  for (const M m : {M::Step, M::Area, M::Bar, M::BestFitCurve, M::BestFitLine}) {
+    g.Series[0].Method = m;
+    Recorder r;
+    tarv::DrawGraph(g, r, 750, 500);
+    const Drawn d = drawnin(r, C);
+    EXPECT_EQ(d.lines, steps.lines) << tarv::PlotMethodName(m);
+    EXPECT_TRUE(d.squares.empty() && d.polygons.empty()) << tarv::PlotMethodName(m);
+  }
+}
+
+TEST(GraphCanvas, ASplinePassesThroughEveryPointSmoothly) {
+  TGraphDescription g = small();
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x00FF00, {0.5, 1.5, 2.5, 3.5}, {10, 80, 30, 60}));
+  g.Series[0].Method = tarv::TPlotMethod::Spline;
+  Recorder r;
+  tarv::DrawGraph(g, r, 750, 500);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const Drawn d = drawnin(r, 0x00FF00);
+  ASSERT_EQ(d.lines.size(), 1u);
+  const auto& curve = d.lines[0];
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.5, 10}, {1.5, 80}, {2.5, 30}, {3.5, 60}}) {
+    EXPECT_NE(std::find(curve.begin(), curve.end(), TCanvasPoint{l.PX(x), l.PY(y)}), curve.end()) << x;
+  }
+  // Eight pieces between two points, from left to right.
+  EXPECT_GE(curve.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end(), [](auto p, auto q) { return p.X < q.X; }));
+}
+
+TEST(GraphCanvas, ARecordSeriesPresentedOtherwiseLeavesItsPartOfTheMark) {
+  TGraphDescription g = small();
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x0000F0, {0.3, 1.3}, {90, 80}));
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x0000F2, {0.3, 1.3}, {5, 5}));
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x0000F1, {0.3, 1.3}, {50, 50}));
+  g.Series[0].Method = tarv::TPlotMethod::Line;
+  Recorder r;
+  tarv::DrawGraph(g, r, 750, 500);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  // No vertical bars (they need high and low); the highs joined; the close
+  // ticks stay.
+  EXPECT_EQ(drawnin(r, 0x0000F0).lines,
+            (std::vector<std::vector<TCanvasPoint>>{{{l.PX(0.3), l.PY(90)}, {l.PX(1.3), l.PY(80)}}}));
+  EXPECT_EQ(drawnin(r, 0x0000F1).lines.size(), 2u);
 }
 
 // ---- Annotations -------------------------------------------------------------------------------

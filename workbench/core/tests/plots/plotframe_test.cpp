@@ -32,12 +32,20 @@ struct Output : tarv::TGraphOutput {
   };
   std::vector<Call> calls;
   bool fail = false;
+  std::vector<tarv::TGraphDescription> graphs;  // as each call got it
   bool WriteGraphFile(const tarv::TGraphDescription& g, TGraphFileKind k, const std::string& f) override {
-    calls.push_back({k == TGraphFileKind::WMF ? "WMF" : "BMP", f, g.MainTitle});
+    calls.push_back({std::string(tarv::GraphFileKindName(k)), f, g.MainTitle});
+    graphs.push_back(g);
+    return !fail;
+  }
+  bool CopyGraph(const tarv::TGraphDescription& g, TGraphFileKind k) override {
+    calls.push_back({"clipboard " + std::string(tarv::GraphFileKindName(k)), "", g.MainTitle});
+    graphs.push_back(g);
     return !fail;
   }
   bool PrintGraph(const tarv::TGraphDescription& g, bool dialog, const std::string& pdf) override {
     calls.push_back({dialog ? "print dialog" : "print", pdf, g.MainTitle});
+    graphs.push_back(g);
     return !fail;
   }
   Lines files(const std::string& what) const {
@@ -386,6 +394,113 @@ TEST(PlotFrame, ALabelWithoutADataTypeIsListedButGetsNoSlotNorFile) {
   const Lines wmf = p.output.files("WMF");
   EXPECT_EQ(wmf.size(), static_cast<std::size_t>(n - 1));
   for (const auto& f : wmf) EXPECT_EQ(f.find("unknown"), std::string::npos) << f;
+}
+
+// ---- What the forecaster sets on the graph --------------------------------------------------
+
+TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
+  p.global.GlobalCfgInfo.PlotInfo.ColorHist = 0x000001;
+  auto& page = p.make();
+  ASSERT_TRUE(page.CanSendCurrentPlot());
+  EXPECT_EQ(page.Chart.Shown(), page.GF.Graph);
+
+  // The dialog starts from the graph's titles and the plot settings'
+  // colours.
+  tarv::TChartCustomization c = page.Customization();
+  EXPECT_EQ(c.Titles.Main, page.GF.Graph.MainTitle);
+  EXPECT_EQ(c.Titles.YAxis, page.GF.Graph.YAxis.Title);
+  EXPECT_EQ(c.Colours, tarv::ChartColours(page.GF.PI));
+  EXPECT_EQ(c.Colours[2], 0x000001);
+  ASSERT_EQ(c.Presentations.size(), page.Chart.SeriesChoices().size());
+  EXPECT_EQ(c.Presentations[0], tarv::TPlotMethod::Step);
+
+  ASSERT_TRUE(page.Chart.ZoomTo({3, 9, 10, 40}));
+  c.Titles.Main = "Evaporation at Lake St. Clair";
+  c.Colours[2] = 0x00AA00;  // history
+  c.Presentations[0] = tarv::TPlotMethod::PointsPlusLine;
+  page.Customize(c);
+  const tarv::TGraphDescription& g = page.Chart.Shown();
+  EXPECT_EQ(g.MainTitle, "Evaporation at Lake St. Clair");
+  EXPECT_EQ(g.Series[0].Color, 0x00AA00);
+  EXPECT_EQ(g.Series[0].Method, tarv::TPlotMethod::PointsPlusLine);
+  EXPECT_EQ(g.XAxis.Min, 3);  // the zoom stays
+  // The legend's history line takes the new colour too: the graph was built
+  // again.
+  EXPECT_TRUE(std::any_of(g.Annotations.begin(), g.Annotations.end(), [](const tarv::TGraphAnnotation& a) {
+    return a.Kind == tarv::TAnnotationKind::LineStart && a.Color == 0x00AA00;
+  }));
+  EXPECT_EQ(page.Customization(), c);
+
+  // Buttons, printer and the export dialog all write the graph as shown.
+  page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
+  page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
+  page.BtnOnePlotClick(TPlotButton::BtnPrintOne);
+  const std::string base = stc.dir() + "STC_EVAPO";
+  for (const TGraphFileKind k : {TGraphFileKind::WMF, TGraphFileKind::BMP, TGraphFileKind::PDF}) {
+    const tarv::TGraphExport e = page.ExportProposal(k);
+    EXPECT_EQ(e.FileName, base + "." + std::string(tarv::GraphFileKindName(k)));
+    EXPECT_FALSE(e.ToClipboard);
+    EXPECT_TRUE(page.ExportGraph(e));
+    EXPECT_TRUE(page.ExportGraph({k, true, ""}));
+  }
+  EXPECT_TRUE(page.ExportGraph({TGraphFileKind::PDF, false, "/tmp/other.PDF"}));
+  ASSERT_EQ(p.output.graphs.size(), 10u);
+  for (const auto& out : p.output.graphs) EXPECT_EQ(out, g);
+  Lines what;
+  for (const auto& call : p.output.calls) what.push_back(call.what + " " + call.file);
+  EXPECT_EQ(what, (Lines{"WMF " + base + ".WMF", "BMP " + base + ".BMP", "print dialog " + base + ".PDF",
+                         "WMF " + base + ".WMF", "clipboard WMF ", "BMP " + base + ".BMP", "clipboard BMP ",
+                         "PDF " + base + ".PDF", "clipboard PDF ", "PDF /tmp/other.PDF"}));
+  const Lines logged = p.logged();
+  EXPECT_EQ(Lines(logged.end() - 7, logged.end()),
+            (Lines{"WMF format file created: " + base + ".WMF", "WMF format graph copied to the clipboard.",
+                   "BMP format file created: " + base + ".BMP", "BMP format graph copied to the clipboard.",
+                   "PDF format file created: " + base + ".PDF", "PDF format graph copied to the clipboard.",
+                   "PDF format file created: /tmp/other.PDF"}));
+  EXPECT_TRUE(page.PlotsSuccessful);
+
+  // Failures: told, and the page's outputs no longer all successful.
+  p.output.fail = true;
+  p.sent.clear();
+  EXPECT_FALSE(page.ExportGraph({TGraphFileKind::PDF, false, base + ".PDF"}));
+  EXPECT_FALSE(page.ExportGraph({TGraphFileKind::BMP, true, ""}));
+  EXPECT_EQ(p.logged(), (Lines{"Error creating PDF format file: " + base + ".PDF",
+                               "Error copying BMP format graph to the clipboard."}));
+  EXPECT_FALSE(page.PlotsSuccessful);
+
+  // Another data type: its own titles and the whole graph; the colours and
+  // presentations stay.
+  page.Controls.DataTypeIndex = 0;
+  page.CBDataTypeChange();
+  EXPECT_FALSE(page.Chart.Zoomed());
+  EXPECT_EQ(page.Chart.Shown().MainTitle, page.GF.Graph.MainTitle);
+  EXPECT_EQ(page.Chart.Shown().Series[0].Color, 0x00AA00);
+  EXPECT_EQ(page.Chart.Shown().Series[0].Method, tarv::TPlotMethod::PointsPlusLine);
+
+  // The colours were the page's: the configuration keeps its own.
+  EXPECT_EQ(page.Cfg.PlotInfo.ColorHist, 0x000001);
+  p.page.reset();
+  EXPECT_EQ(p.global.GlobalCfgInfo.PlotInfo.ColorHist, 0x000001);
+}
+
+TEST(PlotFrame, ExportFileNamesTakeTheKindsExtension) {
+  using K = TGraphFileKind;
+  struct Case {
+    std::string name;
+    K kind;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {"/d/SUP_RUNLK.WMF", K::BMP, "/d/SUP_RUNLK.BMP"}, {"/d/SUP_RUNLK.bmp", K::PDF, "/d/SUP_RUNLK.PDF"},
+      {"/d/SUP_RUNLK", K::WMF, "/d/SUP_RUNLK.WMF"},     {"/d/graph.png", K::BMP, "/d/graph.png.BMP"},
+      {"/d.wmf/graph", K::PDF, "/d.wmf/graph.PDF"},     {"", K::WMF, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tarv::WithGraphFileExtension(c.name, c.kind), c.want) << c.name;
 }
 
 // ---- Failed loads --------------------------------------------------------------------------

@@ -235,6 +235,19 @@ TEST(WmfWriter, FarCoordinatesAreHeldInSixteenBits) {
   EXPECT_EQ(i16(r[0]->params, 0), 32767);
 }
 
+TEST(WmfWriter, APolygonIsOneRecordOfItsCorners) {
+  tarv::TWmfCanvas c(100, 100);
+  c.Polygon({{10, 20}, {30, 20}, {35, 15}, {15, 15}});
+  c.Polygon({{1, 1}});  // no shape
+  const Metafile m(c.Bytes());
+  const auto p = m.of(wmf::Polygon);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(p[0]->params.size(), 2u + 4u * 4u);
+  EXPECT_EQ(i16(p[0]->params, 0), 4);
+  const std::vector<int> want{10, 20, 30, 20, 35, 15, 15, 15};
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(i16(p[0]->params, 2 + 2 * i), want[i]) << i;
+}
+
 // ---- Files ------------------------------------------------------------------------------------
 
 TEST(WmfWriter, FileWrittenWholeUnderItsFirst255Characters) {
@@ -266,7 +279,10 @@ TEST(WmfWriter, Wmf2svgReadsTheGraph) {
   testsupport::TempDir t;
   for (const bool records : {true, false}) {
     graphsample::SampleGraph s(records);
-    ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), (t.path() / "G.WMF").string()));
+    // Without records, the history as a ribbon (polygons).
+    tarv::TGraphDescription g = s.graph();
+    if (!records) g.Series[0].Method = tarv::TPlotMethod::Ribbon;
+    ASSERT_TRUE(tarv::SendGraphToWMFFile(g, (t.path() / "G.WMF").string()));
     ASSERT_EQ(testsupport::runexecutable(tool, {"-o", "G.svg", "G.WMF"}, t.path(), t.path() / "console.txt"), 0)
         << readfile(t.path() / "console.txt");
     const std::string svg = readfile(t.path() / "G.svg");
@@ -274,6 +290,7 @@ TEST(WmfWriter, Wmf2svgReadsTheGraph) {
     EXPECT_NE(svg.find("Outlook"), std::string::npos);
     EXPECT_NE(svg.find("Forecast Start Date"), std::string::npos);
     EXPECT_EQ(svg.find("Records") != std::string::npos, records);
+    EXPECT_EQ(svg.find("<polygon") != std::string::npos, !records);
   }
 }
 

@@ -11,7 +11,8 @@
 //   desk (DeskColor) over the whole area, the graph area (BackColor),
 //   series: high-low bars (filled, BarWidth of a period wide, between the
 //     two series of a pair), step lines, high-low-close marks (a vertical
-//     line from low to high, a short tick to the right at the close);
+//     line from low to high, a short tick to the right at the close), then
+//     the series drawn in a presentation chosen for them (below);
 //   graph annotations in their order (lines, polylines, thin and filled
 //     rectangles, texts at 85 % of the base text size), then the dotted
 //     vertical lines with their texts at 100 % ("|h" texts stand under the
@@ -22,6 +23,21 @@
 // step line breaks there, a bar or mark of that period is left out. Lines
 // and shapes stay inside the graph area; a text annotation whose anchor
 // lies outside it is left out.
+//
+// Presentations (TGraphSeries::Method) of a step line or of one series of a
+// high-low-close mark. A step line's points are levels (point i holds from
+// its x to the next point's x): presented otherwise, each level is a point
+// at the middle of its step; any other series shows its points as they
+// are. Line: straight lines from point to point; Spline: a smooth curve
+// through them (Catmull-Rom); Point: a filled square at each point; Points
+// plus line or spline: both; Ribbon: each line piece as a band seen at a
+// slant (filled in the series' colour, edged darker); Step: levels with
+// risers. Lines break at a missing point; a point whose neighbours are both
+// missing is shown as a square. A high-low-close series drawn otherwise
+// leaves its part of the mark out (the vertical line needs both high and
+// low). Area, Bar and the best-fit presentations are not drawn: a series
+// that asks for one is drawn as its kind, as are the high-low bars, which
+// are pairs.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +88,8 @@ class TGraphCanvas {
   virtual void Polyline(const std::vector<TCanvasPoint>& Points) = 0;
   // Filled with the brush, outlined with the pen.
   virtual void Rectangle(int Left, int Top, int Right, int Bottom) = 0;
+  // A closed shape through the points, filled and outlined as a rectangle.
+  virtual void Polygon(const std::vector<TCanvasPoint>& Points) = 0;
   virtual void Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) = 0;
   // Later drawing stays inside the rectangle until Unclip.
   virtual void Clip(int Left, int Top, int Right, int Bottom) = 0;

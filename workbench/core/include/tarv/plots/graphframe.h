@@ -60,11 +60,30 @@ TChartLine MyPlotLineTypeToAnnotationLineType(TMyPlotLineType T);
 
 enum class TSeriesKind : std::uint8_t { StepLine, HighLowBar, HighLowClose };
 
+// The presentations a chart knows for a series of points (the forecaster
+// may choose among the first seven, graphchart.h).
+enum class TPlotMethod : std::uint8_t {
+  Line,
+  Point,
+  PointsPlusLine,
+  PointsPlusSpline,
+  Ribbon,
+  Spline,
+  Step,
+  Area,
+  Bar,
+  BestFitCurve,
+  BestFitLine
+};
+
 struct TGraphSeries {
   TSeriesKind Kind = TSeriesKind::StepLine;
   TColor Color = 0;
   std::optional<TChartLine> Line;  // none for the bars
   std::vector<double> X, Y;        // one entry per point
+  // The presentation chosen for a step line or a high-low-close series;
+  // none: as its kind (graphcanvas.h says how each is drawn).
+  std::optional<TPlotMethod> Method;
   friend bool operator==(const TGraphSeries&, const TGraphSeries&) = default;
 };
 
@@ -125,6 +144,7 @@ struct TGraphDescription {
   std::vector<TGraphSeries> Series;
   std::vector<TGraphAnnotation> Annotations;
   std::vector<TVertAnnotation> VertAnnotations;
+  friend bool operator==(const TGraphDescription&, const TGraphDescription&) = default;
 };
 
 // Export of a graph: a bitmap 750 x 500 pixels, a metafile with the extent

@@ -16,8 +16,15 @@
 // (no outlook table, or a failed load) finishes at once with
 // PlotsSuccessful false.
 //
+// The graph the page shows and writes is Chart's (graphchart.h): GF's
+// description with what the forecaster set on screen (zoom, titles,
+// presentations); the colours the forecaster sets are GF's plot settings,
+// for the page's life (they do not reach the configuration). Besides its
+// buttons the page exports the shown graph as the export dialog asks: WMF,
+// BMP or PDF, to a file or to the clipboard.
+//
 // The view copies the user's choice into Controls, calls the event, then
-// shows Controls and, when GraphVisible, the graph description GF.Graph.
+// shows Controls and, when GraphVisible, Chart's graph.
 // Everything runs in the GUI thread; every message goes to the status
 // sender ("~B~" texts to the status bar, others to the log).
 #pragma once
@@ -28,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarv/plots/graphchart.h"
 #include "tarv/plots/graphframe.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
@@ -37,8 +45,23 @@
 
 namespace tarv {
 
-// Kinds of graph files.
-enum class TGraphFileKind : std::uint8_t { WMF, BMP };
+// Kinds of graph files; PDF is a one-page landscape document.
+enum class TGraphFileKind : std::uint8_t { WMF, BMP, PDF };
+// "WMF", "BMP", "PDF".
+std::string_view GraphFileKindName(TGraphFileKind Kind);
+// The file name with the kind's extension: ".WMF", ".BMP" or ".PDF" in
+// place of one of those three (any case), after any other; empty stays
+// empty.
+std::string WithGraphFileExtension(std::string_view Name, TGraphFileKind Kind);
+
+// What the export dialog asks for: the graph in a kind's format to a file
+// or to the clipboard.
+struct TGraphExport {
+  TGraphFileKind Kind = TGraphFileKind::WMF;
+  bool ToClipboard = false;
+  std::string FileName;
+  friend bool operator==(const TGraphExport&, const TGraphExport&) = default;
+};
 
 // Where the page's graphs go: files and the printer (the Qt view, or a
 // recording fake in tests).
@@ -48,6 +71,9 @@ class TGraphOutput {
   // Writes the graph as a file of the kind; false when it was not written.
   virtual bool WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind,
                               const std::string& FileName) = 0;
+  // Puts the graph on the clipboard in the kind's format; false when it
+  // could not.
+  virtual bool CopyGraph(const TGraphDescription& Graph, TGraphFileKind Kind) = 0;
   // Prints the graph, after the print dialog when WithDialog; where no
   // printer exists it goes to PdfFile instead. False when it failed (a
   // dialog the user cancelled is no failure).
@@ -120,6 +146,9 @@ class TPltFrame {
   TMyCfgInfo Cfg;
   bool WmfBmp_WmfDone = false;
   TGFrame GF;
+  // The graph shown: GF's with the forecaster's zoom, titles and
+  // presentations.
+  TGraphChart Chart;
   TPlotData Data;
   bool GoodToGo = false;
   bool PlotsSuccessful = false;
@@ -143,6 +172,25 @@ class TPltFrame {
   // An all-plots run is under way.
   bool RunActive() const { return runactive_; }
 
+  // ---- The chart's dialogs ----
+  // What the customisation dialog shows: the shown graph's titles, the
+  // colours of GF's plot settings, the series' presentations (as
+  // Chart.SeriesChoices()).
+  TChartCustomization Customization() const;
+  // Applies the dialog's answer: the graph built again with the colours,
+  // then the titles and presentations put in place. Nothing without a
+  // graph shown.
+  void Customize(const TChartCustomization& C);
+  // The export dialog's proposal: the kind to the graph's file (as the
+  // page's buttons name it).
+  TGraphExport ExportProposal(TGraphFileKind Kind) const;
+  // Writes the shown graph as asked, with the page's messages ("WMF format
+  // file created: " + F, "Error creating WMF format file: " + F; for the
+  // clipboard "WMF format graph copied to the clipboard." and "Error
+  // copying WMF format graph to the clipboard."); a failure sets
+  // PlotsSuccessful false. False without a graph shown.
+  bool ExportGraph(const TGraphExport& E);
+
   // ---- Events ----
   void CBLakeNameChange();
   void CBDataTypeChange();
@@ -164,7 +212,9 @@ class TPltFrame {
   void freeslots();
   bool failload(const std::string& first, const std::vector<std::string>& more);
   void showselected();
+  void makeplot(TDataType DataType, TDataInterval Interval);
   bool sendgraph(TPlotButton Button);
+  bool writefile(TGraphFileKind Kind, const std::string& FileName);
   void endrun();
 
   TMyGlobal& global_;

@@ -26,6 +26,7 @@
 //       characters), each object created once and then only selected,
 //     SELECTOBJECT 012D (object index), SETTEXTCOLOR 0209 (colour),
 //     SETTEXTALIGN 012E (flags), POLYLINE 0325 (count, x y pairs),
+//     POLYGON 0324 (count, x y pairs),
 //     RECTANGLE 041B (bottom, right, top, left), TEXTOUT 0521 (length,
 //       characters padded to a word, y, x), SAVEDC 001E,
 //       INTERSECTCLIPRECT 0416 (bottom, right, top, left), RESTOREDC 0127 (-1)
@@ -63,6 +64,7 @@ enum Function : std::uint16_t {
   CreatePenIndirect = 0x02FA,
   CreateFontIndirect = 0x02FB,
   CreateBrushIndirect = 0x02FC,
+  Polygon = 0x0324,
   Polyline = 0x0325,
   IntersectClipRect = 0x0416,
   Rectangle = 0x041B,
@@ -85,6 +87,7 @@ class TWmfCanvas final : public TGraphCanvas {
   void SetTextColor(TColor Color) override;
   void Polyline(const std::vector<TCanvasPoint>& Points) override;
   void Rectangle(int Left, int Top, int Right, int Bottom) override;
+  void Polygon(const std::vector<TCanvasPoint>& Points) override;
   void Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) override;
   void Clip(int Left, int Top, int Right, int Bottom) override;
   void Unclip() override;

@@ -1,0 +1,255 @@
+#include "tarv/plots/graphchart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace tarv {
+
+namespace {
+
+constexpr std::array<std::pair<TPlotMethod, std::string_view>, 11> methodnames{{
+    {TPlotMethod::Line, "Line"},
+    {TPlotMethod::Point, "Point"},
+    {TPlotMethod::PointsPlusLine, "Points plus line"},
+    {TPlotMethod::PointsPlusSpline, "Points plus spline"},
+    {TPlotMethod::Ribbon, "Ribbon"},
+    {TPlotMethod::Spline, "Spline"},
+    {TPlotMethod::Step, "Step"},
+    {TPlotMethod::Area, "Area"},
+    {TPlotMethod::Bar, "Bar"},
+    {TPlotMethod::BestFitCurve, "Best-fit curve"},
+    {TPlotMethod::BestFitLine, "Best-fit line"},
+}};
+
+// The round step of an axis showing Range: a sixth of it rounded up to 1,
+// 2, 2.5 or 5 times a power of ten.
+double roundstep(double Range) {
+  const double raw = Range / 6.0;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+    if (raw <= m * p * (1 + 1e-9)) return m * p;
+  }
+  return 10.0 * p;
+}
+
+}  // namespace
+
+// ---- Presentations ---------------------------------------------------------------------------
+
+std::string_view PlotMethodName(TPlotMethod Method) {
+  for (const auto& [m, name] : methodnames) {
+    if (m == Method) return name;
+  }
+  return {};
+}
+
+const std::vector<TPlotMethod>& OfferedPlotMethods() {
+  static const std::vector<TPlotMethod> offered{TPlotMethod::Line,   TPlotMethod::Point,
+                                                TPlotMethod::PointsPlusLine, TPlotMethod::PointsPlusSpline,
+                                                TPlotMethod::Ribbon, TPlotMethod::Spline,
+                                                TPlotMethod::Step};
+  return offered;
+}
+
+bool PlotMethodOffered(TPlotMethod Method) {
+  const auto& o = OfferedPlotMethods();
+  return std::find(o.begin(), o.end(), Method) != o.end();
+}
+
+std::string_view ChoiceName(std::optional<TPlotMethod> Choice) {
+  return Choice ? PlotMethodName(*Choice) : std::string_view("High-low-close mark");
+}
+
+// ---- Cursor prompt ---------------------------------------------------------------------------
+
+std::optional<double> CursorValue(const TGraphLayout& Layout, int X, int Y) {
+  const TGraphLayout& l = Layout;
+  if (!l.Inside(X, Y) || l.Bottom <= l.Top) return std::nullopt;
+  return l.YMin + static_cast<double>(l.Bottom - Y) / (l.Bottom - l.Top) * (l.YMax - l.YMin);
+}
+
+std::string CursorPrompt(const TGraphAxis& Axis, std::optional<double> Value) {
+  if (!Value || !std::isfinite(*Value)) return {};
+  int d = 2;
+  if (Axis.Step > 0 && std::isfinite(Axis.Step)) {
+    d = std::clamp(static_cast<int>(std::ceil(-std::log10(Axis.Step / 100.0) - 1e-9)), 0, 6);
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", d, *Value);
+  std::string s = buf;
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return "Y value: " + s;
+}
+
+// ---- Zoom ------------------------------------------------------------------------------------
+
+std::optional<TZoomArea> DraggedArea(const TGraphLayout& Layout, int X1, int Y1, int X2, int Y2) {
+  const TGraphLayout& l = Layout;
+  if (l.Right <= l.Left || l.Bottom <= l.Top) return std::nullopt;
+  const int xl = std::clamp(std::min(X1, X2), l.Left, l.Right), xr = std::clamp(std::max(X1, X2), l.Left, l.Right);
+  const int yt = std::clamp(std::min(Y1, Y2), l.Top, l.Bottom), yb = std::clamp(std::max(Y1, Y2), l.Top, l.Bottom);
+  if (xr - xl < MinZoomDrag || yb - yt < MinZoomDrag) return std::nullopt;
+  const auto dx = [&](int x) { return l.XMin + static_cast<double>(x - l.Left) / (l.Right - l.Left) * (l.XMax - l.XMin); };
+  const auto dy = [&](int y) { return l.YMin + static_cast<double>(l.Bottom - y) / (l.Bottom - l.Top) * (l.YMax - l.YMin); };
+  return TZoomArea{dx(xl), dx(xr), dy(yb), dy(yt)};
+}
+
+bool TGraphChart::ZoomTo(const TZoomArea& Area) {
+  if (!hasgraph_) return false;
+  const TZoomArea& a = Area;
+  if (!std::isfinite(a.XMin) || !std::isfinite(a.XMax) || !std::isfinite(a.YMin) || !std::isfinite(a.YMax) ||
+      !(a.XMax > a.XMin) || !(a.YMax > a.YMin)) {
+    return false;
+  }
+  const double step = roundstep(a.YMax - a.YMin);
+  TZoomArea z = a;
+  z.YMin = std::floor(a.YMin / step + 1e-9) * step;
+  z.YMax = std::ceil(a.YMax / step - 1e-9) * step;
+  if (!(z.YMax > z.YMin)) z.YMax = z.YMin + step;
+  zoom_ = z;
+  zoomstep_ = step;
+  apply();
+  return true;
+}
+
+bool TGraphChart::ZoomDragged(const TGraphLayout& Layout, int X1, int Y1, int X2, int Y2) {
+  const std::optional<TZoomArea> a = DraggedArea(Layout, X1, Y1, X2, Y2);
+  return a && ZoomTo(*a);
+}
+
+void TGraphChart::UndoZoom() {
+  if (!zoom_) return;
+  zoom_.reset();
+  apply();
+}
+
+// ---- Customisation ---------------------------------------------------------------------------
+
+namespace {
+
+// The colour fields in the order of ChartColourNames.
+template <class P>
+auto colourfields(P& PI) {
+  return std::array{&PI.ColorDesk, &PI.ColorBG,     &PI.ColorHist, &PI.Color50P, &PI.ColorOtlk[1],
+                    &PI.ColorOtlk[2], &PI.ColorRec, &PI.ColorCD,   &PI.ColorReg, &PI.ColorFSD};
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& ChartColourNames() {
+  static const std::vector<std::string_view> names{"Desk",          "Graph background",    "History",
+                                                   "Outlook median", "Outer outlook bands", "Middle outlook band",
+                                                   "Records",       "Chart datum",         "Regulation limits",
+                                                   "Forecast start line"};
+  return names;
+}
+
+std::vector<TColor> ChartColours(const TMyPlotInfo& PI) {
+  std::vector<TColor> out;
+  for (const TColor* c : colourfields(PI)) out.push_back(*c);
+  return out;
+}
+
+void SetChartColours(TMyPlotInfo& PI, const std::vector<TColor>& Colours) {
+  const auto fields = colourfields(PI);
+  for (std::size_t i = 0; i < fields.size() && i < Colours.size(); ++i) *fields[i] = Colours[i] & 0xFFFFFF;
+}
+
+std::optional<TSeriesChoice> TGraphChart::choice(const TGraphDescription& g, int k) {
+  if (k < 0 || static_cast<std::size_t>(k) >= g.Series.size()) return std::nullopt;
+  const TSeriesKind kind = g.Series[static_cast<std::size_t>(k)].Kind;
+  if (kind == TSeriesKind::HighLowBar) return std::nullopt;
+  TSeriesChoice c;
+  c.Series = k;
+  static const std::map<int, std::string_view> names{
+      {0, "History"}, {1, "Outlook median"}, {8, "Record high"}, {9, "Record low"}, {10, "Long-term mean"}};
+  const auto n = names.find(k);
+  c.Name = n != names.end() ? std::string(n->second) : "Series " + std::to_string(k + 1);
+  if (kind == TSeriesKind::HighLowClose) c.Choices.emplace_back();
+  for (const TPlotMethod m : OfferedPlotMethods()) c.Choices.emplace_back(m);
+  c.Current = kind == TSeriesKind::StepLine ? std::optional(TPlotMethod::Step) : std::nullopt;
+  return c;
+}
+
+std::vector<TSeriesChoice> TGraphChart::SeriesChoices() const {
+  std::vector<TSeriesChoice> out;
+  for (int k = 0; static_cast<std::size_t>(k) < built_.Series.size(); ++k) {
+    std::optional<TSeriesChoice> c = choice(built_, k);
+    if (!c) continue;
+    const auto it = chosen_.find(k);
+    if (it != chosen_.end()) c->Current = it->second;
+    out.push_back(std::move(*c));
+  }
+  return out;
+}
+
+bool TGraphChart::SetPresentation(int Series, std::optional<TPlotMethod> Method) {
+  const std::optional<TSeriesChoice> c = choice(built_, Series);
+  if (!c || std::find(c->Choices.begin(), c->Choices.end(), Method) == c->Choices.end()) return false;
+  if (chosen_.count(Series) != 0 ? chosen_[Series] == Method : c->Current == Method) return true;
+  chosen_[Series] = Method;
+  apply();
+  return true;
+}
+
+void TGraphChart::SetAllPresentations(TPlotMethod Method) {
+  if (!PlotMethodOffered(Method)) return;
+  for (const TSeriesChoice& c : SeriesChoices()) chosen_[c.Series] = Method;
+  apply();
+}
+
+TChartTitles TGraphChart::Titles() const {
+  return {shown_.MainTitle, shown_.SubTitle, shown_.YAxis.Title, shown_.XAxis.Title};
+}
+
+void TGraphChart::SetTitles(const TChartTitles& Titles) {
+  const TChartTitles built{built_.MainTitle, built_.SubTitle, built_.YAxis.Title, built_.XAxis.Title};
+  std::optional<TChartTitles> t;
+  if (!(Titles == built)) t = Titles;
+  if (t == titles_) return;
+  titles_ = std::move(t);
+  apply();
+}
+
+// ---- The graph -------------------------------------------------------------------------------
+
+void TGraphChart::SetGraph(TGraphDescription Built) {
+  built_ = std::move(Built);
+  hasgraph_ = true;
+  zoom_.reset();
+  titles_.reset();
+  apply();
+}
+
+void TGraphChart::Rebuilt(TGraphDescription Built) {
+  built_ = std::move(Built);
+  hasgraph_ = true;
+  apply();
+}
+
+void TGraphChart::apply() {
+  shown_ = built_;
+  if (titles_) {
+    shown_.MainTitle = titles_->Main;
+    shown_.SubTitle = titles_->Sub;
+    shown_.YAxis.Title = titles_->YAxis;
+    shown_.XAxis.Title = titles_->XAxis;
+  }
+  for (const auto& [k, m] : chosen_) {
+    if (!choice(shown_, k)) continue;
+    shown_.Series[static_cast<std::size_t>(k)].Method = m;
+  }
+  if (zoom_) {
+    shown_.XAxis.Min = zoom_->XMin;
+    shown_.XAxis.Max = zoom_->XMax;
+    shown_.YAxis.Min = zoom_->YMin;
+    shown_.YAxis.Max = zoom_->YMax;
+    shown_.YAxis.Step = zoomstep_;
+  }
+  ++revision_;
+}
+
+}  // namespace tarv

@@ -1,0 +1,256 @@
+// The graph as the forecaster handles it: zoom in and back, the cursor
+// prompt, the presentations offered and refused, titles, and what a new
+// graph keeps.
+#include "tarv/plots/graphchart.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphsample.h"
+
+namespace {
+
+using M = tarv::TPlotMethod;
+using tarv::TZoomArea;
+
+// A graph area from (100, 50) to (700, 450) over x 0..30 and y 0..100.
+tarv::TGraphLayout layout() {
+  tarv::TGraphLayout l;
+  l.Width = 750;
+  l.Height = 500;
+  l.Left = 100;
+  l.Right = 700;
+  l.Top = 50;
+  l.Bottom = 450;
+  l.XMin = 0;
+  l.XMax = 30;
+  l.YMin = 0;
+  l.YMax = 100;
+  return l;
+}
+
+// ---- Presentations ---------------------------------------------------------------------------
+
+TEST(GraphChart, SevenPresentationsAreOfferedAndFourAreNot) {
+  std::vector<std::string> names;
+  for (const M m : tarv::OfferedPlotMethods()) names.emplace_back(tarv::PlotMethodName(m));
+  EXPECT_EQ(names, (std::vector<std::string>{"Line", "Point", "Points plus line", "Points plus spline", "Ribbon",
+                                             "Spline", "Step"}));
+  for (const M m : {M::Area, M::Bar, M::BestFitCurve, M::BestFitLine}) {
+    EXPECT_FALSE(tarv::PlotMethodOffered(m)) << tarv::PlotMethodName(m);
+  }
+  EXPECT_EQ(tarv::PlotMethodName(M::BestFitCurve), "Best-fit curve");
+
+  // The history, the median and the three record series are offered them;
+  // the bands are not (a band is a pair of series).
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  const std::vector<tarv::TSeriesChoice> choices = chart.SeriesChoices();
+  ASSERT_EQ(choices.size(), 5u);
+  std::vector<std::string> series;
+  for (const auto& c : choices) series.push_back(c.Name);
+  EXPECT_EQ(series, (std::vector<std::string>{"History", "Outlook median", "Record high", "Record low",
+                                              "Long-term mean"}));
+  EXPECT_EQ(choices[0].Series, 0);
+  EXPECT_EQ(choices[2].Series, 8);
+  EXPECT_EQ(choices[0].Current, M::Step);
+  EXPECT_EQ(choices[0].Choices.size(), 7u);
+  // A record series may go back to its own mark.
+  EXPECT_EQ(choices[2].Current, std::nullopt);
+  ASSERT_EQ(choices[2].Choices.size(), 8u);
+  EXPECT_EQ(choices[2].Choices[0], std::nullopt);
+  EXPECT_EQ(tarv::ChoiceName(std::nullopt), "High-low-close mark");
+  for (const auto& c : choices) {
+    for (const auto& m : c.Choices) EXPECT_TRUE(!m || tarv::PlotMethodOffered(*m)) << c.Name;
+  }
+
+  // Refused: what is not offered, a band, a series that does not exist.
+  const std::uint64_t before = chart.Revision();
+  for (const M m : {M::Area, M::Bar, M::BestFitCurve, M::BestFitLine}) EXPECT_FALSE(chart.SetPresentation(0, m));
+  EXPECT_FALSE(chart.SetPresentation(0, std::nullopt));
+  EXPECT_FALSE(chart.SetPresentation(2, M::Line));
+  EXPECT_FALSE(chart.SetPresentation(11, M::Line));
+  EXPECT_EQ(chart.Revision(), before);
+  EXPECT_EQ(chart.Shown(), chart.Built());
+
+  // Each offered one reaches the shown series.
+  for (const M m : tarv::OfferedPlotMethods()) {
+    ASSERT_TRUE(chart.SetPresentation(9, m));
+    EXPECT_EQ(chart.Shown().Series[9].Method, m);
+    EXPECT_EQ(chart.SeriesChoices()[3].Current, m);
+  }
+  EXPECT_TRUE(chart.SetPresentation(9, std::nullopt));
+  EXPECT_EQ(chart.Shown().Series[9].Method, std::nullopt);
+
+  // The menu's choice goes to every series that offers it.
+  chart.SetAllPresentations(M::Ribbon);
+  for (const std::size_t k : {0, 1, 8, 9, 10}) EXPECT_EQ(chart.Shown().Series[k].Method, M::Ribbon) << k;
+  for (const std::size_t k : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(chart.Shown().Series[k].Method, std::nullopt) << k;
+  chart.SetAllPresentations(M::Area);
+  EXPECT_EQ(chart.Shown().Series[0].Method, M::Ribbon);
+}
+
+// ---- Zoom ------------------------------------------------------------------------------------
+
+TEST(GraphChart, ADraggedRectangleIsTheDataAreaUnderIt) {
+  const tarv::TGraphLayout l = layout();
+  EXPECT_EQ(tarv::DraggedArea(l, 200, 130, 400, 330), (TZoomArea{5, 15, 30, 80}));
+  // Dragged the other way: the same.
+  EXPECT_EQ(tarv::DraggedArea(l, 400, 330, 200, 130), (TZoomArea{5, 15, 30, 80}));
+  // Cut to the graph area.
+  EXPECT_EQ(tarv::DraggedArea(l, 50, 40, 160, 90), (TZoomArea{0, 3, 90, 100}));
+  // Too small one way or the other: no zoom.
+  EXPECT_EQ(tarv::DraggedArea(l, 200, 130, 203, 330), std::nullopt);
+  EXPECT_EQ(tarv::DraggedArea(l, 200, 130, 400, 133), std::nullopt);
+  EXPECT_EQ(tarv::DraggedArea(l, 10, 10, 90, 480), std::nullopt);
+}
+
+TEST(GraphChart, ZoomInOnRoundStepsAndBackToTheWholeGraph) {
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  EXPECT_FALSE(chart.ZoomTo({5, 15, 30, 80}));  // no graph yet
+  chart.SetGraph(s.graph());
+  const tarv::TGraphDescription whole = chart.Shown();
+
+  struct Case {
+    TZoomArea area;
+    double ymin, ymax, step;
+  };
+  // Steps: a sixth of the height rounded up to 1, 2, 2.5 or 5 times a power
+  // of ten; the y limits widened to whole steps.
+  const std::vector<Case> cases{
+      {{5, 15, 30, 80}, 30, 80, 10},         // 50 / 6 = 8.3 -> 10
+      {{5, 15, 31.7, 47.2}, 30, 50, 5},      // 15.5 / 6 = 2.58 -> 5
+      {{5, 15, 41, 52}, 40, 52, 2},          // 11 / 6 = 1.83 -> 2
+      {{5, 15, 183.21, 183.33}, 183.2, 183.34, 0.02},  // 0.12 / 6 = 0.02
+      {{5, 15, -7, 8}, -7.5, 10, 2.5},       // 15 / 6 = 2.5
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(chart.ZoomTo(c.area));
+    EXPECT_TRUE(chart.Zoomed());
+    const tarv::TGraphDescription& g = chart.Shown();
+    EXPECT_DOUBLE_EQ(g.XAxis.Min, c.area.XMin);
+    EXPECT_DOUBLE_EQ(g.XAxis.Max, c.area.XMax);
+    EXPECT_NEAR(g.YAxis.Min, c.ymin, 1e-9) << c.area.YMin;
+    EXPECT_NEAR(g.YAxis.Max, c.ymax, 1e-9) << c.area.YMax;
+    EXPECT_NEAR(g.YAxis.Step, c.step, 1e-12) << c.area.YMin;
+    // Nothing else of the graph changes.
+    EXPECT_EQ(g.Series, whole.Series);
+    EXPECT_EQ(g.Annotations, whole.Annotations);
+  }
+  EXPECT_FALSE(chart.ZoomTo({5, 5, 30, 80}));
+  EXPECT_FALSE(chart.ZoomTo({5, 15, 80, 30}));
+
+  chart.UndoZoom();
+  EXPECT_FALSE(chart.Zoomed());
+  EXPECT_EQ(chart.Shown(), whole);
+
+  // Dragged on the graph as laid out, then again inside the zoomed graph.
+  const tarv::TGraphLayout l = tarv::GraphLayout(chart.Shown(), 750, 500);
+  ASSERT_TRUE(chart.ZoomDragged(l, l.PX(18), l.PY(50), l.PX(30), l.PY(20)));
+  EXPECT_NEAR(chart.Shown().XAxis.Min, 18, 0.05);
+  EXPECT_NEAR(chart.Shown().XAxis.Max, 30, 0.05);
+  const tarv::TGraphLayout zoomed = tarv::GraphLayout(chart.Shown(), 750, 500);
+  ASSERT_TRUE(chart.ZoomDragged(zoomed, zoomed.PX(20), zoomed.PY(40), zoomed.PX(24), zoomed.PY(25)));
+  EXPECT_NEAR(chart.Shown().XAxis.Min, 20, 0.05);
+  EXPECT_NEAR(chart.Shown().XAxis.Max, 24, 0.05);
+  EXPECT_FALSE(chart.ZoomDragged(zoomed, 300, 200, 302, 300));
+  chart.UndoZoom();
+  EXPECT_EQ(chart.Shown(), whole);
+}
+
+TEST(GraphChart, ANewGraphEndsZoomAndTitlesButKeepsThePresentations) {
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  ASSERT_TRUE(chart.SetPresentation(0, M::Spline));
+  ASSERT_TRUE(chart.ZoomTo({5, 15, 30, 80}));
+  tarv::TChartTitles t = chart.Titles();
+  EXPECT_EQ(t.Main, s.graph().MainTitle);
+  EXPECT_EQ(t.Sub, "Forecast Start Date: July 1, 2015");
+  t.Main = "Runoff";
+  t.XAxis = "Months";
+  chart.SetTitles(t);
+  EXPECT_EQ(chart.Shown().MainTitle, "Runoff");
+  EXPECT_EQ(chart.Shown().XAxis.Title, "Months");
+  EXPECT_EQ(chart.Shown().YAxis.Title, s.graph().YAxis.Title);
+
+  // Built again (colours): all stays.
+  tarv::TGraphDescription again = s.graph();
+  again.Series[0].Color = 0x123456;
+  chart.Rebuilt(again);
+  EXPECT_TRUE(chart.Zoomed());
+  EXPECT_EQ(chart.Shown().MainTitle, "Runoff");
+  EXPECT_EQ(chart.Shown().Series[0].Method, M::Spline);
+  EXPECT_EQ(chart.Shown().Series[0].Color, 0x123456);
+
+  // A new graph, without record series: the presentations chosen stay.
+  graphsample::SampleGraph other(false);
+  const std::uint64_t before = chart.Revision();
+  chart.SetGraph(other.graph());
+  EXPECT_GT(chart.Revision(), before);
+  EXPECT_FALSE(chart.Zoomed());
+  EXPECT_EQ(chart.Shown().MainTitle, other.graph().MainTitle);
+  EXPECT_EQ(chart.Shown().Series[0].Method, M::Spline);
+  EXPECT_EQ(chart.Shown().Series.size(), 8u);
+  EXPECT_EQ(chart.SeriesChoices().size(), 2u);
+}
+
+// ---- Cursor prompt ---------------------------------------------------------------------------
+
+TEST(GraphChart, TheCursorPromptIsTheYValueAtThePointer) {
+  const tarv::TGraphLayout l = layout();
+  EXPECT_EQ(tarv::CursorValue(l, 300, 250), 50.0);
+  EXPECT_EQ(tarv::CursorValue(l, 100, 450), 0.0);
+  EXPECT_EQ(tarv::CursorValue(l, 700, 50), 100.0);
+  EXPECT_EQ(tarv::CursorValue(l, 300, 350), 25.0);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{99, 250}, {701, 250}, {300, 49}, {300, 451}}) {
+    EXPECT_EQ(tarv::CursorValue(l, x, y), std::nullopt) << x << "," << y;
+  }
+
+  struct Case {
+    double step, value;
+    const char* want;
+  };
+  // To a hundredth of the axis step.
+  const std::vector<Case> cases{
+      {25, 50, "Y value: 50.0"},        {25, 104.56, "Y value: 104.6"},   {2, 7.126, "Y value: 7.13"},
+      {1, 7.126, "Y value: 7.13"},      {0.1, 183.4567, "Y value: 183.457"}, {1000, 12345.6, "Y value: 12346"},
+      {25, -0.04, "Y value: 0.0"},      {5, -12.3456, "Y value: -12.35"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tarv::CursorPrompt({0, 100, c.step, "", true}, c.value), c.want) << c.step << " " << c.value;
+  }
+  EXPECT_EQ(tarv::CursorPrompt({0, 100, 25, "", true}, std::nullopt), "");
+}
+
+// ---- Colours ---------------------------------------------------------------------------------
+
+TEST(GraphChart, TheColoursOfferedAreFieldsOfThePlotSettings) {
+  tarv::TMyPlotInfo pi;
+  pi.ColorDesk = 1;
+  pi.ColorBG = 2;
+  pi.ColorHist = 3;
+  pi.Color50P = 4;
+  pi.ColorOtlk[1] = 5;
+  pi.ColorOtlk[2] = 6;
+  pi.ColorRec = 7;
+  pi.ColorCD = 8;
+  pi.ColorReg = 9;
+  pi.ColorFSD = 10;
+  EXPECT_EQ(tarv::ChartColours(pi), (std::vector<tarv::TColor>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(tarv::ChartColourNames().size(), 10u);
+  EXPECT_EQ(tarv::ChartColourNames()[4], "Outer outlook bands");
+  tarv::SetChartColours(pi, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0x7F0000A0});
+  EXPECT_EQ(pi.ColorOtlk[1], 0x50);
+  EXPECT_EQ(pi.ColorOtlk[2], 0x60);
+  EXPECT_EQ(pi.ColorOtlk[3], 0);
+  EXPECT_EQ(pi.ColorFSD, 0xA0);  // 24 bits
+  EXPECT_EQ(pi.ColorAvg, 0);
+}
+
+}  // namespace
