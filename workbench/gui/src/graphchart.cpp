@@ -7,12 +7,14 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <string>
 
@@ -217,7 +219,9 @@ TGraphWindow::TGraphWindow(TGraphChart& Chart, QWidget* Parent) : QDialog(Parent
   view_ = new TGraphView(this);
   view_->SetChart(&Chart);
   l->addWidget(view_);
-  resize(900, 600);
+  // The whole screen, also where no window manager maximises it.
+  const QScreen* screen = Parent != nullptr ? Parent->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -181,20 +181,46 @@ std::vector<std::vector<Pt>> runs(const std::vector<std::optional<Pt>>& pts) {
   return out;
 }
 
-// A Catmull-Rom curve through the run, eight pieces between two points.
+// A smooth curve through the run (x increasing), eight pieces between two
+// points: a monotone cubic, which keeps between two points to their range
+// of y, so that no value shows beyond its neighbours (no negative runoff
+// between a dry month and a wet one).
 std::vector<TCanvasPoint> splinethrough(const std::vector<Pt>& r) {
   std::vector<TCanvasPoint> out;
   if (r.empty()) return out;
+  const std::size_t n = r.size();
+  // Slopes of the pieces and tangents at the points (Fritsch-Carlson).
+  std::vector<double> d(n > 1 ? n - 1 : 0), m(n, 0.0);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const double h = r[k + 1].X - r[k].X;
+    d[k] = h > 0 ? (r[k + 1].Y - r[k].Y) / h : 0.0;
+  }
+  if (n > 1) {
+    m[0] = d[0];
+    m[n - 1] = d[n - 2];
+  }
+  for (std::size_t k = 1; k + 1 < n; ++k) m[k] = d[k - 1] * d[k] <= 0 ? 0.0 : (d[k - 1] + d[k]) / 2;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    if (d[k] == 0) {
+      m[k] = m[k + 1] = 0;
+      continue;
+    }
+    const double a = m[k] / d[k], b = m[k + 1] / d[k];
+    if (a * a + b * b > 9) {
+      const double t = 3 / std::sqrt(a * a + b * b);
+      m[k] = t * a * d[k];
+      m[k + 1] = t * b * d[k];
+    }
+  }
   out.push_back(canvaspoint(r[0]));
   constexpr int pieces = 8;
-  for (std::size_t i = 0; i + 1 < r.size(); ++i) {
-    const Pt p0 = r[i == 0 ? 0 : i - 1], p1 = r[i], p2 = r[i + 1], p3 = r[i + 2 < r.size() ? i + 2 : i + 1];
-    for (int k = 1; k <= pieces; ++k) {
-      const double t = static_cast<double>(k) / pieces, t2 = t * t, t3 = t2 * t;
-      const auto at = [&](double a0, double a1, double a2, double a3) {
-        return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 + (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
-      };
-      const TCanvasPoint q = canvaspoint({at(p0.X, p1.X, p2.X, p3.X), at(p0.Y, p1.Y, p2.Y, p3.Y)});
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const double h = r[k + 1].X - r[k].X;
+    for (int i = 1; i <= pieces; ++i) {
+      const double t = static_cast<double>(i) / pieces, t2 = t * t, t3 = t2 * t;
+      const double y = (2 * t3 - 3 * t2 + 1) * r[k].Y + (t3 - 2 * t2 + t) * h * m[k] + (-2 * t3 + 3 * t2) * r[k + 1].Y +
+                       (t3 - t2) * h * m[k + 1];
+      const TCanvasPoint q = canvaspoint({r[k].X + t * h, y});
       if (!(q == out.back())) out.push_back(q);
     }
   }

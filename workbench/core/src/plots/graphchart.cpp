@@ -24,10 +24,11 @@ constexpr std::array<std::pair<TPlotMethod, std::string_view>, 11> methodnames{{
     {TPlotMethod::BestFitLine, "Best-fit line"},
 }};
 
-// The round step of an axis showing Range: a sixth of it rounded up to 1,
-// 2, 2.5 or 5 times a power of ten.
+// The round step of an axis showing Range: an eighth of it rounded up to
+// 1, 2, 2.5 or 5 times a power of ten (fine enough that the whole steps
+// around a dragged area add little to it).
 double roundstep(double Range) {
-  const double raw = Range / 6.0;
+  const double raw = Range / 8.0;
   const double p = std::pow(10.0, std::floor(std::log10(raw)));
   for (const double m : {1.0, 2.0, 2.5, 5.0}) {
     if (raw <= m * p * (1 + 1e-9)) return m * p;

@@ -289,9 +289,18 @@ TEST(GraphCanvas, ASplinePassesThroughEveryPointSmoothly) {
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.5, 10}, {1.5, 80}, {2.5, 30}, {3.5, 60}}) {
     EXPECT_NE(std::find(curve.begin(), curve.end(), TCanvasPoint{l.PX(x), l.PY(y)}), curve.end()) << x;
   }
-  // Eight pieces between two points, from left to right.
+  // Eight pieces between two points, from left to right, never beyond the
+  // two points' values (no overshoot below the dry month).
   EXPECT_GE(curve.size(), 20u);
   EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end(), [](auto p, auto q) { return p.X < q.X; }));
+  const std::vector<double> xs{0.5, 1.5, 2.5, 3.5}, ys{10, 80, 30, 60};
+  for (const TCanvasPoint& p : curve) {
+    const auto k = static_cast<std::size_t>(std::upper_bound(xs.begin(), xs.end(), (p.X - l.Left) * 4.0 / (l.Right - l.Left)) - xs.begin());
+    if (k == 0 || k == xs.size()) continue;
+    const int lo = std::min(l.PY(ys[k - 1]), l.PY(ys[k])), hi = std::max(l.PY(ys[k - 1]), l.PY(ys[k]));
+    EXPECT_GE(p.Y, lo) << p.X;
+    EXPECT_LE(p.Y, hi) << p.X;
+  }
 }
 
 TEST(GraphCanvas, ARecordSeriesPresentedOtherwiseLeavesItsPartOfTheMark) {

@@ -120,14 +120,16 @@ TEST(GraphChart, ZoomInOnRoundStepsAndBackToTheWholeGraph) {
     TZoomArea area;
     double ymin, ymax, step;
   };
-  // Steps: a sixth of the height rounded up to 1, 2, 2.5 or 5 times a power
-  // of ten; the y limits widened to whole steps.
+  // Steps: an eighth of the height rounded up to 1, 2, 2.5 or 5 times a
+  // power of ten; the y limits widened to whole steps.
   const std::vector<Case> cases{
-      {{5, 15, 30, 80}, 30, 80, 10},         // 50 / 6 = 8.3 -> 10
-      {{5, 15, 31.7, 47.2}, 30, 50, 5},      // 15.5 / 6 = 2.58 -> 5
-      {{5, 15, 41, 52}, 40, 52, 2},          // 11 / 6 = 1.83 -> 2
-      {{5, 15, 183.21, 183.33}, 183.2, 183.34, 0.02},  // 0.12 / 6 = 0.02
-      {{5, 15, -7, 8}, -7.5, 10, 2.5},       // 15 / 6 = 2.5
+      {{5, 15, 30, 80}, 30, 80, 10},                   // 50 / 8 = 6.25 -> 10
+      {{5, 15, 31.7, 47.2}, 30, 48, 2},                // 15.5 / 8 = 1.94 -> 2
+      {{5, 15, 41, 52}, 40, 52, 2},                    // 11 / 8 = 1.38 -> 2
+      {{5, 15, 183.21, 183.33}, 183.2, 183.34, 0.02},  // 0.12 / 8 = 0.015 -> 0.02
+      {{5, 15, -7, 8}, -8, 8, 2},                      // 15 / 8 = 1.88 -> 2
+      {{5, 15, 6.4, 43.7}, 5, 45, 5},                  // 37.3 / 8 = 4.66 -> 5
+      {{5, 15, 0.3, 2.3}, 0.25, 2.5, 0.25},            // 2 / 8 = 0.25
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(chart.ZoomTo(c.area));

@@ -29,7 +29,8 @@
 // its x to the next point's x): presented otherwise, each level is a point
 // at the middle of its step; any other series shows its points as they
 // are. Line: straight lines from point to point; Spline: a smooth curve
-// through them (Catmull-Rom); Point: a filled square at each point; Points
+// through them that keeps between two points to their range of y (a
+// monotone cubic); Point: a filled square at each point; Points
 // plus line or spline: both; Ribbon: each line piece as a band seen at a
 // slant (filled in the series' colour, edged darker); Step: levels with
 // risers. Lines break at a missing point; a point whose neighbours are both
