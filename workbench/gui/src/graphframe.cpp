@@ -374,6 +374,8 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
 }
 
 void TGraphView::contextMenuEvent(QContextMenuEvent* Event) {
+  // The pointer goes to the menu and the windows it opens.
+  setprompt({});
   const std::unique_ptr<QMenu> menu = MakeMenu();
   menu->exec(Event->globalPos());
 }

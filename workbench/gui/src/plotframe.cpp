@@ -9,9 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
-
 #include <cstdio>
+#include <utility>
 
 #include "graphchart.h"
 #include "graphframe.h"
@@ -132,8 +131,7 @@ void PlotFrameView::build() {
   graph_ = new TGraphView(right);
   graph_->setObjectName(QStringLiteral("GF"));
   graph_->SetChart(&model_->Chart);
-  graph_->SetActions({[this] { Customize(); }, [this] { Export(); }, [this] { Maximize(); },
-                      [this] { run([this] { model_->BtnOnePlotClick(TPlotButton::BtnPrintOne); }); }});
+  graph_->SetActions(chartactions(true));
   r->addWidget(graph_);
   splitter_->addWidget(left_);
   splitter_->addWidget(right);
@@ -223,9 +221,20 @@ bool PlotFrameView::rundialog(QDialog& Dialog, const char* Answer) {
   return Dialog.exec() == QDialog::Accepted;
 }
 
+TGraphView::TActions PlotFrameView::chartactions(bool WithMaximize) {
+  TGraphView::TActions a;
+  a.Customize = [this] { Customize(); };
+  a.Export = [this] { Export(); };
+  if (WithMaximize) a.Maximize = [this] { Maximize(); };
+  a.Print = [this] { run([this] { model_->BtnOnePlotClick(TPlotButton::BtnPrintOne); }); };
+  return a;
+}
+
+QWidget* PlotFrameView::dialogparent() { return maximized_ != nullptr ? maximized_->window() : this; }
+
 void PlotFrameView::Customize() {
   if (!model_->CanSendCurrentPlot()) return;
-  TChartCustomizeDialog dialog(model_->Customization(), model_->Chart.SeriesChoices(), this);
+  TChartCustomizeDialog dialog(model_->Customization(), model_->Chart.SeriesChoices(), dialogparent());
   if (!rundialog(dialog, "Cancel")) return;
   const TChartCustomization c = dialog.Result();
   run([this, &c] { model_->Customize(c); });
@@ -233,7 +242,7 @@ void PlotFrameView::Customize() {
 
 void PlotFrameView::Export() {
   if (!model_->CanSendCurrentPlot()) return;
-  TGraphExportDialog dialog(model_->ExportProposal(TGraphFileKind::WMF), this);
+  TGraphExportDialog dialog(model_->ExportProposal(TGraphFileKind::WMF), dialogparent());
   if (!rundialog(dialog, "Cancel")) return;
   const TGraphExport e = dialog.Result();
   run([this, &e] { model_->ExportGraph(e); });
@@ -242,8 +251,7 @@ void PlotFrameView::Export() {
 void PlotFrameView::Maximize() {
   if (!model_->Chart.HasGraph()) return;
   TGraphWindow window(model_->Chart, this);
-  window.View()->SetActions({[this] { Customize(); }, [this] { Export(); }, {},
-                             [this] { run([this] { model_->BtnOnePlotClick(TPlotButton::BtnPrintOne); }); }});
+  window.View()->SetActions(chartactions(false));
   maximized_ = window.View();
   rundialog(window, "Close");
   maximized_ = nullptr;

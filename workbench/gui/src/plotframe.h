@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "graphframe.h"
 #include "tarv/plots/plotframe.h"
 
 class QComboBox;
@@ -29,8 +30,6 @@ class QPushButton;
 class QSplitter;
 
 namespace tarv {
-
-class TGraphView;
 
 class PlotFrameView final : public QWidget, private TGraphOutput, private TPageTimer {
  public:
@@ -76,6 +75,10 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   void run(F&& event);
 
   bool rundialog(QDialog& Dialog, const char* Answer);
+  // Over the maximised graph while it is open.
+  QWidget* dialogparent();
+  // The pop-up menu's windows of the page's graph or of the maximised one.
+  TGraphView::TActions chartactions(bool WithMaximize);
 
   StatusSender send_;
   DialogRunner runner_;
