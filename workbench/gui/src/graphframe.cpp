@@ -392,14 +392,14 @@ QImage GraphImage(const TGraphDescription& Graph, int Width, int Height) {
 }
 
 bool SendGraphToBMPFile(const TGraphDescription& Graph, std::string_view FileName) {
-  const std::string name = ExportFileName(FileName);
-  if (name.empty()) return false;
+  if (!ExportNameFits(FileName)) return false;
   const QByteArray bytes = bmpbytes(Graph);
-  return !bytes.isEmpty() && basin::paths::replacefile(std::filesystem::path(name), bytes.toStdString());
+  return !bytes.isEmpty() && basin::paths::replacefile(std::filesystem::path(FileName), bytes.toStdString());
 }
 
 bool SendGraphToPDFFile(const TGraphDescription& Graph, std::string_view FileName) {
-  return writepdf(Graph, ExportFileName(FileName));
+  if (!ExportNameFits(FileName)) return false;
+  return writepdf(Graph, std::string(FileName));
 }
 
 bool CopyGraphToClipboard(const TGraphDescription& Graph, TGraphFileKind Kind) {

@@ -145,8 +145,8 @@ class TGraphView final : public QWidget {
 QImage GraphImage(const TGraphDescription& Graph, int Width, int Height);
 
 // Writes the graph as a BMP of BmpExportWidth x BmpExportHeight pixels to
-// ExportFileName(FileName), replacing an older file only by a whole new one.
-// False when it cannot be written.
+// FileName, replacing an older file only by a whole new one. False when it
+// cannot be written or the name does not fit (ExportNameFits).
 bool SendGraphToBMPFile(const TGraphDescription& Graph, std::string_view FileName);
 
 // Writes the graph as a one-page landscape PDF (letter) to FileName,

@@ -117,7 +117,8 @@ void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphL
 }
 
 // A step line: level from each point to the next one's x, then a riser to
-// the next point's level. A missing point breaks the line.
+// the next point's level. A missing value breaks the line after its
+// predecessor's level: a period with a value always shows its step.
 void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
   for (const auto& s : g.Series) {
     if (!drawnasits(s, TSeriesKind::StepLine) && presentation(s) != TPlotMethod::Step) continue;
@@ -129,12 +130,16 @@ void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
       run.clear();
     };
     for (std::size_t i = 0; i + 1 < n; ++i) {
-      if (!present(s.X[i]) || !present(s.Y[i]) || !present(s.X[i + 1]) || !present(s.Y[i + 1])) {
+      if (!present(s.X[i]) || !present(s.Y[i]) || !present(s.X[i + 1])) {
         flush();
         continue;
       }
       if (run.empty()) run.push_back({l.PX(s.X[i]), l.PY(s.Y[i])});
       run.push_back({l.PX(s.X[i + 1]), l.PY(s.Y[i])});
+      if (!present(s.Y[i + 1])) {
+        flush();
+        continue;
+      }
       run.push_back({l.PX(s.X[i + 1]), l.PY(s.Y[i + 1])});
     }
     flush();
@@ -422,14 +427,26 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
   if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(Axis.Min) || !std::isfinite(Axis.Max)) return out;
   const double count = std::floor((Axis.Max - Axis.Min) / step + 1e-6);
   if (!(count >= 0.0) || count > 200.0) return out;
-  const int d = std::max(decimals(step, 4), decimals(Axis.Min, 4));
-  for (int k = 0; k <= static_cast<int>(count); ++k) {
-    const double v = Axis.Min + k * step;
+  const int n = static_cast<int>(count);
+  // The decimals of the step, more only where two ticks would read alike;
+  // the ticks' own decimals (an axis that starts off the step's grid) are
+  // rounded away.
+  const auto format = [](double v, int d) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", d, v);
     std::string s = buf;
     if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    out.emplace_back(v, s);
+    return s;
+  };
+  for (int d = decimals(n == 0 ? Axis.Min : step, 4); d <= 6; ++d) {
+    out.clear();
+    for (int k = 0; k <= n; ++k) {
+      const double v = Axis.Min + k * step;
+      out.emplace_back(v, format(v, d));
+    }
+    bool apart = true;
+    for (std::size_t k = 1; k < out.size() && apart; ++k) apart = out[k].second != out[k - 1].second;
+    if (apart) break;
   }
   return out;
 }

@@ -108,7 +108,9 @@ TChartLine MyPlotLineTypeToAnnotationLineType(TMyPlotLineType T) {
   }
 }
 
-std::string ExportFileName(std::string_view FileName) { return std::string(FileName.substr(0, 255)); }
+bool ExportNameFits(std::string_view FileName) {
+  return !FileName.empty() && FileName.size() <= MaxExportNameLength;
+}
 
 float ChartDatum(std::string_view Bsn) {
   if (sametextnocase(Bsn, "SUP")) return 183.2f;
@@ -134,10 +136,12 @@ double YStepForRange(float Range) {
 
 void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax, double& YaxMin,
                                    double& YaxMax, double& YStep) {
-  const Group g = groupof(DataType);
+  Group g = groupof(DataType);
   // A plot without any value (the data range still at its crossed
   // sentinels) is drawn as a flat range at zero.
   if (!(YMin <= YMax) || !std::isfinite(YMin) || !std::isfinite(YMax)) YMin = YMax = 0.0;
+  // A quantity drawn from zero that still goes below it follows its sign.
+  if (g == Group::fromzero && YMin < 0) g = Group::signfollowing;
   const double R = std::fabs(YMax - YMin);
   YaxMin = YMin - 0.05 * R;
   YaxMax = YMax + 0.1 * R;
@@ -157,29 +161,40 @@ void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax,
 
   if (islevel(DataType)) {
     YStep = 0.1;
-    YaxMin = std::trunc(YMin * 10.0) * 0.1;
+    YaxMin = std::floor(YMin * 10.0) * 0.1;
     const double base = YaxMin;
     const double n = smallestI((YMax - base) / 0.1, [&](double i) { return base + 0.1 * i >= YMax; });
     YaxMax = YaxMin + 0.1 * (n + 1.0);
+    return;
   }
 
-  if (g == Group::fromzero) {
+  if (g == Group::unadjusted) {
+    // Limits left free (over-land air temperature, flows, supply): whole
+    // steps of a round size, so that every number on the axis is round.
+    if (YStep < 1.0) YStep = RoundStepUp(YStep);
+    YaxMin = std::floor(YaxMin / YStep + 1e-9) * YStep;
+    YaxMax = std::ceil(YaxMax / YStep - 1e-9) * YStep;
+  } else if (g == Group::fromzero) {
     const double i = smallestI(YMax / YStep, [&](double k) { return k * YStep >= YMax; });
     YaxMax = i * YStep;
-  } else if (g == Group::signfollowing) {
+  } else {
+    // Whole steps counted from the end that stays put (zero, or the margin
+    // beyond the data), as many as reach past the data's other end.
     if (YMin >= 0 && YMax >= 0) {
-      const double top = YaxMax;
+      const double top = YaxMax, bottom = YaxMin;
       const double i = smallestI((top - std::max(0.0, YMin)) / YStep, [&](double k) {
         return top - k * YStep <= 0 || top - k * YStep <= YMin;
       });
-      YaxMax = YaxMin + i * YStep;
+      const double span = smallestI((YMax - bottom) / YStep, [&](double k) { return bottom + k * YStep >= YMax; });
+      YaxMax = YaxMin + std::max(i, span) * YStep;
     }
     if (YMin <= 0 && YMax <= 0) {
-      const double bottom = YaxMin;
+      const double bottom = YaxMin, top = YaxMax;
       const double i = smallestI((std::min(0.0, YMax) - bottom) / YStep, [&](double k) {
         return bottom + k * YStep >= 0 || bottom + k * YStep >= YMax;
       });
-      YaxMin = YaxMax - i * YStep;
+      const double span = smallestI((top - YMin) / YStep, [&](double k) { return top - k * YStep <= YMin; });
+      YaxMin = YaxMax - std::max(i, span) * YStep;
     }
     if (YMin <= 0 && YMax >= 0) {
       const double top = YaxMax;
@@ -190,8 +205,17 @@ void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax,
       YaxMin = -j * YStep;
     }
   }
-  // A flat range of an unsnapped type still gets one step of height.
+  // A flat range still gets one step of height.
   if (!(YaxMax > YaxMin)) YaxMax = YaxMin + YStep;
+}
+
+double RoundStepUp(double Step) {
+  if (!(Step > 0.0) || !std::isfinite(Step)) return 1.0;
+  const double decade = std::pow(10.0, std::floor(std::log10(Step)));
+  for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+    if (Step <= m * decade * (1.0 + 1e-9)) return m * decade;
+  }
+  return 10.0 * decade;
 }
 
 // ---- The frame ---------------------------------------------------------------------------------
@@ -316,7 +340,19 @@ float TGFrame::rec(const std::array<TMyArrayOfSingle, TPlotData::NumSlots>& fam,
   return fam[static_cast<std::size_t>(DTNum)].Get(month0);
 }
 
-std::string TGFrame::header() const { return DataTypeStringHdr(DataType, BsnnmDir, readoption_); }
+bool TGFrame::incms() const {
+  return data_ != nullptr && data_->NBS_In_CMS && static_cast<int>(DataType) < static_cast<int>(TDataType::watertemp);
+}
+
+std::string TGFrame::header() const {
+  // The axis names the unit of what it draws: a table in cms gives the
+  // water balance in cms.
+  if (incms()) {
+    return DataTypeString(DataType, BsnnmDir, readoption_) + " (" +
+           UnitTypeAbbrev(TUnitType::CubicMetersPerSecond) + ")";
+  }
+  return DataTypeStringHdr(DataType, BsnnmDir, readoption_);
+}
 
 void TGFrame::MakePlot(const TPlotData& Data, TDataType DType, TDataInterval TimeInt, int DTypeNum,
                        std::string_view Lk3, int32_t SSeqHist, int32_t SSeqOtlk, int32_t ESeqOtlk) {
@@ -340,7 +376,9 @@ void TGFrame::BuildPlot() {
   Graph.BackColor = PI.ColorBG;
   const auto slot = static_cast<std::size_t>(DTNum);
 
-  DoRecordLines = TimeStep == TDataInterval::monthly;
+  // Record limits are monthly totals in millimetres: they have no place on
+  // an axis in cms.
+  DoRecordLines = TimeStep == TDataInterval::monthly && !incms();
   for (const auto* fam : {&data_->RecMax, &data_->RecMin, &data_->RecAvg}) {
     for (int m = 0; m < 12; ++m) {
       if (!((*fam)[slot].Get(m) >= -998.0f)) DoRecordLines = false;
@@ -566,6 +604,35 @@ void TGFrame::CalcLegendBoxSize() {
   LegBoxYSize = 0.07 * YR + NumOutlooksToDraw * 0.05 * YR + 0.15 * YR;
 }
 
+double TGFrame::LegendBoxScore(double XL, double YL) const {
+  const int NH = NumHistPoints;
+  const double XH = XL + LegBoxXSize, YH = YL + LegBoxYSize;
+  const auto inside = [&](double x, double y) { return XL <= x && x <= XH && YL <= y && y <= YH; };
+  int32_t hd = 0, m = 0, hy = 0;
+  SequenceDate(hd, m, hy, HistSSeq);
+  double score = 0;
+  for (int I = 0; I <= NH - 2; ++I) {
+    const double W = 1.0 + 2.0 * I / NH;
+    const double Y0 = hist(I), Y1 = hist(I + 1);
+    if (inside(I, Y0)) score += 2 * W;
+    if (inside(I + 1, Y0)) score += 2 * W;
+    if (XL <= I + 1 && I + 1 <= XH) {
+      if (Y0 < YL && Y1 > YH) score += 1.5 * W;
+      if (Y1 < YL && Y0 > YH) score += 1.5 * W;
+    }
+    if (TimeStep == TDataInterval::monthly && DoRecordLines && XL <= I + 0.2 && I + 0.2 <= XH) {
+      const int j = (m + I - 1) % 12;
+      const double Lo = rec(data_->RecMin, j), Hi = rec(data_->RecMax, j), Av = rec(data_->RecAvg, j);
+      for (double v : {Lo, Hi, Av}) {
+        if (YL <= v && v <= YH) score += 0.2 * W;
+      }
+      if (Lo < YL && Hi > YL) score += 0.2 * W;
+      if (Lo < YH && Hi > YH) score += 0.2 * W;
+    }
+  }
+  return score;
+}
+
 void TGFrame::FindOptimalLegendPosition2(double& XLeft, double& YTop) const {
   const int NH = NumHistPoints;
   const double HXMin = Graph.XAxis.Min, HXMax = NH;
@@ -578,39 +645,16 @@ void TGFrame::FindOptimalLegendPosition2(double& XLeft, double& YTop) const {
   if (NH < 1) return;
   const double XStepSize = (HXRange - LegBoxXSize) / NH;
   const double YStepSize = (HYRange - LegBoxYSize) / 12;
-  int32_t hd = 0, m = 0, hy = 0;
-  SequenceDate(hd, m, hy, HistSSeq);
   double best = 9.9e9;
   for (int IX = 0; IX < NH; ++IX) {
     for (int IY = 0; IY < 12; ++IY) {
       const double XL = XMinU + IX * XStepSize, YL = YMinU + IY * YStepSize;
-      const double XH = XL + LegBoxXSize, YH = YL + LegBoxYSize;
-      const auto inside = [&](double x, double y) { return XL <= x && x <= XH && YL <= y && y <= YH; };
-      double score = 0;
-      for (int I = 0; I <= NH - 2; ++I) {
-        const double W = 1.0 + 2.0 * I / NH;
-        const double Y0 = hist(I), Y1 = hist(I + 1);
-        if (inside(I, Y0)) score += 2 * W;
-        if (inside(I + 1, Y0)) score += 2 * W;
-        if (XL <= I + 1 && I + 1 <= XH) {
-          if (Y0 < YL && Y1 > YH) score += 1.5 * W;
-          if (Y1 < YL && Y0 > YH) score += 1.5 * W;
-        }
-        if (TimeStep == TDataInterval::monthly && DoRecordLines && XL <= I + 0.2 && I + 0.2 <= XH) {
-          const int j = (m + I - 1) % 12;
-          const double Lo = rec(data_->RecMin, j), Hi = rec(data_->RecMax, j), Av = rec(data_->RecAvg, j);
-          for (double v : {Lo, Hi, Av}) {
-            if (YL <= v && v <= YH) score += 0.2 * W;
-          }
-          if (Lo < YL && Hi > YL) score += 0.2 * W;
-          if (Lo < YH && Hi > YH) score += 0.2 * W;
-        }
-      }
-      score = score * 1.2 * (IX + 1);
+      // Further right costs more: the legend prefers the left.
+      const double score = LegendBoxScore(XL, YL) * 1.2 * (IX + 1);
       if (score < best) {
         best = score;
         XLeft = XL;
-        YTop = YH;
+        YTop = YL + LegBoxYSize;
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basin/calendar.h"
+#include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/status.h"
@@ -383,6 +384,8 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   const std::string how = HowToAccumulate(DT);
   double sum = 0.0;
   int32_t valid = 0, k = 0;
+  // Each period's sum and count of valid days, for a table in cms.
+  std::vector<std::pair<double, int32_t>> periods;
   for (int32_t i = 0; i < ndays; ++i) {
     const int32_t day = first + i;
     const float v = work[static_cast<std::size_t>(i)];
@@ -414,6 +417,7 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
       }
     }
     HData[slot].Put(k++, value);
+    periods.emplace_back(sum, valid);
     sum = 0.0;
     valid = 0;
   }
@@ -464,6 +468,24 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   const auto paren = l5.rfind('(');
   NBS_In_CMS = paren != std::string::npos &&
                detail::sametextnocase(pp::trim(std::string_view(l5).substr(paren)), "(cms)");
+  // A table in cms holds each period's mean flow over the lake's area: the
+  // water-balance history (centimetres a day) goes the same way, so that
+  // one axis holds both.
+  if (NBS_In_CMS && static_cast<int>(DT) < static_cast<int>(TDataType::watertemp)) {
+    float area = 0.0f;
+    for (std::size_t n = 1; n < ::fcstutil::lakename3.size(); ++n) {
+      if (detail::sametextnocase(::fcstutil::lakename3[n], Bsn)) {
+        area = ::fcstutil::digitlakearea[n];
+        break;
+      }
+    }
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+      const auto [total, days] = periods[p];
+      const bool known = days > 0 && area > 0.0f;
+      HData[slot].Put(static_cast<int32_t>(p),
+                      known ? static_cast<float>(area * (total / days / 100.0) / 86400.0) : HistNoValue);
+    }
+  }
 
   const int P = GetOtlkProbCountFromFile(FileName, Quiet);
   if (P < 0) return false;

@@ -261,7 +261,9 @@ bool TPltFrame::sendgraph(TPlotButton Button) {
 
 bool TPltFrame::writefile(TGraphFileKind Kind, const std::string& F) {
   const std::string kind(GraphFileKindName(Kind));
-  if (output_.WriteGraphFile(Chart.Shown(), Kind, F)) {
+  if (!ExportNameFits(F)) {
+    send(std::string(ExportNameTooLong) + F);
+  } else if (output_.WriteGraphFile(Chart.Shown(), Kind, F)) {
     send(kind + " format file created: " + F);
     return true;
   }

@@ -394,7 +394,9 @@ bool ReadZSEV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t E
       case TDataType::longwave: out = v[9]; break;
       case TDataType::latent: out = v[10]; break;
       case TDataType::sensible: out = v[11]; break;
-      case TDataType::surfaceflux: out = v[7] + v[8] + v[9] + v[10] - v[11]; break;
+      // The net surface flux as the outlook tables define it: the sum of
+      // values 7 to 12.
+      case TDataType::surfaceflux: out = v[7] + v[8] + v[9] + v[10] + v[11] + v[12]; break;
       // Ice temperature only on days with some ice cover (value 14 is the
       // covered fraction).
       case TDataType::icetemp: out = v[13] > -9998.0f && v[14] > 0.0f ? v[13] : HistMissing; break;

@@ -227,9 +227,26 @@ void TWmfCanvas::Unclip() {
   std::string p;
   i16(p, -1);
   record(wmf::RestoreDC, p);
-  // The objects selected at the save are selected again; none was deleted.
+  // The restore brings back what was selected at the save; what was chosen
+  // inside the clip stays chosen, as on every other canvas.
+  const State inside = cur_;
   cur_ = saved_.back();
   saved_.pop_back();
+  if (inside.Pen >= 0) select(cur_.Pen, inside.Pen);
+  if (inside.Brush >= 0) select(cur_.Brush, inside.Brush);
+  if (inside.Font >= 0) select(cur_.Font, inside.Font);
+  if (inside.TextColor >= 0 && inside.TextColor != cur_.TextColor) {
+    std::string c;
+    colour(c, static_cast<TColor>(inside.TextColor));
+    record(wmf::SetTextColor, c);
+    cur_.TextColor = inside.TextColor;
+  }
+  if (inside.Align >= 0 && inside.Align != cur_.Align) {
+    std::string a;
+    u16(a, static_cast<std::uint16_t>(inside.Align));
+    record(wmf::SetTextAlign, a);
+    cur_.Align = inside.Align;
+  }
 }
 
 std::string TWmfCanvas::Bytes() const {
@@ -275,9 +292,8 @@ std::string GraphToWmf(const TGraphDescription& Graph) {
 }
 
 bool SendGraphToWMFFile(const TGraphDescription& Graph, std::string_view FileName) {
-  const std::string name = ExportFileName(FileName);
-  if (name.empty()) return false;
-  return basin::paths::replacefile(std::filesystem::path(name), GraphToWmf(Graph));
+  if (!ExportNameFits(FileName)) return false;
+  return basin::paths::replacefile(std::filesystem::path(FileName), GraphToWmf(Graph));
 }
 
 }  // namespace tarv

@@ -56,9 +56,10 @@ bool TAutoRun::AllFinished() const {
 TAutoRun::TickResult TAutoRun::Tick() {
   pages_.ProcessMessages();
   if (!AllFinished()) return TickResult::waiting;
-  if (!pages_.StationDataSucceeded() || !pages_.ForecastSucceeded() || !pages_.PlotsSucceeded()) {
-    OkToContinue_ = false;
-  }
+  if (!pages_.StationDataSucceeded() || !pages_.ForecastSucceeded()) OkToContinue_ = false;
+  // Each lake's graphs stand on their own: a failed plot pass fails the
+  // step but lets the passes of the other lakes run.
+  if (!pages_.PlotsSucceeded()) StepFailed_ = true;
   if (AutoStn_) {
     AutoStn_ = false;
     g_.FinishedProcessingStn = false;
@@ -93,6 +94,13 @@ TAutoRun::TickResult TAutoRun::Tick() {
     }
     g_.FinishedProcessingPlot = false;
     if (OkToContinue_) {
+      // A plot page made for this pass loads this pass's lake, not the
+      // configured one, whose failure would otherwise stop every pass.
+      for (std::size_t n = 1; n < LakeCode.size(); ++n) {
+        if (detail::sametextnocase(LakeCode[n], LakePlottingNow_)) {
+          g_.GlobalCfgInfo.PlotInfo.LakeName = std::string(LakeName10[n]);
+        }
+      }
       if (!pages_.StartPlots(LakePlottingNow_)) {
         // No plot page: this pass counts as finished and the chain goes on,
         // but the plots asked for were not made.

@@ -130,10 +130,11 @@ TEST(GraphCanvas, StepLineLevelsThenRisersAndBreaksAtNulls) {
   for (const Op& o : r.ops) {
     if (o.kind == Op::kline && o.pen.Color == 0x0000FF) lines.push_back(&o);
   }
-  // Points 0-1 make one step; point 2 is missing; points 3-4 another step.
+  // Points 0-1 make one step, and point 1, the last before the missing
+  // point 2, keeps its own level up to x 2; points 3-4 another step.
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]->points,
-            (std::vector<TCanvasPoint>{{l.PX(0), l.PY(10)}, {l.PX(1), l.PY(10)}, {l.PX(1), l.PY(20)}}));
+  EXPECT_EQ(lines[0]->points, (std::vector<TCanvasPoint>{
+                                  {l.PX(0), l.PY(10)}, {l.PX(1), l.PY(10)}, {l.PX(1), l.PY(20)}, {l.PX(2), l.PY(20)}}));
   EXPECT_EQ(lines[1]->points,
             (std::vector<TCanvasPoint>{{l.PX(3), l.PY(40)}, {l.PX(4), l.PY(40)}, {l.PX(4), l.PY(50)}}));
   EXPECT_TRUE(lines[0]->clipped);
@@ -469,6 +470,11 @@ TEST(GraphCanvas, YAxisNumbersFollowTheStep) {
       {{-50, 75, 25, "", true}, {"-50", "-25", "0", "25", "50", "75"}},
       {{-0.2, 0.2, 0.1, "", true}, {"-0.2", "-0.1", "0.0", "0.1", "0.2"}},
       {{0, 1, 0, "", true}, {}},
+      // The fewest decimals that tell the ticks apart, never "-0".
+      {{-17.719, 22.281, 10, "", true}, {"-18", "-8", "2", "12", "22"}},
+      {{-0.3, 0.1, 0.1, "", true}, {"-0.3", "-0.2", "-0.1", "0.0", "0.1"}},
+      {{0, 0.1, 0.025, "", true}, {"0.000", "0.025", "0.050", "0.075", "0.100"}},
+      {{-120.35, 4.65, 25, "", true}, {"-120", "-95", "-70", "-45", "-20", "5"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> got;

@@ -214,7 +214,10 @@ TEST(GraphFrame, AxisLimitsOfEachGroup) {
       {TDataType::nbs, -104.5, -5.275, 4.6475 - 125, 4.6475, 25},
       // Across zero: whole steps on both sides.
       {TDataType::surfaceflux, -40, 60, -50, 75, 25},
-      {TDataType::landairtemp, -10, 30, -12, 34, 10},
+      // Limits left free: whole steps (margins -12 and 34, step 10).
+      {TDataType::landairtemp, -10, 30, -20, 40, 10},
+      {TDataType::outflow, 5990, 6420, 5900, 6500, 100},  // range 494.5: step 100
+      {TDataType::inflow, 0.8, 1.3, 0.6, 1.4, 0.2},        // range 0.575: step 0.115 rounded up
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
@@ -224,6 +227,55 @@ TEST(GraphFrame, AxisLimitsOfEachGroup) {
     EXPECT_NEAR(hi, c.axmax, 1e-9);
     EXPECT_NEAR(step, c.step, 1e-6);
   }
+}
+
+// Data below zero, far above zero and across it, for each kind of limits:
+// the axis spans the data (here with margins), on whole steps.
+TEST(GraphFrame, AxisSpansTheDataOfEverySignForEveryKindOfLimits) {
+  struct Case {
+    TDataType type;
+    double ymin, ymax;
+    double axmin, axmax, step;
+  };
+  const std::vector<Case> cases{
+      // Net long wave: margin -66.85, step 13.37 rounded to 15; five steps
+      // down from zero reach past -65.
+      {TDataType::longwave, -65, -28, -75, 0, 15},
+      // Far from zero: the axis from zero, step 42 rounded to 50, four steps
+      // up to 200.
+      {TDataType::shortwave, 100, 200, 0, 200, 50},
+      {TDataType::longwave, -40, 60, -50, 75, 25},
+      {TDataType::runoff_lake, 100, 200, 0, 200, 50},
+      // Drawn from zero, but below it: as a sign-following type.
+      {TDataType::groundwater, -65, -28, -75, 0, 15},
+      {TDataType::groundwater, -40, 60, -50, 75, 25},
+      // Free limits: margins -66.85 and -24.3, step 10; 95 and 210, step 25.
+      {TDataType::landairtemp, -65, -28, -70, -20, 10},
+      {TDataType::totalsupply, 100, 200, 75, 225, 25},
+      {TDataType::landairtemp, -40, 60, -50, 75, 25},
+      // Levels: one tenth of a metre below the data, one step above.
+      {TDataType::meanlevel, 174.23, 174.71, 174.2, 174.9, 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + ": " + std::to_string(c.ymin) + ".." +
+                 std::to_string(c.ymax));
+    double lo = 0, hi = 0, step = 0;
+    tarv::ComputeYAxisLimitsAndStepSize(c.type, c.ymin, c.ymax, lo, hi, step);
+    EXPECT_NEAR(lo, c.axmin, 1e-9);
+    EXPECT_NEAR(hi, c.axmax, 1e-9);
+    EXPECT_NEAR(step, c.step, 1e-9);
+    EXPECT_LE(lo, c.ymin);
+    EXPECT_GE(hi, c.ymax);
+  }
+  // In a whole graph: the net long wave's history and bands lie inside.
+  Slot s(0, {-28.0f, -40.0f, -55.0f, -65.0f, -50.0f, -35.0f}, 3, -60.0f);
+  tarv::TGFrame g = frame();
+  g.MakePlot(s.data, TDataType::longwave, TDataInterval::monthly, 0, "ERI", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(30, 9, 2015));
+  // Data -65 .. -28, margins -66.9 and -26.15: from 0 down by 15 to -75.
+  EXPECT_DOUBLE_EQ(g.Graph.YAxis.Max, 0.0);
+  EXPECT_DOUBLE_EQ(g.Graph.YAxis.Min, -75.0);
+  EXPECT_DOUBLE_EQ(g.Graph.YAxis.Step, 15.0);
 }
 
 TEST(GraphFrame, AxisSearchEndsForFlatMissingAndZeroRanges) {
@@ -280,6 +332,19 @@ TEST(GraphFrame, TitlesNameMichiganHuronForItsLevelsAndFlows) {
              seq(30, 9, 2015));
   EXPECT_EQ(g.Graph.MainTitle, "Lake Michigan Overlake Runoff (cm)");
   EXPECT_EQ(g.Graph.SubTitle, "Forecast Start Date: July 1, 2015");
+  // The flows and the supply of the lakes of Michigan-Huron too.
+  const std::vector<std::pair<TDataType, std::string>> flows{
+      {TDataType::inflow, "Inflow (cms)"}, {TDataType::outflow, "Outflow (cms)"},
+      {TDataType::totalsupply, "Total Basin Supply (cms)"}, {TDataType::eomlevel, "End-of-month Lake Level (meters, IGLD85)"}};
+  for (const char* lake : {"MIC", "hur", "GEO"}) {
+    for (const auto& [t, hdr] : flows) {
+      g.MakePlot(s.data, t, TDataInterval::monthly, 0, lake, seq(1, 1, 2015), seq(1, 7, 2015), seq(30, 9, 2015));
+      EXPECT_EQ(g.Graph.MainTitle, "Lake Michigan-Huron " + hdr) << lake;
+    }
+  }
+  g.MakePlot(s.data, TDataType::outflow, TDataInterval::monthly, 0, "ERI", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(30, 9, 2015));
+  EXPECT_EQ(g.Graph.MainTitle, "Lake Erie Outflow (cms)");
 }
 
 // ---- Records ----------------------------------------------------------------------------------------
@@ -450,6 +515,159 @@ TEST(GraphFrame, LegendAvoidsTheHistoryCurve) {
   EXPECT_DOUBLE_EQ(left, g.Graph.XAxis.Min + 0.03 * 12.0);
 }
 
+// History from November 2014 (four months), outlook March to May 2015, with
+// record limits of November and December that differ from the other months'
+// (all of them above the boxes below: 95, 99, 97).
+struct ScoreSlot : Slot {
+  ScoreSlot(std::vector<float> hist, std::array<float, 3> nov, std::array<float, 3> dec)
+      : Slot(0, std::move(hist), 3, 10.0f, true, 99.0f, 95.0f) {
+    data.RecAvg[0].Fill(97.0f);
+    for (const auto& [month, v] : {std::pair{10, nov}, std::pair{11, dec}}) {
+      data.RecMin[0].Put(month, v[0]);
+      data.RecMax[0].Put(month, v[1]);
+      data.RecAvg[0].Put(month, v[2]);
+    }
+  }
+  tarv::TGFrame plot() {
+    tarv::TGFrame g = frame();
+    g.MakePlot(data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 11, 2014), seq(1, 3, 2015),
+               seq(31, 5, 2015));
+    return g;
+  }
+};
+
+// Every term of the score of a legend box, worked by hand for a box of 2 x
+// 30 over the history 10, 50, 20, 80 (weights 1, 1.5 and 2 for periods 0, 1
+// and 2) with December's records 0 .. 40, mean 20.
+TEST(GraphFrame, LegendScoreOfStepsRisersRecordsAndRecency) {
+  ScoreSlot s({10.0f, 50.0f, 20.0f, 80.0f}, {95.0f, 99.0f, 97.0f}, {0.0f, 40.0f, 20.0f});
+  tarv::TGFrame g = s.plot();
+  ASSERT_TRUE(g.DoRecordLines);
+  ASSERT_EQ(g.NumHistPoints, 4);
+  g.LegBoxXSize = 2;
+  g.LegBoxYSize = 30;
+  // x 0.12 .. 2.12, y 2.7 .. 32.7: the step end (1, 10) 2 x 1; December's
+  // records at x 1.2: the mean inside and the span across both edges,
+  // 3 x 0.2 x 1.5; the step start (2, 20) 2 x 2.
+  EXPECT_NEAR(g.LegendBoxScore(0.12, 2.7), 2.0 + 0.9 + 4.0, 1e-9);
+  // x 1.12 .. 3.12, y 22.7 .. 52.7: the step end (2, 50) 2 x 1.5;
+  // December's maximum inside and its span across the bottom, 2 x 0.2 x
+  // 1.5; the riser at x 3 from 20 to 80 across the box, 1.5 x 2.
+  EXPECT_NEAR(g.LegendBoxScore(1.12, 22.7), 3.0 + 0.6 + 3.0, 1e-9);
+}
+
+// The preference for the left: of raw scores 1.9 (a riser, November's span)
+// and 1.5 (the same riser) the left one wins, 1.9 x 1.2 against 1.5 x 2.4.
+TEST(GraphFrame, LegendPrefersTheLeft) {
+  ScoreSlot s({-5.0f, 95.0f, -5.0f, 95.0f}, {-5.0f, 95.0f, 95.0f}, {95.0f, 99.0f, 97.0f});
+  tarv::TGFrame g = s.plot();
+  ASSERT_TRUE(g.DoRecordLines);
+  g.Graph.XAxis.Min = 0;
+  g.Graph.YAxis.Min = 0;
+  g.Graph.YAxis.Max = 100;
+  g.LegBoxXSize = 0.9;
+  g.LegBoxYSize = 30;
+  // Candidates x 0.12 + 0.775 IX, y 2.7 + 5 IY; every box of a column
+  // scores alike (1.9, 1.5, 2.25, 3).
+  EXPECT_NEAR(g.LegendBoxScore(0.12, 2.7), 1.9, 1e-9);
+  EXPECT_NEAR(g.LegendBoxScore(0.895, 2.7), 1.5, 1e-9);
+  double left = 0, top = 0;
+  g.FindOptimalLegendPosition2(left, top);
+  EXPECT_NEAR(left, 0.12, 1e-9);
+  EXPECT_NEAR(top, 32.7, 1e-9);
+}
+
+TEST(GraphFrame, RecordLinesInTheirCalendarMonths) {
+  Slot s(0, std::vector<float>(4, 5.0f), 3, 4.0f, true, 0.0f, 0.0f);
+  for (int m = 0; m < 12; ++m) {
+    s.data.RecMax[0].Put(m, 100.0f + static_cast<float>(m));
+    s.data.RecMin[0].Put(m, -100.0f - static_cast<float>(m));
+    s.data.RecAvg[0].Put(m, static_cast<float>(m));
+  }
+  tarv::TGFrame g = frame();
+  // November 2014 to May 2015.
+  g.MakePlot(s.data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 11, 2014), seq(1, 3, 2015),
+             seq(31, 5, 2015));
+  ASSERT_EQ(g.Graph.Series.size(), 11u);
+  const std::vector<int> months{10, 11, 0, 1, 2, 3, 4};  // November .. May
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    EXPECT_DOUBLE_EQ(g.Graph.Series[8].Y[i], 100.0 + months[i]) << i;
+    EXPECT_DOUBLE_EQ(g.Graph.Series[9].Y[i], -100.0 - months[i]) << i;
+    EXPECT_DOUBLE_EQ(g.Graph.Series[10].Y[i], months[i]) << i;
+  }
+}
+
+// The three outlook bands: the outer ones in ColorOtlk 1, the middle one in
+// ColorOtlk 2, in the series and in the legend's bars, which stand from a
+// fifth of the box's height over 0.65 of it.
+TEST(GraphFrame, BandsAndLegendBarsInTheirOwnColours) {
+  Slot s(0, std::vector<float>(6, 5.0f), 3, 4.0f);
+  tarv::TGFrame g = frame();
+  g.PI.ColorOtlk[1] = 0x111111;
+  g.PI.ColorOtlk[2] = 0x222222;
+  g.MakePlot(s.data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(30, 9, 2015));
+  const std::vector<tarv::TColor> want{0x111111, 0x111111, 0x222222, 0x222222, 0x111111, 0x111111};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(g.Graph.Series[k + 2].Color, want[k]) << k + 2;
+  // The legend's filled rectangles after its box: the three bars.
+  std::vector<const tarv::TGraphAnnotation*> filled;
+  for (const auto& a : g.Graph.Annotations) {
+    if (a.Kind == TAnnotationKind::RectFilled) filled.push_back(&a);
+  }
+  ASSERT_EQ(filled.size(), 4u);
+  double left = 0, top = 0;
+  g.FindOptimalLegendPosition2(left, top);
+  const double H = g.LegBoxYSize, W = g.LegBoxXSize, E = 0.65 * H / 3;
+  const double base = top - H + 0.2 * H;
+  const std::vector<tarv::TColor> bars{0x111111, 0x222222, 0x111111};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(filled[i + 1]->Color, bars[i]) << i;
+    EXPECT_NEAR(filled[i + 1]->X, left + 0.05 * W, 1e-9);
+    EXPECT_NEAR(filled[i + 1]->Y, base + static_cast<double>(i + 1) * E, 1e-9);  // the bar's top
+  }
+  // The bottom corner of the lowest bar, the entry before its fill.
+  const tarv::TGraphAnnotation* corner = filled[1] - 1;
+  EXPECT_EQ(corner->Kind, TAnnotationKind::RectBottomRight);
+  EXPECT_NEAR(corner->Y, base, 1e-9);
+}
+
+// Tick marks reach 2 % of the y range up from the bottom; the last month
+// label stands at 0.2 of its period.
+TEST(GraphFrame, TickHeightAndTheLastMonthLabel) {
+  Slot s(0, std::vector<float>(6, 5.0f), 4, 4.0f);
+  tarv::TGFrame g = frame();
+  // January to June 2015, outlook July to October: the last period, October,
+  // carries a label.
+  g.MakePlot(s.data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(31, 10, 2015));
+  const auto& y = g.Graph.YAxis;
+  const auto& a = g.Graph.Annotations;
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_EQ(a[1].Kind, TAnnotationKind::PolyEnd);
+  EXPECT_DOUBLE_EQ(a[0].Y, y.Min);
+  EXPECT_NEAR(a[1].Y - a[0].Y, 0.02 * (y.Max - y.Min), 1e-9);
+  ASSERT_FALSE(g.Graph.VertAnnotations.empty());
+  EXPECT_EQ(g.Graph.VertAnnotations.back().Text, "|hOct");
+  EXPECT_DOUBLE_EQ(g.Graph.VertAnnotations.back().X, 9.2);
+}
+
+// A table in cms: the axis names cms, and the record limits (millimetres)
+// are not drawn.
+TEST(GraphFrame, WaterBalanceOfATableInCms) {
+  Slot s(0, std::vector<float>(6, 5.0f), 3, 4.0f, true, 20.0f, 1.0f);
+  s.data.NBS_In_CMS = true;
+  tarv::TGFrame g = frame();
+  g.MakePlot(s.data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(30, 9, 2015));
+  EXPECT_EQ(g.Graph.YAxis.Title, "Overlake Runoff (cms)");
+  EXPECT_EQ(g.Graph.MainTitle, "Lake Superior Overlake Runoff (cms)");
+  EXPECT_FALSE(g.DoRecordLines);
+  g.MakePlot(s.data, TDataType::watertemp, TDataInterval::monthly, 0, "SUP", seq(1, 1, 2015), seq(1, 7, 2015),
+             seq(30, 9, 2015));
+  EXPECT_EQ(g.Graph.YAxis.Title, "Water Surface Temperature (C)");
+  EXPECT_TRUE(g.DoRecordLines);
+}
+
 // ---- Primitives, styles and export ----------------------------------------------------------------
 
 TEST(GraphFrame, NullValuesAreSkippedByLinesAndRectangles) {
@@ -502,10 +720,10 @@ TEST(GraphFrame, LineStylesAndTheirFallbacks) {
   EXPECT_EQ(g.Graph.BackColor, 0xFFFFFF);
 }
 
-TEST(GraphFrame, ExportNamesAreCutAt255Characters) {
-  const std::string longname = "/tmp/" + std::string(300, 'x') + ".BMP";
-  EXPECT_EQ(tarv::ExportFileName(longname), longname.substr(0, 255));
-  EXPECT_EQ(tarv::ExportFileName("SUP_RUNLK.WMF"), "SUP_RUNLK.WMF");
+TEST(GraphFrame, ExportNamesFitIn255Characters) {
+  EXPECT_TRUE(tarv::ExportNameFits("/tmp/" + std::string(246, 'x') + ".BMP"));
+  EXPECT_FALSE(tarv::ExportNameFits("/tmp/" + std::string(247, 'x') + ".BMP"));
+  EXPECT_FALSE(tarv::ExportNameFits(""));
 }
 
 }  // namespace

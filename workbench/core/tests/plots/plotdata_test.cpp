@@ -128,7 +128,8 @@ TEST(PlotData, TablesOfEveryIntervalPlainAndCms) {
       const std::vector<std::pair<TDataType, std::string>> types{
           {TDataType::runoff_lake, "Basin Runoff to Lake "},
           {TDataType::landairtemp, "Over-Land Air Temperature "},
-          {TDataType::evaporation, "Lake Evaporation "}};
+          {TDataType::evaporation, "Lake Evaporation "},
+          {TDataType::watertemp, "Lake Surface Temperature "}};
       for (int slot = 0; slot < static_cast<int>(types.size()); ++slot) {
         const auto& [dt, key] = types[static_cast<std::size_t>(slot)];
         const Loaded r = load(pd, lake, dt, in.di, slot, 3);
@@ -143,7 +144,9 @@ TEST(PlotData, TablesOfEveryIntervalPlainAndCms) {
         ASSERT_EQ(rows.size(), static_cast<std::size_t>(r.notlk));
         const auto& od = pd.OData[static_cast<std::size_t>(slot)];
         ASSERT_EQ(od.GetCols(), r.notlk);
-        const float scale = dt == TDataType::landairtemp || cms ? 1.0f : 0.1f;
+        // Millimetres to centimetres for the water balance only.
+        const bool waterbalance = dt == TDataType::runoff_lake || dt == TDataType::evaporation;
+        const float scale = waterbalance && !cms ? 0.1f : 1.0f;
         for (int32_t p = 0; p < r.notlk; p += std::max(1, r.notlk / 7)) {
           const auto q = quantiles(rows[static_cast<std::size_t>(p)], in.label);
           ASSERT_EQ(q.size(), 9u);
@@ -159,6 +162,35 @@ TEST(PlotData, TablesOfEveryIntervalPlainAndCms) {
       EXPECT_EQ(sink.logged(), Lines{});
     }
   }
+}
+
+// A table in cms: the water-balance history (monthly totals in cm) becomes
+// each month's mean flow over the lake, as the table's outlook is.
+TEST(PlotData, HistoryOfATableInCmsIsInCms) {
+  SandorLake lake(lakespec({15, 3, 2015}, 12));
+  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+  tarv::TPlotData plain;
+  ASSERT_TRUE(load(plain, lake, TDataType::runoff_lake, TDataInterval::monthly, 0, 3).ok);
+  ASSERT_TRUE(lake.sandor({"month", "cms", "quiet"}));
+  tarv::TPlotData cms;
+  ASSERT_TRUE(load(cms, lake, TDataType::runoff_lake, TDataInterval::monthly, 0, 3).ok);
+  ASSERT_TRUE(cms.NBS_In_CMS);
+  // December, January and February; Lake St. Clair's area 1.109e9 m2.
+  const std::vector<double> days{31, 31, 28};
+  for (int32_t p = 0; p < 3; ++p) {
+    const double cm = plain.HData[0].Get(p);
+    ASSERT_GT(cm, -998.99);
+    EXPECT_NEAR(cms.HData[0].Get(p), 1.109e9 * (cm / 100.0 / days[static_cast<std::size_t>(p)]) / 86400.0,
+                1e-3)
+        << p;
+  }
+  // Temperatures stay as they are.
+  tarv::TPlotData temp;
+  ASSERT_TRUE(load(temp, lake, TDataType::landairtemp, TDataInterval::monthly, 0, 3).ok);
+  tarv::TPlotData plaintemp;
+  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+  ASSERT_TRUE(load(plaintemp, lake, TDataType::landairtemp, TDataInterval::monthly, 0, 3).ok);
+  for (int32_t p = 0; p < 3; ++p) EXPECT_FLOAT_EQ(temp.HData[0].Get(p), plaintemp.HData[0].Get(p));
 }
 
 TEST(PlotData, HistoryPeriodsOfAStartOnTheFifteenthAndOnTheFirst) {
@@ -203,6 +235,13 @@ TEST(PlotData, WeeklyOutlookOfFewerThanSevenDaysAndOfTwentyDays) {
   EXPECT_EQ(r.notlk, 2);
   EXPECT_EQ(r.otlkend, FS + 13);
   EXPECT_EQ(pd.OData[0].GetCols(), 2);
+
+  // 28 days: four whole weeks.
+  lake.bsnnmdate(bh::fcstend, FS + 27);
+  r = load(pd, lake, TDataType::runoff_lake, TDataInterval::weekly, 0, 2);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.notlk, 4);
+  EXPECT_EQ(r.otlkend, FS + 27);
 }
 
 TEST(PlotData, OutlookEndMustCloseAMonthOrQuarterMonth) {
@@ -274,6 +313,45 @@ TEST(PlotData, HistoryPeriodTotalsMeansAndEnds) {
   const Loaded r = load(pd, lake, TDataType::snowpack, TDataInterval::monthly, 4, 3);
   ASSERT_TRUE(r.ok);
   for (int32_t m = 0; m < 3; ++m) EXPECT_EQ(pd.HData[4].Get(m), -99999.0f);
+}
+
+// Weekly periods end on every seventh day from the first; quarter-months on
+// their last days (7, 14, 21, 28 in February 2015, 8 in March).
+TEST(PlotData, WeeklyAndQuarterMonthlyHistoryPeriodEnds) {
+  SandorLake lake(lakespec({15, 3, 2015}, 2));
+  ASSERT_TRUE(lake.sandor({"week", "quiet"}));
+  ASSERT_TRUE(lake.sandor({"qtrmonth", "quiet"}));
+  // Runoff of as many cm as the day of the month, from 1 January to 14
+  // March 2015; land and lake of the same area.
+  const int32_t jan1 = seq(1, 1, 2015);
+  ts::writeintfile(lake.file("STCALL.SUM"), basin::datafiles::Kind::sum, jan1,
+                   ts::rawseries(seq(14, 3, 2015) - jan1 + 1, 6, [&](int32_t d, int c) {
+                     return c == 0 ? basin::calendar::dateof(jan1 + d).value().day * 100 : 0;
+                   }));
+  std::vector<float> areas(static_cast<std::size_t>(tarv::LkSubbasins[5]), 1.0e6f);
+  areas.push_back(1.0e6f * static_cast<float>(areas.size()));
+  ts::writeareafile(lake.file("AREA.STC"), areas);
+  struct Case {
+    TDataInterval di;
+    int32_t histstart;
+    std::vector<float> totals;
+  };
+  const std::vector<Case> cases{
+      // 22 February to 14 March: weeks ending 28 February, 7 and 14 March
+      // (22 + ... + 28, 1 + ... + 7, 8 + ... + 14).
+      {TDataInterval::weekly, seq(22, 2, 2015), {175, 28, 77}},
+      // 15 February to 8 March: 15-21, 22-28 February, 1-8 March.
+      {TDataInterval::qtrmonthly, seq(15, 2, 2015), {126, 175, 36}},
+  };
+  tarv::TPlotData pd;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.di));
+    const Loaded r = load(pd, lake, TDataType::runoff_lake, c.di, 0, 3);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.histstart, c.histstart);
+    ASSERT_EQ(r.nhist, 3);
+    for (int32_t p = 0; p < 3; ++p) EXPECT_FLOAT_EQ(pd.HData[0].Get(p), c.totals[static_cast<std::size_t>(p)]) << p;
+  }
 }
 
 // ---- Keys and level-mode tables -------------------------------------------------------------
@@ -367,6 +445,8 @@ TEST(PlotData, FailuresOfTheOutlookPart) {
       {"missing table", [&] { fs::remove(table); }, false, {"Error opening file " + table + "!"}},
       {"missing table, quiet", [&] { fs::remove(table); }, true, {}},
       {"other start", [&] { lake.bsnnmdate(bh::fcststart, seq(16, 3, 2015)); }, false,
+       {"Error!  Starting date in " + table, "      is inconsistent with forecast start date!"}},
+      {"table starts after the forecast", [&] { lake.bsnnmdate(bh::fcststart, seq(14, 3, 2015)); }, false,
        {"Error!  Starting date in " + table, "      is inconsistent with forecast start date!"}},
       {"other lake", [&] { ASSERT_TRUE(bh::patchrecord(lake.file("BSNNM"), bh::lakename, "SUP")); }, false,
        {"Error!  Lake mismatch in GetOutlookData()!"}},

@@ -353,6 +353,31 @@ TEST(PlotFrame, FailedOutputsAreReportedAndTheRunGoesOnExceptThePrinter) {
   EXPECT_FALSE(page.RunActive());
 }
 
+// A graph file whose name does not fit is refused with a message, never
+// written under a shortened name.
+TEST(PlotFrame, GraphFileNamesThatDoNotFitAreRefused) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  ts::TempDir t(false);
+  // The lake directory reached through a long path: its 247 characters and
+  // the graph's name "STC_XXXXX.WMF" go past 255.
+  const fs::path deep = t.path() / std::string(200, 'd');
+  fs::create_directories(deep);
+  const fs::path link = deep / std::string(245 - deep.string().size(), 'l');
+  fs::create_directory_symlink(stc.dir(), link);
+  Page p;
+  p.dir("STC", link.string() + "/");
+  auto& page = p.make();
+  ASSERT_TRUE(page.GoodToGo);
+  const std::string F = page.PlotFileName(".WMF");
+  ASSERT_EQ(F.size(), 247u + 13u);
+  p.sent.clear();  // the history readers' own refusals of the long path
+  page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
+  EXPECT_EQ(p.logged(), (Lines{"File name longer than 255 characters: " + F, "Error creating WMF format file: " + F}));
+  EXPECT_TRUE(p.output.calls.empty());
+  EXPECT_FALSE(page.PlotsSuccessful);
+}
+
 TEST(PlotFrame, ALabelWithoutADataTypeIsListedButGetsNoSlotNorFile) {
   Lakes lakes;
   auto& stc = lakes.add("STC");

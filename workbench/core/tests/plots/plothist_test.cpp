@@ -267,7 +267,8 @@ TEST_F(HistLake, EvaporationColumnsProvisionalFileWinsAndIceTest) {
       {TDataType::evaporation, 1.0f, 0.0f},
       {TDataType::watertemp, 2.0f, 2.0f},
       {TDataType::cloudcover, 50.0f, 50.0f},
-      {TDataType::surfaceflux, 7.0f + 8.0f + 9.0f + 10.0f - 11.0f, 23.0f},
+      // The net surface flux of the outlook tables: values 7 to 12.
+      {TDataType::surfaceflux, 57.0f, 57.0f},
       {TDataType::icetemp, -3.0f, -9999.0f},
       {TDataType::icearea, 25.0f, 0.0f},
       {TDataType::lakeheat, 4.0f, 4.0f},

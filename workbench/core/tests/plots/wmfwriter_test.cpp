@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,175 @@ struct Metafile {
     return out;
   }
 };
+
+// A shape as a metafile player draws it: the pen and brush records selected
+// at that point (kept across SAVEDC and RESTOREDC), and its points.
+struct Played {
+  std::uint16_t function = 0;
+  std::string pen, brush;
+  std::string params;
+};
+
+std::vector<Played> play(const Metafile& m) {
+  std::vector<std::string> objects;
+  struct Dc {
+    std::string pen, brush;
+  } dc;
+  std::vector<Dc> saved;
+  std::vector<Played> out;
+  for (const Record& r : m.records) {
+    switch (r.function) {
+      case wmf::CreatePenIndirect:
+      case wmf::CreateBrushIndirect:
+      case wmf::CreateFontIndirect: objects.push_back(std::to_string(r.function) + ":" + r.params); break;
+      case wmf::SelectObject: {
+        const std::string& o = objects.at(u16(r.params, 0));
+        if (o.starts_with(std::to_string(wmf::CreatePenIndirect))) dc.pen = o;
+        if (o.starts_with(std::to_string(wmf::CreateBrushIndirect))) dc.brush = o;
+        break;
+      }
+      case wmf::SaveDC: saved.push_back(dc); break;
+      case wmf::RestoreDC:
+        EXPECT_EQ(i16(r.params, 0), -1);
+        if (!saved.empty()) {
+          dc = saved.back();
+          saved.pop_back();
+        }
+        break;
+      case wmf::Polyline:
+      case wmf::Rectangle: out.push_back({r.function, dc.pen, dc.brush, r.params}); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+// A canvas that hands every call on to the metafile canvas and keeps, for
+// each shape, the pen and brush it was drawn with as the metafile encodes
+// them.
+class Tee final : public tarv::TGraphCanvas {
+ public:
+  explicit Tee(tarv::TWmfCanvas& w) : w_(w) {}
+  std::vector<std::pair<tarv::TCanvasPen, std::optional<tarv::TColor>>> shapes;
+  void SetPen(const tarv::TCanvasPen& p) override {
+    pen_ = p;
+    w_.SetPen(p);
+  }
+  void SetBrush(std::optional<tarv::TColor> c) override {
+    brush_ = c;
+    w_.SetBrush(c);
+  }
+  void SetFont(const tarv::TCanvasFont& f) override { w_.SetFont(f); }
+  void SetTextColor(tarv::TColor c) override { w_.SetTextColor(c); }
+  void Polyline(const std::vector<tarv::TCanvasPoint>& p) override {
+    shapes.emplace_back(pen_, brush_);
+    w_.Polyline(p);
+  }
+  void Rectangle(int l, int t, int r, int b) override {
+    shapes.emplace_back(pen_, brush_);
+    w_.Rectangle(l, t, r, b);
+  }
+  void Text(int x, int y, std::string_view s, tarv::THAlign h, tarv::TVAlign v) override { w_.Text(x, y, s, h, v); }
+  void Clip(int l, int t, int r, int b) override { w_.Clip(l, t, r, b); }
+  void Unclip() override { w_.Unclip(); }
+
+ private:
+  tarv::TWmfCanvas& w_;
+  tarv::TCanvasPen pen_;
+  std::optional<tarv::TColor> brush_;
+};
+
+// The pen record's style, width and colour, and the brush record's style and
+// colour, as the metafile writes them.
+std::string penof(const tarv::TCanvasPen& p) {
+  const std::uint16_t style = !p.Visible                           ? wmf::PsNull
+                              : p.Dash == tarv::TPenDash::Dash       ? wmf::PsDash
+                              : p.Dash == tarv::TPenDash::Dot        ? wmf::PsDot
+                              : p.Dash == tarv::TPenDash::DashDot    ? wmf::PsDashDot
+                              : p.Dash == tarv::TPenDash::DashDotDot ? wmf::PsDashDotDot
+                                                                     : wmf::PsSolid;
+  return std::to_string(style) + " " + std::to_string(p.Width) + " " + std::to_string(p.Color);
+}
+std::string penof(const std::string& record) {
+  const std::string r = record.substr(record.find(':') + 1);
+  return std::to_string(u16(r, 0)) + " " + std::to_string(i16(r, 2)) + " " + std::to_string(u32(r, 6));
+}
+std::string brushof(const std::optional<tarv::TColor>& c) {
+  return c ? std::to_string(wmf::BsSolid) + " " + std::to_string(*c) : std::to_string(wmf::BsNull);
+}
+std::string brushof(const std::string& record) {
+  const std::string r = record.substr(record.find(':') + 1);
+  return u16(r, 0) == wmf::BsNull ? std::to_string(wmf::BsNull)
+                                  : std::to_string(u16(r, 0)) + " " + std::to_string(u32(r, 2));
+}
+
+// Every shape is played with the pen and brush it was drawn with, also after
+// a clip is restored (the objects selected inside the clip go with it).
+TEST(WmfWriter, EveryShapeWithItsPenAndBrushAcrossClips) {
+  graphsample::SampleGraph s;
+  tarv::TWmfCanvas w(tarv::WmfExportWidth, tarv::WmfExportHeight);
+  Tee tee(w);
+  tarv::DrawGraph(s.graph(), tee, tarv::WmfExportWidth, tarv::WmfExportHeight);
+  // And by hand: a pen and a brush chosen inside a clip, the same chosen
+  // again after it.
+  tee.SetPen({0x0000FF, tarv::TPenDash::Solid, 2, true});
+  tee.SetBrush(0x00FF00);
+  tee.Clip(0, 0, 100, 100);
+  tee.SetPen({0, tarv::TPenDash::Dot, 1, true});
+  tee.SetBrush(std::nullopt);
+  tee.Polyline({{0, 0}, {0, 100}});
+  tee.Rectangle(1, 1, 5, 5);
+  tee.Unclip();
+  tee.Rectangle(1, 1, 5, 5);
+  tee.SetPen({0, tarv::TPenDash::Dot, 1, true});
+  tee.SetBrush(std::nullopt);
+  tee.Polyline({{0, 0}, {0, 100}});
+  tee.Rectangle(1, 1, 5, 5);
+
+  const std::vector<Played> played = play(Metafile(w.Bytes()));
+  ASSERT_EQ(played.size(), tee.shapes.size());
+  ASSERT_GT(played.size(), 60u);
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(penof(played[i].pen), penof(tee.shapes[i].first));
+    if (played[i].function == wmf::Rectangle) {
+      EXPECT_EQ(brushof(played[i].brush), brushof(tee.shapes[i].second));
+    }
+  }
+  // The dotted month lines among them.
+  EXPECT_GE(std::count_if(played.begin(), played.end(),
+                          [](const Played& p) { return p.function == wmf::Polyline && penof(p.pen).starts_with("2 1 "); }),
+            8);
+}
+
+// A polyline longer than a record goes in pieces that share their end
+// points: played one after the other they draw the whole line.
+TEST(WmfWriter, LongPolylinesInPiecesThatShareTheirEnds) {
+  std::vector<tarv::TCanvasPoint> line;
+  for (int i = 0; i < 9000; ++i) line.push_back({i % 1300, (i * 7) % 1000});
+  tarv::TWmfCanvas w(tarv::WmfExportWidth, tarv::WmfExportHeight);
+  w.Polyline(line);
+  const Metafile m(w.Bytes());
+  const auto pieces = m.of(wmf::Polyline);
+  ASSERT_EQ(pieces.size(), 3u);  // 4000 points a record: 0-3999, 3999-7998, 7998-8999
+  std::vector<tarv::TCanvasPoint> joined;
+  for (const Record* r : pieces) {
+    const int n = i16(r->params, 0);
+    ASSERT_GE(n, 2);
+    for (int k = 0; k < n; ++k) {
+      const tarv::TCanvasPoint p{i16(r->params, 2 + 4 * static_cast<std::size_t>(k)),
+                                 i16(r->params, 4 + 4 * static_cast<std::size_t>(k))};
+      if (k == 0 && !joined.empty()) {
+        EXPECT_EQ(p, joined.back()) << "a piece starts where the one before ended";
+        continue;
+      }
+      joined.push_back(p);
+    }
+  }
+  EXPECT_EQ(joined, line);
+  EXPECT_EQ(i16(pieces[0]->params, 0), 4000);
+  EXPECT_EQ(i16(pieces[2]->params, 0), 9000 - 2 * 3999);
+}
 
 // ---- The records of one graph --------------------------------------------------------------------
 
@@ -250,20 +420,25 @@ TEST(WmfWriter, APolygonIsOneRecordOfItsCorners) {
 
 // ---- Files ------------------------------------------------------------------------------------
 
-TEST(WmfWriter, FileWrittenWholeUnderItsFirst255Characters) {
+TEST(WmfWriter, FileWrittenWholeAndNamesThatDoNotFitRefused) {
   testsupport::TempDir t;
   graphsample::SampleGraph s;
   const std::string name = (t.path() / "SUP_RUNLK.WMF").string();
   ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), name));
   EXPECT_EQ(readfile(name), tarv::GraphToWmf(s.graph()));
 
-  // A longer name is cut.
+  // A name of 255 characters is written; a longer one is refused, and no
+  // file is written under its first 255 characters.
   const std::string dir = t.dir() + std::string(200, 'd') + "/";
   fs::create_directory(dir);
+  const std::string fits = dir + std::string(255 - dir.size() - 4, 'n') + ".WMF";
+  ASSERT_EQ(fits.size(), 255u);
+  EXPECT_TRUE(tarv::SendGraphToWMFFile(s.graph(), fits));
+  EXPECT_TRUE(fs::exists(fits));
   const std::string longname = dir + std::string(100, 'n') + ".WMF";
-  ASSERT_TRUE(tarv::SendGraphToWMFFile(s.graph(), longname));
-  EXPECT_TRUE(fs::exists(longname.substr(0, 255)));
-  EXPECT_FALSE(fs::exists(longname));
+  EXPECT_FALSE(tarv::SendGraphToWMFFile(s.graph(), longname));
+  EXPECT_FALSE(fs::exists(longname.substr(0, 255)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
   // A folder that does not exist: false, nothing left behind.
   EXPECT_FALSE(tarv::SendGraphToWMFFile(s.graph(), t.dir() + "none/SUP_RUNLK.WMF"));

@@ -28,8 +28,11 @@ class FakePages final : public tarv::AutoPages {
   void StartForecast() override { calls.push_back("forecast"); }
   bool StartPlots(std::string_view lake) override {
     calls.push_back("plots " + std::string(lake));
+    plotlakes.push_back(g_.GlobalCfgInfo.PlotInfo.LakeName);
     return plotpageshown;
   }
+  // The configured plot lake when each plot pass started.
+  std::vector<std::string> plotlakes;
   bool StationDataSucceeded() const override { return stnok; }
   bool ForecastSucceeded() const override { return fcstok; }
   bool PlotsSucceeded() const override { return plotok; }
@@ -109,6 +112,34 @@ TEST(AutoRun, AllPlotsEveryLakeInOrder) {
                                                    "plots STC", "plots ERI", "plots ONT"}));
   EXPECT_TRUE(run.CloseTick());
   EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// One lake whose graphs fail (its page not shown, or its run failed) leaves
+// the other lakes' passes alone; the step still fails. Each pass's page is
+// made for its own lake, not for the configured one.
+TEST(AutoRun, AllPlotsGoOnPastALakeThatFails) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "run fails" : "page not shown");
+    tarv::TMyGlobal g;
+    g.GlobalCfgInfo.PlotInfo.LakeName = "Michigan ";
+    FakePages pages(g);
+    ScriptedDialogs dialogs;
+    TAutoRun run(g, pages, dialogs, startwith({"AUTOPLOT", "ALL"}));
+    int ticks = 0;
+    while (ticks++ < 20) {
+      pages.plotpageshown = true;
+      if (pages.calls.size() == 1) pages.plotpageshown = shown;  // MIC's pass comes next
+      if (pages.calls.size() == 2) pages.plotok = !shown;       // MIC's run has ended
+      if (run.Tick() == TAutoRun::TickResult::closing) break;
+      pages.finishall();
+    }
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"plots SUP", "plots MIC", "plots HUR", "plots GEO",
+                                                     "plots STC", "plots ERI", "plots ONT"}));
+    EXPECT_EQ(pages.plotlakes, (std::vector<std::string>{"Superior ", "Michigan ", "Huron    ", "Georgian ",
+                                                         "St. Clair", "Erie     ", "Ontario  "}));
+    EXPECT_TRUE(run.CloseTick());
+    EXPECT_EQ(run.ExitCode(), 1);
+  }
 }
 
 TEST(AutoRun, AFailedStepSkipsTheRestAndTheExitCodeSaysSo) {

@@ -92,7 +92,8 @@ class TGraphCanvas {
   // A closed shape through the points, filled and outlined as a rectangle.
   virtual void Polygon(const std::vector<TCanvasPoint>& Points) = 0;
   virtual void Text(int X, int Y, std::string_view Text, THAlign H, TVAlign V) = 0;
-  // Later drawing stays inside the rectangle until Unclip.
+  // Later drawing stays inside the rectangle until Unclip; pen, brush, font
+  // and text colour stay as they were last set.
   virtual void Clip(int Left, int Top, int Right, int Bottom) = 0;
   virtual void Unclip() = 0;
 };
@@ -121,7 +122,8 @@ struct TGraphLayout {
 TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height);
 
 // The y-axis numbers as drawn: from the axis minimum by the step up to the
-// maximum, with as many decimals as the step needs.
+// maximum, with the decimals of the step (more where two ticks would read
+// alike, none for the ticks' own digits beyond the step's), never "-0".
 std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis);
 
 // A text without its placement code ("|l", "|c", "|r", "|h"), and the code's

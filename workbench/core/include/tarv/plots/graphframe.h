@@ -148,10 +148,12 @@ struct TGraphDescription {
 };
 
 // Export of a graph: a bitmap 750 x 500 pixels, a metafile with the extent
-// 1300 x 1000; the name is used with at most its first 255 characters.
+// 1300 x 1000, under a name of at most 255 characters. A longer name is
+// refused, never shortened (a shortened name would be another file).
 inline constexpr int BmpExportWidth = 750, BmpExportHeight = 500;
 inline constexpr int WmfExportWidth = 1300, WmfExportHeight = 1000;
-std::string ExportFileName(std::string_view FileName);
+inline constexpr std::size_t MaxExportNameLength = 255;
+bool ExportNameFits(std::string_view FileName);
 
 // The chart datum of the lake levels by lake code (0 for other codes), and
 // Lake Superior's regulation limits.
@@ -159,12 +161,19 @@ float ChartDatum(std::string_view Bsn);
 inline constexpr float SupUpperRegLimit = 183.865f, SupLowerRegLimit = 182.755f;
 
 // The y-axis limits and tick step for the data range YMin..YMax (margins
-// already added) of a data type. The search for the step always ends: a
+// already added) of a data type. The axis always spans the data range: the
+// whole steps counted from zero (or from the margin beyond the data) go on
+// until they pass the data's other end. The types whose limits are
+// otherwise free (over-land air temperature, flows, supply) get limits on
+// whole steps of a round size. The search for the step always ends: a
 // range that is not positive (flat data) takes a step of 1, a plot without
 // any value (YMin above YMax) is treated as flat at zero, and the axis
 // always spans at least one step.
 void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax, double& YaxMin,
                                    double& YaxMax, double& YStep);
+// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least
+// Step.
+double RoundStepUp(double Step);
 // The tick step of an axis range: a fifth of it (1 when 1 < Range <= 5),
 // rounded up to the next value of 1, 2, 3, 4, 5, 10, 15, ..., 5000.
 double YStepForRange(float Range);
@@ -209,6 +218,12 @@ class TGFrame {
   void ComputeNumPoints();
   void CalcLegendBoxSize();
   void FindOptimalLegendPosition2(double& XLeft, double& YTop) const;
+  // What a legend box of LegBoxXSize x LegBoxYSize with its bottom left
+  // corner at (XL, YL) hides of the history: each end of a step inside it,
+  // each riser across it, and in monthly plots with records each record
+  // value inside it and each record span across its edges, weighted more
+  // for recent periods (before the preference for the left).
+  double LegendBoxScore(double XL, double YL) const;
 
   // Annotation primitives; K counts the entries (NextGraphAnnotationIndex).
   void DrawAnnotationLine(TColor RColor, TChartLine LineType, double X1, double X2, double Y1, double Y2,
@@ -223,6 +238,8 @@ class TGFrame {
   const TPlotData* data_ = nullptr;
   OverLakeCodeReader readoption_;
 
+  // The slot's water balance is in cms (its outlook table's unit).
+  bool incms() const;
   std::string header() const;
   void BuildPlot();
   void SetUpAxes();

@@ -123,6 +123,8 @@ struct TPltControls {
 // The texts of the page.
 inline constexpr std::string_view PlotNotLoadedCode = "xxx";
 inline constexpr std::string_view CannotShowPlotPage = "Cannot show plotting form!";
+// Said before the failure of a graph file whose name does not fit.
+inline constexpr std::string_view ExportNameTooLong = "File name longer than 255 characters: ";
 inline constexpr int PlotTimerInterval = 20;
 
 class TPltFrame {

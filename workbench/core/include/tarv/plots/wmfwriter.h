@@ -121,9 +121,9 @@ std::string ToWindows1252(std::string_view Utf8);
 // The graph as a metafile of WmfExportWidth x WmfExportHeight logical units.
 std::string GraphToWmf(const TGraphDescription& Graph);
 
-// Writes GraphToWmf to the file ExportFileName(FileName), replacing an older
-// file of that name only by a whole new one. False when it cannot be
-// written.
+// Writes GraphToWmf to the file FileName, replacing an older file of that
+// name only by a whole new one. False when it cannot be written or the name
+// does not fit (ExportNameFits).
 bool SendGraphToWMFFile(const TGraphDescription& Graph, std::string_view FileName);
 
 }  // namespace tarv
