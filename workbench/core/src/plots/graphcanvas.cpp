@@ -428,9 +428,8 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
   const double count = std::floor((Axis.Max - Axis.Min) / step + 1e-6);
   if (!(count >= 0.0) || count > 200.0) return out;
   const int n = static_cast<int>(count);
-  // The decimals of the step, more only where two ticks would read alike;
-  // the ticks' own decimals (an axis that starts off the step's grid) are
-  // rounded away.
+  // The fewest decimals that write no two ticks alike: a step of 0.1648
+  // reads 0.16, 0.33, 0.49; an axis from -17.719 by 10 reads -18, -8, 2.
   const auto format = [](double v, int d) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", d, v);
@@ -438,7 +437,7 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
     if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
   };
-  for (int d = decimals(n == 0 ? Axis.Min : step, 4); d <= 6; ++d) {
+  for (int d = n == 0 ? decimals(Axis.Min, 4) : 0; d <= 6; ++d) {
     out.clear();
     for (int k = 0; k <= n; ++k) {
       const double v = Axis.Min + k * step;

@@ -140,8 +140,10 @@ void ComputeYAxisLimitsAndStepSize(TDataType DataType, double YMin, double YMax,
   // A plot without any value (the data range still at its crossed
   // sentinels) is drawn as a flat range at zero.
   if (!(YMin <= YMax) || !std::isfinite(YMin) || !std::isfinite(YMax)) YMin = YMax = 0.0;
-  // A quantity drawn from zero that still goes below it follows its sign.
-  if (g == Group::fromzero && YMin < 0) g = Group::signfollowing;
+  // A quantity drawn from zero whose data go below it follows its sign. The
+  // data's own minimum has the sign of YMin + 0.05 x YMax (the margins are
+  // 5 % each way): a minimum of zero stays drawn from zero.
+  if (g == Group::fromzero && YMin + 0.05 * YMax < 0) g = Group::signfollowing;
   const double R = std::fabs(YMax - YMin);
   YaxMin = YMin - 0.05 * R;
   YaxMax = YMax + 0.1 * R;
