@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tarv {
 
@@ -428,8 +429,9 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
   const double count = std::floor((Axis.Max - Axis.Min) / step + 1e-6);
   if (!(count >= 0.0) || count > 200.0) return out;
   const int n = static_cast<int>(count);
-  // The fewest decimals that write no two ticks alike: a step of 0.1648
-  // reads 0.16, 0.33, 0.49; an axis from -17.719 by 10 reads -18, -8, 2.
+  // The fewest decimals that write no two ticks alike and none more than a
+  // tenth of a step off its value: a step of 0.1648 reads 0.16, 0.33, 0.49;
+  // an axis from -17.719 by 10 reads -18, -8, 2.
   const auto format = [](double v, int d) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", d, v);
@@ -444,7 +446,10 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
       out.emplace_back(v, format(v, d));
     }
     bool apart = true;
-    for (std::size_t k = 1; k < out.size() && apart; ++k) apart = out[k].second != out[k - 1].second;
+    for (std::size_t k = 0; k < out.size() && apart; ++k) {
+      apart = (k == 0 || out[k].second != out[k - 1].second) &&
+              std::fabs(std::strtod(out[k].second.c_str(), nullptr) - out[k].first) <= 0.1 * step + 1e-9;
+    }
     if (apart) break;
   }
   return out;

@@ -122,8 +122,8 @@ struct TGraphLayout {
 TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height);
 
 // The y-axis numbers as drawn: from the axis minimum by the step up to the
-// maximum, with the fewest decimals that write no two ticks alike, never
-// "-0".
+// maximum, with the fewest decimals that write no two ticks alike and none
+// more than a tenth of a step off its value, never "-0".
 std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis);
 
 // A text without its placement code ("|l", "|c", "|r", "|h"), and the code's
