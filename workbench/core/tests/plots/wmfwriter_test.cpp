@@ -131,6 +131,7 @@ std::vector<Played> play(const Metafile& m) {
         }
         break;
       case wmf::Polyline:
+      case wmf::Polygon:
       case wmf::Rectangle: out.push_back({r.function, dc.pen, dc.brush, r.params}); break;
       default: break;
     }
@@ -162,6 +163,10 @@ class Tee final : public tarv::TGraphCanvas {
   void Rectangle(int l, int t, int r, int b) override {
     shapes.emplace_back(pen_, brush_);
     w_.Rectangle(l, t, r, b);
+  }
+  void Polygon(const std::vector<tarv::TCanvasPoint>& p) override {
+    if (p.size() >= 2) shapes.emplace_back(pen_, brush_);
+    w_.Polygon(p);
   }
   void Text(int x, int y, std::string_view s, tarv::THAlign h, tarv::TVAlign v) override { w_.Text(x, y, s, h, v); }
   void Clip(int l, int t, int r, int b) override { w_.Clip(l, t, r, b); }
@@ -226,7 +231,7 @@ TEST(WmfWriter, EveryShapeWithItsPenAndBrushAcrossClips) {
   for (std::size_t i = 0; i < played.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(penof(played[i].pen), penof(tee.shapes[i].first));
-    if (played[i].function == wmf::Rectangle) {
+    if (played[i].function != wmf::Polyline) {
       EXPECT_EQ(brushof(played[i].brush), brushof(tee.shapes[i].second));
     }
   }
