@@ -1,9 +1,9 @@
 // The lakes of the demo and their synthetic daily history: a seeded weather
 // generator (seasonal air temperature with persistent anomalies and winter
 // thaws, intermittent precipitation), a small snow, soil-moisture and
-// groundwater model for the runoff summary (a slow and a quicker
-// groundwater store, so that winter baseflow carries the wetness of the
-// autumn before it), and a mixed-layer lake model for the evaporation
+// groundwater model for the runoff summary (outside/snowsoil.h, the model
+// the runoff model's stand-in runs: a slow and a quicker groundwater store,
+// so that winter baseflow carries the wetness of the autumn before it), and a mixed-layer lake model for the evaporation
 // model's outputs (surface temperature lagging the air, ice, heat fluxes).
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "basin/fcstutil.h"
 #include "basin/vorneutil.h"
 #include "demo/demotree.h"
+#include "outside/snowsoil.h"
 #include "testsupport/dates.h"
 
 namespace demo {
@@ -55,16 +56,20 @@ const std::array<LakeInfo, 8>& lakes() {
   // Air temperatures and precipitation roughly those of the basins; mixing
   // rates give the deep lakes their slow, late summer warming.
   static const std::array<LakeInfo, 8> table{{
-      {1, "SUP", "SUPERIOR", true, 2.5f, 14.5f, 2.15f, 0.025f, "SUP", 183.40f},
-      {2, "MIC", "MICHIGAN", true, 7.0f, 13.5f, 2.35f, 0.035f, "", 176.40f},
-      {3, "HUR", "HURON", true, 6.0f, 13.5f, 2.30f, 0.035f, "", 176.40f},
-      {4, "GEO", "GEORGIAN", true, 5.0f, 14.0f, 2.55f, 0.050f, "", 176.40f},
-      {5, "STC", "STCLAIR", true, 9.0f, 13.0f, 2.30f, 0.120f, "STC", 175.00f},
-      {6, "ERI", "ERIE", true, 9.5f, 12.5f, 2.50f, 0.070f, "ERI", 174.30f},
-      {7, "ONT", "ONTARIO", true, 8.0f, 13.0f, 2.40f, 0.040f, "ONT", 74.80f},
-      {8, "MHU", "MHU", false, 6.5f, 13.5f, 2.30f, 0.035f, "MHU", 176.40f},
+      {1, "SUP", "SUPERIOR", true, 2.5f, 14.5f, 2.15f, 0.025f, "SUP", 183.40f, 150.0f, 2100.0f},
+      {2, "MIC", "MICHIGAN", true, 7.0f, 13.5f, 2.35f, 0.035f, "", 176.40f, 0.0f, 0.0f},
+      {3, "HUR", "HURON", true, 6.0f, 13.5f, 2.30f, 0.035f, "", 176.40f, 0.0f, 0.0f},
+      {4, "GEO", "GEORGIAN", true, 5.0f, 14.0f, 2.55f, 0.050f, "", 176.40f, 0.0f, 0.0f},
+      {5, "STC", "STCLAIR", true, 9.0f, 13.0f, 2.30f, 0.120f, "STC", 175.00f, 5200.0f, 5250.0f},
+      {6, "ERI", "ERIE", true, 9.5f, 12.5f, 2.50f, 0.070f, "ERI", 174.30f, 5250.0f, 5800.0f},
+      {7, "ONT", "ONTARIO", true, 8.0f, 13.0f, 2.40f, 0.040f, "ONT", 74.80f, 5800.0f, 7000.0f},
+      {8, "MHU", "MHU", false, 6.5f, 13.5f, 2.30f, 0.035f, "MHU", 176.40f, 2250.0f, 5200.0f},
   }};
   return table;
+}
+
+const LakeInfo& levellake(const LakeInfo& lake) {
+  return lake.levelcode.empty() ? *findlake("MHU") : lake;
 }
 
 const LakeInfo* findlake(std::string_view code) {
@@ -98,10 +103,11 @@ int32_t Settings::firstyear() const {
   return years.empty() ? historystart : std::min(historystart, years.front() - 1);
 }
 
-History history(const LakeInfo& lake, const Settings& settings) {
+History history(const LakeInfo& lake, const Settings& settings, int32_t lastday) {
   History h;
   h.first = testsupport::seq(1, 1, settings.firstyear());
   h.days = testsupport::seq(settings.fcststart.day, settings.fcststart.month, settings.fcststart.year) - h.first;
+  h.days = std::max(h.days, lastday - h.first + 1);
   if (h.days <= 0) throw std::invalid_argument("the forecast must start after the history's first year");
   const auto n = static_cast<std::size_t>(h.days);
   h.land.resize(n);
@@ -119,11 +125,10 @@ History history(const LakeInfo& lake, const Settings& settings) {
 
   // Weather persistence, snow and soil stores (cm), lake state.
   double anomaly = 0.0;
-  double snow = 0.0, upper = 2.0, lower = 15.0, ground = 15.0, shallow = 2.0, surface = 0.0;
+  outside::SnowSoil soil;
   // A winter thaw: days left and its warmth (deg C).
   int32_t thawleft = 0;
   double thawwarmth = 0.0;
-  constexpr double uppercap = 5.0, lowercap = 25.0;
   double water = 4.0, column = 4.0, ice = 0.0, levelanomaly = 0.0;
 
   for (std::size_t i = 0; i < n; ++i) {
@@ -163,41 +168,9 @@ History history(const LakeInfo& lake, const Settings& settings) {
     h.lakeprecip[i] = static_cast<float>(lakep);
 
     // Snow and soil moisture (cm of water).
-    double rain = precip / 10.0;
-    if (air < 0.5) {
-      snow += rain;
-      rain = 0.0;
-    }
-    const double melt = air > 0.0 ? std::min(snow, 0.3 * air) : 0.0;
-    snow -= melt;
-    const double input = rain + melt;
-    const double infiltration = input * (1.0 - (upper / uppercap) * (upper / uppercap));
-    upper += infiltration;
-    surface += input - infiltration;
-    const double pet = air > 0.0 ? 0.022 * air + 0.04 : 0.0;
-    const double etupper = std::min(upper, pet * upper / uppercap);
-    upper -= etupper;
-    const double etlower = std::min(lower, (pet - etupper) * lower / lowercap);
-    lower -= etlower;
-    const double percolation = 0.05 * upper;
-    upper -= percolation;
-    lower += 0.5 * percolation;
-    shallow += 0.5 * percolation;
-    const double deep = 0.006 * lower + std::max(lower - lowercap, 0.0);
-    lower -= deep;
-    ground += deep;
-    const double interflow = 0.01 * upper;
-    const double slowflow = 0.004 * ground;
-    const double quickflow = 0.03 * shallow;
-    const double baseflow = slowflow + quickflow;
-    const double overland = 0.3 * surface;
-    upper -= interflow;
-    ground -= slowflow;
-    shallow -= quickflow;
-    surface -= overland;
-    h.run[i] = {static_cast<float>(interflow + baseflow + overland), static_cast<float>(upper),
-                static_cast<float>(lower), static_cast<float>(ground + shallow), static_cast<float>(surface),
-                static_cast<float>(snow)};
+    const double runoff = soil.day(air, precip / 10.0);
+    const auto summary = soil.summary(runoff);
+    for (std::size_t c = 0; c < 6; ++c) h.run[i][c] = static_cast<float>(summary[c]);
 
     // The lake: over-lake air moderated by the water, surface water
     // approaching the air, ice on a cold lake at freezing point.

@@ -50,31 +50,26 @@ std::string mccdata(int32_t seq, const std::vector<int32_t>& values) {
 
 }  // namespace
 
-void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
-                         const std::vector<int32_t>& years) {
-  const std::string folder = top.string();
+void writestationfile(const fs::path& top, const Settings& s, int32_t first, int32_t last) {
   const fs::path stations = top / stationdirname;
   fs::create_directories(stations);
-
-  // Station data of the last days before the forecast start, from each
-  // lake's synthetic history: two runoff-model stations and one
-  // evaporation-model station in the middle of the lake's search box.
+  // Two runoff-model stations and one evaporation-model station in the
+  // middle of each lake's search box, from the lake's synthetic weather.
   tarv::TLLBoxArray lat, lon;
   tarv::FillStationSearchBoxes(lat, lon);
-  const int32_t fcstfirst = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
   std::string mcc;
-  for (const LakeInfo* l : chosen) {
-    if (l->number < 1 || l->number > 7) continue;
-    const History h = history(*l, s);
+  for (const std::string& code : s.lakecodes()) {
+    const LakeInfo* l = findlake(code);
+    if (!l || l->number < 1 || l->number > 7) continue;
+    const History h = history(*l, s, last);
     const double clat = (lat[l->number][1] + lat[l->number][2]) / 2.0;
     const double clon = (lon[l->number][1] + lon[l->number][2]) / 2.0;  // west negative
-    const std::string code(l->code);
     for (int k = 0; k < 3; ++k) {
       const bool evap = k == 2;
       const std::string id = "DEMO" + code + (evap ? "E" : "R") + std::to_string(k + 1);
       mcc += "$\r\n" + mccheader(id, clat + 0.1 * (k - 1), -clon + 0.1 * (k - 1),
                                  "DEMO " + code + (evap ? " EVAPORATION" : " RUNOFF")) + "\r\n";
-      for (int32_t seq = fcstfirst - stationdays; seq < fcstfirst; ++seq) {
+      for (int32_t seq = first; seq <= last; ++seq) {
         const std::size_t i = h.index(seq);
         const std::vector<int32_t> v =
             evap ? std::vector<int32_t>{tenths(h.evap[i][2]), tenths(h.evap[i][2] - 3.0), tenths(h.evap[i][4]),
@@ -87,6 +82,18 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   if (!basin::paths::replacefile(stations / mccname, mcc)) {
     throw std::runtime_error("cannot write " + (stations / mccname).string());
   }
+}
+
+void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
+                         const std::vector<int32_t>& years) {
+  const std::string folder = top.string();
+  const fs::path stations = top / stationdirname;
+  // Station data of the last days before the forecast start.
+  const int32_t fcstfirst = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  Settings only = s;
+  only.lakes.clear();
+  for (const LakeInfo* l : chosen) only.lakes.emplace_back(l->code);
+  writestationfile(top, only, fcstfirst - stationdays, fcstfirst - 1);
 
   // The configuration: the lake, level and program directories; the station
   // page converts the MCC file into the station folder, archives per lake

@@ -109,6 +109,43 @@ TEST(OutsideChain, ForecastSetUpWritesTheYearFilesAndTheForecastPeriod) {
     EXPECT_EQ(lake.record(file, 3), "  1  1 2020\n") << file;
   }
   EXPECT_EQ(lake.record("BSNNM", 2).substr(3, 3), "  5");
+  // The forecast's months where Kelvad2 reads them: columns 46-50.
+  EXPECT_EQ(readfile(lake.dir / "LENGTH.SUP"), testsupport::crlf({std::string("Length of forecast in months") +
+                                                                   std::string(17, ' ') + "   12"}));
+
+  // A start after the 1st: the rest of its month and the months after it,
+  // to the end of a month (as Sandor checks it); 7 months from 15 June.
+  testsupport::Simulate later;
+  later.fcststart = {15, 6, 2020};
+  later.phsday = 15;
+  later.phsmonth = 6;
+  later.fcstlength = 7;
+  later.years = {2015};
+  testsupport::writesimulate(lake.dir / "SIMULATE", later);
+  ASSERT_TRUE(outside::setupforecast(lake.dir).ok());
+  EXPECT_EQ(lake.record("BSNNM", 5), " 15  6 2020\n");
+  EXPECT_EQ(lake.record("BSNNM", 6), " 31  1 2021\n");
+  EXPECT_EQ(readfile(lake.dir / "DAT12015.INT"), testsupport::crlf({"  15", "   6", "2015", "  31", "   1", "2016", "   7"}));
+  EXPECT_EQ(readlines(lake.dir / "LENGTH.SUP").at(0).substr(45), "    7");
+
+  // A scenario period beyond the over-lake climate record is refused, by
+  // year and dates.
+  testsupport::writeintfile(lake.dir / "SUPMD.CLM", df::Kind::mdclm, seq(1, 1, 2010),
+                            testsupport::rawseries(seq(31, 12, 2015) - seq(1, 1, 2010) + 1, 4, [](int32_t, int) {
+                              return int16_t{0};
+                            }));
+  const outside::Result outside = outside::setupforecast(lake.dir);
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_EQ(outside.message, "FRCST: The scenario period of 2015 (06/15/2015 to 01/31/2016) lies outside the climate "
+                             "record in " + (lake.dir / "SUPMD.CLM").string() + " (01/01/2010 to 12/31/2015).");
+  fs::remove(lake.dir / "SUPMD.CLM");
+  testsupport::Simulate back;
+  back.fcststart = {1, 6, 2020};
+  back.phsday = 1;
+  back.phsmonth = 7;
+  back.fcstlength = 12;
+  back.years = {2015, 2016};
+  testsupport::writesimulate(lake.dir / "SIMULATE", back);
 
   // A plot start after the forecast start becomes 1 January of its year.
   lake.header.plotstart = {1, 8, 2020};
@@ -179,6 +216,11 @@ TEST(OutsideChain, EvaporationRunsFollowTheDescriptorAndKeepTheHistory) {
                               static const int16_t v[4] = {-500, 500, 100, 6};
                               return v[c];
                             }));
+  testsupport::writeintfile(lake.dir / "SUPMD.PRV", df::Kind::mdprv, base,
+                            testsupport::rawseries(f0 - base, 4, [](int32_t, int c) {
+                              static const int16_t v[4] = {800, 1200, 100, 6};
+                              return v[c];
+                            }));
   lake.writeevap("ZSEVAPPR.SUP", seq(1, 4, 2020), seq(30, 4, 2020));  // a provisional file that falls short
 
   struct Case {
@@ -199,6 +241,8 @@ TEST(OutsideChain, EvaporationRunsFollowTheDescriptorAndKeepTheHistory) {
     EXPECT_EQ(v.last, c.last) << c.descriptor;
     ASSERT_EQ(v.days.size(), static_cast<std::size_t>(c.last - c.first + 1)) << c.descriptor;
     EXPECT_EQ(lake.record("EBSNNM", 2).substr(3, 3), "  0") << c.descriptor;
+    // A provisional run has taken the meteorology to the forecast start.
+    EXPECT_EQ(lake.record("EBSNNM", 8), c.descriptor == -9 ? " 31  5 2020\n" : "  1  6 2020\n") << c.descriptor;
   }
   // The provisional file kept its own days; the day before the base date is
   // the history's.
@@ -214,11 +258,83 @@ TEST(OutsideChain, EvaporationRunsFollowTheDescriptorAndKeepTheHistory) {
   ASSERT_TRUE(outside::xevapout(lake.dir).ok());
   EXPECT_EQ(readfile(lake.dir / "ZSEVAP.SUP"), again);
 
+  // A rebuild keeps the days of the files the workbench moved aside.
+  fs::rename(lake.dir / "ZSEVAP.SUP", lake.dir / "ZSEVAP_BKP.SUP");
+  lake.writeevap("ZSEVAPPR_BKP.SUP", seq(1, 12, 2019), f0 - 1);
+  testsupport::writedescriptor(lake.dir / "EBSNNM", -9);
+  ASSERT_TRUE(outside::xevapout(lake.dir).ok());
+  EXPECT_EQ(readfile(lake.dir / "ZSEVAP.SUP"), again);
+  fs::remove(lake.dir / "ZSEVAP_BKP.SUP");
+  fs::remove(lake.dir / "ZSEVAPPR.SUP");
+  testsupport::writedescriptor(lake.dir / "EBSNNM", 4);
+  ASSERT_TRUE(outside::xevapout(lake.dir).ok());
+  const auto rebuilt = evapfile(lake.dir / "ZSEVAPPR.SUP");
+  EXPECT_EQ(rebuilt.days[static_cast<std::size_t>(seq(2, 4, 2020) - rebuilt.first)][0],
+            static_cast<float>(seq(2, 4, 2020)));
+
+  // Provisional meteorology that stops short: the message names the day.
+  fs::remove(lake.dir / "ZSEVAPPR_BKP.SUP");
+  testsupport::writeintfile(lake.dir / "SUPMD.PRV", df::Kind::mdprv, base,
+                            testsupport::rawseries(seq(15, 5, 2020) - base, 4, [](int32_t, int) { return int16_t{0}; }));
+  lake.writeevap("ZSEVAPPR.SUP", base - 1, seq(10, 5, 2020));
+  testsupport::writedescriptor(lake.dir / "EBSNNM", 6);
+  const outside::Result shortmet = outside::xevapout(lake.dir);
+  EXPECT_EQ(shortmet.status, 1);
+  EXPECT_EQ(shortmet.message, "XEVAPOUT: No over-lake meteorology for 05/15/2020 in SUPMD.PRV (the provisional "
+                              "meteorology ends on 05/14/2020): add the station data up to 05/31/2020.");
+
   // Any other descriptor is a sequencing fault.
   testsupport::writedescriptor(lake.dir / "EBSNNM", 10);
   const outside::Result r = outside::xevapout(lake.dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.message, "XEVAPOUT: Invalid sequencing of programs.");
+}
+
+TEST(OutsideChain, TheProvisionalCombinationCarriesTheLakeWideRunoffOnFromRecord9) {
+  Lake lake;
+  // Two land subbasins, areas 1 and 3; the lake-wide summary runs to the
+  // forecast end of the last run (a scenario year's days after 25 May), the
+  // subbasins' to the day before this start.
+  lake.header.numsubbasins = 2;
+  lake.header.fcststart = {1, 6, 2020};
+  lake.header.newlump = {25, 5, 2020};
+  testsupport::writebsnnm(lake.dir / "BSNNM", lake.header);
+  testsupport::writeareafile(lake.dir / "AREA.SUP", std::vector<float>{1.0e6f, 3.0e6f, 9.0e6f});
+  const int32_t f0 = seq(1, 6, 2020), r9 = seq(25, 5, 2020), s0 = seq(1, 1, 2020);
+  lake.writesum(s0, seq(31, 12, 2020));
+  for (int sub = 1; sub <= 2; ++sub) {
+    testsupport::writeintfile(lake.dir / ("SUP0" + std::to_string(sub) + ".SUM"), df::Kind::sum, s0,
+                              testsupport::rawseries(f0 - s0, 6, [&](int32_t d, int c) {
+                                return static_cast<int16_t>(c == 5 && d % 2 == 1 && sub == 2 ? -999 : 1000 * sub + d % 100);
+                              }));
+  }
+  const std::string before = readfile(lake.dir / "SUPALL.SUM");
+  testsupport::writedescriptor(lake.dir / "BSNNM", 5);
+  const outside::Result r = outside::lumpstor(lake.dir);
+  ASSERT_TRUE(r.ok()) << r.message;
+  const std::string after = readfile(lake.dir / "SUPALL.SUM");
+  ASSERT_EQ(after.size(), 24u + static_cast<std::size_t>(f0 - s0) * 12);  // to the day before the start
+  EXPECT_EQ(after.substr(24, static_cast<std::size_t>(r9 - s0) * 12), before.substr(24, static_cast<std::size_t>(r9 - s0) * 12));
+  const auto value = [&](int32_t s, int c) {
+    return basin::getle<int16_t>(after.data() + 24 + static_cast<std::size_t>(s - s0) * 12, 2u * c);
+  };
+  // (1 x (1000 + d) + 3 x (2000 + d)) / 4 = 1750 + d; a value subbasin 2
+  // lacks is subbasin 1's.
+  const int32_t d = r9 - s0;
+  EXPECT_EQ(value(r9, 0), 1750 + d % 100);
+  ASSERT_EQ(d % 2, 1);
+  EXPECT_EQ(value(r9, 5), 1000 + d % 100);
+  EXPECT_EQ(value(f0 - 1, 0), 1750 + (f0 - 1 - s0) % 100);
+  EXPECT_EQ(lake.record("BSNNM", 2).substr(3, 3), "  5");
+
+  // A subbasin whose provisional run stops short: what covers what.
+  testsupport::writeintfile(lake.dir / "SUP02.SUM", df::Kind::sum, s0,
+                            testsupport::rawseries(f0 - s0 - 3, 6, [](int32_t, int) { return int16_t{1}; }));
+  const outside::Result shortsum = outside::lumpstor(lake.dir);
+  EXPECT_EQ(shortsum.status, 1);
+  EXPECT_EQ(shortsum.message, "LUMPSTOR: The provisional runoff of SUP02.SUM covers 01/01/2020 to 05/28/2020; the "
+                              "combination needs 05/25/2020 to 05/31/2020.");
+  EXPECT_EQ(readfile(lake.dir / "SUPALL.SUM"), after);
 }
 
 TEST(OutsideChain, HistoricalStatisticsAreMeansOfWholePeriodsBeforeTheForecast) {

@@ -89,16 +89,22 @@ TEST(StandinLibraries, ExportEveryRoutineAndNothingElse) {
 }
 
 TEST(StandinLibraries, StandinCfgMakesTheNamedRoutineFailWithItsStatus) {
+  const std::string requested = "NEWFRCST: failure requested by STANDIN.CFG";
+  const std::string refused = "STANDIN.CFG: FAIL=newfrcst_:0 refused: a failure's status is never 0";
   struct Case {
     std::string cfg;
-    int32_t status;  // of newfrcst_
+    int32_t status;       // of newfrcst_
+    std::string message;  // its one message, if any
   } cases[] = {
-      {"", 0},
-      {"FAIL=newfrcst_:2\r\n", 2},
-      {" fail = NEWFRCST_ \r\n", 1},
-      {"FAIL=frcst_\r\nFAIL=newfrcst_:-3", -3},
-      {"FAIL=newfrcst_:two\n", 1},
-      {"# FAIL=newfrcst_\nFAILS=newfrcst_\nFAIL=newfrcst\n", 0},
+      {"", 0, ""},
+      {"FAIL=newfrcst_:2\r\n", 2, requested},
+      {" fail = NEWFRCST_ \r\n", 1, requested},
+      {"FAIL=frcst_\r\nFAIL=newfrcst_:-3", -3, requested},
+      {"FAIL=newfrcst_:two\n", 1, requested},
+      {"# FAIL=newfrcst_\nFAILS=newfrcst_\nFAIL=newfrcst\n", 0, ""},
+      // Status 0 would skip the work and report success: the line is refused.
+      {"FAIL=newfrcst_:0\r\n", 1, refused},
+      {"FAIL=newfrcst_: 00 \r\n", 1, refused},
   };
   Tree tree;
   for (const auto& c : cases) {
@@ -107,11 +113,8 @@ TEST(StandinLibraries, StandinCfgMakesTheNamedRoutineFailWithItsStatus) {
     int32_t status = -7, handle = log.handle();
     newfrcst_(&status, &handle, "SUP", 3);
     EXPECT_EQ(status, c.status) << c.cfg;
-    if (c.status == 0) {
-      EXPECT_TRUE(log.texts().empty()) << c.cfg;
-    } else {
-      EXPECT_EQ(log.texts(), std::vector<std::string>{"NEWFRCST: failure requested by STANDIN.CFG"}) << c.cfg;
-    }
+    EXPECT_EQ(log.texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << c.cfg;
   }
 }
 

@@ -119,6 +119,7 @@ Chain::Chain(ChainSpec spec, EntryPoints entries) : spec_(std::move(spec)), entr
   // The models' values are the ChainSpec's.
   models_.evap = spec_.evapvalue;
   models_.sum = spec_.sumvalue;
+  ownperiod_ = true;
   setup();
   enter();
 }
@@ -170,6 +171,18 @@ void Chain::setup() {
     throw std::runtime_error(r.message);
   }
   fcstfirst_ = forecast_.first;
+  if (ownperiod_) {
+    // A tree of a ChainSpec keeps its own forecast end (the day before the
+    // start plus the months), whatever day of the month it is: Kelvad2 takes
+    // the period from the basin header files.
+    forecast_.last = fcstlast_;
+    namespace bh = basin::basinheader;
+    for (const char* name : {"BSNNM", "EBSNNM"}) {
+      if (!bh::patchrecord(file(name), bh::fcstend, bh::composedate(dmyof(fcstlast_)))) {
+        throw std::runtime_error((lakedir() / name).string() + ": cannot be written");
+      }
+    }
+  }
   fcstlast_ = forecast_.last;
 
   auto entry = [this](std::vector<Step>& steps, const char* name, StepEntry e) {

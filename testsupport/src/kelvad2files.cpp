@@ -5,6 +5,7 @@
 
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
+#include "outside/forecastchain.h"
 #include "testsupport/tempdir.h"
 
 namespace testsupport {
@@ -63,12 +64,7 @@ std::vector<std::string> evpparamlines(const EvpParam& e) {
 
 void writeevpparam(const std::filesystem::path& p, const EvpParam& e) { writecrlf(p, evpparamlines(e)); }
 
-std::string lengthline(int32_t months, std::string_view label) {
-  static const basin::ff::Format line("(A45, I5)");
-  std::string text(label.substr(0, std::min<std::size_t>(label.size(), 45)));
-  text.resize(45, ' ');
-  return line.write(text, months);
-}
+std::string lengthline(int32_t months, std::string_view label) { return outside::lengthline(months, label); }
 
 void writelengthfile(const std::filesystem::path& p, int32_t months, std::string_view label) {
   writecrlf(p, {lengthline(months, label)});

@@ -32,6 +32,8 @@ struct LakeInfo {
   float mixrate = 0;        // daily approach of the surface water to the over-lake air
   std::string_view levelcode;  // code of its lake-level file (DLYLEV.<code>), empty if none
   float level = 0;          // mean lake level (m, IGLD85)
+  float inflow = 0;         // mean inflow from upstream (cms)
+  float outflow = 0;        // mean outflow at the mean level (cms)
 };
 
 const std::array<LakeInfo, 8>& lakes();
@@ -82,7 +84,14 @@ struct History {
   std::size_t index(int32_t seq) const { return static_cast<std::size_t>(seq - first); }
 };
 
-History history(const LakeInfo& lake, const Settings& settings);
+// The history to the day before the forecast start, or to lastday when it
+// is later (the weather of the days after the tree's forecast start: the
+// station data of later forecasts). The days they share are the same.
+History history(const LakeInfo& lake, const Settings& settings, int32_t lastday = 0);
+
+// The lake whose levels and flows the level outlooks of a lake use: its own,
+// Michigan-Huron's for Michigan, Huron and Georgian Bay.
+const LakeInfo& levellake(const LakeInfo& lake);
 
 // ---- The tree -----------------------------------------------------------------------
 
@@ -117,6 +126,13 @@ void generate(const std::filesystem::path& top, const Settings& settings);
 // (part of generate).
 void writeworkbenchfiles(const std::filesystem::path& top, const std::vector<const LakeInfo*>& chosen,
                          const Settings& settings, const std::vector<int32_t>& years);
+
+// Writes the tree's MCC-format station file (stationdirname/mccname) anew
+// with the days first..last of the synthetic weather of the settings' lakes:
+// two runoff-model stations and one evaporation-model station per lake, in
+// the middle of its search box. The generator writes the stationdays days
+// before the forecast start; later forecasts take the days after it.
+void writestationfile(const std::filesystem::path& top, const Settings& settings, int32_t first, int32_t last);
 
 // Adds to the tree's list everything below top that is not on it yet: the
 // files that a run of the tree writes (its call ends that run).

@@ -25,6 +25,11 @@ Result failtext(std::string_view step, std::string_view text) {
   return {1, std::string(step) + ": " + std::string(text)};
 }
 
+std::string subname(std::string_view code, int32_t sub) {
+  static const basin::ff::Format nn("(I2.2)");
+  return std::string(code) + nn.write(sub);
+}
+
 int32_t seqof(int32_t day, int32_t month, int32_t year) {
   return basin::calendar::daynumber(day, month, year).value_or(0);
 }
@@ -60,6 +65,26 @@ bool writedates(const fs::path& p, const std::vector<std::pair<int64_t, int32_t>
   bool ok = true;
   for (const auto& [k, seq] : dates) ok = ok && bh::writedate(f, k, dmyof(seq));
   return f.close() && ok;
+}
+
+bool readprogram(const fs::path& bsnnm, basin::basinheader::Program& program) {
+  namespace bh = basin::basinheader;
+  std::string rec2;
+  return readrecord(bsnnm, bh::program, rec2) && bh::parseprogram(rec2, bh::Form::runoff, program);
+}
+
+bool readareas(const fs::path& p, int32_t n, std::vector<double>& areas) {
+  static const basin::ff::Format e(df::areaformat);
+  basin::File f;
+  if (!f.open(p, basin::OpenMode::read)) return false;
+  areas.clear();
+  std::string line;
+  for (int32_t k = 0; k < n; ++k) {
+    float a = 0.0f;
+    if (f.readline(line) != basin::ReadStatus::ok || !e.read(line, &a)) return false;
+    areas.push_back(a);
+  }
+  return true;
 }
 
 namespace {
@@ -143,18 +168,23 @@ std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& d
   return bytes;
 }
 
-std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t hvalue, int16_t factor) {
-  std::vector<int16_t> flat;
-  flat.reserve(days.size() * 6);
-  for (const auto& d : days) flat.insert(flat.end(), d.begin(), d.end());
+std::string intbytes(df::Kind kind, int32_t first, const std::vector<int16_t>& values, int16_t hvalue,
+                     int16_t factor) {
   df::Header h;
   h.h = hvalue;
   h.first = first;
   h.factor = factor;
-  h.last = first + static_cast<int32_t>(days.size()) - 1;
+  h.last = first + static_cast<int32_t>(values.size() / static_cast<std::size_t>(df::nvalues(kind))) - 1;
   std::string bytes;
-  df::filebytes(df::Kind::sum, h, flat, bytes);
+  df::filebytes(kind, h, values, bytes);
   return bytes;
+}
+
+std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t hvalue, int16_t factor) {
+  std::vector<int16_t> flat;
+  flat.reserve(days.size() * 6);
+  for (const auto& d : days) flat.insert(flat.end(), d.begin(), d.end());
+  return intbytes(df::Kind::sum, first, flat, hvalue, factor);
 }
 
 }  // namespace outside::detail

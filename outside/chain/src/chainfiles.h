@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/basinheader.h"
 #include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "outside/forecastchain.h"
@@ -24,6 +25,10 @@ fs::path lakefile(const fs::path& dir, std::string_view name);
 Result fail(std::string_view step, std::string_view what, const fs::path& p);
 Result failtext(std::string_view step, std::string_view text);
 
+// The name of a subbasin's file: the lake code and the subbasin as two
+// digits ("SUP", 1 -> "SUP01").
+std::string subname(std::string_view code, int32_t sub);
+
 // Day sequence numbers (the silent calendar): 0 for a date it refuses.
 int32_t seqof(int32_t day, int32_t month, int32_t year);
 basin::calendar::Dmy dmyof(int32_t seq);
@@ -37,6 +42,10 @@ bool readrecord(const fs::path& p, int64_t k, std::string& text);
 bool readdate(const fs::path& p, int64_t k, int32_t& seq);
 // Date records replaced in place.
 bool writedates(const fs::path& p, const std::vector<std::pair<int64_t, int32_t>>& dates);
+// Record 2 of BSNNM (runoff form).
+bool readprogram(const fs::path& bsnnm, basin::basinheader::Program& program);
+// The first n lines of AREA.<lake>: the land subbasins' areas.
+bool readareas(const fs::path& p, int32_t n, std::vector<double>& areas);
 
 // ---- Model data files ----------------------------------------------------------------
 struct IntSeries {
@@ -65,10 +74,16 @@ struct EvapSeries {
 bool readevapfile(const fs::path& p, EvapSeries& s);
 
 // The bytes of a file of the evaporation layout and of the runoff summary
-// layout, day after day from first.
+// layout, day after day from first; intbytes for any integer kind, its
+// values nvalues(kind) a day.
 std::string evapbytes(int32_t first, const std::vector<std::array<float, 16>>& days);
+std::string intbytes(basin::datafiles::Kind kind, int32_t first, const std::vector<int16_t>& values, int16_t h,
+                     int16_t factor = 1);
 std::string sumbytes(int32_t first, const std::vector<std::array<int16_t, 6>>& days, int16_t h = 1000,
                      int16_t factor = 1);
+
+// The provisional combination of lumpstor (provisional.cpp).
+Result lumpprovisional(const fs::path& dir, const Forecast& f, std::string_view step);
 
 // Writes bytes in place of the file (a new file renamed over the old one).
 bool replace(const fs::path& p, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
 #include "chainfiles.h"
+#include "outlook/sandr_subs.h"
 #include "outside/forecastchain.h"
 
 namespace outside {
@@ -77,9 +78,13 @@ Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
     vorneutil::closeallfiles();
     return failtext(step, vorneutil::trimmed(quiet.first()));
   }
-  const auto d = dmyof(f.first);
-  f.last = seqof(d.day, d.month + f.months, d.year) - 1;
-  if (f.months < 0 || f.last < f.first - 1) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  if (f.months < 0) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  // The end as Sandor works it out from SIMULATE and checks it in BSNNM (no
+  // months from the 1st: the day before the start, an empty forecast).
+  f.last = sandr_subs::forecastend(f.first, f.months);
+  if (errorprocess::failed() || f.last < f.first - 1) {
+    return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
+  }
   for (int32_t y : f.years) {
     if (y < 1 || f.scenariostart(y) <= 0) return fail(step, "Error reading file ", lakefile(dir, "SIMULATE"));
   }
@@ -144,10 +149,33 @@ Result historyreplay(const fs::path& dir, const Forecast& f, Models& models, std
 
 // ---- The steps ----------------------------------------------------------------------------
 
+std::string lengthline(int32_t months, std::string_view label) {
+  static const basin::ff::Format line("(A45, I5)");
+  std::string text(label.substr(0, std::min<std::size_t>(label.size(), 45)));
+  text.resize(45, ' ');
+  return line.write(text, months);
+}
+
 Result setupforecast(const fs::path& dir) {
   constexpr std::string_view step = "FRCST";
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+
+  // Every scenario period inside the over-lake climate record, which the
+  // evaporation model runs on.
+  IntSeries md;
+  const fs::path mdclm = lakefile(dir, f.code + "MD.CLM");
+  if (fs::exists(mdclm)) {
+    if (!readintfile(mdclm, df::Kind::mdclm, md)) return fail(step, "Error reading file ", mdclm);
+    for (int32_t y : f.years) {
+      const int32_t start = f.scenariostart(y), end = start + f.days() - 1;
+      if (start < md.first || end > md.last) {
+        return failtext(step, "The scenario period of " + i4().write(y) + " (" + datetext(start) + " to " +
+                                  datetext(end) + ") lies outside the climate record in " + mdclm.string() + " (" +
+                                  datetext(md.first) + " to " + datetext(md.last) + ").");
+      }
+    }
+  }
 
   // Each scenario year: its period in the year, as the staging step reads it.
   std::vector<std::string> yearlines;
@@ -164,6 +192,9 @@ Result setupforecast(const fs::path& dir) {
   }
   const fs::path yearfile = dir / "YEARFILE.INT";
   if (!writetext(yearfile, yearlines)) return fail(step, "Error writing file ", yearfile);
+  // The months of the forecast, which Kelvad2's monthly tables count.
+  const fs::path length = dir / ("LENGTH." + f.code);
+  if (!writetext(length, {lengthline(f.months)})) return fail(step, "Error writing file ", length);
 
   // The forecast period in both basin header files; the plot start kept
   // when it lies before the forecast start, else 1 January of its year.
@@ -267,13 +298,7 @@ Result lumpstor(const fs::path& dir) {
     if (Result r = historyreplay(dir, f, models, step); !r.ok()) return r;
     return lumpingyear(dir, f, models);
   }
-  // The provisional combination: the lake-wide summary must reach the day
-  // before the forecast start.
-  IntSeries sum;
-  const fs::path p = lakefile(dir, f.code + "ALL.SUM");
-  if (!readintfile(p, df::Kind::sum, sum)) return fail(step, "Error reading file ", p);
-  if (sum.last < f.first - 1) return failtext(step, "Provisional runoff does not reach the forecast start.");
-  return {};
+  return lumpprovisional(dir, f, step);
 }
 
 }  // namespace outside

@@ -13,6 +13,7 @@
 #include "basin/vorneutil.h"
 #include "chainfiles.h"
 #include "outside/forecastchain.h"
+#include "outside/snowsoil.h"
 
 namespace outside {
 
@@ -25,8 +26,6 @@ const basin::ff::Format& i4() {
   static const basin::ff::Format f("(I4)");
   return f;
 }
-
-std::string twodigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 double annual(int32_t seq, double peak) {
   return std::cos(2.0 * std::numbers::pi * (vorneutil::dayofyearfromseq(seq) - peak) / 365.25);
@@ -100,39 +99,66 @@ int16_t hundredths(double v) { return static_cast<int16_t>(std::clamp(std::lroun
 
 }  // namespace
 
+std::string evapbackupname(std::string_view file) {
+  const std::size_t dot = file.find('.');
+  if (dot == std::string_view::npos) return std::string(file) + "_BKP";
+  return std::string(file.substr(0, dot)) + "_BKP" + std::string(file.substr(dot));
+}
+
 Result evaporationhistory(const fs::path& dir, const Forecast& f, int32_t descriptor) {
   constexpr std::string_view step = "XEVAPOUT";
   const fs::path ebsnnm = lakefile(dir, "EBSNNM");
   int32_t base = 0, plot = 0;
-  if (!readdate(ebsnnm, basin::basinheader::basedate, base) || !readdate(ebsnnm, basin::basinheader::plotstart, plot)) return fail(step, "Error reading file ", ebsnnm);
+  if (!readdate(ebsnnm, basin::basinheader::basedate, base) || !readdate(ebsnnm, basin::basinheader::plotstart, plot)) {
+    return fail(step, "Error reading file ", ebsnnm);
+  }
   LakeMet met;
   const fs::path clm = lakefile(dir, f.code + "MD.CLM");
+  const fs::path prv = lakefile(dir, f.code + "MD.PRV");
   if (!readintfile(clm, df::Kind::mdclm, met.clm)) return fail(step, "Error reading file ", clm);
-  readintfile(lakefile(dir, f.code + "MD.PRV"), df::Kind::mdprv, met.prv);
+  readintfile(prv, df::Kind::mdprv, met.prv);
   const int32_t lake = fcstutil::getlakenumber(f.code);
   const float volume = lake > 0 ? fcstutil::coordlakevolume[static_cast<std::size_t>(lake)] : 1.0e12f;
 
   // The history ends the day before the base date; the provisional output
   // runs from that day (or the plot start) to the day before the forecast
-  // start. Days an existing file holds are kept.
+  // start.
   const bool history = descriptor == evaphistoryrun;
   const std::string name = (history ? "ZSEVAP." : "ZSEVAPPR.") + f.code;
   const int32_t first = history ? std::min(met.clm.first, base - 365) : std::min(base - 1, plot);
   const int32_t last = history ? base - 1 : f.first - 1;
   std::vector<std::array<float, 16>> days = evaporationmodel(met, volume, met.clm.first, first, last);
-  // What the files hold wins over the model: the history for any day it
-  // has, then the file being rebuilt.
+  // What the files hold wins over the model, the file being made last: the
+  // other file, then this one, each after the copy the workbench moved
+  // aside for a rebuild.
+  std::vector<bool> kept(days.size(), false);
   const auto keep = [&](const std::string& file) {
     EvapSeries old;
     if (!readevapfile(lakefile(dir, file), old)) return;
     for (int32_t seq = std::max(first, old.first); seq <= std::min(last, old.last); ++seq) {
       days[static_cast<std::size_t>(seq - first)] = old.at(seq);
+      kept[static_cast<std::size_t>(seq - first)] = true;
     }
   };
-  if (!history) keep("ZSEVAP." + f.code);
-  keep(name);
+  const std::string other = (history ? "ZSEVAPPR." : "ZSEVAP.") + f.code;
+  for (const std::string& file : {evapbackupname(other), other, evapbackupname(name), name}) keep(file);
+  // A provisional run needs the over-lake meteorology of the days it makes.
+  if (!history) {
+    for (int32_t seq = first; seq <= last; ++seq) {
+      if (kept[static_cast<std::size_t>(seq - first)] || met.prv.has(seq) || met.clm.has(seq)) continue;
+      const IntSeries& s = met.prv.last >= met.prv.first ? met.prv : met.clm;
+      return failtext(step, "No over-lake meteorology for " + datetext(seq) + " in " + prv.filename().string() +
+                                " (the provisional meteorology ends on " + datetext(s.last) +
+                                "): add the station data up to " + datetext(last) + ".");
+    }
+  }
   const fs::path p = dir / name;
   if (!replace(p, evapbytes(first, days))) return fail(step, "Error writing file ", p);
+  // The model has run to the forecast start: the newest meteorological data
+  // it has taken.
+  if (!history && !writedates(ebsnnm, {{basin::basinheader::newmet, f.first}})) {
+    return fail(step, "Error writing file ", ebsnnm);
+  }
   if (!basin::basinheader::patchdescriptor(ebsnnm, 0)) return fail(step, "Error writing file ", ebsnnm);
   return {};
 }
@@ -143,13 +169,15 @@ Result ovekperiod(const fs::path& dir, int32_t pf, int32_t& first, int32_t& last
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
   const fs::path bsnnm = lakefile(dir, "BSNNM");
-  int32_t base = 0;
-  if (!readdate(bsnnm, basin::basinheader::basedate, base)) return fail(step, "Error reading file ", bsnnm);
+  int32_t base = 0, newmet = 0;
+  if (!readdate(bsnnm, basin::basinheader::basedate, base) || !readdate(bsnnm, basin::basinheader::newmet, newmet)) {
+    return fail(step, "Error reading file ", bsnnm);
+  }
   if (pf == ovekscenario) {
     first = f.first;
     last = f.last;
   } else if (pf == ovekprovisional) {
-    first = base;
+    first = std::max(base, newmet);
     last = f.first - 1;
   } else if (pf == ovekwhole) {
     IntSeries clm;
@@ -176,15 +204,37 @@ Result ovekinput(const fs::path& dir, int32_t pf, int32_t sub, OvekInput& in, st
     metfirst = f.scenariostart(year);
   }
   SubMet met;
-  const std::string stem = f.code + twodigits(sub);
+  const std::string stem = subname(f.code, sub);
   readintfile(lakefile(dir, stem + ".CLM"), df::Kind::nnclm, met.clm);
   readintfile(lakefile(dir, stem + ".PRV"), df::Kind::nnprv, met.prv);
+  // The model's own runs need the meteorology of their last day.
+  if (pf != ovekscenario && last >= first && !met.prv.has(last) && !met.clm.has(last)) {
+    const IntSeries& s = met.prv.last >= met.prv.first ? met.prv : met.clm;
+    return failtext(step, "No provisional meteorology for " + datetext(last) + " in " + stem + ".PRV (it ends on " +
+                              datetext(s.last) + "): add the station data up to that day.");
+  }
   const auto days = static_cast<std::size_t>(last - first + 1);
   in.ibcd = {pf, sub, first, static_cast<int32_t>(days), metfirst, 0};
+  // The stores of the day before the run, as the subbasin's summary has them.
+  SnowSoil state;
+  IntSeries sum;
+  if (readintfile(lakefile(dir, stem + ".SUM"), df::Kind::sum, sum) && sum.has(first - 1)) {
+    std::array<float, 6> v{};
+    for (int c = 0; c < 6; ++c) {
+      v[static_cast<std::size_t>(c)] = c == 3 ? df::decodesum4(sum.at(first - 1, c), sum.factor)
+                                              : df::decodesum(sum.at(first - 1, c));
+    }
+    if (std::all_of(v.begin() + 1, v.end(), [](float x) { return x > df::missingbelow; })) {
+      state = SnowSoil::fromsummary(v[1], v[2], v[3], v[4], v[5]);
+    }
+  }
   for (auto& s : in.stores) s.assign(static_cast<std::size_t>(ovekboundary), 0.0f);
-  in.stores[0].assign(static_cast<std::size_t>(ovekboundary), 2.0f);
-  in.stores[1].assign(static_cast<std::size_t>(ovekboundary), 15.0f);
-  in.stores[2].assign(static_cast<std::size_t>(ovekboundary), 15.0f);
+  in.stores[0][0] = static_cast<float>(state.upper);
+  in.stores[1][0] = static_cast<float>(state.lower);
+  in.stores[2][0] = static_cast<float>(state.ground);
+  in.stores[2][1] = static_cast<float>(state.shallow);
+  in.stores[3][0] = static_cast<float>(state.surface);
+  in.stores[4][0] = static_cast<float>(state.snow);
   in.tmx.assign(days, -9999);
   in.tmn.assign(days, -9999);
   in.prc.assign(days, -9999);
@@ -201,38 +251,21 @@ Result ovekinput(const fs::path& dir, int32_t pf, int32_t sub, OvekInput& in, st
 void ovekguts(const OvekInput& in, OvekOutput& out) {
   const std::size_t days = in.tmx.size();
   for (auto& s : out.series) s.assign(days, 0.0f);
-  double upper = in.stores[0].empty() ? 0.0 : in.stores[0][0];
-  double lower = in.stores[1].empty() ? 0.0 : in.stores[1][0];
-  double ground = in.stores[2].empty() ? 0.0 : in.stores[2][0];
-  double surface = in.stores[3].empty() ? 0.0 : in.stores[3][0];
-  double snow = in.stores[4].empty() ? 0.0 : in.stores[4][0];
+  const auto store = [&](std::size_t k, std::size_t j) {
+    return in.stores[k].size() > j ? static_cast<double>(in.stores[k][j]) : 0.0;
+  };
+  SnowSoil state;
+  state.upper = store(0, 0);
+  state.lower = store(1, 0);
+  state.ground = store(2, 0);
+  state.shallow = store(2, 1);
+  state.surface = store(3, 0);
+  state.snow = store(4, 0);
   for (std::size_t i = 0; i < days; ++i) {
     const bool known = in.tmx[i] > -9999 && in.tmn[i] > -9999;
     const double air = known ? (in.tmx[i] + in.tmn[i]) / 200.0 : 5.0;
-    double rain = in.prc[i] > -9999 ? std::max(0, static_cast<int>(in.prc[i])) / 1000.0 : 0.0;  // cm
-    if (air < 0.5) {
-      snow += rain;
-      rain = 0.0;
-    }
-    const double melt = air > 0.0 ? std::min(snow, 0.3 * air) : 0.0;
-    snow -= melt;
-    const double input = rain + melt;
-    const double infiltration = input * std::max(0.0, 1.0 - upper / 5.0);
-    upper += infiltration;
-    surface += input - infiltration;
-    const double et = air > 0.0 ? std::min(upper, (0.022 * air + 0.04) * upper / 5.0) : 0.0;
-    upper -= et;
-    const double percolation = 0.05 * upper;
-    upper -= percolation;
-    lower += percolation;
-    const double deep = 0.006 * lower;
-    lower -= deep;
-    ground += deep;
-    const double interflow = 0.01 * upper, baseflow = 0.005 * ground, overland = 0.3 * surface;
-    upper -= interflow;
-    ground -= baseflow;
-    surface -= overland;
-    const double values[6] = {interflow + baseflow + overland, upper, lower, ground, surface, snow};
+    const double precip = in.prc[i] > -9999 ? std::max(0, static_cast<int>(in.prc[i])) / 1000.0 : 0.0;  // cm
+    const auto values = state.summary(state.day(air, precip));
     for (std::size_t c = 0; c < 6; ++c) out.series[c][i] = static_cast<float>(values[c]);
   }
 }
@@ -242,22 +275,28 @@ Result ovekresults(const fs::path& dir, int32_t pf, int32_t sub, const OvekOutpu
   if (Result r = ovekperiod(dir, pf, first, last, step); !r.ok()) return r;
   Forecast f;
   if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+  // The subbasin's summary keeps its header's scale of the groundwater.
+  const std::string name = subname(f.code, sub) + ".SUM";
+  IntSeries old;
+  const bool had = pf != ovekscenario && readintfile(lakefile(dir, name), df::Kind::sum, old);
+  const int16_t factor = had && old.factor > 0 ? old.factor : int16_t{1};
   const std::size_t days = out.series[0].size();
   std::vector<std::array<int16_t, 6>> records(days);
   for (std::size_t i = 0; i < days; ++i) {
-    for (std::size_t c = 0; c < 6; ++c) records[i][c] = hundredths(out.series[c].size() > i ? out.series[c][i] : 0.0f);
+    for (std::size_t c = 0; c < 6; ++c) {
+      const float v = out.series[c].size() > i ? out.series[c][i] : 0.0f;
+      records[i][c] = hundredths(c == 3 ? v / factor : v);
+    }
   }
   if (pf == ovekscenario) {
-    const fs::path p = dir / ("SUBSUM" + twodigits(sub) + ".INT");
+    const fs::path p = dir / (subname("SUBSUM", sub) + ".INT");
     if (!replace(p, sumbytes(first, records))) return fail(step, "Error writing file ", p);
     return {};
   }
-  // The subbasin's summary: its days before the run kept, the run's days new.
-  const std::string name = f.code + twodigits(sub) + ".SUM";
-  IntSeries old;
+  // Its days before the run keep their bytes, the run's days are new.
   std::vector<std::array<int16_t, 6>> merged;
   int32_t start = first;
-  if (readintfile(lakefile(dir, name), df::Kind::sum, old) && old.first < first) {
+  if (had && old.first < first) {
     start = old.first;
     for (int32_t seq = old.first; seq < first; ++seq) {
       std::array<int16_t, 6> r{-999, -999, -999, -999, -999, -999};
@@ -269,7 +308,9 @@ Result ovekresults(const fs::path& dir, int32_t pf, int32_t sub, const OvekOutpu
   }
   merged.insert(merged.end(), records.begin(), records.end());
   const fs::path p = dir / name;
-  if (!replace(p, sumbytes(start, merged))) return fail(step, "Error writing file ", p);
+  if (!replace(p, sumbytes(start, merged, had ? old.h : int16_t{1000}, factor))) {
+    return fail(step, "Error writing file ", p);
+  }
   return {};
 }
 
@@ -277,7 +318,7 @@ Result ovekparameters(const fs::path& dir, int32_t pf, int32_t sub, std::string_
   int32_t first = 0, last = 0;
   if (Result r = ovekperiod(dir, pf, first, last, step); !r.ok()) return r;
   static const basin::ff::Format line("(I5, I5, 1X, A10, 1X, A10)");
-  const fs::path p = dir / ("PARAM" + twodigits(sub) + ".INT");
+  const fs::path p = dir / (subname("PARAM", sub) + ".INT");
   if (!writetext(p, {line.write(pf, sub, datetext(first), datetext(last))})) {
     return fail(step, "Error writing file ", p);
   }
@@ -311,7 +352,7 @@ Result extractsubflows(const fs::path& dir) {
   std::vector<IntSeries> subs;
   for (int32_t sub = 1; sub <= nsub; ++sub) {
     IntSeries s;
-    const std::string file = scenario ? "SUBSUM" + twodigits(sub) + ".INT" : f.code + twodigits(sub) + ".SUM";
+    const std::string file = scenario ? subname("SUBSUM", sub) + ".INT" : subname(f.code, sub) + ".SUM";
     if (!readintfile(lakefile(dir, file), df::Kind::sum, s)) s = IntSeries{};
     subs.push_back(std::move(s));
   }

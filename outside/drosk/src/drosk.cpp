@@ -8,8 +8,13 @@
 //           one line per data line of each listed file, in the list's order:
 //           the station file's name in 20 columns, then the data line; the
 //           file is replaced whole.
-// disavmet_ counts the records of the model's provisional data.
-// lump_prv_ counts the records of PROVSNAL.<lake>.
+// disavmet_ carries the model's provisional meteorology on with the days of
+//           its provisional data (outside::provisionalmeteorology): the
+//           over-lake <lake>MD.PRV (evprun 0) or every subbasin's
+//           <lake><nn>.PRV (1), and the end of the provisional data in
+//           EBSNNM or BSNNM.
+// lump_prv_ lumps the land subbasins' meteorology into <lake>ALL.CLM and
+//           <lake>ALL.PRV (outside::lumpland).
 // The lake code is the first three characters of BSNNM's record 1.
 #include <filesystem>
 #include <string>
@@ -21,6 +26,7 @@
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "drosk.h"
+#include "outside/forecastchain.h"
 #include "outside/standin.h"
 
 namespace {
@@ -80,21 +86,6 @@ bool headerreads(const std::string& line) {
          !vorneutil::stripped(line.substr(21, 10)).empty() && header.read(line, &lat, &lon);
 }
 
-// The common frame: injected failure, then the step, which returns the status.
-template <typename Step>
-void run(const char* routine, int32_t* status, int32_t* handle, Step&& step) noexcept {
-  const int32_t h = handle ? *handle : 0;
-  outside::standin::guarded(status, h, routine, [&](int32_t& st) {
-    Call call(routine, h);
-    if (const auto injected = call.injected()) {
-      st = *injected;
-      return;
-    }
-    st = step(call);
-  });
-}
-
-int32_t value(const int32_t* p) { return p ? *p : 0; }
 
 // The number of records of the model's provisional data, or -1 (message sent).
 long countrecords(Call& call, const char* step, int32_t evprun) {
@@ -116,7 +107,7 @@ extern "C" {
 void errchk_(int32_t* evprun, int32_t* trunctobase, int32_t* fcount, int32_t* status, int32_t* handle) noexcept {
   (void)evprun;
   (void)trunctobase;
-  run("errchk_", status, handle, [&](Call& call) -> int32_t {
+  outside::standin::frame("errchk_", status, handle, [&](Call& call) -> int32_t {
     std::vector<std::string> names;
     if (!stationlist(call, "ERRCHK", names)) return 1;
     int32_t bad = 0;
@@ -135,8 +126,8 @@ void errchk_(int32_t* evprun, int32_t* trunctobase, int32_t* fcount, int32_t* st
 }
 
 void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
-  const int32_t model = value(evprun);
-  run("prvsnal_", status, handle, [model](Call& call) -> int32_t {
+  const int32_t model = outside::standin::valueof(evprun);
+  outside::standin::frame("prvsnal_", status, handle, [model](Call& call) -> int32_t {
     std::string code;
     std::vector<std::string> names;
     if (!lakecode(call, "PRVSNAL", code) || !stationlist(call, "PRVSNAL", names)) return 1;
@@ -177,10 +168,12 @@ void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
 }
 
 void disavmet_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
-  const int32_t model = value(evprun);
-  run("disavmet_", status, handle, [model](Call& call) -> int32_t {
+  const int32_t model = outside::standin::valueof(evprun);
+  outside::standin::frame("disavmet_", status, handle, [model](Call& call) -> int32_t {
     const long n = countrecords(call, "DISAVMET", model);
     if (n < 0) return 1;
+    const outside::Result r = outside::provisionalmeteorology(fs::current_path(), model, "DISAVMET");
+    if (!r.ok()) return call.finish(r);
     call.message("DISAVMET: " + std::to_string(n) + " provisional records");
     return 0;
   });
@@ -188,9 +181,11 @@ void disavmet_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
 
 void lump_prv_(int32_t* status, int32_t* handle, const char* basis, int32_t basislen) noexcept {
   const std::string text = basis && basislen > 0 ? std::string(basis, static_cast<std::size_t>(basislen)) : "";
-  run("lump_prv_", status, handle, [&text](Call& call) -> int32_t {
+  outside::standin::frame("lump_prv_", status, handle, [&text](Call& call) -> int32_t {
     const long n = countrecords(call, "LUMP_PRV", 1);
     if (n < 0) return 1;
+    const outside::Result r = outside::lumpland(fs::current_path(), text, "LUMP_PRV");
+    if (!r.ok()) return call.finish(r);
     call.message("LUMP_PRV: " + std::to_string(n) + " provisional records lumped (" +
                  std::string(vorneutil::trimmed(text)) + ")");
     return 0;

@@ -13,27 +13,8 @@ namespace fs = std::filesystem;
 using outside::Result;
 using outside::standin::Call;
 
-// The common frame: injected failure, lake directory, then the step.
-template <typename Step>
-void run(const char* routine, int32_t* status, int32_t* handle, const char* lake, int32_t lakelen,
-         Step&& step) noexcept {
-  const int32_t h = handle ? *handle : 0;
-  outside::standin::guarded(status, h, routine, [&](int32_t& st) {
-    Call call(routine, h);
-    if (const auto injected = call.injected()) {
-      st = *injected;
-      return;
-    }
-    fs::path dir;
-    if (!call.lakedir(lake, lakelen, dir)) {
-      st = 1;
-      return;
-    }
-    st = call.finish(step(dir));
-  });
-}
-
-int32_t value(const int32_t* p) { return p ? *p : 0; }
+using outside::standin::lakeframe;
+using outside::standin::valueof;
 
 }  // namespace
 
@@ -42,46 +23,46 @@ extern "C" {
 void newfrcst_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
   // New simulations are always needed: the stand-in keeps no record of
   // earlier runs.
-  run("newfrcst_", status, handle, lake, lakelen, [](const fs::path&) { return Result{}; });
+  lakeframe("newfrcst_", status, handle, lake, lakelen, [](const fs::path&) { return Result{}; });
 }
 
 void frcst_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  run("frcst_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::setupforecast(dir); });
+  lakeframe("frcst_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::setupforecast(dir); });
 }
 
 void cpffuopm_(int32_t* evprun, int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  const int32_t mode = value(evprun);
-  run("cpffuopm_", status, handle, lake, lakelen, [mode](const fs::path& dir) {
+  const int32_t mode = valueof(evprun);
+  lakeframe("cpffuopm_", status, handle, lake, lakelen, [mode](const fs::path& dir) {
     if (mode != 0) return Result{};
     return outside::cpffuopm(dir);
   });
 }
 
 void xevapout_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  run("xevapout_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::xevapout(dir); });
+  lakeframe("xevapout_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::xevapout(dir); });
 }
 
 void tarv_to_ovek_(int32_t* status, int32_t* handle, int32_t* pf, int32_t* subnum, const char* lake,
                    int32_t lakelen) noexcept {
-  const int32_t mode = value(pf), sub = value(subnum);
-  run("tarv_to_ovek_", status, handle, lake, lakelen,
+  const int32_t mode = valueof(pf), sub = valueof(subnum);
+  lakeframe("tarv_to_ovek_", status, handle, lake, lakelen,
       [=](const fs::path& dir) { return outside::ovekparameters(dir, mode, sub, "TARV_TO_OVEK"); });
 }
 
 void extractsubflw_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  run("extractsubflw_", status, handle, lake, lakelen,
+  lakeframe("extractsubflw_", status, handle, lake, lakelen,
       [](const fs::path& dir) { return outside::extractsubflows(dir); });
 }
 
 void lumpstor_(int32_t* status, int32_t* handle, const char* lake, int32_t lakelen) noexcept {
-  run("lumpstor_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::lumpstor(dir); });
+  lakeframe("lumpstor_", status, handle, lake, lakelen, [](const fs::path& dir) { return outside::lumpstor(dir); });
 }
 
 void tarv_arrsizes_(int32_t* status, int32_t* handle, int32_t* pf, int32_t* subnum, int32_t* bc, int32_t* ds,
                     const char* lake, int32_t lakelen) noexcept {
-  const int32_t mode = value(pf);
+  const int32_t mode = valueof(pf);
   (void)subnum;
-  run("tarv_arrsizes_", status, handle, lake, lakelen, [=](const fs::path& dir) {
+  lakeframe("tarv_arrsizes_", status, handle, lake, lakelen, [=](const fs::path& dir) {
     int32_t first = 0, last = 0;
     Result r = outside::ovekperiod(dir, mode, first, last, "TARV_ARRSIZES");
     if (r.ok()) {
@@ -95,8 +76,8 @@ void tarv_arrsizes_(int32_t* status, int32_t* handle, int32_t* pf, int32_t* subn
 void tarv_readdata_(int32_t* status, int32_t* handle, int32_t* pf, int32_t* subnum, int32_t* bc, int32_t* ds,
                     int32_t* ibcd, float* aupper, float* alower, float* aground, float* asurf, float* asnow,
                     int16_t* tmx, int16_t* tmn, int16_t* prc, const char* lake, int32_t lakelen) noexcept {
-  const int32_t mode = value(pf), sub = value(subnum), nbc = value(bc), nds = value(ds);
-  run("tarv_readdata_", status, handle, lake, lakelen, [&](const fs::path& dir) {
+  const int32_t mode = valueof(pf), sub = valueof(subnum), nbc = valueof(bc), nds = valueof(ds);
+  lakeframe("tarv_readdata_", status, handle, lake, lakelen, [&](const fs::path& dir) {
     outside::OvekInput in;
     Result r = outside::ovekinput(dir, mode, sub, in, "TARV_READDATA");
     if (!r.ok()) return r;
@@ -120,14 +101,8 @@ void ovek_guts_(int32_t* status, int32_t* handle, float* kcons, int32_t* bc, int
                 float* lt2, float* lt3, float* lt4, float* lt5, float* lt6) noexcept {
   (void)kcons;
   (void)ibcd;
-  const int32_t h = handle ? *handle : 0;
-  outside::standin::guarded(status, h, "ovek_guts_", [&](int32_t& st) {
-    Call call("ovek_guts_", h);
-    if (const auto injected = call.injected()) {
-      st = *injected;
-      return;
-    }
-    const int32_t nbc = value(bc), nds = value(ds);
+  outside::standin::frame("ovek_guts_", status, handle, [&](Call& call) -> int32_t {
+    const int32_t nbc = valueof(bc), nds = valueof(ds);
     float* stores[5] = {aupper, alower, aground, asurf, asnow};
     float* outputs[6] = {orun, ousz, olsz, ogzm, oss, osnw};
     bool sound = nbc >= 1 && nds >= 0 && std::all_of(stores, stores + 5, [](float* p) { return p; });
@@ -136,8 +111,7 @@ void ovek_guts_(int32_t* status, int32_t* handle, float* kcons, int32_t* bc, int
     }
     if (!sound) {
       call.message("OVEK_GUTS: Array sizes do not match the run.");
-      st = 1;
-      return;
+      return 1;
     }
     outside::OvekInput in;
     for (std::size_t k = 0; k < 5; ++k) in.stores[k].assign(stores[k], stores[k] + nbc);
@@ -159,15 +133,15 @@ void ovek_guts_(int32_t* status, int32_t* handle, float* kcons, int32_t* bc, int
       }
       *totals[k] = v;
     }
-    st = 0;
+    return 0;
   });
 }
 
 void writeovekarraystotarv_(int32_t* status, int32_t* handle, int32_t* pf, int32_t* subnum, int32_t* ds, float* orun,
                             float* ousz, float* olsz, float* ogzm, float* oss, float* osnw, const char* lake,
                             int32_t lakelen) noexcept {
-  const int32_t mode = value(pf), sub = value(subnum), nds = value(ds);
-  run("writeovekarraystotarv_", status, handle, lake, lakelen, [&](const fs::path& dir) {
+  const int32_t mode = valueof(pf), sub = valueof(subnum), nds = valueof(ds);
+  lakeframe("writeovekarraystotarv_", status, handle, lake, lakelen, [&](const fs::path& dir) {
     float* outputs[6] = {orun, ousz, olsz, ogzm, oss, osnw};
     int32_t first = 0, last = 0;
     Result r = outside::ovekperiod(dir, mode, first, last, "WRITEOVEKARRAYSTOTARV");

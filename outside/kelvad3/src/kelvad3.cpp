@@ -20,31 +20,15 @@ extern "C" {
 
 void phistdat_(int32_t* status, int32_t* handle, int32_t* tstepcode, int32_t* nvals, const char* lake,
                int32_t lakelen) noexcept {
-  const int32_t h = handle ? *handle : 0;
-  const int32_t interval = tstepcode ? *tstepcode : 0, count = nvals ? *nvals : 0;
-  outside::standin::guarded(status, h, "phistdat_", [&](int32_t& st) {
-    Call call("phistdat_", h);
-    if (const auto injected = call.injected()) {
-      st = *injected;
-      return;
-    }
-    fs::path dir;
-    if (!call.lakedir(lake, lakelen, dir)) {
-      st = 1;
-      return;
-    }
-    st = call.finish(outside::historicalstatistics(dir, interval, count));
+  const int32_t interval = outside::standin::valueof(tstepcode), count = outside::standin::valueof(nvals);
+  outside::standin::lakeframe("phistdat_", status, handle, lake, lakelen, [&](const fs::path& dir) {
+    return outside::historicalstatistics(dir, interval, count);
   });
 }
 
 void sandor_(int32_t* status, int32_t* handle, const char* options, int32_t optionslen) noexcept {
   const int32_t h = handle ? *handle : 0;
-  outside::standin::guarded(status, h, "sandor_", [&](int32_t& st) {
-    Call call("sandor_", h);
-    if (const auto injected = call.injected()) {
-      st = *injected;
-      return;
-    }
+  outside::standin::frame("sandor_", status, handle, [&](Call&) -> int32_t {
     // The option fields: interval word, level word, CMS word, lake code.
     const std::string text =
         options && optionslen > 0 ? std::string(options, static_cast<std::size_t>(optionslen)) : std::string();
@@ -57,7 +41,7 @@ void sandor_(int32_t* status, int32_t* handle, const char* options, int32_t opti
     fields.push_back(text.substr(from));
     int32_t errflag = 0;
     sandor_main::do_sandor(errflag, h, fields);
-    st = errflag;
+    return errflag;
   });
 }
 

@@ -65,11 +65,14 @@ Call::~Call() {
 
 std::optional<int32_t> Call::injected() {
   const std::optional<int32_t> status = standin::injected(routine_);
-  if (status) {
-    std::string name = upper(routine_);
-    if (!name.empty() && name.back() == '_') name.pop_back();
-    message(name + ": failure requested by STANDIN.CFG");
+  if (!status) return status;
+  if (*status == 0) {
+    message("STANDIN.CFG: FAIL=" + routine_ + ":0 refused: a failure's status is never 0");
+    return 1;
   }
+  std::string name = upper(routine_);
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  message(name + ": failure requested by STANDIN.CFG");
   return status;
 }
 

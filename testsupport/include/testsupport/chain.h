@@ -101,7 +101,10 @@ struct ChainSpec {
   Dmy basedate{1, 1, 1950};  // record 3 of BSNNM and EBSNNM
   std::vector<int32_t> years{1950, 1951, 1952};  // scenario years, one DAT1 file each
   Dmy fcststart{1, 6, 2020};
-  int32_t fcstmonths = 12;  // the forecast ends the day before fcststart + fcstmonths
+  // The forecast ends the day before fcststart + fcstmonths (a fixture's
+  // choice: the outside chain ends it at the end of a month, as Sandor
+  // checks it, but Kelvad2 takes any period from the basin header files).
+  int32_t fcstmonths = 12;
   Dmy plotstart{1, 1, 2020};
   int32_t evapdescriptor = 0;    // EBSNNM before the evaporation pass
   int32_t runoffdescriptor = 5;  // BSNNM before the runoff pass
@@ -238,6 +241,7 @@ class Chain {
   std::filesystem::path saved_;
   int32_t fcstfirst_ = 0;
   int32_t fcstlast_ = 0;
+  bool ownperiod_ = false;  // the ChainSpec's forecast end, not the outside chain's
   outside::Forecast forecast_;
   outside::Models models_;
   std::string year_;

@@ -14,17 +14,39 @@
 //   step                    leaves
 //   setupforecast (frcst_)  DAT1<yyyy>.INT per scenario year (start day,
 //                           month, year; end day, month, year; months, each
-//                           "(I4)"), YEARFILE.INT, records 5, 6, 7 of BSNNM and
-//                           EBSNNM (forecast start and end, plot start)
+//                           "(I4)"), YEARFILE.INT, LENGTH.<lake> (the
+//                           months), records 5, 6, 7 of BSNNM and EBSNNM
+//                           (forecast start and end, plot start)
 //   evaporationyear         ZSEV<yyyy>.INT of the staged year (DATEFILE.INT)
 //                           around its scenario period, descriptor 8 (EBSNNM)
 //   evaporationhistory      ZSEVAP.<lake> to the day before the base date
 //                           (descriptor -9), ZSEVAPPR.<lake> from that day to
 //                           the day before the forecast start (4, and after
-//                           the provisional preparation 6); then descriptor 0
+//                           the provisional preparation 6; then also record 8
+//                           of EBSNNM, the forecast start); then descriptor 0
+//   ovekresults             <lake><nn>.SUM of the provisional run: the days
+//                           from BSNNM record 8 to the day before the
+//                           forecast start, from the provisional meteorology
+//   lumpstor (provisional)  <lake>ALL.SUM: the subbasins' summaries combined
+//                           from BSNNM record 9 to the day before the
+//                           forecast start
 //   lumpingyear             <lake>ALL.SUM: its days before the forecast start
 //                           kept, the staged year's replay to the forecast
 //                           end; descriptor 9 (BSNNM)
+//
+// and the provisional data steps (library Drosk):
+//
+//   provisionalmeteorology  <lake>MD.PRV (evaporation model) or <lake><nn>.PRV
+//   (disavmet_)             of every subbasin (runoff model) carried on with
+//                           the days of the station data, record 4 of EBSNNM
+//                           or BSNNM (end of the provisional data)
+//   lumpland (lump_prv_)    <lake>ALL.CLM and <lake>ALL.PRV: the land
+//                           subbasins' meteorology, area-weighted
+//
+// History stays history: the days a file already holds keep their bytes
+// (the provisional runs begin where the last one ended, as the basin
+// headers record it), and the days between two forecast starts come from
+// the provisional data, never from a scenario year.
 //
 // Nothing here reports through the error state of the core: every step
 // returns a Result whose message names the step as the system's messages do
@@ -52,7 +74,9 @@ struct Result {
 struct Forecast {
   std::string code;            // characters 1-3 of BSNNM record 1, upper-cased
   int32_t first = 0;           // forecast start (SIMULATE), day sequence number
-  int32_t last = 0;            // forecast end: the day before first + months
+  int32_t last = 0;            // forecast end: the last day of the month months - 1
+                               // months after first's (one more when first is
+                               // not the 1st), as Sandor checks it
   int32_t months = 0;          // forecast length
   int32_t phsday = 1;          // partial historical start: a scenario year's
   int32_t phsmonth = 1;        // period starts on this day of that year
@@ -97,6 +121,11 @@ Result historyreplay(const std::filesystem::path& dir, const Forecast& f, Models
 // on either side.
 inline constexpr int32_t zsevmargin = 10;
 
+// The line of LENGTH.<lake>: a label in 45 columns, then the months "(I5)".
+std::string lengthline(int32_t months, std::string_view label = "Length of forecast in months");
+
+// Refuses with a message that names the year and its dates a scenario
+// period that the over-lake climate record <lake>MD.CLM does not hold.
 Result setupforecast(const std::filesystem::path& dir);
 Result evaporationyear(const std::filesystem::path& dir, const Forecast& f, const Models& models,
                        int32_t margin = zsevmargin);
@@ -110,6 +139,13 @@ inline constexpr int32_t evaphistoryrun = -9;
 inline constexpr int32_t evapprovisionalrun = 4;
 inline constexpr int32_t evapprepared = 6;
 inline constexpr int32_t evapscenariorun = 7;
+// The files the workbench moves aside while the evaporation history is
+// rebuilt: their days are kept like those of the files themselves.
+std::string evapbackupname(std::string_view file);  // "ZSEVAP.SUP" -> "ZSEVAP_BKP.SUP"
+// Every day the history files (and their backups) hold keeps its values;
+// the model runs the other days. A provisional run needs the over-lake
+// meteorology to the day before the forecast start, else it ends with a
+// message that names the day and the file.
 Result evaporationhistory(const std::filesystem::path& dir, const Forecast& f, int32_t descriptor);
 
 // The evaporation model's run as EBSNNM's descriptor asks for it (history,
@@ -119,8 +155,11 @@ Result xevapout(const std::filesystem::path& dir);
 // The provisional preparation of the evaporation model: descriptor 6.
 Result cpffuopm(const std::filesystem::path& dir);
 // The lumping: in the runoff pass (BSNNM descriptor 8) lumpingyear with the
-// history replay; otherwise the provisional combination, which leaves
-// <lake>ALL.SUM and the descriptor as they are once the file exists.
+// history replay; otherwise the provisional combination: the land
+// subbasins' summaries <lake><nn>.SUM, area-weighted (AREA.<lake>), make the
+// days of <lake>ALL.SUM from BSNNM record 9 (or the day after the file's
+// last, when earlier) to the day before the forecast start; the days before
+// keep their bytes, days after it (a scenario year's) are dropped.
 Result lumpstor(const std::filesystem::path& dir);
 
 // ---- Runoff model Ovek ---------------------------------------------------------------
@@ -133,7 +172,11 @@ inline constexpr int32_t ovekscenario = 2;
 // Boundary-condition values of a run (the first array length).
 inline constexpr int32_t ovekboundary = 6;
 
-// The days of a run of mode pf: [first, last].
+// The days of a run of mode pf: [first, last]. The whole period from the
+// start of the climate record (or the base date), the provisional period
+// from BSNNM record 8 (the first day the model has not run over, the base
+// date at the earliest), both to the day before the forecast start; a
+// scenario year over the forecast period.
 Result ovekperiod(const std::filesystem::path& dir, int32_t pf, int32_t& first, int32_t& last,
                   std::string_view step);
 
@@ -147,12 +190,14 @@ struct OvekOutput {
 };
 
 // The input of subbasin sub for a run of mode pf: its meteorology
-// <lake><nn>.CLM then .PRV over the run's days (missing days -9999), the
-// stores at rest.
+// <lake><nn>.PRV then .CLM over the run's days (missing days -9999), the
+// stores of the day before the run from <lake><nn>.SUM (at rest when it has
+// none). The provisional and the whole-period runs need the meteorology to
+// the run's last day, else the message names the day and the file.
 Result ovekinput(const std::filesystem::path& dir, int32_t pf, int32_t sub, OvekInput& in,
                  std::string_view step);
-// The model: a snow pack and four linear stores, the same numbers for the
-// same input.
+// The model: outside/snowsoil.h, day by day; stores[2] holds the slow and
+// the shallow groundwater store.
 void ovekguts(const OvekInput& in, OvekOutput& out);
 // The results of subbasin sub: a scenario year to SUBSUM<nn>.INT, the other
 // modes merged into <lake><nn>.SUM (its earlier days kept); SUM layout,
@@ -164,6 +209,27 @@ Result ovekparameters(const std::filesystem::path& dir, int32_t pf, int32_t sub,
 // Subbasin flows: SUBFLOW_PRV.TXT of the provisional period, or in the
 // runoff pass DLYFLOW_<yyyy>.TXT of the staged year.
 Result extractsubflows(const std::filesystem::path& dir);
+
+// ---- The provisional data (library Drosk) -------------------------------------------------
+
+// The provisional station data of a model: EPRVSNAL.<lake> (evprun 0) or
+// PROVSNAL.<lake> (1), lines of the station file's name in 20 columns and a
+// data line "(2I3, I5, nI4)" (values in tenths). The days after the last day
+// of the model's provisional meteorology are added from the mean over the
+// stations of each day (a station's last line for a day counts): over-lake
+// <lake>MD.PRV from the evaporation-model stations (air temperature as the
+// minimum and the maximum, no precipitation, cloud cover), <lake><nn>.PRV of
+// every subbasin 00..N from the runoff-model stations (minimum and maximum
+// temperature, precipitation). A day without station data in between is
+// missing (-9999). Record 4 of EBSNNM or BSNNM becomes the last day of the
+// provisional meteorology.
+Result provisionalmeteorology(const std::filesystem::path& dir, int32_t evprun, std::string_view step);
+
+// The lumping of the land subbasins 01..N (basis "LAND"): <lake>ALL.CLM and
+// <lake>ALL.PRV, day by day the area-weighted mean of each value over the
+// subbasins that have it, from the subbasins' common days. A file that
+// exists keeps its days and is carried on to the subbasins' last day.
+Result lumpland(const std::filesystem::path& dir, std::string_view basis, std::string_view step);
 
 // ---- Historical statistics -------------------------------------------------------------
 

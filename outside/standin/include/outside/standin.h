@@ -6,8 +6,12 @@
 // call) holds lines "FAIL=<routine>" or "FAIL=<routine>:<status>"; the named
 // routine (as exported, "newfrcst_") then sends
 // "<ROUTINE>: failure requested by STANDIN.CFG" and returns that status
-// (1 when none is given) without doing anything else. Other lines, blanks
-// around the parts and the case of the routine's name do not matter.
+// (1 when none is given) without doing anything else. A failure's status is
+// never 0: the line "FAIL=<routine>:0" is refused with the message
+// "STANDIN.CFG: FAIL=<routine>:0 refused: a failure's status is never 0"
+// and the routine ends with status 1, again without doing anything else.
+// Other lines, blanks around the parts and the case of the routine's name do
+// not matter.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +28,8 @@ namespace outside::standin {
 // text of handle.
 void send(int32_t handle, std::string_view text);
 
-// The status STANDIN.CFG of the current directory asks of routine, if any.
+// The status STANDIN.CFG of the current directory asks of routine, if any
+// (0 for a refused line).
 std::optional<int32_t> injected(std::string_view routine);
 
 // One call of an exported routine: the core's messages go to the caller's
@@ -50,6 +55,9 @@ class Call {
   int32_t handle_;
 };
 
+// The value behind an argument passed by address (0 for a null address).
+inline int32_t valueof(const int32_t* p) { return p ? *p : 0; }
+
 // Runs body(status) with anything thrown turned into status 1, since nothing
 // crosses the C boundary.
 template <typename Body>
@@ -68,6 +76,36 @@ void guarded(int32_t* status, int32_t handle, std::string_view routine, Body&& b
     }
     st = 1;
   }
+}
+
+// The frame of every exported routine: nothing thrown crosses it, the core's
+// messages go to the caller's window, and a failure STANDIN.CFG asks for is
+// reported and returned before anything else; otherwise body(call) gives
+// the status.
+template <typename Body>
+void frame(std::string_view routine, int32_t* status, int32_t* handle, Body&& body) noexcept {
+  const int32_t h = handle ? *handle : 0;
+  guarded(status, h, routine, [&](int32_t& st) {
+    Call call(routine, h);
+    if (const auto injected = call.injected()) {
+      st = *injected;
+      return;
+    }
+    st = body(call);
+  });
+}
+
+// The frame of a routine of one lake: body(lake directory) is run once the
+// lake code is found in ../FORECAST.CFG and returns the step's Result, whose
+// message goes to the caller's window.
+template <typename Body>
+void lakeframe(std::string_view routine, int32_t* status, int32_t* handle, const char* lake, int32_t lakelen,
+               Body&& body) noexcept {
+  frame(routine, status, handle, [&](Call& call) -> int32_t {
+    std::filesystem::path dir;
+    if (!call.lakedir(lake, lakelen, dir)) return 1;
+    return call.finish(body(dir));
+  });
 }
 
 }  // namespace outside::standin

@@ -58,6 +58,15 @@ void removefile(const std::string& p) {
   if (fs::is_regular_file(f, ec)) fs::remove(f, ec);
 }
 
+// Renames from to to (replacing it) when from exists; false when that fails.
+bool renameifthere(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const fs::path f = basin::paths::resolve(from);
+  if (!fs::is_regular_file(f, ec)) return true;
+  fs::rename(f, to, ec);
+  return !ec;
+}
+
 // The first and last day of a model data file of kind k, from its header.
 bool headerdays(const std::string& p, basin::datafiles::Kind k, int32_t& first, int32_t& last) {
   basin::File f;
@@ -415,27 +424,35 @@ void TFcstPrvThread::CheckEvapFiles(int32_t& ErrStat) {
     ReturnFlag_ = false;
     return;
   }
-  removefile(zsevap);
-  removefile(zsevappr);
+  // The files are moved aside rather than deleted: the evaporation model
+  // keeps the days they hold, and a rebuild that fails puts them back, so
+  // that the lake never loses its evaporation history.
+  const std::string zsevapbkp = LakeFile("ZSEVAP_BKP." + Bsn_), zsevapprbkp = LakeFile("ZSEVAPPR_BKP." + Bsn_);
+  if (!renameifthere(zsevap, zsevapbkp) || !renameifthere(zsevappr, zsevapprbkp)) {
+    renameifthere(zsevapbkp, zsevap);
+    SendMemoMessage("Error moving " + zsevap + " and " + zsevappr + " aside for creating new ZSEVAP files.");
+    ReturnFlag_ = false;
+    return;
+  }
+  const auto putback = [&] {
+    renameifthere(zsevapbkp, zsevap);
+    renameifthere(zsevapprbkp, zsevappr);
+    ReturnFlag_ = false;
+  };
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
   const auto xevapout = [&] {
     return CallLib("XEVAPOUT", nullptr, [&] { libs_.Kelvad1.xevapout(&ErrStat, &handle, Bsn_.data(), len); }) &&
            ErrStat == 0 && !Cancelled();
   };
-  if (!xevapout()) {
-    ReturnFlag_ = false;
-    return;
-  }
+  if (!xevapout()) return putback();
   if (WritePD(ebsnnm, 4) != TWriteNewPDResult::Written) {
     SendMemoMessage("Error updating EBSNNM for updating newly-created ZSEVAPPR file.");
-    ReturnFlag_ = false;
-    return;
+    return putback();
   }
-  if (!xevapout()) {
-    ReturnFlag_ = false;
-    return;
-  }
+  if (!xevapout()) return putback();
+  removefile(zsevapbkp);
+  removefile(zsevapprbkp);
   ErrStat = 0;
 }
 

@@ -316,6 +316,13 @@ TEST(FcstPrvThread, EvaporationHistoryIsRebuiltWhenItNoLongerMatchesTheBaseDate)
     FcstLake lake;
     c.change(lake);
     const fs::path dir = r.addlake(lake);
+    // What the evaporation model finds when it rebuilds: the files moved
+    // aside (their days are kept), none under their own names.
+    std::map<std::string, bool> seen;
+    r.libs.hook = [&](const std::string& call) {
+      if (call != "xevapout EBSNNM=-9") return;
+      for (const char* f : {"ZSEVAP.SUP", "ZSEVAPPR.SUP", "ZSEVAP_BKP.SUP", "ZSEVAPPR_BKP.SUP"}) seen[f] = fs::exists(f);
+    };
     ASSERT_TRUE(r.run()) << c.name;
     const Calls rebuild{"xevapout EBSNNM=-9", "xevapout EBSNNM=4"};
     // (The fake leaves descriptor 4 where the model would move on.)
@@ -324,10 +331,41 @@ TEST(FcstPrvThread, EvaporationHistoryIsRebuiltWhenItNoLongerMatchesTheBaseDate)
         << c.name;
     EXPECT_EQ(r.logged("Creating new ZSEVAP files..."), c.rebuild) << c.name;
     if (c.rebuild) {
-      // Both history files were deleted before the evaporation model ran.
-      EXPECT_FALSE(fs::exists(dir / "ZSEVAP.SUP")) << c.name;
-      EXPECT_FALSE(fs::exists(dir / "ZSEVAPPR.SUP")) << c.name;
+      EXPECT_FALSE(seen["ZSEVAP.SUP"]) << c.name;
+      EXPECT_FALSE(seen["ZSEVAPPR.SUP"]) << c.name;
+      EXPECT_EQ(seen["ZSEVAP_BKP.SUP"], lake.zsevap) << c.name;
+      EXPECT_EQ(seen["ZSEVAPPR_BKP.SUP"], lake.zsevappr) << c.name;
+      // A rebuild that succeeded leaves no copy behind (the fake model
+      // writes no file).
+      for (const char* f : {"ZSEVAP.SUP", "ZSEVAPPR.SUP", "ZSEVAP_BKP.SUP", "ZSEVAPPR_BKP.SUP"}) {
+        EXPECT_FALSE(fs::exists(dir / f)) << c.name << " " << f;
+      }
     }
+  }
+}
+
+TEST(FcstPrvThread, AFailedEvaporationHistoryRebuildPutsTheFilesBack) {
+  for (const char* failing : {"first", "second"}) {
+    LakeRun r;
+    FcstLake lake;
+    lake.zsevaplast = -1;
+    const fs::path dir = r.addlake(lake);
+    const std::string zsevap = readfile(dir / "ZSEVAP.SUP"), zsevappr = readfile(dir / "ZSEVAPPR.SUP");
+    // The model fails in its first or its second call, after the first has
+    // written a new history file.
+    r.libs.hook = [&](const std::string& call) {
+      if (call == "xevapout EBSNNM=-9") {
+        writefile("ZSEVAP.SUP", "new");
+        if (std::string(failing) == "first") r.libs.status["xevapout"] = 1;
+      }
+      if (call == "xevapout EBSNNM=4") r.libs.status["xevapout"] = 1;
+    };
+    EXPECT_FALSE(r.run()) << failing;
+    EXPECT_EQ(readfile(dir / "ZSEVAP.SUP"), zsevap) << failing;
+    EXPECT_EQ(readfile(dir / "ZSEVAPPR.SUP"), zsevappr) << failing;
+    EXPECT_FALSE(fs::exists(dir / "ZSEVAP_BKP.SUP")) << failing;
+    EXPECT_FALSE(fs::exists(dir / "ZSEVAPPR_BKP.SUP")) << failing;
+    EXPECT_TRUE(r.logged("Error while checking ZSEVAP-format files.... ")) << failing;
   }
 }
 
