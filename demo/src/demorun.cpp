@@ -66,7 +66,17 @@ int check(const std::string& top) {
     std::cout << "  " << codes.size() << " lakes, " << codes.size() * demo::tablenames.size()
               << " outlook tables: no asterisks, no row of missing values, quantiles non-decreasing\n";
   }
-  return bad == 0 ? 0 : 1;
+  int badgraphs = 0;
+  for (const std::string& code : codes) {
+    for (const auto& p : demo::checkgraphs(std::filesystem::path(top) / code, code)) {
+      std::cerr << "demorun: " << code << " graphs: " << p << "\n";
+      ++badgraphs;
+    }
+  }
+  if (badgraphs == 0) {
+    std::cout << "  every graph of the " << codes.size() << " lakes shows history and outlook\n";
+  }
+  return bad == 0 && badgraphs == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // lake the basin header files, SIMULATE, AREA, LENGTH, EVPPARAM, the model
 // data files of the history (long-term record to the end of the year before
 // the forecast start, provisional data from then on), the climatological
-// quantile tables worked out from that history and the outlook weights;
-// beside the lakes the lake-level, archive and programs directories and
+// quantile tables worked out from that history, the outlook weights and the
+// record limits; beside the lakes the lake-level directory (with the
+// lake-level forecasts), the archive and programs directories and
 // FORECAST.CFG naming them all.
 #include <algorithm>
 #include <cmath>
@@ -277,6 +278,14 @@ void writelake(const fs::path& dir, const LakeInfo& lake, const Settings& s, con
     }
     testsupport::writeotlkwgts(dir / ("OTLKWGTS." + code), weightsfile,
                                "Outlook weights for " + std::string(fcstutil::fulllakename13[lakeno]));
+    // The same weights for the outlooks with lake levels.
+    testsupport::writeotlkwgts(dir / "OTLKWGTS.MXD", weightsfile,
+                               "Outlook weights for " + std::string(fcstutil::fulllakename13[lakeno]));
+  }
+  // The record limits and the lake-level files the plots and the level
+  // outlooks read.
+  if (lake.forecast) {
+    writeplotinputs(dir, dir.parent_path() / leveldirname, lake, s, h, p.recordend, p.fcstfirst, p.fcstlast);
   }
 }
 

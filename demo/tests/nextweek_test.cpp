@@ -224,6 +224,17 @@ TEST(ForecastersWeeks, FourForecastsOnOneTreeKeepTheHistoryAndAddTheStationDays)
     EXPECT_EQ(first[lake + "/" + lake + "ALL.PRV"].last, f1 - 1) << lake;
     EXPECT_LT(first[lake + "/" + lake + "ALL.CLM"].first, f1 - 365) << lake;
   }
+  // Every graph shows history and outlook, the over-land meteorology's too;
+  // without the lumped over-land files the demo's check says so.
+  for (const std::string& lake : w.lakes) {
+    EXPECT_EQ(demo::checkgraphs(w.top / lake, lake), std::vector<std::string>{}) << lake;
+  }
+  fs::rename(w.top / "ERI/ERIALL.PRV", w.tmp / "ERIALL.PRV");
+  fs::rename(w.top / "ERI/ERIALL.CLM", w.tmp / "ERIALL.CLM");
+  EXPECT_EQ(demo::checkgraphs(w.top / "ERI", "ERI"),
+            std::vector<std::string>{"Average Over-Land Air Temperature (C): no history"});
+  fs::rename(w.tmp / "ERIALL.PRV", w.top / "ERI/ERIALL.PRV");
+  fs::rename(w.tmp / "ERIALL.CLM", w.top / "ERI/ERIALL.CLM");
   const DataFile replay = first["SUP/SUPALL.SUM"];  // to the forecast end: a scenario year's replay
   ASSERT_GT(replay.last, f1 + 100);
 

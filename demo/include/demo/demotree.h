@@ -134,6 +134,21 @@ void writeworkbenchfiles(const std::filesystem::path& top, const std::vector<con
 // before the forecast start; later forecasts take the days after it.
 void writestationfile(const std::filesystem::path& top, const Settings& settings, int32_t first, int32_t last);
 
+// What the workbench's plots and the outlooks' level mode take from outside
+// the system for a forecast lake: in its lake directory dir the record
+// monthly limits LIMITS.<lake> of every variable of the outlook tables (the
+// history's monthly maxima, minima and means over the long-term record, to
+// recordend); in levelsdir the lake-level forecasts of its level lake
+// (levellake): LFT<code>PR.INT, the history of its levels and flows to the
+// day before the forecast start, and LFT<code><yyyy>.INT of every scenario
+// year over the forecast fcstfirst..fcstlast, replaying that year's changes
+// from the level of the day before the forecast start. (A forecast run
+// deletes every .INT file of a lake directory: the lake-level forecasts
+// join the lake directories after it, as the lake-level model leaves them.)
+void writeplotinputs(const std::filesystem::path& dir, const std::filesystem::path& levelsdir, const LakeInfo& lake,
+                     const Settings& settings, const History& history, int32_t recordend, int32_t fcstfirst,
+                     int32_t fcstlast);
+
 // Adds to the tree's list everything below top that is not on it yet: the
 // files that a run of the tree writes (its call ends that run).
 void recordtree(const std::filesystem::path& top);
@@ -174,6 +189,14 @@ inline constexpr std::array<std::string_view, 7> tablenames{
 // values or cumulative probabilities that decrease within a block), a table
 // without any period line. Empty when the table is sound.
 std::vector<std::string> checktable(const std::filesystem::path& p);
+
+// The problems of a lake's graphs: a data type of the monthly outlook table
+// that does not load as the plot page loads it (with histvalues history
+// months), or loads without any history or outlook value, or whose graph
+// files <code>_<file code>.WMF and .BMP are missing. Empty when every graph
+// shows its data.
+std::vector<std::string> checkgraphs(const std::filesystem::path& lakedir, std::string_view code,
+                                     int32_t histvalues = 24);
 
 // The period lines of one variable of an outlook table: those under the
 // first title line that holds the given text.
