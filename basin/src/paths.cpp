@@ -389,8 +389,19 @@ bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms
 
 Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover)
     : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
+  create(nullptr);
+}
+
+Replacement::Replacement(fs::path target, fs::perms perms)
+    : target_(std::move(target)), leftover_(Leftover::remove) {
+  const auto mode = static_cast<unsigned>(perms & fs::perms::mask);
+  create(&mode);
+}
+
+void Replacement::create(const unsigned* exact) {
   fs::path made;
-  const int fd = makenew(target_, temp_, made, nullptr);
+  const mode_t mode = exact ? static_cast<mode_t>(*exact) : 0;
+  const int fd = makenew(target_, temp_, made, exact ? &mode : nullptr);
   if (fd < 0) return;
   temp_ = made;
   created_ = file_.adopt(fd, temp_);
@@ -442,6 +453,25 @@ void Replacement::discard() {
   done_ = true;
 }
 
+void removeleftovers(const fs::path& target) {
+  static constexpr std::string_view mark = ".new-";
+  const std::string stem = target.filename().string() + std::string(mark);
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != stem.size() + 8 || name.compare(0, stem.size(), stem) != 0) continue;
+    const bool alnum = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    std::error_code sec;
+    if (alnum && !fs::is_directory(e.symlink_status(sec))) stale.push_back(e.path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
 namespace {
 char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -480,22 +510,57 @@ bool wildmatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
+namespace {
+// The names of dir that match pattern, sorted by name without regard to
+// case (ties by the exact bytes): those whose entries pass keep, the others
+// into others when given.
+template <typename Keep>
+std::vector<std::string> listmatching(const fs::path& dir, std::string_view pattern, Keep keep,
+                                      std::vector<std::string>* others) {
   std::vector<std::string> names;
+  if (others) others->clear();
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) return names;
   for (const fs::directory_entry& e : it) {
     const std::string name = e.path().filename().string();
-    std::error_code fec;
-    if (wildmatch(pattern, name) && e.is_regular_file(fec)) names.push_back(name);
+    if (!wildmatch(pattern, name)) continue;
+    if (keep(e)) {
+      names.push_back(name);
+    } else if (others) {
+      others->push_back(name);
+    }
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+  const auto byname = [](const std::string& a, const std::string& b) {
     const std::string ua = uppered(a);
     const std::string ub = uppered(b);
     return ua != ub ? ua < ub : a < b;
-  });
+  };
+  std::sort(names.begin(), names.end(), byname);
+  if (others) std::sort(others->begin(), others->end(), byname);
   return names;
+}
+}  // namespace
+
+std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
+  return listmatching(
+      dir, pattern,
+      [](const fs::directory_entry& e) {
+        std::error_code ec;
+        return e.is_regular_file(ec);
+      },
+      nullptr);
+}
+
+std::vector<std::string> listregularfiles(const fs::path& dir, std::string_view pattern,
+                                          std::vector<std::string>* others) {
+  return listmatching(
+      dir, pattern,
+      [](const fs::directory_entry& e) {
+        std::error_code ec;
+        return fs::is_regular_file(e.symlink_status(ec));
+      },
+      others);
 }
 
 }  // namespace basin::paths

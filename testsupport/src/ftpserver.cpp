@@ -30,13 +30,42 @@ except ImportError as e:
     sys.stdout.write('missing pyftpdlib (%s)\n' % e)
     sys.stdout.flush()
     sys.exit(77)
-import logging
+import logging, os, time
+from pyftpdlib.filesystems import AbstractedFS
 logging.disable(logging.WARNING)
 root, user, password = sys.argv[1:4]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm='elr')
+LINE = b'  1  1 2000   1   2   3\r\n'
+class MadeUp(object):
+    """A file that is not on disk: served as the test asks."""
+    def __init__(self, path):
+        self.name = path
+        self.kind = os.path.basename(path)
+        self.sent = 0
+        self.closed = False
+    def read(self, n):
+        if self.kind == 'DRIP.MCC':
+            time.sleep(0.5)
+            return b'x'
+        if self.kind == 'HANG.MCC':
+            time.sleep(3600)
+        if self.kind == 'LOST.MCC' and self.sent >= 65536:
+            os._exit(0)
+        chunk = (LINE * (n // len(LINE) + 1))[:n]
+        self.sent += len(chunk)
+        return chunk
+    def close(self):
+        self.closed = True
+MADEUP = ('ENDLESS.MCC', 'DRIP.MCC', 'LOST.MCC', 'HANG.MCC')
+class FS(AbstractedFS):
+    def open(self, filename, mode):
+        if os.path.basename(filename) in MADEUP:
+            return MadeUp(filename)
+        return AbstractedFS.open(self, filename, mode)
 class Handler(FTPHandler):
     pass
+Handler.abstracted_fs = FS
 Handler.authorizer = authorizer
 Handler.auth_failed_timeout = 0
 server = FTPServer(('127.0.0.1', 0), Handler)

@@ -95,6 +95,9 @@ class Replacement {
 
   explicit Replacement(std::filesystem::path target, std::filesystem::path temp = {},
                        Leftover leftover = Leftover::remove);
+  // The new file, under a name of its own, carrying exactly the permission
+  // bits perms (no umask) from before its first byte.
+  Replacement(std::filesystem::path target, std::filesystem::perms perms);
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -119,6 +122,9 @@ class Replacement {
   void discard();
 
  private:
+  // Makes the new file: with exactly the bits *exact when given.
+  void create(const unsigned* exact);
+
   std::filesystem::path target_;
   std::filesystem::path temp_;
   Leftover leftover_;
@@ -128,6 +134,14 @@ class Replacement {
   bool done_ = false;
 };
 
+// Removes what replacements of target left behind when their process was
+// killed: the new files beside target named as replacefile and Replacement
+// name them by default (target's name, ".new-" and eight letters and
+// digits). Anything else under such a name (a link) is removed, never
+// followed; a directory stays. For a step that is the only writer of its
+// target, at its start.
+void removeleftovers(const std::filesystem::path& target);
+
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.
 bool haswildcard(std::string_view spec);
@@ -136,5 +150,10 @@ bool wildmatch(std::string_view pattern, std::string_view name);
 // pattern, sorted by name without regard to case (ties by the exact bytes).
 // A directory that cannot be read gives an empty list.
 std::vector<std::string> listfiles(const std::filesystem::path& dir, std::string_view pattern);
+// The same for the entries that are regular files themselves (a symbolic
+// link is not followed); the names of the other entries that match
+// (links, folders, devices) go to others when it is given.
+std::vector<std::string> listregularfiles(const std::filesystem::path& dir, std::string_view pattern,
+                                          std::vector<std::string>* others = nullptr);
 
 }  // namespace basin::paths

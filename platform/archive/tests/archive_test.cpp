@@ -31,6 +31,40 @@ std::vector<std::string> dirnames(const fs::path& dir) {
   return names;
 }
 
+std::uint32_t le32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  return v;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+void putle32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// Makes the headers of an entry (the central directory's and the entry's
+// own) declare size as its size, whatever it holds.
+void declaresize(const fs::path& zip, const std::string& name, std::uint32_t size) {
+  std::string b = readfile(zip);
+  const std::size_t end = b.rfind(std::string("PK\x05\x06", 4));
+  ASSERT_NE(end, std::string::npos);
+  std::size_t at = le32(b, end + 16);
+  for (std::uint16_t n = le16(b, end + 10); n > 0; --n) {
+    ASSERT_EQ(b.compare(at, 4, std::string("PK\x01\x02", 4)), 0);
+    const std::uint16_t namelen = le16(b, at + 28);
+    if (b.compare(at + 46, namelen, name) == 0) {
+      putle32(b, at + 24, size);
+      const std::size_t local = le32(b, at + 42);
+      ASSERT_EQ(b.compare(local, 4, std::string("PK\x03\x04", 4)), 0);
+      putle32(b, local + 22, size);
+    }
+    at += 46u + namelen + le16(b, at + 30) + le16(b, at + 32);
+  }
+  writefile(zip, b);
+}
+
 }  // namespace
 
 TEST(ArchiveWrite, EntriesUnderBaseNamesReplacedByNameAndKeptOnReopen) {
@@ -334,4 +368,49 @@ TEST(ArchiveExtract, ExpansionLimits) {
   EXPECT_FALSE(a.extract("SMALL.TXT", "target"));
   EXPECT_EQ(a.status(), Status::toolarge);
   EXPECT_EQ(dirnames("target"), std::vector<std::string>{"SMALL.TXT"});
+}
+
+// The limits hold for the whole archive: the sizes every entry declares
+// count together before anything is written, and the bytes that entries
+// stream count as they come, whatever their headers declare.
+TEST(ArchiveExtract, LimitsCountEveryEntryAndTheBytesStreamed) {
+  TempDir tmp;
+  fs::create_directory("target");
+  const archive::Limits limits{.bytes = 1000, .ratio = archive::maxexpansion, .floor = 0};
+  // Three honest entries of 400 bytes: 1200 in all.
+  ASSERT_TRUE(writezip("THREE.ZIP", {{"A.STN", std::string(400, 'a')},
+                                     {"B.STN", std::string(400, 'b')},
+                                     {"C.STN", std::string(400, 'c')}}));
+  Archive a;
+  ASSERT_TRUE(a.open("THREE.ZIP", Mode::readonly));
+  a.setlimits(limits);
+  EXPECT_FALSE(a.extractall("target"));
+  EXPECT_EQ(a.status(), Status::toolarge);
+  EXPECT_TRUE(fs::is_empty("target"));
+
+  // An honest entry of 600 bytes, then one that declares 10 and holds 600
+  // (compressed: the bytes it holds show only as they stream). It passes
+  // the limit while it streams and leaves nothing; the first stays.
+  writefile("A.STN", std::string(600, 'a'));
+  writefile("B.STN", std::string(600, 'b'));
+  ASSERT_TRUE(a.open("LIES.ZIP", Mode::truncate));
+  ASSERT_TRUE(a.add("A.STN") && a.add("B.STN") && a.close()) << a.message();
+  declaresize("LIES.ZIP", "B.STN", 10);
+  ASSERT_TRUE(a.open("LIES.ZIP", Mode::readonly));
+  a.setlimits(limits);
+  EXPECT_FALSE(a.extractall("target"));
+  EXPECT_EQ(a.status(), Status::toolarge) << a.message();
+  EXPECT_EQ(dirnames("target"), std::vector<std::string>{"A.STN"});
+
+  // One entry that declares 10 bytes and holds a megabyte.
+  fs::remove("target/A.STN");
+  writefile("A.STN", std::string(std::size_t{1} << 20, 'a'));
+  ASSERT_TRUE(a.open("BIG.ZIP", Mode::truncate));
+  ASSERT_TRUE(a.add("A.STN") && a.close()) << a.message();
+  declaresize("BIG.ZIP", "A.STN", 10);
+  ASSERT_TRUE(a.open("BIG.ZIP", Mode::readonly));
+  a.setlimits(limits);
+  EXPECT_FALSE(a.extract("A.STN", "target"));
+  EXPECT_EQ(a.status(), Status::toolarge) << a.message();
+  EXPECT_TRUE(fs::is_empty("target"));
 }

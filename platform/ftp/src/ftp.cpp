@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -60,11 +61,21 @@ struct Transfer {
   const StopCheck* stop = nullptr;
   const Progress* progress = nullptr;
   bool stopped = false;
+  std::uint64_t written = 0;
+  std::uint64_t maxbytes = 0;
+  bool toolarge = false;
+  std::chrono::steady_clock::time_point deadline;
+  bool toolong = false;
 };
 
 size_t onwrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
+  if (n > t->maxbytes - t->written) {
+    t->toolarge = true;
+    return 0;
+  }
+  t->written += n;
   if (!t->file->write(data, n)) {
     t->writeerror = true;
     return 0;
@@ -78,11 +89,37 @@ int onprogress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     t->stopped = true;
     return 1;
   }
+  if (std::chrono::steady_clock::now() >= t->deadline) {
+    t->toolong = true;
+    return 1;
+  }
   if (*t->progress) {
     (*t->progress)(static_cast<std::uint64_t>(dlnow > 0 ? dlnow : 0),
                    static_cast<std::uint64_t>(dltotal > 0 ? dltotal : 0));
   }
   return 0;
+}
+
+// The status of a finished transfer.
+Status outcome(CURLcode res, long response, bool closed, bool overtime, const Transfer& t) {
+  if (t.toolarge || res == CURLE_FILESIZE_EXCEEDED) return Status::toolarge;
+  if (t.toolong || (res == CURLE_OPERATION_TIMEDOUT && overtime)) return Status::toolong;
+  switch (res) {
+    case CURLE_OK: return closed ? Status::ok : Status::writefailed;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT: return Status::connectfailed;
+    case CURLE_OPERATION_TIMEDOUT:
+      // No reply at all: the server was never reached.
+      return response == 0 ? Status::connectfailed : Status::timedout;
+    case CURLE_LOGIN_DENIED: return Status::loginfailed;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_PARTIAL_FILE: return Status::fetchfailed;
+    case CURLE_WRITE_ERROR: return Status::writefailed;
+    case CURLE_ABORTED_BY_CALLBACK: return t.stopped ? Status::cancelled : Status::failed;
+    default: return t.writeerror ? Status::writefailed : Status::failed;
+  }
 }
 
 // Every occurrence of secret in text replaced by "***".
@@ -105,6 +142,8 @@ std::string_view describe(Status s) {
     case Status::loginfailed: return "login refused";
     case Status::fetchfailed: return "file cannot be fetched";
     case Status::timedout: return "server stopped answering";
+    case Status::toolarge: return "larger than the size limit";
+    case Status::toolong: return "took longer than the time limit";
     case Status::writefailed: return "local file cannot be written";
     case Status::cancelled: return "cancelled";
     case Status::failed: return "transfer failed";
@@ -131,7 +170,26 @@ std::string percentencode(std::string_view name) {
   return out;
 }
 
+std::string bytestext(std::uint64_t bytes) {
+  constexpr std::uint64_t mb = std::uint64_t{1} << 20;
+  if (bytes >= mb && bytes % mb == 0) return std::to_string(bytes / mb) + " MB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string timetext(std::chrono::milliseconds time) {
+  const auto ms = time.count();
+  if (ms >= 60000 && ms % 60000 == 0) return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
+  if (ms >= 1000 && ms % 1000 == 0) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+  return std::to_string(ms) + " ms";
+}
+
 Client::Client() { globalinit(); }
+
+void Client::setlimits(const Limits& l) {
+  const Limits defaults;
+  limits_.bytes = std::min(l.bytes, defaults.bytes);
+  limits_.time = std::min(l.time, defaults.time);
+}
 
 Client::~Client() { forget(); }
 
@@ -177,7 +235,8 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   const std::string what = where + " \"" + name + "\": ";
 
   // The download goes to a new file beside the local one, which it replaces
-  // only when complete.
+  // only when complete; one that a killed fetch left there goes first.
+  basin::paths::removeleftovers(local);
   basin::paths::Replacement replacement(local);
   if (!replacement.isopen()) {
     return fail(Status::writefailed, what + std::string(describe(Status::writefailed)) + " (" +
@@ -192,6 +251,9 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   t.file = &replacement.file();
   t.stop = &stop;
   t.progress = &progress;
+  t.maxbytes = limits_.bytes;
+  const auto started = std::chrono::steady_clock::now();
+  t.deadline = started + limits_.time;
   char errbuf[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -212,6 +274,11 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeouts_.transfer.count()));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts_.transfer.count()));
+  // The limits, also where the callbacks are not reached: a size the server
+  // announces, and the whole operation's time (a second after the progress
+  // callback's own check, which comes about once a second).
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.bytes));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.time.count() + 1000));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onwrite);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -220,29 +287,13 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 
   const CURLcode res = curl_easy_perform(h);
+  const bool overtime = std::chrono::steady_clock::now() - started >= limits_.time;
   long response = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
   curl_easy_cleanup(h);
 
   const bool closed = replacement.close();
-  Status s = Status::ok;
-  switch (res) {
-    case CURLE_OK: s = closed ? Status::ok : Status::writefailed; break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT: s = Status::connectfailed; break;
-    case CURLE_OPERATION_TIMEDOUT:
-      // No reply at all: the server was never reached.
-      s = response == 0 ? Status::connectfailed : Status::timedout;
-      break;
-    case CURLE_LOGIN_DENIED: s = Status::loginfailed; break;
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_FTP_COULDNT_RETR_FILE:
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_PARTIAL_FILE: s = Status::fetchfailed; break;
-    case CURLE_WRITE_ERROR: s = Status::writefailed; break;
-    case CURLE_ABORTED_BY_CALLBACK: s = t.stopped ? Status::cancelled : Status::failed; break;
-    default: s = t.writeerror ? Status::writefailed : Status::failed; break;
-  }
+  Status s = outcome(res, response, closed, overtime, t);
   if (s == Status::ok) {
     if (replacement.commit()) {
       status_ = Status::ok;
@@ -255,6 +306,10 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   std::string text = what + std::string(describe(s));
   if (s == Status::writefailed) {
     text += " (" + local.string() + ")";
+  } else if (s == Status::toolarge) {
+    text += " (" + bytestext(limits_.bytes) + ")";
+  } else if (s == Status::toolong) {
+    text += " (" + timetext(limits_.time) + ")";
   } else if (s != Status::cancelled && errbuf[0] != '\0') {
     text += " (" + std::string(errbuf) + ")";
   } else if (s != Status::cancelled) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -197,4 +200,88 @@ TEST_F(FtpLoopback, StopCheckCancelsTheTransfer) {
   EXPECT_GE(asked, 1);
   EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
   EXPECT_EQ(entrynames(out), std::vector<std::string>{"KEEP"});
+}
+
+// Fetches that would never end, each against a server of its own (the lost
+// one dies): the limits and the time-outs end them, the old file stays and
+// nothing of the fetch is left.
+TEST(FtpBounds, EndlessDrippingLostAndSilentServers) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* remote;
+    ftp::Limits limits;
+    ftp::Timeouts timeouts;
+    Status status;
+    const char* said;
+  } cases[] = {
+      {"ENDLESS.MCC", {.bytes = 1 << 20, .time = ftp::maxdownloadtime}, {}, Status::toolarge,
+       "larger than the size limit (1 MB)"},
+      {"DRIP.MCC", {.bytes = ftp::maxdownloadbytes, .time = 1500ms}, {}, Status::toolong,
+       "took longer than the time limit (1500 ms)"},
+      {"LOST.MCC", {}, {}, Status::failed, "transfer failed"},
+      {"HANG.MCC", {}, {.connect = 30s, .transfer = 1s}, Status::timedout, "server stopped answering"},
+  };
+  for (const auto& k : cases) {
+    TempDir tmp;
+    fs::create_directory(tmp / "srv");
+    fs::create_directory(tmp / "out");
+    writefile(tmp / "out" / "KEEP", "kept\r\n");
+    FtpServer server(tmp / "srv", user, password);
+    if (server.missing()) GTEST_SKIP() << server.why();
+    ASSERT_TRUE(server.running()) << server.why();
+    Client c;
+    ASSERT_TRUE(c.setserver({"127.0.0.1", server.port(), user, password}));
+    c.setlimits(k.limits);
+    c.settimeouts(k.timeouts);
+    EXPECT_FALSE(c.fetch(k.remote, tmp / "out" / "KEEP")) << k.remote;
+    EXPECT_EQ(c.status(), k.status) << c.message();
+    EXPECT_NE(c.message().find(std::string(k.remote) + "\": " + k.said), std::string::npos) << c.message();
+    EXPECT_EQ(readfile(tmp / "out" / "KEEP"), "kept\r\n") << k.remote;
+    EXPECT_EQ(entrynames(tmp / "out"), std::vector<std::string>{"KEEP"}) << k.remote;
+  }
+}
+
+TEST(FtpBounds, LimitsAreOnlyLowered) {
+  Client c;
+  c.setlimits({.bytes = std::uint64_t{1} << 40, .time = std::chrono::hours(5)});
+  EXPECT_EQ(c.limits().bytes, std::uint64_t{256} << 20);
+  EXPECT_EQ(c.limits().time, std::chrono::minutes(30));
+  EXPECT_EQ(ftp::bytestext(c.limits().bytes), "256 MB");
+  EXPECT_EQ(ftp::timetext(c.limits().time), "30 minutes");
+  EXPECT_EQ(ftp::bytestext(1000), "1000 bytes");
+  EXPECT_EQ(ftp::timetext(std::chrono::seconds(2)), "2 seconds");
+}
+
+// A fetch killed while it writes leaves its new file beside the local one;
+// the next fetch into that file removes it (and nothing else).
+TEST_F(FtpLoopback, NewFileOfAKilledFetchIsRemovedByTheNext) {
+  fs::create_directory(out);
+  writefile(out / "KEEP", "kept\r\n");
+  writefile(out / "KEEP.new-notours", "someone else's\r\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Client c;
+    c.setserver(login());
+    c.fetch("DRIP.MCC", out / "KEEP");
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  // Wait for the child's new file, then kill the child.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300 && names.size() < 3; ++i) {
+    ::usleep(20000);
+    names = entrynames(out);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.starts_with("KEEP.new-") && n.size() == 17; }),
+            1);
+  EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
+
+  Client c;
+  ASSERT_TRUE(c.setserver(login()));
+  ASSERT_TRUE(c.fetch("DATA.TXT", out / "KEEP")) << c.message();
+  EXPECT_EQ(entrynames(out), (std::vector<std::string>{"KEEP", "KEEP.new-notours"}));
 }

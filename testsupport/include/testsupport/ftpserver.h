@@ -4,6 +4,13 @@
 // 127.0.0.1 that the server picks itself. The server stops when the object
 // dies (and with the test process).
 //
+// Besides the files of the directory it serves four made-up files, whatever
+// the directory holds: ENDLESS.MCC never ends (data lines as fast as the
+// server can send them); DRIP.MCC sends two bytes a second for ever;
+// LOST.MCC sends 64 KB, then the server dies (a server lost in the middle of
+// a transfer); at HANG.MCC the server stops answering anything as the
+// transfer begins, its connections open.
+//
 //   testsupport::FtpServer srv(root, "forecast", "s3cret");
 //   if (srv.missing()) GTEST_SKIP() << srv.why();
 //   ASSERT_TRUE(srv.running()) << srv.why();

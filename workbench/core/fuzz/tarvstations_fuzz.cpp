@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string bytes = testsupport::fuzz::readback(e.path());
     tarv::ReadStationPosition(std::string_view(bytes).substr(0, bytes.find('\n')));
   }
+  // A working file kept after a failure goes at the next conversion.
   std::filesystem::remove_all(s / "stn", ec);
-  s.drop(std::string(tarv::PreprocessedInputName));
   return 0;
 }

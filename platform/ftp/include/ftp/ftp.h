@@ -17,12 +17,18 @@
 // In ASCII mode the lines cross the wire with CRLF and arrive with the local
 // line end (LF), as the FTP standard wants of a text transfer.
 //
-// The local file is written beside its final name and renamed into place only
-// when the whole file has arrived: a failed or cancelled fetch leaves an
-// existing file as it was. The time-outs bound the connect and every wait for
-// the server (a reply, or data during the transfer). The stop check is called
-// while the transfer runs (at least about once a second); when it returns
-// true the transfer ends with Status::cancelled.
+// The local file is written beside its final name, as it arrives (nothing is
+// held in memory), and renamed into place only when the whole file has
+// arrived: a failed or cancelled fetch leaves an existing file as it was. A
+// new file that an earlier fetch into the same local file left behind (its
+// process killed) is removed first.
+//
+// A fetch is bounded: the time-outs bound the connect and every wait for the
+// server (a reply, or data during the transfer); the limits bound the bytes
+// it writes (Status::toolarge: an endless file) and its whole time
+// (Status::toolong: a server that drips). The stop check is called while the
+// transfer runs (at least about once a second); when it returns true the
+// transfer ends with Status::cancelled.
 //
 // Nothing here throws (except std::bad_alloc). A Client is used by one thread
 // at a time; several clients may run in different threads.
@@ -49,6 +55,21 @@ struct Timeouts {
   std::chrono::seconds transfer{60};  // longest wait for a reply or for data
 };
 
+// The most one download may write and last. Station data for every day
+// since the last forecast and thousands of stations make a few megabytes.
+inline constexpr std::uint64_t maxdownloadbytes = std::uint64_t{256} << 20;  // 256 MB
+inline constexpr std::chrono::minutes maxdownloadtime{30};
+
+struct Limits {
+  std::uint64_t bytes = maxdownloadbytes;
+  std::chrono::milliseconds time = maxdownloadtime;
+};
+
+// A size or a time as the messages give it: "256 MB" (whole megabytes) or
+// "1000 bytes"; "30 minutes" (whole minutes), "2 seconds" or "1500 ms".
+std::string bytestext(std::uint64_t bytes);
+std::string timetext(std::chrono::milliseconds time);
+
 enum class Status {
   ok,
   badserver,      // host, port, user or password refused (nothing was sent)
@@ -57,6 +78,8 @@ enum class Status {
   loginfailed,    // the server refused the user name or password
   fetchfailed,    // the server could not send the file (missing, no access, ...)
   timedout,       // the server stopped answering during the transfer
+  toolarge,       // the file passed the size limit
+  toolong,        // the fetch passed the time limit
   writefailed,    // the local file cannot be written
   cancelled,      // the stop check asked to stop
   failed,         // any other failure of the transfer
@@ -92,6 +115,10 @@ class Client {
   bool setserver(const Server& server);
   void settimeouts(const Timeouts& t) { timeouts_ = t; }
   const Timeouts& timeouts() const { return timeouts_; }
+  // Lowers the limits of the fetches to come (a value above its default
+  // stays at the default).
+  void setlimits(const Limits& l);
+  const Limits& limits() const { return limits_; }
 
   // Downloads the remote file into local (see above).
   bool fetch(std::string_view remotename, const std::filesystem::path& local,
@@ -109,6 +136,7 @@ class Client {
   Server server_;
   bool hasserver_ = false;
   Timeouts timeouts_;
+  Limits limits_;
   Status status_ = Status::ok;
   std::string message_;
 };

@@ -1,11 +1,16 @@
 #include "tarv/common/myutils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
-#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "common/textcase.h"
 
@@ -17,15 +22,31 @@ using detail::sametextnocase;
 
 namespace {
 
-// Copies src to a new file beside dest and renames it over dest.
+// Copies src to a new file beside dest, as it reads it, and renames it over
+// dest. The copy carries the source's permission bits (the owner's reading
+// and writing added): nobody else gets more access to it than to the source.
 bool copyreplacing(const fs::path& src, const fs::path& dest) {
   std::error_code ec;
   if (!fs::is_regular_file(src, ec)) return false;
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
-  basin::File in;
-  std::string bytes;
-  if (!in.open(src, basin::OpenMode::read) || !in.readall(bytes)) return false;
-  return basin::paths::replacefile(dest, bytes);
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat sb {};
+  bool ok = ::fstat(in, &sb) == 0 && S_ISREG(sb.st_mode);
+  basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600));
+  ok = ok && out.isopen();
+  std::vector<char> buf(1 << 16);
+  while (ok) {
+    const ssize_t got = ::read(in, buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    ok = out.file().write(buf.data(), static_cast<std::size_t>(got));
+  }
+  ::close(in);
+  return ok && out.commit();
 }
 
 bool renamefile(const fs::path& src, const fs::path& dest) {

@@ -60,8 +60,9 @@ class CurlFtpClient final : public FtpClient {
   bool SetAscii() override { return true; }
 
   FtpResult Get(const std::string& RemoteName, const std::filesystem::path& Local,
-                const StopRequested& Stop) override {
+                const StopRequested& Stop, const FtpLimits& Left) override {
     const ftp::StopCheck stop = Stop ? ftp::StopCheck(Stop) : ftp::StopCheck();
+    client_.setlimits({.bytes = Left.Bytes, .time = Left.Time});
     if (client_.fetch(RemoteName, Local, stop)) {
       error_.clear();
       return FtpResult::Ok;
@@ -71,6 +72,8 @@ class CurlFtpClient final : public FtpClient {
       case ftp::Status::connectfailed: return FtpResult::ConnectFailed;
       case ftp::Status::loginfailed: return FtpResult::LoginFailed;
       case ftp::Status::cancelled: return FtpResult::Stopped;
+      case ftp::Status::toolarge: return FtpResult::TooLarge;
+      case ftp::Status::toolong: return FtpResult::TooLong;
       default: return FtpResult::FetchFailed;
     }
   }
@@ -83,6 +86,10 @@ class CurlFtpClient final : public FtpClient {
 };
 
 }  // namespace
+
+FtpLimits DefaultFtpLimits() {
+  return {ftp::maxdownloadbytes, std::chrono::duration_cast<std::chrono::milliseconds>(ftp::maxdownloadtime)};
+}
 
 std::unique_ptr<FtpClient> NewFtpClient() { return std::make_unique<CurlFtpClient>(); }
 

@@ -1,12 +1,14 @@
 #include "tarv/station/ftpdownload.h"
 
-#include <fstream>
-#include <iterator>
+#include <chrono>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/status.h"
+#include "ftp/ftp.h"
 
 namespace tarv {
 
@@ -16,30 +18,25 @@ namespace {
 
 constexpr std::size_t RestLimit = 9999;
 
-// The whole file; false when it cannot be read.
-bool readwhole(const fs::path& p, std::string& bytes) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Appends every line of text (LF or CRLF, the last one also without a line
-// end) to out, each ending in CRLF.
-void appendlines(std::string_view text, std::string& out) {
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.append(line);
-    out.append("\r\n");
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-}
-
 std::string progress(int percent) {
   return std::string(basin::status::progress) + std::to_string(percent);
+}
+
+// Appends every line of the file (LF or CRLF, the last one also without a
+// line end) to out, each ending in CRLF, and adds the file's size to bytes;
+// false when the file cannot be read or out not written.
+bool appendlines(const fs::path& p, basin::File& out, std::uint64_t& bytes) {
+  basin::File in;
+  if (!in.open(p, basin::OpenMode::read)) return false;
+  const std::int64_t size = in.size();
+  if (size < 0) return false;
+  bytes += static_cast<std::uint64_t>(size);
+  std::string line;
+  for (;;) {
+    const basin::ReadStatus r = in.readline(line);
+    if (r == basin::ReadStatus::eof) return true;
+    if (r == basin::ReadStatus::error || !out.writeline(line)) return false;
+  }
 }
 
 }  // namespace
@@ -60,9 +57,21 @@ std::vector<std::string> CnvFileList(std::string_view InString) {
 }
 
 bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentialStore& Store,
-                   const StatusSender& Send, const StopRequested& Stop) {
+                   const StatusSender& Send, const StopRequested& Stop, const FtpLimits& Limits) {
+  using clock = std::chrono::steady_clock;
   const auto stopped = [&] { return Stop && Stop(); };
   const TMyFtpInfo& Ftp = Info.FtpInfo;
+
+  // A list that names no file would make an empty save-as file out of the
+  // last one: refused before anything is touched.
+  std::vector<std::string> FList;
+  for (auto& name : CnvFileList(Ftp.FileList)) {
+    if (!name.empty()) FList.push_back(std::move(name));
+  }
+  if (FList.empty()) {
+    Send("The FTP configuration " + Ftp.CfgName + " names no file to download.");
+    return false;
+  }
 
   Send(std::string(basin::status::statusbar) + "Opening FTP connection");
   Send("Opening FTP connection");
@@ -84,24 +93,36 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
   Send("Retrieving files via FTP");
   Send(std::string(basin::status::progress) + "000");
 
+  // The files are joined into a new file beside the save-as file, which
+  // replaces it once every file has arrived; a new file left by a download
+  // whose process was killed goes first.
   const fs::path SaveAs = basin::paths::posix(Ftp.SaveAs);
+  if (SaveAs.empty()) {
+    Send("Error occurred while opening file for ftp transfer.");
+    return false;
+  }
   const fs::path Tmp = SaveAs.parent_path() / FtpTmpName;
   std::error_code ec;
   fs::remove(Tmp, ec);
-
-  std::vector<std::string> FList;
-  for (auto& name : CnvFileList(Ftp.FileList)) {
-    if (!name.empty()) FList.push_back(std::move(name));
+  basin::paths::removeleftovers(SaveAs);
+  basin::paths::Replacement joined(SaveAs);
+  if (!joined.isopen()) {
+    Send("Error occurred while opening file for ftp transfer.");
+    return false;
   }
 
-  std::string joined;
+  const clock::time_point deadline = clock::now() + Limits.Time;
+  std::uint64_t received = 0;
   const auto N = static_cast<int>(FList.size());
   for (int i = 1; i <= N; ++i) {
     Send(progress((i - 1) * 100 / N));
     if (stopped()) return false;
-    const FtpResult r = Client.Get(FList[i - 1], Tmp, Stop);
-    std::string bytes;
-    const bool read = r == FtpResult::Ok && readwhole(Tmp, bytes);
+    const auto timeleft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+    const FtpResult r = timeleft.count() <= 0
+                            ? FtpResult::TooLong
+                            : Client.Get(FList[i - 1], Tmp, Stop, {Limits.Bytes - received, timeleft});
+    const bool appended = r == FtpResult::Ok && appendlines(Tmp, joined.file(), received) &&
+                          joined.file().write(std::string_view("\r\n"));
     fs::remove(Tmp, ec);
     switch (r) {
       case FtpResult::Ok: break;
@@ -114,22 +135,28 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
         Send("The FTP server " + Ftp.HostName + " refused the login of user " + Ftp.UserName + ".");
         Send(Client.LastError());
         return false;
+      case FtpResult::TooLarge:
+        Send("The download was stopped at " + FList[i - 1] + ": the files to download hold more than " +
+             ftp::bytestext(Limits.Bytes) + ".");
+        return false;
+      case FtpResult::TooLong:
+        Send("The download was stopped at " + FList[i - 1] + ": it took longer than " +
+             ftp::timetext(Limits.Time) + ".");
+        return false;
       case FtpResult::FetchFailed:
         Send("Error occurred while attempting to retrieve data.");
         Send(Client.LastError());
         return false;
     }
-    if (!read) {
+    if (!appended) {
       Send("Error occurred while attempting to retrieve data.");
       return false;
     }
-    appendlines(bytes, joined);
-    joined.append("\r\n");
   }
 
   Send(progress(100));
   if (stopped()) return false;
-  if (SaveAs.empty() || !basin::paths::replacefile(SaveAs, joined)) {
+  if (!joined.commit()) {
     Send("Error occurred while opening file for ftp transfer.");
     return false;
   }
@@ -139,9 +166,9 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
   return true;
 }
 
-FtpDownload FtpDownloadSource(fs::path CredentialsFile) {
-  return [CredentialsFile = std::move(CredentialsFile)](const TMakeStnInfo& Info, const StatusSender& Send,
-                                                        const StopRequested& Stop) {
+FtpDownload FtpDownloadSource(fs::path CredentialsFile, FtpLimits Limits) {
+  return [CredentialsFile = std::move(CredentialsFile), Limits](const TMakeStnInfo& Info, const StatusSender& Send,
+                                                                const StopRequested& Stop) {
     TCredentialStore Store(CredentialsFile);
     if (!Store.Load()) Send("Error reading the FTP password file " + Store.FileName().string());
     std::unique_ptr<FtpClient> own;
@@ -150,7 +177,7 @@ FtpDownload FtpDownloadSource(fs::path CredentialsFile) {
       own = NewFtpClient();
       Client = own.get();
     }
-    return GetFileViaFTP(Info, *Client, Store, Send, Stop);
+    return GetFileViaFTP(Info, *Client, Store, Send, Stop, Limits);
   };
 }
 

@@ -91,20 +91,33 @@ bool TMkStnThread::InsideTheBox(int LkNum, double Lat, double Long) const {
          info_.LongBox[LkNum][1] <= Long && Long <= info_.LongBox[LkNum][2];
 }
 
+std::vector<std::string> TMkStnThread::StationFilesIn(const fs::path& dir, std::string_view pattern) {
+  std::vector<std::string> others;
+  std::vector<std::string> names = basin::paths::listregularfiles(dir, pattern, &others);
+  for (const std::string& n : others) {
+    Send("Skipped " + (dir / n).string() + ": only regular files are station files.");
+  }
+  return names;
+}
+
 std::vector<std::string> TMkStnThread::BuildListOfExistingStations(const fs::path& FilePath,
-                                                                   bool DoEvap, bool DoRun) const {
+                                                                   bool DoEvap, bool DoRun) {
   std::vector<std::string> list;
-  if (DoRun) list = basin::paths::listfiles(FilePath, "M*.STN");
+  if (DoRun) list = StationFilesIn(FilePath, "M*.STN");
   if (DoEvap) {
-    const auto e = basin::paths::listfiles(FilePath, "E*.STN");
+    const auto e = StationFilesIn(FilePath, "E*.STN");
     list.insert(list.end(), e.begin(), e.end());
   }
   return list;
 }
 
+bool TMkStnThread::SameAsSource(const std::string& dir) const {
+  return basin::paths::samefile(dirwithslash(info_.EBStnDirText), dir);
+}
+
 bool TMkStnThread::CopyStationFilesToDestDir() {
   const std::string src = dirwithslash(info_.EBStnDirText);
-  if (basin::paths::samefile(src, destdir_)) {
+  if (SameAsSource(destdir_)) {
     if (!info_.DeleteStns) return true;
     Answer a = Answer::no;
     OnGuiThread([&] {
@@ -121,7 +134,7 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
   }
   bool ok = true;
   for (const char* pattern : {"M*.STN", "E*.STN"}) {
-    for (const std::string& name : basin::paths::listfiles(src, pattern)) {
+    for (const std::string& name : StationFilesIn(src, pattern)) {
       if (!MyCopyFile(src + name, existing(destdir_, name).string())) {
         ok = false;
         break;
@@ -191,16 +204,23 @@ bool TMkStnThread::BuildArchives() {
       Send(st::compose(st::Kind::progress, std::to_string(done * 100 / total)));
       ++done;
       const auto& list = model == 0 ? EList_[l] : MList_[l];
-      if (list.empty()) continue;
-      const fs::path zip = dir / ((model == 0 ? "EVP" : "RUN") + std::string(LakeCode[l]) + ".ZIP");
-      archive::Archive a;
-      bool ok = a.open(zip, archive::Mode::openorcreate);
-      for (const StationEntry& e : list) ok = ok && a.add(e.File, e.Entry);
-      ok = ok && a.close();
-      if (!ok) {
-        Send("ERROR!! Problem while trying to add station file to " + zip.string());
-        return false;
+      const std::string name = (model == 0 ? "EVP" : "RUN") + std::string(LakeCode[l]) + ".ZIP";
+      const fs::path zip = dir / name;
+      // The old archive (found regardless of case) goes only once the new
+      // one is whole: a new archive replaces it at close, or none is made
+      // for an empty list.
+      const fs::path old = existing(dir.string(), name);
+      if (!list.empty()) {
+        archive::Archive a;
+        bool ok = a.open(zip, archive::Mode::truncate);
+        for (const StationEntry& e : list) ok = ok && a.add(e.File, e.Entry);
+        ok = ok && a.close();
+        if (!ok) {
+          Send("ERROR!! Problem while trying to add station file to " + zip.string());
+          return false;
+        }
       }
+      if (list.empty() || !basin::paths::samefile(old, zip)) removeifthere(old);
     }
   }
   return true;
@@ -244,7 +264,9 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
     if (StopCheck()) return;
   }
 
-  if (info_.ClearDestDir) {
+  // The source folder of existing station files is never cleared, whatever
+  // its spelling.
+  if (info_.ClearDestDir && !(src == TStationFileSrc::FSExistingFiles && SameAsSource(destdir_))) {
     Send("Clearing station file destination directory...");
     MyDeleteFiles(destdir_ + "E*.STN");
     MyDeleteFiles(destdir_ + "M*.STN");
@@ -281,14 +303,6 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   Send(st::compose(st::Kind::caption, "Building Archive Files"));
   Send(st::compose(st::Kind::progress, "000"));
   Send(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
-
-  for (int l = 1; l <= 7; ++l) {
-    const std::string dir = ArchiveDir(l).string();
-    if (info_.ProcessList[l][0])
-      removeifthere(existing(dir, "EVP" + std::string(LakeCode[l]) + ".ZIP"));
-    if (info_.ProcessList[l][1])
-      removeifthere(existing(dir, "RUN" + std::string(LakeCode[l]) + ".ZIP"));
-  }
 
   if (StopCheck()) return;
   if (!SortIntoLakes(StationList) || !BuildArchives()) return;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -40,9 +42,34 @@ std::string fixed(double v, int width) {
   return (width == 6 ? f62 : f72).write(v);
 }
 
-// The pre-pass: the input copied byte for byte into the working file, with a
-// line break put in front of every "$" that does not follow a line feed.
-bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender& send) {
+// A line that ends the input: junk that editors and transfers leave after
+// the last line (an end-of-file byte 0x1A, a line of tabs). It is no station
+// data.
+bool isendofinput(std::string_view line) {
+  const std::size_t k = line.find_first_not_of(" \t");
+  if (k == std::string_view::npos) return line.find('\t') != std::string_view::npos;
+  return line[k] == '\x1A';
+}
+
+// The id as a message shows it: trimmed, a byte that is not printable ASCII
+// shown as "?" (a direction mark would turn the line around).
+std::string shownid(std::string_view id) {
+  std::string shown;
+  for (char c : vorneutil::trimmed(id)) {
+    const auto b = static_cast<unsigned char>(c);
+    shown += (b < 0x20 || b >= 0x7f) ? '?' : c;
+  }
+  return shown;
+}
+
+// The pre-pass: the input copied into the working file as it is read, with
+// a line break put in front of every "$" that does not follow a line feed.
+// The working file is a new file of its own beside workname, never a file
+// that stands there (the input, a planted link); it stays after a failure.
+// numlines receives the number of lines of the copy.
+bool Preprocess(const fs::path& input, const fs::path& workname,
+                std::optional<basin::paths::Replacement>& work, std::int64_t& numlines,
+                const StatusSender& send) {
   const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat sb {};
   if (in < 0 || ::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -56,8 +83,8 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
 
   send("Pre-processing the input file. This could take a while.");
   send(st::compose(st::Kind::statusbar, "Pre-processing input file."));
-  std::FILE* out = std::fopen(work.c_str(), "wb");
-  if (!out) {
+  work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep);
+  if (!work->isopen()) {
     ::close(in);
     send(st::compose(st::Kind::errordialog,
                      "Error opening temporary output file for creating station files."));
@@ -66,33 +93,40 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
 
   std::int64_t b = 0;  // the byte being copied
   bool ok = n > 0;
-  std::vector<char> chunk(1 << 16);
+  std::int64_t linefeeds = 0;
   char prev = 0;
+  std::vector<char> chunk(1 << 16);
+  std::string out;
+  out.reserve(chunk.size() + chunk.size() / 2);
   while (ok && b < n) {
     const ssize_t got = ::read(in, chunk.data(), chunk.size());
     if (got <= 0) {
       ok = false;
       break;
     }
+    out.clear();
+    const std::int64_t first = b;
     for (ssize_t k = 0; k < got && b < n; ++k, ++b) {
       const char c = chunk[static_cast<std::size_t>(k)];
       if (b > 0) {
         if (b % step == 0) send(st::compose(st::Kind::progress, std::to_string(b * 100 / n)));
-        if (c == '$' && prev != '\n' && std::fputs("\r\n", out) == EOF) {
-          ok = false;
-          break;
+        if (c == '$' && prev != '\n') {
+          out += "\r\n";
+          ++linefeeds;
         }
       }
-      if (std::fputc(c, out) == EOF) {
-        ok = false;
-        break;
-      }
+      out += c;
+      if (c == '\n') ++linefeeds;
       prev = c;
+    }
+    if (!work->file().write(out)) {
+      ok = false;
+      b = first;
     }
   }
   if (ok) send(st::compose(st::Kind::progress, "100"));
   ::close(in);
-  if (std::fclose(out) != 0 && ok) {
+  if (!work->close() && ok) {
     ok = false;
     b = n;
   }
@@ -102,43 +136,107 @@ bool Preprocess(const fs::path& input, const fs::path& work, const StatusSender&
     send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
     return false;
   }
+  numlines = linefeeds + (prev != '\n' ? 1 : 0);
   send(st::compose(st::Kind::progress, "000"));
   return true;
 }
 
-// One station block of the pre-processed input: its header line and the
-// lines up to the next "$" line.
-struct Block {
-  std::size_t header;  // index of the header line
-  std::size_t end;     // index of the next "$" line, or the number of lines
+// The lines of the working file, read one at a time; a line that ends the
+// input (or a read error) ends them.
+class Lines {
+ public:
+  explicit Lines(basin::File& f) : f_(f) {}
+  bool next(std::string& line) {
+    if (ended_) return false;
+    const basin::ReadStatus r = f_.readline(line);
+    if (r != basin::ReadStatus::ok) {
+      ended_ = true;
+      failed_ = r == basin::ReadStatus::error;
+      return false;
+    }
+    ++count_;
+    if (isendofinput(line)) ended_ = true;
+    return !ended_;
+  }
+  // Reads up to the next line that begins with "$"; false when the input
+  // ends first.
+  bool skiptodollar() {
+    std::string line;
+    while (next(line)) {
+      if (startswithdollar(line)) return true;
+    }
+    return false;
+  }
+  std::int64_t count() const { return count_; }  // lines read so far
+  bool failed() const { return failed_; }
+
+ private:
+  basin::File& f_;
+  std::int64_t count_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
-// The station file of one valid header and its data lines; Broken when a
-// position does not read or the file cannot be written.
-ConversionResult WriteStation(const std::vector<std::string_view>& lines, const Block& blk,
-                              char prefix, const std::string& destdir, const StatusSender& send) {
-  const std::string_view hdr = lines[blk.header];
+// One station block after its valid header: the station file written
+// from its data lines as they are read. The lines are read up to the next
+// "$" line (atdollar) or the end of the input.
+struct Block {
+  ConversionResult result = ConversionResult::Done;
+  bool atdollar = false;
+};
+
+Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job,
+                     const StatusSender& send) {
+  Block blk;
+  auto skip = [&] {
+    blk.atdollar = lines.skiptodollar();
+    return blk;
+  };
+  // The first data line decides the model (blank lines are no data).
+  std::string line;
+  bool data = false;
+  while (lines.next(line)) {
+    if (startswithdollar(line)) {
+      blk.atdollar = true;
+      break;
+    }
+    if (!isblankfield(line)) {
+      data = true;
+      break;
+    }
+  }
+  const char prefix = data && line.size() >= 27 && !isblankfield(cols(line, 24, 4)) ? 'E' : 'M';
+  if ((prefix == 'E' && !job.DoEvapStns) || (prefix == 'M' && !job.DoRunStns)) {
+    return data ? skip() : blk;
+  }
+
   const std::string_view firstchar = cols(hdr, 1, 1);
   const std::string_view stnid = cols(hdr, 2, 10);
   const std::string_view lat = cols(hdr, 12, 7);
   const std::string_view gap1 = cols(hdr, 19, 3);
   const std::string_view lon = cols(hdr, 22, 7);
   const std::string_view gap2 = cols(hdr, 29, 3);
-  const std::string_view stnname = hdr.size() > 31 ? hdr.substr(31) : std::string_view{};
+  const std::string_view stnname = hdr.size() > 31 ? std::string_view(hdr).substr(31) : std::string_view{};
 
+  // Stations whose file could not be archived or read back are refused
+  // here, before any file is made.
+  const std::string name = StationFileName(prefix, stnid);
   if (!IsSafeStationId(stnid)) {
-    std::string shown;
-    for (char c : vorneutil::trimmed(stnid))
-      shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    send("Station " + shown + " skipped: its id cannot name a station file.");
-    return ConversionResult::Done;
+    send("Station " + shownid(stnid) + " skipped: its id cannot name a station file.");
+    return data ? skip() : blk;
   }
   const char stype = StationTypeLetter(stnid);
+  if (stype != 'N' && stype != 'S' && stnid.size() == 10 && stnid.back() != ' ') {
+    send("Station " + shownid(stnid) +
+         " skipped: an id of ten characters leaves no room for the position in its station file.");
+    return data ? skip() : blk;
+  }
   const auto latv = ReadFieldNumber(lat, true);
   const auto lonv = ReadFieldNumber(lon, true);
   if (!latv || !lonv) {
     send("Error reading the position of station " + std::string(vorneutil::trimmed(stnid)));
-    return ConversionResult::Broken;
+    blk.result = ConversionResult::Broken;
+    return blk;
   }
 
   std::string text;
@@ -156,33 +254,37 @@ ConversionResult WriteStation(const std::vector<std::string_view>& lines, const 
   text += fixed(0.0 - *lonv, 7);
   text += gap2;
   text += stnname;
-  text += "\r\n";
 
-  for (std::size_t i = blk.header + 1; i < blk.end; ++i) {
-    const std::string_view line = lines[i];
+  const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name)).string();
+  basin::paths::Replacement out(target);
+  bool written = out.isopen() && out.file().writeline(text);
+  // The data lines up to the next "$" line or the end of the input.
+  for (bool have = data; have && written; have = lines.next(line)) {
+    if (startswithdollar(line)) {
+      blk.atdollar = true;
+      break;
+    }
     if (isblankfield(line)) continue;  // blank lines are no station data
     if (stype == 'S') {
       const auto v = ReadFieldNumber(cols(line, 41, 7), true);
       if (!v) {
         send("Error reading the longitude of station " + std::string(vorneutil::trimmed(stnid)) +
-             " in line " + std::to_string(i + 1));
-        return ConversionResult::Broken;
+             " in line " + std::to_string(lines.count()));
+        blk.result = ConversionResult::Broken;
+        return blk;
       }
-      text += line.substr(0, 40);
+      text.assign(line, 0, std::min<std::size_t>(line.size(), 40));
       text += fixed(0.0 - *v, 7);
+      written = out.file().writeline(text);
     } else {
-      text += line;
+      written = out.file().writeline(line);
     }
-    text += "\r\n";
   }
-
-  const std::string target =
-      basin::paths::resolve(basin::paths::join(destdir, StationFileName(prefix, stnid))).string();
-  if (!basin::paths::replacefile(target, text)) {
+  if (!written || !out.commit()) {
     send("Error while writing station file " + target);
-    return ConversionResult::Broken;
+    blk.result = ConversionResult::Broken;
   }
-  return ConversionResult::Done;
+  return blk;
 }
 
 }  // namespace
@@ -216,15 +318,7 @@ std::string StationFileName(char prefix, std::string_view id) {
   return name + compact + ".STN";
 }
 
-bool IsSafeStationId(std::string_view id) {
-  std::string compact;
-  for (char c : id) {
-    if (c == ' ') continue;
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
-    compact += c;
-  }
-  return compact.find("..") == std::string::npos;
-}
+bool IsSafeStationId(std::string_view id) { return archive::isbasename(StationFileName('M', id)); }
 
 std::optional<double> ReadFieldNumber(std::string_view field, bool trailingblanks) {
   std::size_t a = field.find_first_not_of(' ');
@@ -256,58 +350,61 @@ std::optional<StationPosition> ReadStationPosition(std::string_view headerline) 
 
 ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSender& send,
                                     const StopRequested& stop) {
-  const fs::path work = job.FileToProcess.parent_path() / std::string(PreprocessedInputName);
-  if (!Preprocess(job.FileToProcess, work, send)) return ConversionResult::Failed;
+  // A working file that an earlier run left goes first.
+  const fs::path workname = job.FileToProcess.parent_path() / std::string(PreprocessedInputName);
+  basin::paths::removeleftovers(workname);
+  std::optional<basin::paths::Replacement> work;
+  std::int64_t numlines = 0;
+  if (!Preprocess(job.FileToProcess, workname, work, numlines, send)) return ConversionResult::Failed;
 
   basin::File f;
-  std::string all;
-  if (!f.open(work, basin::OpenMode::read) || !f.readall(all)) {
+  if (!f.open(work->temp(), basin::OpenMode::read)) {
     send(
         st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
     return ConversionResult::Failed;
   }
-  f.close();
-  const std::vector<std::string_view> lines = basin::splitlines(all);
-  const std::size_t numlines = lines.size();
-  if (numlines == 0) return ConversionResult::Failed;
+  const auto unread = [&] {
+    send(st::compose(st::Kind::errordialog,
+                     "Error reading the pre-processed input file " + work->temp().string()));
+    return ConversionResult::Failed;
+  };
 
   send(st::compose(st::Kind::progress, "000"));
   send(st::compose(st::Kind::statusbar, "Processing input file..."));
   send("Now processing the input file into station files.");
 
-  auto nextdollar = [&](std::size_t from) {
-    while (from < numlines && !startswithdollar(lines[from])) ++from;
-    return from;
-  };
-  std::size_t at = nextdollar(0);
-  if (at == numlines) return ConversionResult::Failed;
+  // The station files are looked for in one folder, again and again.
+  const basin::paths::LookupScope lookups;
+  Lines lines(f);
+  // Lines before the first "$" line are no station data.
+  if (!lines.skiptodollar()) return lines.failed() ? unread() : ConversionResult::Failed;
 
-  // Each "$" line is followed by a header; the block ends at the next "$"
-  // line (a header that itself begins with "$" is an invalid header, and the
-  // search for the next block starts after it).
-  while (at + 1 < numlines) {
+  // At a "$" line: the next line is a header, its block ends at the next
+  // "$" line (a header that itself begins with "$" is an invalid header, and
+  // the search for the next block starts after it). Progress goes out when
+  // its percentage changes: a status message waits for the window.
+  int shown = -1;
+  std::string header;
+  while (lines.next(header)) {
     if (stop && stop()) return ConversionResult::Failed;
-    Block blk{at + 1, nextdollar(at + 2)};
-    send(st::compose(st::Kind::progress, std::to_string((blk.header + 1) * 100 / numlines)));
-    at = blk.end;
-    if (!IsAHeader(lines[blk.header])) continue;
-
-    char prefix = 'M';
-    for (std::size_t i = blk.header + 1; i < blk.end; ++i) {
-      const std::string_view line = lines[i];
-      if (isblankfield(line)) continue;
-      if (line.size() >= 27 && !isblankfield(cols(line, 24, 4))) prefix = 'E';
-      break;
+    const auto percent = static_cast<int>(lines.count() * 100 / numlines);
+    if (percent != shown) {
+      send(st::compose(st::Kind::progress, std::to_string(percent)));
+      shown = percent;
     }
-    if ((prefix == 'E' && !job.DoEvapStns) || (prefix == 'M' && !job.DoRunStns)) continue;
-
-    const ConversionResult r = WriteStation(lines, blk, prefix, job.DestDir, send);
-    if (r != ConversionResult::Done) return r;
+    if (!IsAHeader(header)) {
+      if (!lines.skiptodollar()) break;
+      continue;
+    }
+    const Block blk = ConvertStation(header, lines, job, send);
+    if (blk.result != ConversionResult::Done) return blk.result;
+    if (!blk.atdollar) break;
   }
+  if (lines.failed()) return unread();
 
   send(st::compose(st::Kind::progress, "100"));
-  std::error_code ec;
-  fs::remove(work, ec);
+  f.close();
+  work->discard();
   return ConversionResult::Done;
 }
 

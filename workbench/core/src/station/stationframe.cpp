@@ -503,10 +503,13 @@ void TStnFrame::DoTheGoButtonStuff() {
   info.DoEvapStns = c_.EvapChB;
   info.DoRunStns = c_.RnOffChB;
   info.DeleteStns = c_.CBDelStn;
-  // The source directory of existing station files is never cleared.
+  // The source directory of existing station files is never cleared: the
+  // same text, or the same folder in another spelling (a trailing
+  // separator, a link).
   info.ClearDestDir = c_.CBClearDestDir &&
                       !(src == TStationFileSrc::FSExistingFiles &&
-                        detail::sametextnocase(trimmed(c_.EBDestDir), trimmed(c_.EBStnDir)));
+                        (detail::sametextnocase(trimmed(c_.EBDestDir), trimmed(c_.EBStnDir)) ||
+                         basin::paths::samefile(onfs(trimmed(c_.EBDestDir)), onfs(trimmed(c_.EBStnDir)))));
 
   if (!steps_.StationStep) {
     FailRun();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -52,12 +53,14 @@ class FakeFtp final : public tarv::FtpClient {
     calls.push_back("ascii");
     return asciiok;
   }
-  FtpResult Get(const std::string& name, const fs::path& local, const tarv::StopRequested&) override {
+  FtpResult Get(const std::string& name, const fs::path& local, const tarv::StopRequested&,
+                const tarv::FtpLimits& left) override {
     calls.push_back("get " + name);
     last_ = name;
     if (name == failon) return failwith;
     const auto f = files.find(name);
     if (f == files.end()) return FtpResult::FetchFailed;
+    if (f->second.size() > left.Bytes) return FtpResult::TooLarge;
     writefile(local, f->second);
     if (afterget) afterget();
     return FtpResult::Ok;
@@ -87,9 +90,10 @@ struct Download {
     ftp.files = {{"ONE.MCC", "a\nb"}, {"TWO.MCC", "c\r\n\r\nd\r\n"}};
   }
   fs::path saveas() const { return tmp / "dl" / "SAVE.MCC"; }
+  tarv::FtpLimits limits = tarv::DefaultFtpLimits();
   bool go() {
     return tarv::GetFileViaFTP(info, ftp, store, [this](const std::string& m) { sent.push_back(m); },
-                               [this] { return stop; });
+                               [this] { return stop; }, limits);
   }
   Names dir() const {
     Names n;
@@ -200,6 +204,37 @@ TEST(GetFileViaFTP, FailuresEndTheRunWithTheirMessageAndKeepTheOldFile) {
   }
 }
 
+TEST(GetFileViaFTP, ListWithoutAFileIsRefusedBeforeAnythingIsTouched) {
+  for (const char* list : {"", ";", ";;"}) {
+    Download d;
+    d.info.FtpInfo.FileList = list;
+    writefile(d.tmp / "dl" / tarv::FtpTmpName, "left");
+    EXPECT_FALSE(d.go()) << list;
+    EXPECT_EQ(d.sent, Names{"The FTP configuration Daily names no file to download."}) << list;
+    EXPECT_TRUE(d.ftp.calls.empty()) << list;
+    EXPECT_EQ(readfile(d.saveas()), "old\r\n") << list;
+    EXPECT_EQ(d.dir(), (Names{std::string(tarv::FtpTmpName), "SAVE.MCC"})) << list;
+  }
+}
+
+// The caps hold for the whole download: each file gets what the earlier
+// ones left.
+TEST(GetFileViaFTP, SizeCapCountsEveryFile) {
+  Download d;
+  d.limits.Bytes = 9;  // ONE.MCC has 3 bytes, TWO.MCC 7
+  EXPECT_FALSE(d.go());
+  EXPECT_EQ(d.sent.back(),
+            "The download was stopped at TWO.MCC: the files to download hold more than 9 bytes.");
+  EXPECT_EQ(readfile(d.saveas()), "old\r\n");
+  EXPECT_EQ(d.dir(), Names{"SAVE.MCC"});
+
+  Download t;
+  t.limits.Time = std::chrono::milliseconds(0);
+  EXPECT_FALSE(t.go());
+  EXPECT_EQ(t.sent.back(), "The download was stopped at ONE.MCC: it took longer than 0 ms.");
+  EXPECT_EQ(readfile(t.saveas()), "old\r\n");
+}
+
 TEST(GetFileViaFTP, StopBetweenFilesOrDuringOneEndsWithoutAMessage) {
   Download d;
   d.ftp.afterget = [&d] { d.stop = true; };
@@ -261,6 +296,7 @@ std::string joinlf(const Names& lines) {
 struct FtpStationRun {
   TempDir tmp;
   TMakeStnInfo info;
+  tarv::FtpLimits limits = tarv::DefaultFtpLimits();
   Names sent;
   std::atomic<bool> terminated{false};
 
@@ -286,7 +322,7 @@ struct FtpStationRun {
       std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
     } dialogs;
     TMkStnThread t(info, [this](const std::string& m) { sent.push_back(m); }, dialogs, nullptr,
-                   tarv::FtpDownloadSource(tmp / "cred"));
+                   tarv::FtpDownloadSource(tmp / "cred", limits));
     t.Execute(terminated);
     return t.ReturnFlag();
   }
@@ -355,4 +391,44 @@ TEST(FtpStationRun, LoopbackServer) {
   EXPECT_FALSE(w.leaks("WrongPw4711"));
   EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs), "old\r\n");
   EXPECT_TRUE(basin::paths::listfiles(w.tmp / "stn", "*.STN").empty());
+}
+
+// Downloads that fail: the run ends with the download's message, and the
+// save-as file of the last run (a whole station) is neither converted nor
+// archived, nor replaced; nothing of the download is left beside it.
+TEST(FtpStationRun, FailedDownloadConvertsNothing) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* files;
+    tarv::FtpLimits limits;
+    const char* said;
+  } cases[] = {
+      {"ONE.MCC;ENDLESS.MCC", {1 << 20, 30min},
+       "The download was stopped at ENDLESS.MCC: the files to download hold more than 1 MB."},
+      {"DRIP.MCC", {256 << 20, 1500ms}, "The download was stopped at DRIP.MCC: it took longer than 1500 ms."},
+      {"ONE.MCC;LOST.MCC", tarv::DefaultFtpLimits(), "Error occurred while attempting to retrieve data."},
+      {"ONE.MCC;MISSING.MCC", tarv::DefaultFtpLimits(), "Error occurred while attempting to retrieve data."},
+      {";", tarv::DefaultFtpLimits(), "The FTP configuration Daily names no file to download."},
+  };
+  const std::string old = testsupport::mccinput({runstation});
+  for (const auto& c : cases) {
+    FtpStationRun r;
+    fs::create_directory(r.tmp / "srv");
+    writefile(r.tmp / "srv" / "ONE.MCC", testsupport::mccinput({evapstation}));
+    testsupport::FtpServer server(r.tmp / "srv", "forecast", "pw");
+    if (server.missing()) GTEST_SKIP() << server.why();
+    ASSERT_TRUE(server.running()) << server.why();
+    r.info.FtpInfo.HostName = "127.0.0.1:" + std::to_string(server.port());
+    r.info.FtpInfo.Password = "pw";
+    r.info.FtpInfo.FileList = c.files;
+    r.limits = c.limits;
+    writefile(r.info.FtpInfo.SaveAs, old);
+    EXPECT_FALSE(r.go()) << c.files;
+    EXPECT_NE(std::find(r.sent.begin(), r.sent.end(), c.said), r.sent.end()) << c.files;
+    EXPECT_EQ(std::find(r.sent.begin(), r.sent.end(), "Creating new station files..."), r.sent.end())
+        << c.files;
+    EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs), old) << c.files;
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "dl"), Names{"SAVE.MCC"}) << c.files;
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "stn"), Names{}) << c.files;
+  }
 }

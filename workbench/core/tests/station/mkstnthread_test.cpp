@@ -309,19 +309,87 @@ TEST(MkStnThread, CopyFailureGoesThroughTheDialogs) {
                   (r.tmp / "src").string() + "/ to " + (r.tmp / "none").string() + "/"});
 }
 
-TEST(MkStnThread, UnreadableHeaderEndsTheRun) {
+TEST(MkStnThread, UnreadableHeaderEndsTheRunAndKeepsTheOldArchives) {
   StationRun r;
   r.info.FileSrc = TStationFileSrc::FSExistingFiles;
   writefile(r.tmp / "src" / "mxbad.stn", crlf({" XBAD           4x.50    -84.50   BAD"}));
   writefile(r.tmp / "src" / "MSHIP.STN", crlf({" SHIP  no position read"}));  // type S: not read
+  testsupport::writezip(r.stn("RUNSUP.ZIP"), {{"OLD.STN", "x"}});
+  testsupport::writezip(r.stn("runmic.zip"), {{"OLD.STN", "x"}});
   EXPECT_FALSE(r.go());
   EXPECT_EQ(r.sent.back(), "Error reading header info from file MXBAD.STN");
+  EXPECT_EQ(zipnames(r.stn("RUNSUP.ZIP")), Names{"OLD.STN"});
+  EXPECT_EQ(zipnames(r.stn("runmic.zip")), Names{"OLD.STN"});
 
   StationRun empty;
   empty.info.FileSrc = TStationFileSrc::FSExistingFiles;
   EXPECT_FALSE(empty.go());
   EXPECT_EQ(Names(empty.sent.end() - 2, empty.sent.end()),
             (Names{"There were no station files to process.", "~B~Choose options and press Go."}));
+}
+
+// A station the archive refuses, followed by one it takes: the archive is
+// not written, the run fails, and the old archive stays as it was.
+TEST(MkStnThread, AStationTheArchiveRefusesFailsTheRunAndKeepsTheOldArchive) {
+  StationRun r;
+  r.info.FileSrc = TStationFileSrc::FSExistingFiles;
+  const std::string hdr = " U0123          46.50    -84.50   SAULT";
+  writefile(r.tmp / "src" / "EA\xE2\x80\xAE" "1.STN", crlf({hdr, "  1  1 2000   1   2   3   4"}));
+  writefile(r.tmp / "src" / "EU0123.STN", crlf({hdr, "  1  1 2000   1   2   3   4"}));
+  testsupport::writezip(r.stn("EVPSUP.ZIP"), {{"OLD.STN", "x"}});
+  EXPECT_FALSE(r.go());
+  EXPECT_EQ(r.sent.back(), "ERROR!! Problem while trying to add station file to " + r.stn("EVPSUP.ZIP").string());
+  EXPECT_EQ(zipnames(r.stn("EVPSUP.ZIP")), Names{"OLD.STN"});
+}
+
+// Only regular files are station files: a link planted among them is
+// neither copied nor archived, whichever folder is listed, and copies never
+// give others more access than their source.
+TEST(MkStnThread, LinksAreNoStationFilesAndCopiesKeepTheirSourcesBits) {
+  const std::string hdr = " U0124          46.50    -84.50   SAULT";
+  for (const bool samefolder : {false, true}) {
+    StationRun r;
+    r.info.FileSrc = TStationFileSrc::FSExistingFiles;
+    if (samefolder) r.info.EBDestDirText = r.info.EBStnDirText;
+    writefile(r.tmp / "PRIVATE", crlf({hdr, "secret"}));
+    fs::permissions(r.tmp / "PRIVATE", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(r.tmp / "PRIVATE", r.tmp / "src" / "MSLEAK.STN");
+    writefile(r.tmp / "src" / "MU0124.STN", crlf({hdr, "  1  1 2000   1   2   3"}));
+    fs::permissions(r.tmp / "src" / "MU0124.STN", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(r.go()) << r.sent.back();
+    const fs::path dest = r.tmp / (samefolder ? "src" : "stn");
+    EXPECT_EQ(zipnames(dest / "RUNSUP.ZIP"), Names{"MU0124.STN"});
+    for (int l = 2; l <= 7; ++l) {  // MSLEAK.STN (type S) would be in every lake's archive
+      const Names names = zipnames(dest / ("RUN" + std::string(tarv::LakeCode[l]) + ".ZIP"));
+      EXPECT_EQ(std::find(names.begin(), names.end(), "MSLEAK.STN"), names.end()) << l;
+    }
+    EXPECT_TRUE(r.sawmessage("Skipped " + (r.tmp / "src" / "MSLEAK.STN").string() +
+                             ": only regular files are station files."));
+    if (!samefolder) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(r.stn("MSLEAK.STN"))));
+      EXPECT_EQ(fs::status(r.stn("MU0124.STN")).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+}
+
+// Existing station files with "clear destination" set, the destination
+// naming the source folder in another spelling: the source is not cleared.
+TEST(MkStnThread, TheSourceFolderIsNeverCleared) {
+  for (const std::string suffix : {"/", "\\", "alias", "alias/"}) {
+    StationRun r;
+    r.info.FileSrc = TStationFileSrc::FSExistingFiles;
+    r.info.ClearDestDir = true;
+    fs::create_directory_symlink(r.tmp / "src", r.tmp / "alias");
+    r.info.EBDestDirText = suffix.starts_with("alias") ? (r.tmp / suffix).string()
+                                                       : (r.tmp / "src").string() + suffix;
+    writefile(r.tmp / "src" / "MU0124.STN",
+              crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
+    ASSERT_TRUE(r.go()) << suffix << ": " << r.sent.back();
+    EXPECT_EQ(r.stationfiles("src"), Names{"MU0124.STN"}) << suffix;
+    EXPECT_EQ(zipnames(r.tmp / "src" / "RUNSUP.ZIP"), Names{"MU0124.STN"}) << suffix;
+    EXPECT_FALSE(r.sawmessage("Clearing station file destination directory...")) << suffix;
+  }
 }
 
 TEST(MkStnThread, ClearDestinationFirst) {

@@ -437,6 +437,19 @@ TEST(ProvDataThread, MoreStationFilesThanTheListHoldsFails) {
   EXPECT_TRUE(r.drosk.calls.empty());
 }
 
+// A station list that cannot be written: Drosk is not called (it would read
+// an old list or none), the run fails, and the unpacked station files stay.
+TEST(ProvDataThread, StationListThatCannotBeWrittenStopsBeforeDrosk) {
+  PrvRun r;
+  r.info.ProcessList[1] = {true, false};
+  r.stations(1, 0, {"EA1.STN"});
+  fs::create_directory(r.lake(1) / "PROVSTNS.LIS");  // no file can be put there
+  EXPECT_FALSE(r.go());
+  EXPECT_EQ(r.sent.back(), "~!~Error writing the station list PROVSTNS.LIS for " + SUP);
+  EXPECT_TRUE(r.drosk.calls.empty());
+  EXPECT_EQ(r.files(1, "*.STN"), Names{"EA1.STN"});
+}
+
 // As the station page runs it: on a worker thread, its messages and Drosk's
 // through the page's status window to the GUI thread.
 TEST(ProvDataThread, RunsOnAWorkerThroughTheStatusWindow) {

@@ -46,6 +46,11 @@ std::vector<std::string> stationfiles(const fs::path& dir) {
   return basin::paths::listfiles(dir, "*.STN");
 }
 
+// The working files of the conversion in dir (kept after a failure).
+std::vector<std::string> workfiles(const fs::path& dir) {
+  return basin::paths::listfiles(dir, "TFSOUTPUT.INT.new-????????");
+}
+
 // A small MCC-format input: text before the first "$" line, every type
 // letter, a "$" in mid-line, a blank line, two invalid headers, a station
 // without data, and a last line without a line end.
@@ -117,7 +122,7 @@ TEST(CreateStationFiles, GoldenStationFilesFromASmallInput) {
   for (const Golden& g : golden_files) {
     EXPECT_EQ(readfile(tmp / "dest" / g.name), crlf(g.lines)) << g.name;
   }
-  EXPECT_FALSE(fs::exists(tmp / "TFSOUTPUT.INT"));  // removed after success
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"IN.MCC", "dest"}));
   EXPECT_EQ(c.logged(), (std::vector<std::string>{
                             "Pre-processing the input file. This could take a while.",
                             "~B~Pre-processing input file.",
@@ -213,6 +218,105 @@ TEST(CreateStationFiles, IdsThatWouldLeaveTheDestinationAreSkippedWithALogLine) 
             log.end());
 }
 
+TEST(CreateStationFiles, WorkingFileIsNeverALinkNorTheInput) {
+  TempDir tmp;
+  fs::create_directory(tmp / "in");
+  fs::create_directory(tmp / "stn");
+  const std::string onestation =
+      crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"});
+  // A link planted under the working file's name, pointing at a file of the
+  // user's, and a working file left by an earlier failed run.
+  writefile(tmp / "MINE", "mine\r\n");
+  fs::create_symlink(tmp / "MINE", tmp / "in" / "TFSOUTPUT.INT");
+  writefile(tmp / "in" / "TFSOUTPUT.INT.new-Ab3dE6g8", "left\r\n");
+  writefile(tmp / "in" / "IN.MCC", onestation);
+  Conversion c;
+  ASSERT_EQ(c.run(tmp / "in" / "IN.MCC", tmp / "stn"), ConversionResult::Done);
+  EXPECT_EQ(readfile(tmp / "MINE"), "mine\r\n");
+  EXPECT_TRUE(fs::is_symlink(tmp / "in" / "TFSOUTPUT.INT"));
+  EXPECT_EQ(testsupport::entrynames(tmp / "in"), (std::vector<std::string>{"IN.MCC", "TFSOUTPUT.INT"}));
+  EXPECT_EQ(stationfiles(tmp / "stn"), std::vector<std::string>{"MU0123.STN"});
+
+  // An input of the working file's name is read, not emptied.
+  fs::remove(tmp / "in" / "TFSOUTPUT.INT");
+  fs::rename(tmp / "in" / "IN.MCC", tmp / "in" / "TFSOUTPUT.INT");
+  fs::remove(tmp / "stn" / "MU0123.STN");
+  Conversion named;
+  ASSERT_EQ(named.run(tmp / "in" / "TFSOUTPUT.INT", tmp / "stn"), ConversionResult::Done);
+  EXPECT_EQ(readfile(tmp / "in" / "TFSOUTPUT.INT"), onestation);
+  EXPECT_EQ(stationfiles(tmp / "stn"), std::vector<std::string>{"MU0123.STN"});
+}
+
+// Stations whose file the sorting step could not read back or the archives
+// would refuse are skipped at once, by name; the others are converted.
+TEST(CreateStationFiles, IdsThatCannotBeArchivedOrReadBackAreSkipped) {
+  const struct {
+    std::string id;  // ten columns
+    const char* file;  // made, or nullptr
+  } cases[] = {
+      {"0123456789", nullptr},  // U: the id's last character in column 12
+      {"6123456789", nullptr},  // C
+      {"1712345678", nullptr},  // C
+      {"ABCDEFGHIJ", nullptr},  // X
+      {"AB\xE2\x80\xAE" "cba  ", nullptr},  // a right-to-left override
+      {"012345678 ", "MU012345678.STN"},
+      {"N123456789", "MN123456789.STN"},
+      {"S123456789", "MS123456789.STN"},
+  };
+  for (const auto& k : cases) {
+    TempDir tmp;
+    fs::create_directory(tmp / "stn");
+    const std::string data = "  1  1 2000   1   2   3";
+    writefile(tmp / "IN.MCC", crlf({"$", " " + k.id + " 46.500    84.500   BAD",
+                                    data + std::string(17, ' ') + "84.250", "$",
+                                    " GOOD       46.500    84.500   GOOD", data}));
+    Conversion c;
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "stn"), ConversionResult::Done) << k.id;
+    std::vector<std::string> made{"MXGOOD.STN"};
+    if (k.file) made.insert(made.begin(), k.file);
+    EXPECT_EQ(stationfiles(tmp / "stn"), made) << k.id;
+    const auto log = c.logged();
+    const bool named = std::any_of(log.begin(), log.end(), [&](const std::string& m) {
+      return m.starts_with("Station " + k.id.substr(0, 2)) && m.find(" skipped: ") != std::string::npos;
+    });
+    EXPECT_EQ(named, k.file == nullptr) << k.id;
+  }
+}
+
+// Junk after the last line (an end-of-file byte, a line of tabs) ends the
+// input: the last station keeps its own lines only.
+TEST(CreateStationFiles, EndOfFileByteOrTabLineEndsTheInput) {
+  const std::string station =
+      crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"});
+  for (const std::string& junk : {std::string("\x1A"), std::string("\x1A\r\n"), std::string("\t\r\n"),
+                                  std::string("\t\t"), std::string(" \t \r\n"),
+                                  std::string("\x1A") + crlf({"$", " 0456       46.500    84.500   Y",
+                                                             "  1  1 2000   1   2   3"})}) {
+    TempDir tmp;
+    writefile(tmp / "IN.MCC", station + junk);
+    Conversion c;
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Done);
+    EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{"MU0123.STN"});
+    EXPECT_EQ(readfile(tmp / "MU0123.STN"),
+              crlf({" U0123          46.50    -84.50   X", "  1  1 2000   1   2   3"}));
+  }
+}
+
+// Separators only: the status goes out when its percentage changes, never
+// once a station block (each message waits for the window).
+TEST(CreateStationFiles, AMillionSeparatorsSendAFewHundredMessages) {
+  TempDir tmp;
+  std::string in;
+  in.reserve(3'000'000);
+  for (int i = 0; i < 1'000'000; ++i) in += "$\r\n";
+  writefile(tmp / "IN.MCC", in);
+  Conversion c;
+  EXPECT_EQ(c.run(tmp / "IN.MCC", tmp.path()), ConversionResult::Done);
+  EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
+  // The pre-pass: 99 steps and its ends; the parse: at most 101 values.
+  EXPECT_LE(c.sent.size(), 99u + 2u + 101u + 8u);
+}
+
 TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
   TempDir tmp;
   Conversion missing;
@@ -236,13 +340,11 @@ TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
   Conversion nodollar;
   EXPECT_EQ(nodollar.run(tmp / "NODOLLAR.MCC", tmp.path()), ConversionResult::Failed);
   EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
-  EXPECT_TRUE(fs::exists(tmp / "TFSOUTPUT.INT"));  // kept after a failure
+  EXPECT_EQ(workfiles(tmp.path()).size(), 1u);  // kept after a failure
 
-  fs::create_directory(tmp / "ro");
-  writefile(tmp / "ro" / "IN.MCC", "$\r\n");
-  fs::create_directory(tmp / "ro" / "TFSOUTPUT.INT");  // cannot be created as a file
+  // An input in a folder where no file can be made.
   Conversion notemp;
-  EXPECT_EQ(notemp.run(tmp / "ro" / "IN.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(notemp.run("/proc/version", tmp.path()), ConversionResult::Failed);
   EXPECT_EQ(notemp.sent.back(),
             "~!~Error opening temporary output file for creating station files.");
 }
@@ -261,7 +363,7 @@ TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) 
   Conversion badlat;
   EXPECT_EQ(badlat.run(tmp / "BAD.MCC", tmp.path()), ConversionResult::Broken);
   EXPECT_EQ(badlat.sent.back(), "Error reading the position of station 0123");
-  EXPECT_TRUE(fs::exists(tmp / "TFSOUTPUT.INT"));
+  EXPECT_EQ(workfiles(tmp.path()).size(), 1u);
 }
 
 TEST(CreateStationFiles, StopBeforeAStationEndsWithFalse) {

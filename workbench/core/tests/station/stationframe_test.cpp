@@ -340,16 +340,29 @@ TEST(StnFrame, MccRunWithoutLakesMakesItsDestinationAndStartsTheStationStep) {
 }
 
 TEST(StnFrame, ExistingFilesNeverClearTheirOwnSourceFolder) {
-  for (const bool same : {true, false}) {
+  // The source folder under other spellings: other case and blanks, a
+  // trailing separator of either kind, a link to it.
+  const std::function<std::string(const Page&)> spellings[] = {
+      [](const Page& p) {
+        std::string d = "  " + (p.tmp / "src").string() + " ";
+        d[4] = static_cast<char>(std::toupper(d[4]));
+        return d;
+      },
+      [](const Page& p) { return (p.tmp / "src").string() + "/"; },
+      [](const Page& p) { return (p.tmp / "src").string() + "\\"; },
+      [](const Page& p) { return (p.tmp / "alias").string(); },
+      [](const Page& p) { return (p.tmp / "stn").string(); },  // another folder
+  };
+  for (const auto& spelling : spellings) {
     Page p;
+    fs::create_directory_symlink(p.tmp / "src", p.tmp / "alias");
     p.load();
     p.c().CBClearDestDir = true;
     p.c().EBStnDir = (p.tmp / "src").string();
-    p.c().EBDestDir = same ? "  " + p.c().EBStnDir + " " : (p.tmp / "stn").string();
-    if (same) p.c().EBDestDir[4] = static_cast<char>(std::toupper(p.c().EBDestDir[4]));
+    p.c().EBDestDir = spelling(p);
     p.go();
     ASSERT_EQ(p.stationcalls.size(), 1u);
-    EXPECT_EQ(p.stationcalls[0].ClearDestDir, !same);
+    EXPECT_EQ(p.stationcalls[0].ClearDestDir, p.c().EBDestDir == (p.tmp / "stn").string()) << p.c().EBDestDir;
   }
 }
 

@@ -45,8 +45,10 @@ int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std:
 // whether every match was deleted.
 bool MyDeleteFiles(std::string_view FSpec);
 
-// Copies Src over Dest (an existing Dest is replaced). Nothing is reported;
-// the result tells whether the copy was made.
+// Copies Src over Dest (an existing Dest is replaced, once the copy is
+// whole). The copy carries Src's permission bits with the owner's reading
+// and writing added: nobody else gets more access to it than to Src. Nothing
+// is reported; the result tells whether the copy was made.
 bool MyCopyFile(std::string_view Src, std::string_view Dest);
 
 // The text form of a line style in the configuration file; "undefined" for

@@ -6,6 +6,8 @@
 // host or IPv6 address uses port 21.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,8 +22,18 @@ enum class FtpResult {
   ConnectFailed,  // the server cannot be reached
   LoginFailed,    // the server refused the user name or password
   FetchFailed,    // the file cannot be fetched or written locally
+  TooLarge,       // the file passed the bytes left to the download
+  TooLong,        // the fetch passed the time left to the download
   Stopped,        // the stop check asked to stop
 };
+
+// The bounds of a download: the bytes it may write and the time it may last.
+struct FtpLimits {
+  std::uint64_t Bytes = 0;
+  std::chrono::milliseconds Time{0};
+};
+// The FTP layer's caps of one download: 256 MB, 30 minutes.
+FtpLimits DefaultFtpLimits();
 
 class FtpClient {
  public:
@@ -33,9 +45,10 @@ class FtpClient {
   virtual bool SetAscii() = 0;
   // Connects and logs in, fetches the remote file into Local (an existing
   // file is replaced only by a whole download) and disconnects, also after
-  // a failure. Stop is polled while the transfer runs.
+  // a failure. Stop is polled while the transfer runs; the fetch writes
+  // and lasts no more than Left allows.
   virtual FtpResult Get(const std::string& RemoteName, const std::filesystem::path& Local,
-                        const StopRequested& Stop) = 0;
+                        const StopRequested& Stop, const FtpLimits& Left) = 0;
   // A line on the last failure for the log; never holds the password.
   virtual std::string LastError() const = 0;
 };

@@ -4,10 +4,12 @@
 //
 // The save-as file holds the downloaded files one after the other, every
 // line of each (the last one too, with or without its line end) ending in
-// CRLF, each file followed by an empty line. It is replaced only when every
-// file has arrived: any failure or stop leaves the old one whole. Each file
-// passes through "FtpTmp.$$$" beside the save-as file, which is removed
-// afterwards.
+// CRLF, each file followed by an empty line. It is written as the files
+// arrive (none is held in memory) and replaced only when every file has
+// arrived: any failure or stop leaves the old one whole. Each file passes
+// through "FtpTmp.$$$" beside the save-as file, which is removed afterwards.
+// The whole download is bounded by the FTP layer's caps (256 MB, 30
+// minutes).
 //
 // The password is the credentials store's for the entry's name when the
 // store holds one, otherwise the entry's own (an older configuration). It
@@ -39,16 +41,23 @@ std::vector<std::string> CnvFileList(std::string_view InString);
 // messages and returns false when the run must end. Empty pieces of the file
 // list are skipped. A stop ends it without a message. Failures and their
 // messages:
+//   no file in the list               "The FTP configuration " + name + " names no file to download."
+//                                     (before anything is sent or touched)
 //   host, user or password unusable   "Invalid information for FTP connection"
 //   ASCII type cannot be set          "Error occurred while attempting to set file type to ASCII."
 //   connect fails                     "Unable to connect to the FTP server " + host + "."
 //   login refused                     "The FTP server " + host + " refused the login of user " + user + "."
 //   a file cannot be fetched or read  "Error occurred while attempting to retrieve data."
+//   the files pass the size cap       "The download was stopped at " + file + ": the files to
+//                                     download hold more than 256 MB."
+//   the download passes the time cap  "The download was stopped at " + file + ": it took longer
+//                                     than 30 minutes."
 //   save-as file cannot be written    "Error occurred while opening file for ftp transfer."
 // The failures of the connection and of a file are followed by a line from
 // the client that names the cause.
 bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentialStore& Store,
-                   const StatusSender& Send, const StopRequested& Stop);
+                   const StatusSender& Send, const StopRequested& Stop,
+                   const FtpLimits& Limits = DefaultFtpLimits());
 
 // The download source to hand to the station-file thread: the client is
 // MakeStnInfo's FtpComponent, or one on the platform's FTP layer when that is
@@ -56,6 +65,7 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
 // download starts.
 // A password file that cannot be read is reported ("Error reading the FTP
 // password file " + its path) and the entry's own password used.
-FtpDownload FtpDownloadSource(std::filesystem::path CredentialsFile = CredentialsFileName());
+FtpDownload FtpDownloadSource(std::filesystem::path CredentialsFile = CredentialsFileName(),
+                              FtpLimits Limits = DefaultFtpLimits());
 
 }  // namespace tarv

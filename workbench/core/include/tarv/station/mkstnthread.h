@@ -14,6 +14,15 @@
 // names) are the entry names in the archives; the files themselves are found
 // regardless of case. Archive entries carry the bare file name.
 //
+// Only regular files are station files: a link (or any other entry) that
+// matches E*.STN or M*.STN is skipped with a log line, never followed into
+// a copy or an archive. Existing station files are copied with their own
+// permission bits (see MyCopyFile). The station source folder is never
+// cleared, whatever the spelling of the destination that names it. An
+// archive is replaced only once its new content is whole: the old one stays
+// until the new one is written (a run that ends earlier leaves it as it
+// was), and goes without a new one when the lake's list is empty.
+//
 // The dialogs (the copy failure, the same-folder question) are shown on the
 // GUI thread when one is given, through a blocking call as the worker waits
 // for the answer; without one they are called from the worker itself.
@@ -64,9 +73,10 @@ class TMkStnThread {
   // The box test of lake LkNum 1..7, both bounds inclusive.
   bool InsideTheBox(int LkNum, double Lat, double Long) const;
   // Names (without directory) of M*.STN when DoRun, then of E*.STN when
-  // DoEvap, in FilePath.
+  // DoEvap, in FilePath: regular files only (a link is no station file:
+  // each other match is skipped with a log line).
   std::vector<std::string> BuildListOfExistingStations(const std::filesystem::path& FilePath,
-                                                       bool DoEvap, bool DoRun) const;
+                                                       bool DoEvap, bool DoRun);
   const std::vector<StationEntry>& EList(int LkNum) const { return EList_[LkNum]; }
   const std::vector<StationEntry>& MList(int LkNum) const { return MList_[LkNum]; }
 
@@ -75,6 +85,11 @@ class TMkStnThread {
   void TellUserCancelled() { Send("Execution aborted by user."); }
   void Send(const std::string& text) { send_(text); }
   bool CopyStationFilesToDestDir();
+  // The regular files of dir that match pattern; the other matches are
+  // reported and skipped.
+  std::vector<std::string> StationFilesIn(const std::filesystem::path& dir, std::string_view pattern);
+  // dir is the station source folder (by file identity, not by spelling).
+  bool SameAsSource(const std::string& dir) const;
   // Runs a dialog on the GUI thread (or here when there is none).
   void OnGuiThread(const std::function<void()>& fn);
   bool SortIntoLakes(const std::vector<std::string>& StationList);

@@ -38,8 +38,8 @@ namespace tarv {
 // True when the page has asked the worker to stop.
 using StopRequested = std::function<bool()>;
 
-// Name of the pre-processed copy of the input, written beside the input and
-// removed when the conversion succeeds.
+// Name of the pre-processed copy of the input, which is written beside the
+// input under this name followed by ".new-" and eight letters and digits.
 inline constexpr std::string_view PreprocessedInputName = "TFSOUTPUT.INT";
 
 // What the conversion needs of the thread's inputs.
@@ -60,7 +60,18 @@ enum class ConversionResult {
 
 // Converts the MCC-format input into station files in the destination
 // directory, reporting through send and polling stop before each station.
-// The pre-processed copy goes beside the input.
+// The input is read as a stream: a station's lines go to its file as they
+// are read. The pre-processed copy goes beside the input, in a new file of
+// its own (TFSOUTPUT.INT, ".new-" and eight letters and digits) that never
+// replaces or follows what stands there; it is removed after success, kept
+// after a failure, and one that an earlier run kept is removed first.
+//
+// A line that holds an end-of-file byte (0x1A) as its first character
+// other than blanks and tabs, or only blanks and tabs with at least one
+// tab, ends the input (junk after the last line). A station whose file the
+// archives would refuse, or a type U, C or X station whose id fills all ten
+// columns (its station file could not be read back), is skipped with a log
+// line that names it. Progress goes out when its percentage changes.
 ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSender& send,
                                     const StopRequested& stop);
 
@@ -75,9 +86,9 @@ char StationTypeLetter(std::string_view id);
 // removed): EU0123.STN, MC6123.STN, EN123.STN, MS123.STN.
 std::string StationFileName(char prefix, std::string_view id);
 
-// True when the id, blanks removed, can name a file inside the destination
-// directory: not empty after the prefix is added, no "/", "\", ".." or
-// control character.
+// True when the id, blanks removed, names a station file that stays inside
+// the destination directory and that the archives take (a plain base name:
+// no "/", "\", "..", control or direction-changing character).
 bool IsSafeStationId(std::string_view id);
 
 // A number as the readers take it from a fixed field: leading blanks, an
