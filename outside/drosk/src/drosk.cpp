@@ -7,7 +7,7 @@
 // prvsnal_  appends to EPRVSNAL.<lake> (evprun 0) or PROVSNAL.<lake> (1)
 //           one line per data line of each listed file, in the list's order:
 //           the station file's name in 20 columns, then the data line; the
-//           file is replaced whole.
+//           file is replaced whole, written as it is read (a line at a time).
 // disavmet_ carries the model's provisional meteorology on with the days of
 //           its provisional data (outside::provisionalmeteorology): the
 //           over-lake <lake>MD.PRV (evprun 0) or every subbasin's
@@ -18,6 +18,7 @@
 // The lake code is the first three characters of BSNNM's record 1.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basin/basinheader.h"
@@ -34,16 +35,27 @@ namespace {
 namespace fs = std::filesystem;
 using outside::standin::Call;
 
-// The lines of a text file of the current directory (found regardless of
-// case); false when it cannot be opened or read.
-bool readlines(const std::string& name, std::vector<std::string>& lines) {
+// Hands each line of a text file of the current directory (found
+// regardless of case) to each, in order, until each returns false; false
+// when the file cannot be opened or read.
+template <typename Each>
+bool eachline(const std::string& name, Each&& each) {
   basin::File f;
   if (!f.open(basin::paths::resolve(name), basin::OpenMode::read)) return false;
-  lines.clear();
   std::string line;
   basin::ReadStatus s;
-  while ((s = f.readline(line)) == basin::ReadStatus::ok) lines.push_back(line);
+  while ((s = f.readline(line)) == basin::ReadStatus::ok) {
+    if (!each(line)) return true;
+  }
   return s == basin::ReadStatus::eof;
+}
+
+bool readlines(const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  return eachline(name, [&lines](const std::string& l) {
+    lines.push_back(l);
+    return true;
+  });
 }
 
 // The listed station file names, blanks trimmed, empty lines skipped.
@@ -92,12 +104,12 @@ long countrecords(Call& call, const char* step, int32_t evprun) {
   std::string code;
   if (!lakecode(call, step, code)) return -1;
   const std::string name = provisionalfile(evprun, code);
-  std::vector<std::string> lines;
-  if (!readlines(name, lines)) {
+  long n = 0;
+  if (!eachline(name, [&n](const std::string&) { return ++n > 0; })) {
     call.message(std::string(step) + ": Error reading file " + name);
     return -1;
   }
-  return static_cast<long>(lines.size());
+  return n;
 }
 
 }  // namespace
@@ -112,8 +124,14 @@ void errchk_(int32_t* evprun, int32_t* trunctobase, int32_t* fcount, int32_t* st
     if (!stationlist(call, "ERRCHK", names)) return 1;
     int32_t bad = 0;
     for (const std::string& n : names) {
-      std::vector<std::string> lines;
-      if (!readlines(n, lines) || lines.empty() || !headerreads(lines.front())) {
+      std::string header;
+      bool any = false;
+      const bool read = eachline(n, [&](const std::string& l) {
+        header = l;
+        any = true;
+        return false;
+      });
+      if (!read || !any || !headerreads(header)) {
         call.message("ERRCHK: Unreadable station header in file " + n);
         ++bad;
       }
@@ -133,31 +151,29 @@ void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
     if (!lakecode(call, "PRVSNAL", code) || !stationlist(call, "PRVSNAL", names)) return 1;
     const std::string name = provisionalfile(model, code);
     const fs::path target = basin::paths::resolve(name);
-    std::string bytes;
-    std::vector<std::string> old;
-    if (fs::exists(target)) {
-      if (!readlines(name, old)) {
-        call.message("PRVSNAL: Error reading file " + name);
-        return 1;
-      }
-      for (const std::string& l : old) bytes += l + "\r\n";
+    basin::paths::Replacement out(target);
+    bool written = out.isopen();
+    if (written && fs::exists(target) &&
+        !eachline(name, [&](const std::string& l) { return written = out.file().writeline(l); })) {
+      call.message("PRVSNAL: Error reading file " + name);
+      return 1;
     }
     long added = 0;
     for (const std::string& n : names) {
-      std::vector<std::string> lines;
-      if (!readlines(n, lines)) {
+      std::string id = n.substr(0, 20);
+      id.resize(20, ' ');
+      bool header = true;
+      const bool read = eachline(n, [&](const std::string& l) {
+        if (std::exchange(header, false) || vorneutil::trimmed(l).empty()) return written;
+        ++added;
+        return written = out.file().writeline(id + l);
+      });
+      if (!read) {
         call.message("PRVSNAL: Error reading file " + n);
         return 1;
       }
-      std::string id = n.substr(0, 20);
-      id.resize(20, ' ');
-      for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (vorneutil::trimmed(lines[i]).empty()) continue;
-        bytes += id + lines[i] + "\r\n";
-        ++added;
-      }
     }
-    if (!basin::paths::replacefile(target, bytes)) {
+    if (!written || !out.commit()) {
       call.message("PRVSNAL: Error writing file " + name);
       return 1;
     }

@@ -138,6 +138,7 @@ TEST(CnvFileList, PiecesAsTheyStand) {
 TEST(GetFileViaFTP, FilesJoinedInOrderEveryLineKeptEmptyPiecesSkipped) {
   Download d;
   d.store.SetPassword("DAILY", "StorePw");
+  writefile(d.tmp / "dl" / "SAVE.MCC.new-Ab3dE6g8", "left by a killed download");
   ASSERT_TRUE(d.go());
   EXPECT_EQ(d.ftp.calls, (Names{"login ftp.example.org forecast StorePw", "ascii", "get ONE.MCC",
                                 "get TWO.MCC"}));

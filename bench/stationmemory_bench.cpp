@@ -1,0 +1,274 @@
+// Peak resident memory of the station step as the forecaster runs it
+// unattended: the workbench, headless, on a demo lake tree,
+//   tarv AUTOSTN <tree>/Tarv.CFG
+// (station files made from an MCC-format file, sorted into the seven lakes'
+// archives, and added to every lake's provisional data through Drosk). Each
+// run gets a new demo tree (generated in a child process, so that neither
+// its memory nor this program's counts):
+//   demo   the tree as generated, with its own small MCC file
+//   file   the tree's MCC file replaced by one of --mb megabytes (1024)
+//   ftp    the same tree fetched by FTP: an MCC file of --ftpmb megabytes
+//          (200; a download stops at 256 MB) on a loopback server
+//          (pyftpdlib), and the tree's MCC file as it is
+// The large files hold 300 stations per lake around the middle of its
+// search box, two runoff-model stations to one evaporation-model station,
+// each with as many days of data as the size asks. Each figure is the run's
+// ru_maxrss; the large runs must stay within 64 MB of the demo run (the exit
+// code is 1 when one does not, or when a run fails).
+//
+//   stationmemory_bench [--mb 1024] [--ftpmb 200] [--dir /tmp]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "basin/calendar.h"
+#include "demo/demotree.h"
+#include "tarv/config/cfgfile.h"
+#include "tarv/station/mkstnthread.h"
+#include "testsupport/ftpserver.h"
+#include "testsupport/mccfiles.h"
+#include "testsupport/tempdir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long boundkib = 64 * 1024;
+constexpr int stationsperlake = 300;
+
+// A new demo tree in top, made by a child process; false when it fails.
+bool maketree(const fs::path& top) {
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      demo::generate(top, demo::Settings{});
+      _exit(0);
+    } catch (const std::exception& e) {
+      std::cerr << "stationmemory_bench: " << e.what() << "\n";
+      _exit(1);
+    }
+  }
+  int status = -1;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An MCC-format file of about bytes bytes, written as it is made.
+bool writemcc(const fs::path& p, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) return false;
+  tarv::TLLBoxArray lat, lon;
+  tarv::FillStationSearchBoxes(lat, lon);
+  constexpr std::uint64_t linebytes = 27;  // an average data line with its CRLF
+  const std::uint64_t days = std::max<std::uint64_t>(1, bytes / (7 * stationsperlake) / linebytes);
+  // The dates of the days, from 1 January 1950: the same for every station.
+  std::vector<std::string> dates;
+  const int32_t first = *basin::calendar::daynumber(1, 1, 1950);
+  for (std::uint64_t d = 0; d < days; ++d) {
+    const auto dmy = *basin::calendar::dateof(first + static_cast<int32_t>(d));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%3d%3d%5d", static_cast<int>(dmy.day), static_cast<int>(dmy.month),
+                  static_cast<int>(dmy.year));
+    dates.emplace_back(buf);
+  }
+  bool ok = true;
+  for (int l = 1; l <= 7 && ok; ++l) {
+    const double clat = (lat[l][1] + lat[l][2]) / 2.0;
+    const double clon = (lon[l][1] + lon[l][2]) / 2.0;
+    for (int k = 0; k < stationsperlake && ok; ++k) {
+      const bool evap = k % 3 == 2;
+      const std::string id = "B" + std::to_string(l) + (evap ? "E" : "R") + std::to_string(1000 + k);
+      const std::string head = "$\r\n" + testsupport::mccheader(id, clat + 0.001 * (k % 50),
+                                                                -clon + 0.001 * (k / 50), "BENCH " + id) +
+                               "\r\n";
+      ok = std::fputs(head.c_str(), f) >= 0;
+      for (std::uint64_t d = 0; d < days && ok; ++d) {
+        const int v = static_cast<int>((d + static_cast<std::uint64_t>(k)) % 300);
+        if (evap) {
+          ok = std::fprintf(f, "%s%4d%4d%4d%4d\r\n", dates[d].c_str(), v, v - 30, v % 90, v % 10) > 0;
+        } else {
+          ok = std::fprintf(f, "%s%4d%4d%4d\r\n", dates[d].c_str(), v - 100, v, v % 200) > 0;
+        }
+      }
+    }
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+// The tree's station page set to fetch files by FTP from 127.0.0.1:port
+// into its MCC file's place.
+bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
+  tarv::TCfgFileEnv env;
+  std::string failure;
+  env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
+  env.StatusMessage = [](const std::string&) {};
+  env.CredentialsFile = top / demo::credentialsname;
+  tarv::TCfgFile cfg(env);
+  tarv::TMyCfgInfo c;
+  if (!cfg.ReadCfgFile(top / demo::cfgname, c)) return false;
+  tarv::TMyFtpInfo ftp;
+  ftp.CfgName = "Bench";
+  ftp.HostName = "127.0.0.1:" + std::to_string(port);
+  ftp.UserName = "forecast";
+  ftp.Password = "bench";
+  ftp.FileList = files;
+  ftp.SaveAs = (top / demo::stationdirname / demo::mccname).string();
+  c.FTPInfoArr[1] = ftp;
+  c.FTPInfoNow = ftp;
+  c.FTPEntries = 1;
+  c.FTPEntryNum = 1;
+  c.StnDatSrc = "ftp";
+  return cfg.WriteCfgFile(top / demo::cfgname, c) && failure.empty();
+}
+
+struct Run {
+  bool ok = false;
+  long maxrss = 0;  // KiB
+  double seconds = 0;
+};
+
+// tarv AUTOSTN on the tree, headless and unattended.
+Run runtarv(const fs::path& top) {
+  Run r;
+  const std::string tarv = testsupport::bindir() + "/tarv";
+  const std::string cfg = (top / demo::cfgname).string();
+  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "TARV_NONINTERACTIVE=1",
+                               "TARV_SETTINGS_FILE=" + (top / "Tarv.ini").string(),
+                               "TARV_CREDENTIALS_FILE=" + (top / demo::credentialsname).string()};
+  for (char** e = environ; *e; ++e) {
+    const std::string v(*e);
+    if (!v.starts_with("QT_QPA_PLATFORM=") && !v.starts_with("TARV_")) env.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{"tarv", "AUTOSTN", cfg};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  const std::string out = (top / "bench.log").string();
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = 0;
+  int status = -1;
+  rusage ru{};
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool started = posix_spawn(&pid, tarv.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0;
+  if (started) wait4(pid, &status, 0, &ru);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  posix_spawn_file_actions_destroy(&fa);
+  r.maxrss = ru.ru_maxrss;
+  const std::string log = testsupport::readfile(top / "logfile.txt");
+  r.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         log.find("Finished adding new station data to provisional databases.") != std::string::npos;
+  if (!r.ok) std::cerr << "stationmemory_bench: the run in " << top << " failed (see logfile.txt, bench.log)\n";
+  return r;
+}
+
+std::uint64_t filesize(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(n);
+}
+
+void report(const char* what, std::uint64_t bytes, const Run& r, const Run* base) {
+  std::printf("  %-5s MCC input %9.1f MB  peak %7.1f MB", what, static_cast<double>(bytes) / 1048576.0,
+              static_cast<double>(r.maxrss) / 1024.0);
+  if (base) std::printf("  (%+7.1f MB)", static_cast<double>(r.maxrss - base->maxrss) / 1024.0);
+  std::printf("  %6.1f s%s\n", r.seconds, r.ok ? "" : "  FAILED");
+}
+
+int usage() {
+  std::cerr << "usage: stationmemory_bench [--mb 1024] [--ftpmb 200] [--dir /tmp]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t mb = 1024;
+  std::uint64_t ftpmb = 200;
+  fs::path dir = "/tmp";
+  for (int i = 1; i < argc; i += 2) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--mb") {
+      mb = std::strtoull(argv[i + 1], nullptr, 10);
+    } else if (a == "--ftpmb") {
+      ftpmb = std::strtoull(argv[i + 1], nullptr, 10);
+    } else if (a == "--dir") {
+      dir = argv[i + 1];
+    } else {
+      return usage();
+    }
+  }
+  if (mb == 0 || ftpmb == 0) return usage();
+
+  std::printf("Peak resident memory of tarv AUTOSTN (bound: the demo run + %ld MB), trees in %s\n",
+              boundkib / 1024, dir.c_str());
+  bool ok = true;
+
+  // The demo tree as it is.
+  Run demorun;
+  std::uint64_t demobytes = 0;
+  {
+    const testsupport::TempDir tmp(false, dir);
+    const fs::path top = tmp / "t";
+    if (!maketree(top)) return 1;
+    demobytes = filesize(top / demo::stationdirname / demo::mccname);
+    demorun = runtarv(top);
+    ok = ok && demorun.ok;
+  }
+  report("demo", demobytes, demorun, nullptr);
+
+  // A large MCC file.
+  {
+    const testsupport::TempDir tmp(false, dir);
+    const fs::path top = tmp / "t";
+    const fs::path mcc = top / demo::stationdirname / demo::mccname;
+    if (!maketree(top) || !writemcc(mcc, mb << 20)) return 1;
+    const std::uint64_t bytes = filesize(mcc);
+    const Run r = runtarv(top);
+    report("file", bytes, r, &demorun);
+    ok = ok && r.ok && r.maxrss - demorun.maxrss <= boundkib;
+  }
+
+  // The same fetched by FTP: a large file and the tree's own, joined.
+  {
+    const testsupport::TempDir tmp(false, dir);
+    const fs::path top = tmp / "t";
+    const fs::path srv = tmp / "srv";
+    fs::create_directories(srv);
+    if (!maketree(top) || !writemcc(srv / "LARGE.MCC", ftpmb << 20)) return 1;
+    fs::copy_file(top / demo::stationdirname / demo::mccname, srv / "DEMO.MCC");
+    testsupport::FtpServer server(srv, "forecast", "bench");
+    if (!server.running()) {
+      std::printf("  ftp   not run: %s\n", server.why().c_str());
+    } else if (!setftp(top, server.port(), "LARGE.MCC;DEMO.MCC")) {
+      std::cerr << "stationmemory_bench: the configuration could not be set for FTP\n";
+      ok = false;
+    } else {
+      const Run r = runtarv(top);
+      report("ftp", filesize(top / demo::stationdirname / demo::mccname), r, &demorun);
+      ok = ok && r.ok && r.maxrss - demorun.maxrss <= boundkib;
+    }
+  }
+  std::printf("%s\n", ok ? "Within the bound." : "NOT within the bound, or a run failed.");
+  return ok ? 0 : 1;
+}
