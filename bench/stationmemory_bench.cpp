@@ -12,9 +12,15 @@
 //          (pyftpdlib), and the tree's MCC file as it is
 // The large files hold 300 stations per lake around the middle of its
 // search box, two runoff-model stations to one evaporation-model station,
-// each with as many days of data as the size asks. Each figure is the run's
-// ru_maxrss; the large runs must stay within 64 MB of the demo run (the exit
-// code is 1 when one does not, or when a run fails).
+// each with as many data lines as the size asks: the days of the week
+// before the forecast start, the tree's own station days, again and again
+// (a station's reports sent over and over). The whole volume goes through
+// every step of the workbench: the conversion, the archives, the station
+// files unpacked and Drosk's provisional data; the Drosk stand-in keeps one
+// value per station and day of its provisional data in memory, which stays
+// that of a week. Each figure is the run's ru_maxrss; the large runs must
+// stay within 64 MB of the demo run (the exit code is 1 when one does not,
+// or when a run fails).
 //
 //   stationmemory_bench [--mb 1024] [--ftpmb 200] [--dir /tmp]
 #include <fcntl.h>
@@ -75,11 +81,14 @@ bool writemcc(const fs::path& p, std::uint64_t bytes) {
   tarv::FillStationSearchBoxes(lat, lon);
   constexpr std::uint64_t linebytes = 27;  // an average data line with its CRLF
   const std::uint64_t days = std::max<std::uint64_t>(1, bytes / (7 * stationsperlake) / linebytes);
-  // The dates of the days, from 1 January 1950: the same for every station.
+  // The dates of the station days before the forecast start, which the
+  // lines take in turn.
   std::vector<std::string> dates;
-  const int32_t first = *basin::calendar::daynumber(1, 1, 1950);
-  for (std::uint64_t d = 0; d < days; ++d) {
-    const auto dmy = *basin::calendar::dateof(first + static_cast<int32_t>(d));
+  const demo::Settings settings;
+  const int32_t start =
+      *basin::calendar::daynumber(settings.fcststart.day, settings.fcststart.month, settings.fcststart.year);
+  for (int32_t d = demo::stationdays; d >= 1; --d) {
+    const auto dmy = *basin::calendar::dateof(start - d);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%3d%3d%5d", static_cast<int>(dmy.day), static_cast<int>(dmy.month),
                   static_cast<int>(dmy.year));
@@ -98,10 +107,11 @@ bool writemcc(const fs::path& p, std::uint64_t bytes) {
       ok = std::fputs(head.c_str(), f) >= 0;
       for (std::uint64_t d = 0; d < days && ok; ++d) {
         const int v = static_cast<int>((d + static_cast<std::uint64_t>(k)) % 300);
+        const char* date = dates[d % dates.size()].c_str();
         if (evap) {
-          ok = std::fprintf(f, "%s%4d%4d%4d%4d\r\n", dates[d].c_str(), v, v - 30, v % 90, v % 10) > 0;
+          ok = std::fprintf(f, "%s%4d%4d%4d%4d\r\n", date, v, v - 30, v % 90, v % 10) > 0;
         } else {
-          ok = std::fprintf(f, "%s%4d%4d%4d\r\n", dates[d].c_str(), v - 100, v, v % 200) > 0;
+          ok = std::fprintf(f, "%s%4d%4d%4d\r\n", date, v - 100, v, v % 200) > 0;
         }
       }
     }
