@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "basin/vorneutil_text.h"
+
 namespace errorprocess {
 
 State state;
@@ -14,13 +16,6 @@ void State::reset() {
   consolelineopen = false;
 }
 
-namespace {
-std::string_view trimmed(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
-}
-}  // namespace
-
 void plainsink(std::string_view text) {
   std::string line;
   line.reserve(text.size() + 2);
@@ -32,7 +27,7 @@ void plainsink(std::string_view text) {
 }
 
 void passmsg() {
-  const std::string_view text = trimmed(state.errormessage);
+  const std::string_view text = vorneutil::trimmed(state.errormessage);
   if (state.sink) {
     state.sink(text);
   } else {

@@ -276,6 +276,12 @@ int64_t File::size() {
   return ::fstat(fileno(fp_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+bool readwhole(const std::filesystem::path& p, std::string& bytes) {
+  bytes.clear();
+  File f;
+  return f.open(p, OpenMode::read) && f.readall(bytes);
+}
+
 std::vector<std::string_view> splitlines(std::string_view all) {
   std::vector<std::string_view> lines;
   std::size_t pos = 0;

@@ -18,6 +18,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "basin/vorneutil_text.h"
+
 namespace basin::paths {
 
 namespace fs = std::filesystem;
@@ -31,11 +33,6 @@ std::string posix(std::string_view p) {
 }
 
 namespace {
-std::string_view rtrim(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
-}
-
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -48,8 +45,8 @@ bool iequal(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string join(std::string_view dir, std::string_view name) {
-  dir = rtrim(dir);
-  name = rtrim(name);
+  dir = vorneutil::trimmed(dir);
+  name = vorneutil::trimmed(name);
   std::string s(dir);
   if (!s.empty() && !isseparator(s.back())) s += '/';
   s += name;
@@ -244,7 +241,7 @@ LookupScope::~LookupScope() {
 }
 
 fs::path resolve(std::string_view p) {
-  const fs::path spelled(posix(rtrim(p)));
+  const fs::path spelled(posix(vorneutil::trimmed(p)));
   std::error_code ec;
   if (spelled.empty() || fs::exists(spelled, ec)) return spelled;
   const std::string name = spelled.filename().string();

@@ -23,13 +23,6 @@ void Units::reset() {
   openedfiles = 0;
 }
 
-namespace {
-std::string trim(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string{} : std::string(s.substr(0, end + 1));
-}
-}  // namespace
-
 int32_t getfreeunitnumber() {
   for (int32_t u = firstfreeunit; u <= lastfreeunit; ++u) {
     if (!unitisinuse(u)) return u;
@@ -141,7 +134,7 @@ bool userrequestedtermination() {
 }
 
 void deletefile(std::string_view name) {
-  const std::string n = trim(name);
+  const std::string n = std::string(trimmed(name));
   if (!basin::paths::isfile(n)) return;
   const int32_t unit = getfreeunitnumber();
   if (errorprocess::failed()) return;
@@ -151,8 +144,8 @@ void deletefile(std::string_view name) {
 }
 
 void copyfile(std::string_view source, std::string_view destination) {
-  const std::string src = trim(source);
-  const std::string dst = trim(destination);
+  const std::string src = std::string(trimmed(source));
+  const std::string dst = std::string(trimmed(destination));
   if (!basin::paths::isfile(src)) {
     report("Error copying file.  " + src + " does not exist.");
     return;
@@ -211,8 +204,8 @@ void copyfile(std::string_view source, std::string_view destination) {
 
 void renamefile(std::string_view oldname, std::string_view newname, bool& ok) {
   ok = false;
-  const fs::path from = basin::paths::resolve(trim(oldname));
-  const fs::path to = basin::paths::resolve(trim(newname));
+  const fs::path from = basin::paths::resolve(std::string(trimmed(oldname)));
+  const fs::path to = basin::paths::resolve(std::string(trimmed(newname)));
   if (basin::paths::samefile(from, to)) {
     // One file under two spellings: copying and deleting would lose it.
     ok = true;
@@ -225,8 +218,8 @@ void renamefile(std::string_view oldname, std::string_view newname, bool& ok) {
 }
 
 void rename_system(std::string_view oldname, std::string_view newname, bool& ok) {
-  const fs::path from = basin::paths::resolve(trim(oldname));
-  const fs::path to = basin::paths::resolve(trim(newname));
+  const fs::path from = basin::paths::resolve(std::string(trimmed(oldname)));
+  const fs::path to = basin::paths::resolve(std::string(trimmed(newname)));
   std::error_code ec;
   if (!basin::paths::samefile(from, to)) {
     if (fs::exists(to, ec)) fs::remove(to, ec);

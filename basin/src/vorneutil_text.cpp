@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 
@@ -6,6 +8,36 @@ namespace vorneutil {
 namespace {
 std::string cut(std::string_view s, std::size_t len) {
   return std::string(s.substr(0, std::min(s.size(), len)));
+}
+
+// Hands each field of the line (up to its last non-blank) to each, in
+// order, until each returns false: blanks before a field are skipped, and
+// the field runs to the next separator sep (or the end).
+template <class Each>
+void eachfield(std::string_view line, char sep, Each each) {
+  const std::size_t L = trimlen(line);
+  std::size_t p = 0;
+  while (p < L) {
+    while (p < L && line[p] == ' ') ++p;
+    if (p >= L) return;
+    std::size_t e = p;
+    while (e < L && line[e] != sep) ++e;
+    if (!each(line.substr(p, e - p))) return;
+    p = e + 1;
+  }
+}
+
+// The fields of a line into args (each cut to elemlen); n counts them all.
+void splitfields(std::string_view line, char sep, std::span<std::string> args, std::size_t elemlen,
+                 int32_t& n) {
+  n = 0;
+  eachfield(line, sep, [&](std::string_view field) {
+    ++n;
+    if (static_cast<std::size_t>(n) <= args.size()) {
+      args[static_cast<std::size_t>(n - 1)] = cut(field, elemlen);
+    }
+    return true;
+  });
 }
 }  // namespace
 
@@ -16,10 +48,18 @@ std::size_t trimlen(std::string_view s) {
 
 std::string_view trimmed(std::string_view s) { return s.substr(0, trimlen(s)); }
 
-std::string_view stripped(std::string_view s) {
-  const auto begin = s.find_first_not_of(' ');
+std::string_view stripped(std::string_view s) { return stripped(s, " "); }
+
+std::string_view stripped(std::string_view s, std::string_view blanks) {
+  const auto begin = s.find_first_not_of(blanks);
   if (begin == std::string_view::npos) return {};
-  return trimmed(s.substr(begin));
+  return s.substr(begin, s.find_last_not_of(blanks) - begin + 1);
+}
+
+std::string twodigits(int32_t n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
+  return buf;
 }
 
 void stripleadingblanks(std::string& s) {
@@ -96,54 +136,24 @@ void parsecfgline(std::string_view line, std::string& key, std::string& value,
 
 void parsecmdline(std::string_view line, std::span<std::string> args, std::size_t elemlen,
                   int32_t& n) {
-  n = 0;
-  const std::size_t L = trimlen(line);
-  std::size_t p = 0;
-  while (p < L) {
-    while (p < L && line[p] == ' ') ++p;
-    if (p >= L) break;
-    std::size_t e = p;
-    while (e < L && line[e] != ' ') ++e;
-    ++n;
-    if (static_cast<std::size_t>(n) <= args.size()) {
-      args[static_cast<std::size_t>(n - 1)] = cut(line.substr(p, e - p), elemlen);
-    }
-    p = e;
-  }
+  splitfields(line, ' ', args, elemlen, n);
 }
 
 std::string parsecmdlineonearg(std::string_view cline, int32_t k) {
-  if (k < 1) return {};
-  const std::size_t L = trimlen(cline);
-  std::size_t p = 0;
-  for (int32_t j = 1; j <= k; ++j) {
-    while (p < L && cline[p] == ' ') ++p;
-    if (p >= L) return {};
-    std::size_t e = p;
-    while (e < L && cline[e] != ' ') ++e;
-    if (j == k) return std::string(cline.substr(p, e - p));
-    p = e;
-  }
-  return {};
+  std::string word;
+  int32_t j = 0;
+  eachfield(cline, ' ', [&](std::string_view field) {
+    if (++j < k) return true;
+    if (j == k) word = std::string(field);
+    return false;
+  });
+  return word;
 }
 
 void parsetabdelimitedline(std::string_view line, std::span<std::string> args,
                            std::size_t elemlen, int32_t& n) {
-  n = 0;
-  const std::size_t L = trimlen(line);
-  std::size_t p = 0;
-  while (p < L) {
-    while (p < L && line[p] == ' ') ++p;
-    if (p >= L) break;
-    // An empty field (two TABs in a row) gives a blank element.
-    std::size_t e = p;
-    while (e < L && line[e] != '\t') ++e;
-    ++n;
-    if (static_cast<std::size_t>(n) <= args.size()) {
-      args[static_cast<std::size_t>(n - 1)] = cut(line.substr(p, e - p), elemlen);
-    }
-    p = e + 1;
-  }
+  // An empty field (two TABs in a row) gives a blank element.
+  splitfields(line, '\t', args, elemlen, n);
 }
 
 void parsecommasepline(std::string_view line, std::span<std::string> strings,

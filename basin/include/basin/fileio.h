@@ -116,6 +116,10 @@ class File {
 // it. The offsets are 64-bit.
 int64_t readupto(File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf);
 
+// The bytes of the whole file at p, opened as given; false when it cannot
+// be opened or read (bytes then holds what was read, if anything).
+bool readwhole(const std::filesystem::path& p, std::string& bytes);
+
 // The lines of a text (LF or CRLF line ends removed); a last line without a
 // line end counts, an empty text has no lines. The views point into all.
 std::vector<std::string_view> splitlines(std::string_view all);

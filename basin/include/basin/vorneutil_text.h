@@ -18,6 +18,12 @@ std::size_t trimlen(std::string_view s);
 std::string_view trimmed(std::string_view s);
 // The text without leading and trailing blanks.
 std::string_view stripped(std::string_view s);
+// The text without leading and trailing characters of the set blanks (" \t"
+// for blanks and tabs).
+std::string_view stripped(std::string_view s, std::string_view blanks);
+
+// n in decimal with at least two digits ("%02d": 7 is "07", 123 is "123").
+std::string twodigits(int32_t n);
 
 // Left-adjusts s in place: its leading blanks move to the end.
 void stripleadingblanks(std::string& s);

@@ -3,12 +3,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A message box's text: the line breaks the system writes as carriage
 // returns shown as line breaks.

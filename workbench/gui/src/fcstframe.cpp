@@ -13,12 +13,11 @@
 #include <utility>
 
 #include "mainform.h"
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The grid's minimum size and the page's margins around it.
 constexpr int GridMinWidth = 360;

@@ -9,12 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QPushButton* button(const char* text, const char* name, QWidget* parent) {
   auto* b = new QPushButton(QLatin1String(text), parent);

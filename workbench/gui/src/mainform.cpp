@@ -35,11 +35,11 @@
 #include "formcfgfile.h"
 #include "pages.h"
 #include "dialogs.h"
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A log line stays one line of the log.
 QString oneline(std::string_view s) {

@@ -7,12 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string str(const QString& q) { return q.toStdString(); }
 
 QLineEdit* box(const char* name, QWidget* parent) {
   auto* e = new QLineEdit(parent);

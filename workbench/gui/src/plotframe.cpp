@@ -12,22 +12,17 @@
 #include <cstdio>
 #include <utility>
 
+#include "basin/vorneutil_text.h"
 #include "graphchart.h"
 #include "graphframe.h"
 #include "tarv/common/fcstutil.h"
 #include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/dialogs.h"
+#include "qtext.h"
 
 namespace tarv {
 
 namespace {
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string trimmedname(const std::string& s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
 
 QPushButton* button(const char* name, const QString& text, const char* hint, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -45,7 +40,7 @@ QLabel* label(const char* name, const char* text, QWidget* parent) {
 void fill(QComboBox* box, const std::vector<std::string>& items, int index, bool trim) {
   const QSignalBlocker block(box);
   box->clear();
-  for (const auto& item : items) box->addItem(qs(trim ? trimmedname(item) : item));
+  for (const auto& item : items) box->addItem(qs(trim ? vorneutil::trimmed(item) : std::string_view(item)));
   box->setCurrentIndex(index);
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "tarv/common/mydates.h"
+#include "qtext.h"
 
 namespace tarv {
 
@@ -33,15 +34,13 @@ constexpr std::array<const char*, 7> LakeBoxTexts{"Superior", "Michigan", "Huron
                                                   "St. Clair", "Erie",   "Ontario"};
 const QString DateFormat = QStringLiteral("MM/dd/yyyy");
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QDate qdate(std::int32_t seq) {
   std::int32_t d = 0, m = 0, y = 0;
   if (!SequenceDate(d, m, y, seq)) return {};
   return QDate(y, m, d);
 }
 
-std::int32_t seqof(const QDate& date) {
+std::int32_t dayseqof(const QDate& date) {
   std::int32_t s = 0;
   if (!date.isValid() || !DateSequence(date.day(), date.month(), date.year(), s)) return 0;
   return s;
@@ -235,7 +234,7 @@ void SimFileFrameView::pull() {
   TSimFileControls& c = model_.Controls;
   for (int i = 1; i <= 7; ++i) c.LakeBoxes[i] = lakeboxes_[static_cast<std::size_t>(i - 1)]->isChecked();
   c.FcstStartCustom = custom_->isChecked();
-  if (const std::int32_t s = seqof(picker_->date()); s > 0) c.PickerDate = s;
+  if (const std::int32_t s = dayseqof(picker_->date()); s > 0) c.PickerDate = s;
   c.OtlkStartCustom = otlkcustom_->isChecked();
   c.OMon = omon_->value();
   c.ODay = oday_->value();

@@ -20,6 +20,7 @@
 
 #include "optftp.h"
 #include "mainform.h"
+#include "qtext.h"
 
 namespace tarv {
 
@@ -36,9 +37,6 @@ constexpr std::array<const char*, 5> NavTexts{"Summary", "Data Source", "Which S
                                               "Actions"};
 constexpr std::array<const char*, 5> PageNames{"TSSummary", "TSDataSource", "TSWhichStations",
                                                "TSDestinations", "TSActions"};
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string str(const QString& q) { return q.toStdString(); }
 
 template <class W>
 W* named(W* w, const char* name) {

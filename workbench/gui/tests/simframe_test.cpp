@@ -17,6 +17,7 @@
 #include "simframe.h"
 #include "tarv/common/mydates.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/dates.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "widgets.h"
@@ -25,15 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int32_t seq(std::int32_t d, std::int32_t m, std::int32_t y) {
-  std::int32_t s = 0;
-  tarv::DateSequence(d, m, y, s);
-  return s;
-}
-
 using guitest::child;
 using guitest::clicklabel;
-
+using testsupport::seq;
 
 // The page over one lake directory (SUP) with its basin headers and climate
 // record, as the main window shows it.

@@ -22,6 +22,7 @@
 #include "tarv/station/optftp.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/mccfiles.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 #include "widgets.h"
@@ -33,24 +34,6 @@ using Lines = std::vector<std::string>;
 
 using guitest::child;
 using guitest::clicklabel;
-
-
-// Answers every question Yes.
-class YesDialogs final : public tarv::Dialogs {
- public:
-  Lines shown;
-  void message(std::string_view t) override { shown.emplace_back(t); }
-  void error(std::string_view t) override { shown.emplace_back(t); }
-  tarv::Answer yesno(std::string_view t, tarv::Answer) override {
-    shown.emplace_back(t);
-    return tarv::Answer::yes;
-  }
-  tarv::Answer yesnocancel(std::string_view, tarv::Answer) override { return tarv::Answer::yes; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
-};
-
 
 }  // namespace
 
@@ -126,7 +109,8 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
 
 TEST(StnFrameView, FtpDialogMasksThePasswordAndDrivesItsModel) {
   testsupport::TempDir tmp;
-  YesDialogs dialogs;
+  ScriptedDialogs dialogs;
+  dialogs.answer = tarv::Answer::yes;
   tarv::TFormFTP form(dialogs, tmp / "creds");
   tarv::TMyCfgInfo c;
   for (const char* n : {"A", "B", "C"}) {

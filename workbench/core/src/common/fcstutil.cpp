@@ -5,6 +5,7 @@
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
+#include "basin/vorneutil_calendar.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/mydates.h"
 #include "common/textcase.h"
@@ -26,15 +27,6 @@ bool readhead(std::string_view FName, std::size_t n, std::string& bytes) {
   if (!f.open(basin::paths::resolve(basin::paths::posix(FName)), basin::OpenMode::read, n)) return false;
   bytes.resize(n);
   return f.readrec(1, bytes.data());
-}
-
-struct Ymd {
-  std::int32_t d = 0, m = 0, y = 0;
-};
-Ymd dateof(std::int32_t seq) {
-  Ymd r;
-  SequenceDate(r.d, r.m, r.y, seq);
-  return r;
 }
 
 }  // namespace
@@ -66,12 +58,12 @@ void GetQtrMonthBounds(std::int32_t Year, std::int32_t Month, std::array<std::in
 }
 
 std::int32_t GetQtrMonthNumber(std::int32_t SeqNum) {
-  const Ymd t = dateof(SeqNum);
-  std::array<std::int32_t, 4> bounds{8, 15, 23, 31};
-  GetQtrMonthBounds(t.y, t.m, bounds);
+  const TMyDate t = TMyDate::OfSeq(SeqNum);
+  std::array<std::int32_t, 4> bounds = vorneutil::q31;
+  GetQtrMonthBounds(t.Year, t.Month, bounds);
   std::int32_t q = 1;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (bounds[i] < t.d) ++q;
+    if (bounds[i] < t.Day) ++q;
   }
   return q;
 }
@@ -97,35 +89,35 @@ void DecrementQtrMonth(std::int32_t& Year, std::int32_t& Month, std::int32_t& Qt
 std::int32_t GetNumberOfFullWeeks(std::int32_t Start, std::int32_t Finish) { return (Finish - Start + 1) / 7; }
 
 std::int32_t GetNumberOfFullQtrMons(std::int32_t Start, std::int32_t Finish) {
-  const Ymd s = dateof(Start);
-  const Ymd f = dateof(Finish);
-  std::array<std::int32_t, 4> se{8, 15, 23, 31};
-  std::array<std::int32_t, 4> fe{8, 15, 23, 31};
-  GetQtrMonthBounds(s.y, s.m, se);
-  GetQtrMonthBounds(f.y, f.m, fe);
+  const TMyDate s = TMyDate::OfSeq(Start);
+  const TMyDate f = TMyDate::OfSeq(Finish);
+  std::array<std::int32_t, 4> se = vorneutil::q31;
+  std::array<std::int32_t, 4> fe = vorneutil::q31;
+  GetQtrMonthBounds(s.Year, s.Month, se);
+  GetQtrMonthBounds(f.Year, f.Month, fe);
   // Quarter-months of the first month wholly inside the range.
   std::int32_t first = 0;
-  if (s.d == 1) {
+  if (s.Day == 1) {
     first = 4;
-  } else if (s.d <= se[0] + 1) {
+  } else if (s.Day <= se[0] + 1) {
     first = 3;
-  } else if (s.d <= se[1] + 1) {
+  } else if (s.Day <= se[1] + 1) {
     first = 2;
-  } else if (s.d <= se[2] + 1) {
+  } else if (s.Day <= se[2] + 1) {
     first = 1;
   }
   // Quarter-months of the last month inside the range.
   std::int32_t last = 0;
   for (std::int32_t e : fe) {
-    if (e <= f.d) ++last;
+    if (e <= f.Day) ++last;
   }
   // Whole months strictly between the two (-1 when both are one month).
-  std::int32_t am = s.m + 1, ay = s.y;
+  std::int32_t am = s.Month + 1, ay = s.Year;
   if (am > 12) {
     am = 1;
     ++ay;
   }
-  std::int32_t bm = f.m - 1, by = f.y;
+  std::int32_t bm = f.Month - 1, by = f.Year;
   if (bm < 1) {
     bm = 12;
     --by;
@@ -135,17 +127,17 @@ std::int32_t GetNumberOfFullQtrMons(std::int32_t Start, std::int32_t Finish) {
 }
 
 std::int32_t GetNumberOfFullMonths(std::int32_t Start, std::int32_t Finish) {
-  const Ymd s = dateof(Start);
-  const Ymd f = dateof(Finish);
-  std::int32_t fm = s.m, fy = s.y;
-  if (s.d != 1) {
+  const TMyDate s = TMyDate::OfSeq(Start);
+  const TMyDate f = TMyDate::OfSeq(Finish);
+  std::int32_t fm = s.Month, fy = s.Year;
+  if (s.Day != 1) {
     if (++fm > 12) {
       fm = 1;
       ++fy;
     }
   }
-  std::int32_t lm = f.m, ly = f.y;
-  if (dateof(Finish + 1).d != 1) {
+  std::int32_t lm = f.Month, ly = f.Year;
+  if (TMyDate::OfSeq(Finish + 1).Day != 1) {
     if (--lm < 1) {
       lm = 12;
       --ly;
@@ -155,10 +147,10 @@ std::int32_t GetNumberOfFullMonths(std::int32_t Start, std::int32_t Finish) {
 }
 
 std::int32_t GetNumberOfFullYears(std::int32_t Start, std::int32_t Finish) {
-  const Ymd s = dateof(Start);
-  const Ymd f = dateof(Finish);
-  const std::int32_t first = s.d == 1 && s.m == 1 ? s.y : s.y + 1;
-  const std::int32_t last = f.d == 31 && f.m == 12 ? f.y : f.y - 1;
+  const TMyDate s = TMyDate::OfSeq(Start);
+  const TMyDate f = TMyDate::OfSeq(Finish);
+  const std::int32_t first = s.Day == 1 && s.Month == 1 ? s.Year : s.Year + 1;
+  const std::int32_t last = f.Day == 31 && f.Month == 12 ? f.Year : f.Year - 1;
   return last - first + 1;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "basin/calendar.h"
+#include "basin/vorneutil_calendar.h"
 #include "common/strictint.h"
 #include "tarv/common/viewtype.h"
 #include "common/textcase.h"
@@ -15,20 +16,17 @@ namespace tarv {
 
 namespace {
 
-// Last days of the quarter-months by the length of the month.
-constexpr std::array<std::int32_t, 4> q28{7, 14, 21, 28};
-constexpr std::array<std::int32_t, 4> q29{7, 14, 21, 29};
-constexpr std::array<std::int32_t, 4> q30{8, 15, 23, 30};
-constexpr std::array<std::int32_t, 4> q31{8, 15, 23, 31};
+// First days of the quarter-months by the length of the month (their last
+// days are the basin library's tables).
 constexpr std::array<std::int32_t, 4> firstshort{1, 8, 15, 22};
 constexpr std::array<std::int32_t, 4> firstlong{1, 9, 16, 24};
 
 const std::array<std::int32_t, 4>& lastdays(std::int32_t DaysInMon) {
   switch (DaysInMon) {
-    case 28: return q28;
-    case 29: return q29;
-    case 30: return q30;
-    default: return q31;
+    case 28: return vorneutil::q28;
+    case 29: return vorneutil::q29;
+    case 30: return vorneutil::q30;
+    default: return vorneutil::q31;
   }
 }
 

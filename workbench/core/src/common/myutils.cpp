@@ -73,6 +73,21 @@ std::string StripTrailingSlash(std::string_view DirName) {
   return std::string(DirName);
 }
 
+std::string WithTrailingSeparator(std::string_view Dir) {
+  if (Dir.empty()) return {};
+  while (!Dir.empty() && basin::paths::isseparator(Dir.back())) Dir.remove_suffix(1);
+  return basin::paths::posix(Dir) + "/";
+}
+
+fs::path FileInDir(std::string_view Dir, std::string_view Name) {
+  return basin::paths::resolve(basin::paths::posix(basin::paths::join(Dir, Name)));
+}
+
+void RemoveIfFile(const fs::path& P) {
+  std::error_code ec;
+  if (fs::is_regular_file(P, ec)) fs::remove(P, ec);
+}
+
 int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std::vector<std::string>* aTo,
                int aFlags) {
   try {

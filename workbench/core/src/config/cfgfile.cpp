@@ -1,8 +1,5 @@
 #include "tarv/config/cfgfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,58 +8,20 @@
 #include <exception>
 #include <optional>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/myutils.h"
 #include "tarv/common/viewtype.h"
+#include "common/strictint.h"
+#include "common/textcase.h"
 
 namespace tarv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool sametext(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper(a) == upper(b);
-}
-
-// A decimal integer of 32 bits: leading blanks, one sign, digits, nothing after.
-bool todecimal(std::string_view s, std::int32_t& v) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  s.remove_prefix(first);
-  const bool negative = s.front() == '-';
-  if (s.front() == '+' || negative) s.remove_prefix(1);
-  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front()))) return false;
-  std::int64_t n = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size()) return false;
-  if (negative) n = -n;
-  if (n < INT32_MIN || n > INT32_MAX) return false;
-  v = static_cast<std::int32_t>(n);
-  return true;
-}
-
-// The whole file, or false when it cannot be opened or read.
-bool readwhole(const fs::path& p, std::string& bytes) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  ssize_t n = 0;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return n == 0;
-}
-
-std::string twodigits(int n) {
-  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-}
 
 // Lake suffixes of the per-lake key families, lakes 1..7.
 constexpr std::array<std::string_view, 8> lakesuffix{"", "Sup", "Mic", "Hur", "Geo",
@@ -95,7 +54,7 @@ TColor* colorfield(TMyPlotInfo& p, std::size_t k) {
 
 // The plot interval words of the file: what the writer writes reads back.
 bool intervalfromword(std::string_view s, TDataInterval& v) {
-  const std::string u = upper(s);
+  const std::string u = detail::uppercased(s);
   if (u == "YEARLY" || u == "ANNUAL") {
     v = TDataInterval::yearly;
   } else if (u == "MONTHLY") {
@@ -154,7 +113,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
   op.word(
       "SimFileLakesOn", "NNNNNNN",
       [&](const std::string& v) {
-        const std::string u = upper(v);
+        const std::string u = detail::uppercased(v);
         for (int k = 1; k <= 7; ++k) {
           c.SimFileLakesOn[k] = static_cast<std::size_t>(k) <= u.size() && u[static_cast<std::size_t>(k - 1)] == 'Y';
         }
@@ -185,7 +144,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       [&](const std::string& v) {
         c.MainWinState = TWindowState::wsNormal;
         for (std::size_t k = 0; k < windowstates.size(); ++k) {
-          if (sametext(v, windowstates[k])) c.MainWinState = static_cast<TWindowState>(k);
+          if (detail::sametextnocase(v, windowstates[k])) c.MainWinState = static_cast<TWindowState>(k);
         }
       },
       [&] {
@@ -197,7 +156,8 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       [&](const std::string& v) {
         c.MainActiveWindow = TMyActiveWindow::AWNone;
         for (std::size_t k = 0; k < activewindows.size(); ++k) {
-          if (sametext(v, activewindows[k])) c.MainActiveWindow = static_cast<TMyActiveWindow>(k);
+          if (detail::sametextnocase(v, activewindows[k]))
+            c.MainActiveWindow = static_cast<TMyActiveWindow>(k);
         }
       },
       [&] {
@@ -363,14 +323,14 @@ void TCfgFile::LoadLines(std::string_view bytes) {
                       " is longer than 255 characters and was ignored.");
       line.clear();
     }
-    UpperBuf.push_back(upper(line));
+    UpperBuf.push_back(detail::uppercased(line));
     FileBuf.push_back(std::move(line));
     start = end + 1;
   }
 }
 
 std::optional<std::string> TCfgFile::FindValue(std::string_view SrchStr) const {
-  const std::string search = upper(SrchStr) + "=";
+  const std::string search = detail::uppercased(SrchStr) + "=";
   for (std::size_t k = 0; k < FileBuf.size(); ++k) {
     const std::size_t at = UpperBuf[k].find(search);
     if (at != std::string::npos) return FileBuf[k].substr(at + search.size());
@@ -394,7 +354,7 @@ void TCfgFile::ReadCfgInteger(std::string_view SrchStr, std::int32_t& Rtn, std::
   const std::optional<std::string> v = FindValue(SrchStr);
   if (!v || v->empty()) return;
   std::int32_t n = 0;
-  if (todecimal(*v, n)) Rtn = n;
+  if (detail::strictint(*v, n)) Rtn = n;
   Rtn = std::min(std::max(Rtn, MinVal), MaxVal);
 }
 
@@ -402,20 +362,20 @@ void TCfgFile::ReadCfgBoolean(std::string_view SrchStr, bool& Rtn, bool DefaultV
   Rtn = DefaultVal;
   const std::optional<std::string> v = FindValue(SrchStr);
   if (!v) return;
-  if (sametext(*v, "TRUE")) Rtn = true;
-  if (sametext(*v, "FALSE")) Rtn = false;
+  if (detail::sametextnocase(*v, "TRUE")) Rtn = true;
+  if (detail::sametextnocase(*v, "FALSE")) Rtn = false;
 }
 
 void TCfgFile::ReadCfgColor(std::string_view SrchStr, TColor& Rtn, TColor DefaultColor) const {
   Rtn = DefaultColor;
   const std::optional<std::string> v = FindValue(SrchStr);
   std::int32_t n = 0;
-  if (v && todecimal(*v, n)) Rtn = n;
+  if (v && detail::strictint(*v, n)) Rtn = n;
 }
 
 void TCfgFile::ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const {
   ClearFtpInfo(Ftp1);
-  const std::string nn = twodigits(Num);
+  const std::string nn = vorneutil::twodigits(Num);
   ReadCfgString("FTPCfgName" + nn, Ftp1.CfgName, "");
   ReadCfgString("FTPHostName" + nn, Ftp1.HostName, "");
   ReadCfgString("FTPUserName" + nn, Ftp1.UserName, "");
@@ -428,7 +388,7 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
   std::error_code ec;
   if (FileName.empty() || !fs::exists(FileName, ec)) return false;
   std::string bytes;
-  if (!readwhole(FileName, bytes)) return false;
+  if (!basin::readwhole(FileName, bytes)) return false;
   LoadLines(bytes);
 
   TCredentialStore store(Env.CredentialsFile);
@@ -483,7 +443,7 @@ void TCfgFile::WriteCfgColor(std::string_view SrchStr, TColor Val) {
 }
 
 void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1) {
-  const std::string nn = twodigits(Num);
+  const std::string nn = vorneutil::twodigits(Num);
   WriteCfgString("FTPCfgName" + nn, Ftp1.CfgName);
   WriteCfgString("FTPHostName" + nn, Ftp1.HostName);
   WriteCfgString("FTPUserName" + nn, Ftp1.UserName);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "basin/paths.h"
+#include "common/textcase.h"
 
 namespace tarv {
 
@@ -29,13 +30,6 @@ fs::path homedir() {
     return fs::path(pw->pw_dir);
   }
   return fs::path("/");
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 void escape(std::string_view s, std::string& out) {
@@ -114,12 +108,12 @@ bool TCredentialStore::Load() {
 std::vector<std::pair<std::string, std::string>>::iterator TCredentialStore::find(
     std::string_view name) {
   return std::find_if(entries_.begin(), entries_.end(),
-                      [&](const auto& e) { return iequal(e.first, name); });
+                      [&](const auto& e) { return detail::sametextnocase(e.first, name); });
 }
 
 std::optional<std::string> TCredentialStore::Password(std::string_view entryName) const {
   for (const auto& [name, password] : entries_) {
-    if (iequal(name, entryName)) return password;
+    if (detail::sametextnocase(name, entryName)) return password;
   }
   return std::nullopt;
 }

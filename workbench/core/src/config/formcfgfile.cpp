@@ -7,23 +7,23 @@
 namespace tarv {
 
 TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File)
-    : G(Global), Dlgs(Dialogs_), CfgFile(File), OpenedConfigFileName(Global.ConfigFileName) {
+    : global_(Global), Dlgs(Dialogs_), CfgFile(File), OpenedConfigFileName(Global.ConfigFileName) {
   EmptyBoxes();
-  CfgInfo = G.GlobalCfgInfo;
+  CfgInfo = global_.GlobalCfgInfo;
   GlobalCfgToBeChanged = false;
   CfgInfoIsDirty = false;
 }
 
 void TFormCFGFile::InitialLoad() {
-  CfgInfo = G.GlobalCfgInfo;
-  OpenedConfigFileName = G.ConfigFileName;
+  CfgInfo = global_.GlobalCfgInfo;
+  OpenedConfigFileName = global_.ConfigFileName;
   DoingInitialLoad = true;
   FillBoxes();
   DoingInitialLoad = false;
 }
 
 void TFormCFGFile::FillBoxes() {
-  EBCfgFile = G.ConfigFileName;
+  EBCfgFile = global_.ConfigFileName;
   EBCfgName = CfgInfo.CfgName;
   for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.LakeDirs[i];
   CfgInfoIsDirty = false;
@@ -37,7 +37,7 @@ void TFormCFGFile::EmptyBoxes() {
 }
 
 void TFormCFGFile::StoreCfgWindowInfo() {
-  G.ConfigFileName = EBCfgFile;
+  global_.ConfigFileName = EBCfgFile;
   CfgInfo.CfgName = EBCfgName;
   for (int i = 1; i <= 10; ++i) CfgInfo.LakeDirs[i] = EBDirs[i];
 }
@@ -88,7 +88,7 @@ void TFormCFGFile::BtnLoadClick() {
   const std::optional<std::string> picked = Dlgs.openfile(request);
   if (!picked) return;
   StoreCfgWindowInfo();
-  G.ConfigFileName = *picked;
+  global_.ConfigFileName = *picked;
   CfgFile.ReadCfgFile(*picked, CfgInfo);
   GlobalCfgToBeChanged = true;
   FillBoxes();
@@ -97,7 +97,7 @@ void TFormCFGFile::BtnLoadClick() {
 void TFormCFGFile::BtnSaveClick() {
   if (!CfgInfoIsDirty) return;
   StoreCfgWindowInfo();
-  CfgFile.WriteCfgFile(G.ConfigFileName, CfgInfo);
+  CfgFile.WriteCfgFile(global_.ConfigFileName, CfgInfo);
   CfgInfoIsDirty = false;
   GlobalCfgToBeChanged = true;
 }
@@ -113,7 +113,7 @@ void TFormCFGFile::BtnSaveAsClick() {
   // A name without an extension gets the default one.
   if (!std::filesystem::path(*picked).has_extension()) *picked += "." + std::string(CfgDefaultExt);
   StoreCfgWindowInfo();
-  G.ConfigFileName = *picked;
+  global_.ConfigFileName = *picked;
   CfgFile.WriteCfgFile(*picked, CfgInfo);
   GlobalCfgToBeChanged = true;
   FillBoxes();
@@ -130,7 +130,7 @@ void TFormCFGFile::BtnClearClick() {
   ClearCfgInfo(CfgInfo);
   GlobalCfgToBeChanged = true;
   StoreCfgWindowInfo();
-  G.ConfigFileName.clear();
+  global_.ConfigFileName.clear();
   CfgInfoIsDirty = false;
 }
 
@@ -148,16 +148,16 @@ void TFormCFGFile::BtnDirClick(int LakeDirIndex) {
 TCfgDialogClose TFormCFGFile::BtnOKClick() {
   if (CfgInfoIsDirty) BtnSaveClick();
   if (GlobalCfgToBeChanged) {
-    G.GlobalCfgInfo = CfgInfo;
+    global_.GlobalCfgInfo = CfgInfo;
     GlobalCfgToBeChanged = false;
   }
-  OpenedConfigFileName = G.ConfigFileName;
+  OpenedConfigFileName = global_.ConfigFileName;
   return TCfgDialogClose::OK;
 }
 
 void TFormCFGFile::CloseCancelled() {
   // GlobalCfgInfo stays as it was, so the file it came from stays its file.
-  G.ConfigFileName = OpenedConfigFileName;
+  global_.ConfigFileName = OpenedConfigFileName;
 }
 
 TCfgDialogClose TFormCFGFile::BtnCancelClick() {

@@ -1,12 +1,13 @@
 #include "tarv/config/settings.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
+#include "common/textcase.h"
 
 namespace fs = std::filesystem;
 
@@ -16,49 +17,27 @@ namespace {
 
 constexpr std::string_view section = "Tarv";
 constexpr std::string_view key = "ConfigFile";
+// Around a section name, a key and a line.
+constexpr std::string_view IniBlanks = " \t";
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
 }
 
-bool sameword(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string_view strip(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // "[name]" gives name; anything else is no section header.
 std::optional<std::string_view> sectionof(std::string_view line) {
-  line = strip(line);
+  line = vorneutil::stripped(line, IniBlanks);
   if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
-  return strip(line.substr(1, line.size() - 2));
+  return vorneutil::stripped(line.substr(1, line.size() - 2), IniBlanks);
 }
 
 bool iskeyline(std::string_view line, std::string_view& value) {
   const std::size_t eq = line.find('=');
-  if (eq == std::string_view::npos || !sameword(strip(line.substr(0, eq)), key)) return false;
+  if (eq == std::string_view::npos) return false;
+  if (!detail::sametextnocase(vorneutil::stripped(line.substr(0, eq), IniBlanks), key)) return false;
   value = line.substr(eq + 1);
   return true;
-}
-
-// The file's text; empty when it does not exist or cannot be read.
-bool readtext(const fs::path& file, std::string& text) {
-  std::error_code ec;
-  if (file.empty() || !fs::is_regular_file(file, ec)) return false;
-  basin::File f;
-  return f.open(file, basin::OpenMode::read) && f.readall(text);
 }
 
 }  // namespace
@@ -80,12 +59,12 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 
 std::optional<std::string> SettingsStore::configfile() const {
   std::string text;
-  if (!readtext(file_, text)) return std::nullopt;
+  if (!basin::readwhole(file_, text)) return std::nullopt;
   bool inside = false;
   std::optional<std::string> found;
   for (std::string_view line : basin::splitlines(text)) {
     if (const auto name = sectionof(line)) {
-      inside = sameword(*name, section);
+      inside = detail::sametextnocase(*name, section);
       continue;
     }
     std::string_view value;
@@ -97,7 +76,7 @@ std::optional<std::string> SettingsStore::configfile() const {
 bool SettingsStore::setconfigfile(std::string_view path) const {
   if (file_.empty() || path.find_first_of("\r\n") != std::string_view::npos) return false;
   std::string old;
-  readtext(file_, old);
+  basin::readwhole(file_, old);
   const std::string entry = std::string(key) + "=" + std::string(path);
 
   // Every line kept; the value replaced where it stands in the section (its
@@ -109,7 +88,7 @@ bool SettingsStore::setconfigfile(std::string_view path) const {
   for (std::string_view line : basin::splitlines(old)) {
     if (const auto name = sectionof(line)) {
       if (inside) sectionend = lines.size();
-      inside = sameword(*name, section);
+      inside = detail::sametextnocase(*name, section);
       lines.emplace_back(line);
       continue;
     }
@@ -125,10 +104,10 @@ bool SettingsStore::setconfigfile(std::string_view path) const {
     if (inside) sectionend = lines.size();
     if (sectionend != std::string::npos) {
       // Before the blank lines that close the section.
-      while (sectionend > 0 && strip(lines[sectionend - 1]).empty()) --sectionend;
+      while (sectionend > 0 && vorneutil::stripped(lines[sectionend - 1], IniBlanks).empty()) --sectionend;
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionend), entry);
     } else {
-      if (!lines.empty() && !strip(lines.back()).empty()) lines.emplace_back();
+      if (!lines.empty() && !vorneutil::stripped(lines.back(), IniBlanks).empty()) lines.emplace_back();
       lines.push_back("[" + std::string(section) + "]");
       lines.push_back(entry);
     }

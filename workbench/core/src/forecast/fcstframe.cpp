@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "basin/paths.h"
+#include "basin/status.h"
+#include "basin/vorneutil_text.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/forecast/fcstprvthread.h"
 #include "tarv/runtime/worker.h"
@@ -12,6 +14,7 @@
 #include "common/textcase.h"
 
 namespace fs = std::filesystem;
+namespace st = basin::status;
 
 namespace tarv {
 
@@ -19,8 +22,6 @@ namespace {
 
 constexpr std::string_view CancelText = "The user has requested that you STOP!";
 constexpr std::string_view InvalidCfg = "Invalid configuration file specified";
-
-std::string trimmed(std::string_view s) { return std::string(trimmedstatus(s)); }
 
 // The lake marker a text begins with, before any trimming: 'P', 'D' or 'E';
 // 0 for anything else.
@@ -32,15 +33,16 @@ char lakemarker(std::string_view text) {
 
 class PrvThreadWorker final : public TFcstWorker {
  public:
-  PrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir)
-      : g_(global), libdir_(std::move(LibDir)), worker_(gui) {}
+  PrvThreadWorker(TMyGlobal& Global, GuiThread& gui, fs::path LibDir)
+      : global_(Global), libdir_(std::move(LibDir)), worker_(gui) {}
 
   bool Start(const TFcstRunRequest& Request, EndHandler onend) override {
     if (worker_.running()) return false;
     auto procs = libdir_.empty() ? std::make_shared<OutsideLibraries>() : std::make_shared<OutsideLibraries>(libdir_);
     const std::int32_t h = Request.EditBoxHandle;
     auto t = std::make_shared<TFcstPrvThread>(
-        g_, [h](const std::string& m) { SendMemoMessage(h, m); }, h, FcstLibraries{*procs, *procs, *procs});
+        global_, [h](const std::string& m) { SendMemoMessage(h, m); }, h,
+        FcstLibraries{*procs, *procs, *procs});
     t->NumLakesToRun = std::min(Request.NumLakesToRun, TFcstPrvThread::MaxLakesToRun);
     for (int k = 1; k <= t->NumLakesToRun; ++k) {
       t->LakeDirs[k] = Request.LakeDirs[k];
@@ -54,7 +56,7 @@ class PrvThreadWorker final : public TFcstWorker {
   std::string RunningDir() const override { return thread_ ? thread_->RunningDir() : std::string(); }
 
  private:
-  TMyGlobal& g_;
+  TMyGlobal& global_;
   fs::path libdir_;
   std::shared_ptr<TFcstPrvThread> thread_;
   Worker worker_;  // after the thread: it ends first
@@ -62,8 +64,8 @@ class PrvThreadWorker final : public TFcstWorker {
 
 }  // namespace
 
-std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui, fs::path LibDir) {
-  return std::make_unique<PrvThreadWorker>(global, gui, std::move(LibDir));
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& Global, GuiThread& gui, fs::path LibDir) {
+  return std::make_unique<PrvThreadWorker>(Global, gui, std::move(LibDir));
 }
 
 const std::string& TFcstRow::Cell(int ACol) const {
@@ -80,10 +82,10 @@ std::string& TFcstRow::Cell(int ACol) {
   return const_cast<std::string&>(static_cast<const TFcstRow&>(*this).Cell(ACol));
 }
 
-TFcstFrame::TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
+TFcstFrame::TFcstFrame(TMyGlobal& Global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
                        StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
                        WindowMessages* messages, TFcstFrameHost* host)
-    : g_(global),
+    : global_(Global),
       cfgfile_(CfgFile),
       dialogs_(dialogs),
       gui_(gui),
@@ -92,7 +94,7 @@ TFcstFrame::TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, G
       host_(host),
       box_(gui, dialogs, [this](const std::string& t) { EBHiddenChange(t); }),
       worker_(std::move(worker)) {
-  c_.ColWidths = g_.GlobalCfgInfo.FcstColWidths;
+  c_.ColWidths = global_.GlobalCfgInfo.FcstColWidths;
   CfgDataIsValid_ = true;
   int n = UpdateLocalCfgInfo();
   if (n == -1) {
@@ -114,7 +116,7 @@ TFcstFrame::TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, G
     handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
       if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
     });
-    g_.FcstFrameHandle = handle_;
+    global_.FcstFrameHandle = handle_;
   }
 }
 
@@ -122,12 +124,12 @@ TFcstFrame::~TFcstFrame() {
   host_ = nullptr;  // the view goes first
   if (messages_ != nullptr) {
     messages_->remove(handle_);
-    if (g_.FcstFrameHandle == handle_) g_.FcstFrameHandle = 0;
+    if (global_.FcstFrameHandle == handle_) global_.FcstFrameHandle = 0;
   }
   // A run still going is stopped by the worker's destructor (its end handler
   // no longer runs): the run counts as ended.
   worker_.reset();
-  if (running_) g_.FinishedProcessingFcst = true;
+  if (running_) global_.FinishedProcessingFcst = true;
 }
 
 // ---- Rows -------------------------------------------------------------------------
@@ -135,11 +137,11 @@ TFcstFrame::~TFcstFrame() {
 void TFcstFrame::BuildRows(const TMyCfgInfo& Cfg) {
   c_.Rows.clear();
   for (int i = 1; i <= 7; ++i) {
-    const std::string dir = trimmed(Cfg.LakeDirs[i]);
+    const std::string dir(vorneutil::stripped(Cfg.LakeDirs[i]));
     if (dir.empty()) continue;
     TFcstRow r;
     r.Process = Cfg.FcsDoLake[i] ? "Y" : "N";
-    r.LakeName = trimmed(FullLakeName[static_cast<std::size_t>(i)]);
+    r.LakeName = vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)]);
     r.Directory = dir;
     r.ControlFile = std::string(detail::sametextnocase(Cfg.SimFileSrc[i], UseExisting) ? UseExisting
                                                                                        : CreateFile);
@@ -156,7 +158,7 @@ int TFcstFrame::UpdateWithNewCfgInfo(const TMyCfgInfo& Cfg) {
 
 int TFcstFrame::UpdateLocalCfgInfo() {
   TMyCfgInfo cfg = LocalCfg_;
-  if (!cfgfile_.ReadCfgFile(g_.ConfigFileName, cfg)) {
+  if (!cfgfile_.ReadCfgFile(global_.ConfigFileName, cfg)) {
     c_.Rows.assign(1, TFcstRow{});
     c_.Rows[0].LakeName = "No configuration file";
     return -1;
@@ -213,8 +215,8 @@ void TFcstFrame::EBHiddenChange(const std::string& text) {
 void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
   const char* status = Kind == 'P' ? "Processing" : Kind == 'D' ? "Done" : "Error";
   for (int l = 1; l <= 8; ++l) {
-    if (!detail::sametextnocase(trimmed(LakeName10[static_cast<std::size_t>(l)]), Lake)) continue;
-    const std::string full = trimmed(FullLakeName[static_cast<std::size_t>(l)]);
+    if (!detail::sametextnocase(vorneutil::stripped(LakeName10[static_cast<std::size_t>(l)]), Lake)) continue;
+    const std::string full(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(l)]));
     for (TFcstRow& r : c_.Rows) {
       if (r.LakeName == full) r.Status = status;
     }
@@ -225,7 +227,7 @@ void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
 // ---- Choices --------------------------------------------------------------------------
 
 void TFcstFrame::StorePageFields() {
-  TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   for (int i = 1; i <= 7; ++i) {
     cfg.FcsDoLake[i] = LocalCfg_.FcsDoLake[i];
     cfg.SimFileSrc[i] = LocalCfg_.SimFileSrc[i];
@@ -287,13 +289,13 @@ void TFcstFrame::FrameResize() { ComboExit(); }
 
 void TFcstFrame::GridMouseUp(const std::array<std::int32_t, 5>& Widths) {
   c_.ColWidths = Widths;
-  g_.GlobalCfgInfo.FcstColWidths = Widths;
+  global_.GlobalCfgInfo.FcstColWidths = Widths;
 }
 
 // ---- The run ----------------------------------------------------------------------------
 
 void TFcstFrame::SendToMain(int Msg) {
-  if (messages_ != nullptr) messages_->SendMessage(g_.MainWindowHandle, Msg, 0, 1);
+  if (messages_ != nullptr) messages_->SendMessage(global_.MainWindowHandle, Msg, 0, 1);
 }
 
 void TFcstFrame::BtnDoFcstClick() {
@@ -309,9 +311,9 @@ void TFcstFrame::StartRun() {
   ComboExit();
   c_.BtnCaption = std::string(StopCaption);
   c_.BtnGlyph = "STOPBTN";
-  g_.FinishedProcessingFcst = false;
-  ChangeViaWin("~B~Running selected forecasts...");
-  g_.EditBoxHandle = box_.handle();
+  global_.FinishedProcessingFcst = false;
+  ChangeViaWin(st::compose(st::Kind::statusbar, "Running selected forecasts..."));
+  global_.EditBoxHandle = box_.handle();
   for (TFcstRow& r : c_.Rows) r.Status = " ";
   c_.PanelEnabled = false;
   Changed();
@@ -320,8 +322,8 @@ void TFcstFrame::StartRun() {
   gui_.processevents();
 
   TFcstRunRequest request;
-  request.Cfg = g_.GlobalCfgInfo;
-  request.ConfigFileName = g_.ConfigFileName;
+  request.Cfg = global_.GlobalCfgInfo;
+  request.ConfigFileName = global_.ConfigFileName;
   request.EditBoxHandle = box_.handle();
   for (const TFcstRow& r : c_.Rows) {
     if (!detail::sametextnocase(r.Process, "Y")) continue;
@@ -345,7 +347,7 @@ void TFcstFrame::StopRun() {
   c_.BtnCaption = std::string(StoppingCaption);
   c_.BtnEnabled = false;
   Changed();
-  const std::string dir = worker_ != nullptr ? trimmed(worker_->RunningDir()) : std::string();
+  const std::string dir(worker_ != nullptr ? vorneutil::stripped(worker_->RunningDir()) : std::string_view());
   if (!dir.empty()) {
     const fs::path cancel = fs::path(basin::paths::posix(StripTrailingSlash(dir))) / "CANCEL.INT";
     if (!basin::paths::replacefile(cancel, std::string(CancelText) + "\r\n")) {
@@ -365,7 +367,7 @@ void TFcstFrame::FPThreadDone(bool ReturnFlag) {
   } ending(ending_);
   running_ = false;
   gui_.processevents();
-  ChangeViaWin("~%~0");
+  ChangeViaWin(st::compose(st::Kind::progress, "0"));
   if (ReturnFlag) {
     ChangeViaWin("Forecast programs finished.");
   } else {
@@ -378,9 +380,9 @@ void TFcstFrame::FPThreadDone(bool ReturnFlag) {
   Changed();
   SendToMain(WM_ENABLEMENU);
   SendToMain(WM_ENABLETOOLBAR);
-  ChangeViaWin("~B~Select lake(s) to process");
+  ChangeViaWin(st::compose(st::Kind::statusbar, "Select lake(s) to process"));
   gui_.processevents();
-  g_.FinishedProcessingFcst = true;
+  global_.FinishedProcessingFcst = true;
   Changed();
 }
 

@@ -52,12 +52,6 @@ const std::string Dashes(31, '-');
 
 bool isfile(const std::string& p) { return basin::paths::isfile(p); }
 
-void removefile(const std::string& p) {
-  std::error_code ec;
-  const fs::path f = basin::paths::resolve(p);
-  if (fs::is_regular_file(f, ec)) fs::remove(f, ec);
-}
-
 // Renames from to to (replacing it) when from exists; false when that fails.
 bool renameifthere(const std::string& from, const std::string& to) {
   std::error_code ec;
@@ -82,15 +76,12 @@ bool headerdays(const std::string& p, basin::datafiles::Kind k, int32_t& first, 
 
 // The lines of a text file; false when it cannot be read.
 bool textlines(const std::string& p, std::vector<std::string>& lines) {
-  basin::File f;
   std::string all;
-  if (!f.open(basin::paths::resolve(p), basin::OpenMode::read) || !f.readall(all)) return false;
+  if (!basin::readwhole(basin::paths::resolve(p), all)) return false;
   lines.clear();
   for (std::string_view l : basin::splitlines(all)) lines.emplace_back(l);
   return true;
 }
-
-std::string trimmed(std::string_view s) { return std::string(vorneutil::trimmed(vorneutil::stripped(s))); }
 
 struct Interval {
   int32_t TStepCode;
@@ -105,38 +96,18 @@ constexpr std::array<std::string_view, 5> OutlookTables{"OTLKYEAR.PRN", "OTLKMNT
 
 std::string OutlookOptions(const std::string& Word, const std::string& Bsn) { return Word + "|  |  |" + Bsn; }
 
-TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle, FcstLibraries libs,
-                               TodayClock Today)
-    : global_(Global),
+TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle,
+                               FcstLibraries libs, TodayClock Today)
+    : TWorkerThread(std::move(send)),
+      global_(Global),
       cfg_(Global.GlobalCfgInfo),
-      send_(std::move(send)),
       EditBoxHandle_(EditBoxHandle),
       libs_(libs),
       today_(Today ? std::move(Today) : TodayClock(&SystemTodaySeq)) {
   std::error_code ec;
-  const std::string name = basin::paths::posix(trimmed(Global.ConfigFileName));
+  const std::string name = basin::paths::posix(vorneutil::stripped(Global.ConfigFileName));
   const fs::path abs = name.empty() ? fs::path() : fs::absolute(name, ec);
   cfgfile_ = ec ? name : abs.string();
-}
-
-void TFcstPrvThread::SendErrorMessage(const std::string& text) { send_(st::compose(st::Kind::errordialog, text)); }
-
-void TFcstPrvThread::UpdateStatBar() {
-  send_(st::compose(st::Kind::statusbar, StatLbl_));
-  send_(st::compose(st::Kind::progress, std::to_string(StatGaugePct_)));
-}
-
-template <typename Call>
-bool TFcstPrvThread::CallLib(const char* Name, const char* Dialog, Call&& call) {
-  try {
-    call();
-    return true;
-  } catch (const RoutineUnavailable& e) {
-    SendMemoMessage(e.what());
-  } catch (...) {
-  }
-  SendErrorMessage(Dialog ? std::string(Dialog) : std::string("Error trying to use ") + Name + " from DLL.  Dunno why!");
-  return false;
 }
 
 template <typename Call>
@@ -158,10 +129,10 @@ void TFcstPrvThread::Fail() {
 // ---- The lake loop -------------------------------------------------------------------
 
 void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
-  terminated_ = &terminated;
+  BeginRun(terminated);
   ReturnFlag_ = true;
   const int n = std::clamp(NumLakesToRun, 0, MaxLakesToRun);
-  const auto lakedir = [&](int I) { return basin::paths::posix(StripTrailingSlash(trimmed(LakeDirs[I]))) + "/"; };
+  const auto lakedir = [&](int I) { return WithTrailingSeparator(vorneutil::stripped(LakeDirs[I])); };
 
   // FORECAST.CFG beside every lake directory of the run; a lake whose file
   // could not be written fails when its turn comes.
@@ -178,8 +149,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
 
   // The forecast start of new SIMULATE files.
   int32_t FStart = 0;
-  if (!sametextnocase(trimmed(cfg_.SimFileFcstStart), "EndOfProvisionalData")) {
-    FStart = MMDDYYYY_To_Seq(trimmed(cfg_.SimFileFcstStart));
+  if (!sametextnocase(vorneutil::stripped(cfg_.SimFileFcstStart), "EndOfProvisionalData")) {
+    FStart = MMDDYYYY_To_Seq(vorneutil::stripped(cfg_.SimFileFcstStart));
   } else {
     FStart = FcstUtil::GetCommonProvDataEndDate(cfg_.SimFileLakesOn, cfg_, send_) + 1;
   }
@@ -200,7 +171,7 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
       ReturnFlag_ = false;
       return;
     }
-    std::string Display = trimmed(LakeName);
+    std::string Display(vorneutil::stripped(LakeName));
     if (sametextnocase(Display, "STCLAIR")) Display = "St. Clair";
     std::string Name10 = LakeName;
     Name10.resize(10, ' ');
@@ -259,7 +230,7 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
 void TFcstPrvThread::RunOneLake(int I) {
   const auto fail = [&] { ReturnFlag_ = false; };
   // A CANCEL.INT left from an earlier run would stop the libraries at once.
-  removefile(LakeFile("CANCEL.INT"));
+  RemoveIfFile(basin::paths::resolve(LakeFile("CANCEL.INT")));
   if (Cancelled()) return fail();
   ReturnFlag_ = true;
   SkipRuns_ = false;
@@ -368,7 +339,8 @@ void TFcstPrvThread::RunOneLake(int I) {
   const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
   if (!isfile(weights)) {
     SendMemoMessage("Unable to generate outlook files due to absence of " + weights);
-    for (std::string_view table : OutlookTables) removefile(LakeFile(std::string(table)));
+    for (std::string_view table : OutlookTables)
+      RemoveIfFile(basin::paths::resolve(LakeFile(std::string(table))));
   } else {
     for (std::string_view word : OutlookWords) {
       const std::string options = OutlookOptions(std::string(word), Bsn_);
@@ -451,8 +423,8 @@ void TFcstPrvThread::CheckEvapFiles(int32_t& ErrStat) {
     return putback();
   }
   if (!xevapout()) return putback();
-  removefile(zsevapbkp);
-  removefile(zsevapprbkp);
+  RemoveIfFile(basin::paths::resolve(zsevapbkp));
+  RemoveIfFile(basin::paths::resolve(zsevapprbkp));
   ErrStat = 0;
 }
 
@@ -509,7 +481,7 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
       SendErrorMessage("Error updating PD after running Ovek for provisional data period!");
       return Fail();
     }
-    removefile(LakeFile("SUBFLOW_PRV.TXT"));
+    RemoveIfFile(basin::paths::resolve(LakeFile("SUBFLOW_PRV.TXT")));
     SendMemoMessage("Extracting subbasin flow sequences for provisional data period...");
     if (!paramfile()) return;
     if (!Step(ErrStat, "EXTRACTSUBFLW", nullptr,
@@ -871,14 +843,14 @@ void TFcstPrvThread::RunTheOvek(int32_t& ErrStat, const std::string& YrStr) {
   };
   SendMemoMessage(" ");
 
-  const char* lead = PF == 1   ? "~^~Running Ovek for provisional data, subbasin "
-                     : PF == 2 ? "~^~Running Ovek for outlook data, subbasin "
-                               : "~^~Running Ovek for entire data period, subbasin ";
+  const char* lead = PF == 1   ? "Running Ovek for provisional data, subbasin "
+                     : PF == 2 ? "Running Ovek for outlook data, subbasin "
+                               : "Running Ovek for entire data period, subbasin ";
   OvekArrays& a = arrays_;
   const int32_t subbasins = LkNum_ >= 1 && LkNum_ <= NumLakes ? LkSubbasins[static_cast<std::size_t>(LkNum_)] : 0;
   for (int32_t SubNum = 1; SubNum <= subbasins; ++SubNum) {
     if (Cancelled()) return failfree();
-    SendMemoMessage(lead + std::to_string(SubNum));
+    SendMemoMessage(st::compose(st::Kind::replaceline, lead + std::to_string(SubNum)));
     int32_t sub = SubNum;
     const auto step = [&](const char* name, const char* dialog, auto&& call) {
       return CallLib(name, dialog, call) && ErrStat == 0 && !Cancelled();

@@ -78,12 +78,8 @@ void MakeNewSimulateFile(std::string_view FName, std::string_view LakeName, std:
 }
 
 bool ReadSimulateFile(std::string_view FileName, TSimFileInfo& SimInfo, const StatusSender& Send) {
-  basin::File f;
   std::string all;
-  if (!f.open(basin::paths::resolve(basin::paths::posix(FileName)), basin::OpenMode::read) || !f.readall(all)) {
-    return false;
-  }
-  f.close();
+  if (!basin::readwhole(basin::paths::resolve(basin::paths::posix(FileName)), all)) return false;
   const std::vector<std::string_view> lines = basin::splitlines(all);
   std::size_t next = 0;
   const auto fail = [&] {

@@ -1,10 +1,10 @@
 #include "tarv/forecast/simframe.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 #include "tarv/common/fcstutil.h"
 #include "tarv/common/mydates.h"
 #include "tarv/forecast/simfile.h"
@@ -22,32 +22,17 @@ constexpr std::string_view MatchFcstStart = "MatchFcstStart";
 // must not make the page count for ever).
 constexpr std::int32_t LastScenarioYear = 9999;
 
-struct Ymd {
-  std::int32_t d = 0, m = 0, y = 0;
-};
-Ymd dateof(std::int32_t seq) {
-  Ymd r;
-  SequenceDate(r.d, r.m, r.y, seq);
-  return r;
-}
-
 bool isdate(std::int32_t seq) { return seq > 0 && seq < 1000000; }
 
 std::int32_t clampto(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
-
-std::string twodigits(std::int32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
-}
 
 }  // namespace
 
 std::int32_t ForecastWindowEnd(std::int32_t FStartDate, std::int32_t FcstLen) {
   if (!isdate(FStartDate)) return SimUnknownSeq;
-  const Ymd s = dateof(FStartDate);
-  std::int32_t month = s.d == 1 ? s.m + FcstLen - 1 : s.m + FcstLen;
-  std::int32_t year = s.y;
+  const TMyDate s = TMyDate::OfSeq(FStartDate);
+  std::int32_t month = s.Day == 1 ? s.Month + FcstLen - 1 : s.Month + FcstLen;
+  std::int32_t year = s.Year;
   // Carry whole years (also backwards for a length of 0 from the first).
   year += (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
   month = ((month - 1) % 12 + 12) % 12 + 1;
@@ -85,7 +70,7 @@ std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight) {
 }
 
 TSimFileFrame::TSimFileFrame(TMyGlobal& Global, StatusSender Sender, TodayClock Clock)
-    : G(Global), Send(std::move(Sender)), Today(std::move(Clock)) {
+    : global_(Global), Send(std::move(Sender)), Today(std::move(Clock)) {
   Controls.PickerDate = Today ? Today() : SystemTodaySeq();
 }
 
@@ -97,7 +82,8 @@ void TSimFileFrame::SetPickerDate(std::int32_t Seq) {
 }
 
 std::int32_t TSimFileFrame::ProvisionalDataEndDate() {
-  return FcstUtil::GetCommonProvDataEndDate(G.GlobalCfgInfo.SimFileLakesOn, G.GlobalCfgInfo, Send);
+  return FcstUtil::GetCommonProvDataEndDate(global_.GlobalCfgInfo.SimFileLakesOn, global_.GlobalCfgInfo,
+                                            Send);
 }
 
 void TSimFileFrame::UpdateWithNewCfgInfo() {
@@ -105,7 +91,7 @@ void TSimFileFrame::UpdateWithNewCfgInfo() {
   ProvEnd = ProvisionalDataEndDate();
   UpdateDatesPage();
   UpdateYearsPage();
-  const std::int32_t page = G.GlobalCfgInfo.SimFormPageNum;
+  const std::int32_t page = global_.GlobalCfgInfo.SimFormPageNum;
   if (page >= 0 && page <= 3) {
     Controls.Page = static_cast<TSimPage>(page);
     // The summary is shown filled, not as it was left.
@@ -115,14 +101,14 @@ void TSimFileFrame::UpdateWithNewCfgInfo() {
 
 void TSimFileFrame::UpdateLakesPage() {
   UpdatingLakesPage = true;
-  Controls.LakeBoxes = G.GlobalCfgInfo.SimFileLakesOn;
-  const auto& on = G.GlobalCfgInfo.SimFileLakesOn;
+  Controls.LakeBoxes = global_.GlobalCfgInfo.SimFileLakesOn;
+  const auto& on = global_.GlobalCfgInfo.SimFileLakesOn;
   if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) ProvEnd = ProvisionalDataEndDate();
   UpdatingLakesPage = false;
 }
 
 void TSimFileFrame::UpdateDatesPage() {
-  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   ProvEnd = ProvisionalDataEndDate();
   const bool known = ProvEndKnown();
   if (known) {
@@ -150,9 +136,9 @@ void TSimFileFrame::UpdateDatesPage() {
     Controls.OtlkStartCustom = false;
     Controls.OtlkSpinsEnabled = false;
     if (isdate(FStartDate)) {
-      const Ymd s = dateof(FStartDate);
-      Controls.OMon = s.m;
-      Controls.ODay = s.d;
+      const TMyDate s = TMyDate::OfSeq(FStartDate);
+      Controls.OMon = s.Month;
+      Controls.ODay = s.Day;
     }
   } else {
     Controls.OtlkStartCustom = true;
@@ -169,7 +155,7 @@ void TSimFileFrame::UpdateDatesPage() {
 }
 
 void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
-  TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   cfg.SimFileLakesOn = Controls.LakeBoxes;
   const std::int32_t pe = ProvisionalDataEndDate();
   FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;
@@ -179,7 +165,8 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
     cfg.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
   }
   cfg.SimFileOtlkStart = std::string(MatchFcstStart);
-  if (Controls.OtlkStartCustom) cfg.SimFileOtlkStart = twodigits(Controls.OMon) + "/" + twodigits(Controls.ODay);
+  if (Controls.OtlkStartCustom)
+    cfg.SimFileOtlkStart = vorneutil::twodigits(Controls.OMon) + "/" + vorneutil::twodigits(Controls.ODay);
   cfg.SimFileFcstLen = Controls.FLen;
   UpdateYearsToUseString();
   UpdateYearsPage();
@@ -187,7 +174,7 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
 }
 
 void TSimFileFrame::UpdateYearsToUseString() {
-  TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   if (!isdate(FStartDate)) {
     cfg.SimFileYearsToUse = SimNoYears;
     return;
@@ -215,9 +202,9 @@ void TSimFileFrame::UpdateYearsToUseString() {
   const std::int32_t winlen = winend - FStartDate + 1;
   std::int32_t month = 0, day = 0;
   if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
-    const Ymd s = dateof(FStartDate);
-    month = s.m;
-    day = s.d;
+    const TMyDate s = TMyDate::OfSeq(FStartDate);
+    month = s.Month;
+    day = s.Day;
   } else {
     month = Controls.OMon;
     day = Controls.ODay;
@@ -235,7 +222,7 @@ void TSimFileFrame::UpdateYearsPage() {
   UpdateYearsToUseString();
   Controls.YearBoxes.clear();
   if (ProvEnd >= 999999) return;
-  const std::string& years = G.GlobalCfgInfo.SimFileYearsToUse;
+  const std::string& years = global_.GlobalCfgInfo.SimFileYearsToUse;
   for (std::size_t p = 0; p < years.size(); ++p) {
     if (years[p] == '?') continue;
     Controls.YearBoxes.push_back({SimYearBase + 1 + static_cast<std::int32_t>(p), years[p] == 'Y'});
@@ -252,11 +239,11 @@ void TSimFileFrame::CBYearClick() {
     const std::int32_t p = b.Year - SimYearBase;
     if (p >= 1) years[static_cast<std::size_t>(p - 1)] = b.Checked ? 'Y' : 'N';
   }
-  G.GlobalCfgInfo.SimFileYearsToUse = std::move(years);
+  global_.GlobalCfgInfo.SimFileYearsToUse = std::move(years);
 }
 
 void TSimFileFrame::UpdateTheSummaryPage() {
-  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   Controls.LakeLabels.fill("");
   std::size_t n = 0;
   for (int lake = 1; lake <= 7; ++lake) {
@@ -280,7 +267,7 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   }
   Controls.FcstLengthText = std::to_string(cfg.SimFileFcstLen) + " Months";
   UpdateYearsToUseString();
-  const std::string& years = G.GlobalCfgInfo.SimFileYearsToUse;
+  const std::string& years = global_.GlobalCfgInfo.SimFileYearsToUse;
   const auto used = std::count(years.begin(), years.end(), 'Y');
   const auto offered = static_cast<std::ptrdiff_t>(years.size()) - std::count(years.begin(), years.end(), '?');
   Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
@@ -295,7 +282,7 @@ void TSimFileFrame::RBFcstStartCustomClick() {
   Controls.FcstStartCustom = true;
   Controls.PickerEnabled = true;
   FStartDate = Controls.PickerDate;
-  G.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  global_.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
 }
 
 void TSimFileFrame::RBOtlkStartMatchClick() {
@@ -309,7 +296,7 @@ void TSimFileFrame::RBOtlkStartCustomClick() {
 }
 
 void TSimFileFrame::SE_FLenExit() {
-  G.GlobalCfgInfo.SimFileFcstLen = Controls.FLen;
+  global_.GlobalCfgInfo.SimFileFcstLen = Controls.FLen;
   UpdateYearsToUseString();
 }
 
@@ -320,13 +307,14 @@ void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
 }
 
 void TSimFileFrame::DTP_FStartCloseUp() {
-  if (Controls.FcstStartCustom) G.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  if (Controls.FcstStartCustom)
+    global_.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
 }
 
 void TSimFileFrame::CBLakeClick() {
   if (UpdatingLakesPage) return;
-  G.GlobalCfgInfo.SimFileLakesOn = Controls.LakeBoxes;
-  const auto& on = G.GlobalCfgInfo.SimFileLakesOn;
+  global_.GlobalCfgInfo.SimFileLakesOn = Controls.LakeBoxes;
+  const auto& on = global_.GlobalCfgInfo.SimFileLakesOn;
   if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) {
     ProvEnd = ProvisionalDataEndDate();
     UpdateYearsToUseString();
@@ -337,7 +325,7 @@ void TSimFileFrame::CBLakeClick() {
 }
 
 void TSimFileFrame::TSLakesExit() {
-  Controls.LakeBoxes = G.GlobalCfgInfo.SimFileLakesOn;
+  Controls.LakeBoxes = global_.GlobalCfgInfo.SimFileLakesOn;
   CBLakeClick();
 }
 
@@ -350,12 +338,12 @@ void TSimFileFrame::PageLabelClick(TSimPage Page) {
     case TSimPage::Summary: UpdateTheSummaryPage(); break;
   }
   Controls.Page = Page;
-  G.GlobalCfgInfo.SimFormPageNum = static_cast<std::int32_t>(Page);
+  global_.GlobalCfgInfo.SimFormPageNum = static_cast<std::int32_t>(Page);
 }
 
 void TSimFileFrame::BtnCreateFileClick() {
   SyncGlobalCfgInfoWithVisible();
-  const TMyCfgInfo& cfg = G.GlobalCfgInfo;
+  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   if (!isdate(FStartDate)) {
     if (Send) Send("SIMULATE files not created: the forecast start date could not be determined.");
     return;

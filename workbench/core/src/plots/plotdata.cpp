@@ -7,11 +7,13 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/status.h"
+#include "basin/vorneutil_text.h"
 #include "plots/plotparse.h"
 #include "common/strictint.h"
 #include "common/textcase.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/mydates.h"
+#include "tarv/common/myutils.h"
 
 namespace tarv {
 
@@ -75,7 +77,6 @@ int32_t endofqtr(int32_t s) {
   AdjustToEndOfQtrMonth(s);
   return s;
 }
-int32_t seqof(int32_t d, int32_t m, int32_t y) { return basin::calendar::daynumber(d, m, y).value_or(0); }
 
 // Quarter-months from the one holding a to the one holding b, both counted.
 int32_t qtrmonthsbetween(int32_t a, int32_t b) {
@@ -94,10 +95,9 @@ enum class Table { ok, missing, unreadable };
 Table readtable(const std::string& FileName, std::vector<std::string>& lines) {
   lines.clear();
   const std::string path = basin::paths::resolve(basin::paths::posix(FileName)).string();
-  if (!pp::exists(path)) return Table::missing;
-  basin::File f;
+  if (!basin::paths::isfile(path)) return Table::missing;
   std::string all;
-  if (!f.open(path, basin::OpenMode::read) || !f.readall(all)) return Table::unreadable;
+  if (!basin::readwhole(path, all)) return Table::unreadable;
   for (std::string_view l : basin::splitlines(all)) lines.emplace_back(l);
   return Table::ok;
 }
@@ -310,7 +310,7 @@ void TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, T
     const std::string_view l = lines[i];
     for (std::string_view word : {"Total", "Mean", "Average", "End-Of"}) {
       if (pp::startsnocase(l, word)) {
-        StrList.emplace_back(pp::trim(l));
+        StrList.emplace_back(vorneutil::stripped(l, pp::FieldBlanks));
         break;
       }
     }
@@ -355,8 +355,8 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
       break;
     default: {  // yearly
       const auto fs = dmy(FS), d = dmy(D);
-      first = seqof(1, 1, fs.year - n);
-      last = d.day == 31 && d.month == 12 ? D : seqof(31, 12, d.year - 1);
+      first = basin::calendar::daynumber(1, 1, fs.year - n).value_or(0);
+      last = d.day == 31 && d.month == 12 ? D : basin::calendar::daynumber(31, 12, d.year - 1).value_or(0);
       break;
     }
   }
@@ -467,7 +467,7 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   const std::string& l5 = lines[4];
   const auto paren = l5.rfind('(');
   NBS_In_CMS = paren != std::string::npos &&
-               detail::sametextnocase(pp::trim(std::string_view(l5).substr(paren)), "(cms)");
+               detail::sametextnocase(vorneutil::stripped(std::string_view(l5).substr(paren), pp::FieldBlanks), "(cms)");
   // A table in cms holds each period's mean flow over the lake's area: the
   // water-balance history (centimetres a day) goes the same way, so that
   // one axis holds both.

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "basin/status.h"
+#include "basin/vorneutil_text.h"
 #include "plots/plotparse.h"
 #include "tarv/common/fcstutil.h"
+#include "tarv/common/myutils.h"
 #include "common/textcase.h"
 
 namespace tarv {
@@ -34,14 +36,15 @@ TPltFrame::TPltFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output,
   LakeStored = std::string(PlotNotLoadedCode);
 
   // The lakes that have a directory, the plot settings' lake selected.
-  const std::string wanted(pp::trim(Cfg.PlotInfo.LakeName));
+  const std::string wanted(vorneutil::stripped(Cfg.PlotInfo.LakeName, pp::FieldBlanks));
   for (int n = 1; n <= 7; ++n) {
     if (Cfg.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
     const int n = FcstUtil::FullLakeNameToLakeNum(Controls.LakeNames[at(i)]);
-    if (n > 0 && detail::sametextnocase(pp::trim(LakeName10[at(n)]), wanted)) Controls.LakeIndex = i;
+    if (n > 0 && detail::sametextnocase(vorneutil::stripped(LakeName10[at(n)], pp::FieldBlanks), wanted))
+      Controls.LakeIndex = i;
   }
   selectlake();
 
@@ -88,7 +91,8 @@ std::string TPltFrame::LakeCode3() const {
 
 void TPltFrame::selectlake() {
   const int n = LakeNum();
-  lakedir_ = n > 0 ? WithTrailingSeparator(pp::trim(Cfg.LakeDirs[n])) : std::string();
+  lakedir_ =
+      n > 0 ? WithTrailingSeparator(vorneutil::stripped(Cfg.LakeDirs[n], pp::FieldBlanks)) : std::string();
   GF.BsnnmDir = lakedir_;
 }
 

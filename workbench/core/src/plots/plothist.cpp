@@ -6,9 +6,12 @@
 
 #include "basin/datafiles.h"
 #include "basin/fileio.h"
+#include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 #include "plots/plotparse.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/mydates.h"
+#include "tarv/common/myutils.h"
 #include "common/strictint.h"
 #include "common/textcase.h"
 
@@ -87,7 +90,7 @@ std::string_view sumword(TDataType t) {
 enum class AreaRead { ok, missing, bad };
 
 AreaRead readareas(const HistSource& src, std::string_view Bsn, int32_t count, std::vector<float>& areas) {
-  const std::string path = pp::lakefile(src.LakeDir, "AREA." + std::string(Bsn));
+  const std::string path = FileInDir(src.LakeDir, "AREA." + std::string(Bsn)).string();
   basin::File f;
   if (!f.open(path, basin::OpenMode::read)) return AreaRead::missing;
   if (!df::readareas(f, count, areas)) {
@@ -112,15 +115,15 @@ bool ReadSUM(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
     for (int32_t i = 0; i < n; ++i) land += areas[static_cast<std::size_t>(i)];
     const double lake = areas.back();
     if (lake == 0.0) {
-      valueerror(src, pp::lakefile(src.LakeDir, "AREA." + std::string(Bsn)));
+      valueerror(src, FileInDir(src.LakeDir, "AREA." + std::string(Bsn)).string());
       return false;
     }
     multiplier = land / lake;
   }
 
   IntFile file;
-  const std::string path = pp::lakefile(src.LakeDir, std::string(Bsn) + "ALL.SUM");
-  if (!pp::exists(path)) return false;
+  const std::string path = FileInDir(src.LakeDir, std::string(Bsn) + "ALL.SUM").string();
+  if (!basin::paths::isfile(path)) return false;
   if (!openintfile(src, path, df::Kind::sum, file)) return false;
 
   pp::statusbar(src.Status, "Reading Daily" + std::string(sumword(DataType)));
@@ -168,16 +171,16 @@ namespace {
 // files, by the base-date rule.
 bool Read1SubPRV(const HistSource& src, const std::string& stem, int32_t base, TDataType DataType,
                  int32_t SSeq, int32_t ESeq, std::vector<int32_t>& days) {
-  const std::string clmpath = pp::lakefile(src.LakeDir, stem + ".CLM");
-  const std::string prvpath = pp::lakefile(src.LakeDir, stem + ".PRV");
+  const std::string clmpath = FileInDir(src.LakeDir, stem + ".CLM").string();
+  const std::string prvpath = FileInDir(src.LakeDir, stem + ".PRV").string();
   for (const std::string* p : {&clmpath, &prvpath}) {
     if (p->size() > MaxMetPathLength) {
       pp::send(src.Status, "Error!  File name too long: " + *p);
       return false;
     }
   }
-  const bool useclm = SSeq < base && pp::exists(clmpath);
-  const bool useprv = ESeq >= base && pp::exists(prvpath);
+  const bool useclm = SSeq < base && basin::paths::isfile(clmpath);
+  const bool useprv = ESeq >= base && basin::paths::isfile(prvpath);
   if (!useclm && !useprv) return false;
 
   IntFile clm, prv;
@@ -224,8 +227,6 @@ bool Read1SubPRV(const HistSource& src, const std::string& stem, int32_t base, T
   return true;
 }
 
-std::string twodigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 }  // namespace
 
 bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ESeq,
@@ -234,7 +235,7 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
   int32_t n = 0;
   if (!GetNumSubs(src.LakeDir + "BSNNM", n)) return false;
   if (n < 0 || n > MaxSubbasins) {
-    pp::send(src.Status, "Error!  Bad subbasin count in " + pp::lakefile(src.LakeDir, "BSNNM"));
+    pp::send(src.Status, "Error!  Bad subbasin count in " + FileInDir(src.LakeDir, "BSNNM").string());
     return false;
   }
 
@@ -266,9 +267,9 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
   std::vector<std::vector<int32_t>> values(subs.size(), std::vector<int32_t>(ndays, MetMiss));
   for (std::size_t i = 0; i < subs.size(); ++i) {
     const int32_t s = subs[i];
-    const std::string stem = std::string(Bsn) + (s < 0 ? "ALL" : twodigits(s));
+    const std::string stem = std::string(Bsn) + (s < 0 ? "ALL" : vorneutil::twodigits(s));
     pp::statusbar(src.Status, s < 0 ? std::string("Reading Daily Precipitation")
-                                     : "Reading Subbasin " + twodigits(s) + " Precipitation");
+                                    : "Reading Subbasin " + vorneutil::twodigits(s) + " Precipitation");
     if (!Read1SubPRV(src, stem, base, DataType, SSeq, ESeq, values[i])) return false;
   }
 
@@ -327,7 +328,7 @@ struct EvapFile {
 // reads its days of the range. False after a message when it cannot be read.
 bool openevap(const HistSource& src, const std::string& path, int32_t SSeq, int32_t ESeq,
               EvapFile& e) {
-  if (!pp::exists(path)) return true;
+  if (!basin::paths::isfile(path)) return true;
   if (!e.f.open(path, basin::OpenMode::read, ZSEVSize)) return true;
   df::Header h;
   if (!df::readheader(e.f, df::Kind::zsevap, h)) {
@@ -357,9 +358,9 @@ bool openevap(const HistSource& src, const std::string& path, int32_t SSeq, int3
 bool ReadZSEV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ESeq,
               std::span<float> DataArr, std::string_view Bsn) {
   if (ESeq < SSeq) return false;
-  const std::string lt = pp::lakefile(src.LakeDir, "ZSEVAP." + std::string(Bsn));
-  const std::string pr = pp::lakefile(src.LakeDir, "ZSEVAPPR." + std::string(Bsn));
-  if (!pp::exists(lt) && !pp::exists(pr)) return false;
+  const std::string lt = FileInDir(src.LakeDir, "ZSEVAP." + std::string(Bsn)).string();
+  const std::string pr = FileInDir(src.LakeDir, "ZSEVAPPR." + std::string(Bsn)).string();
+  if (!basin::paths::isfile(lt) && !basin::paths::isfile(pr)) return false;
   EvapFile longterm, prov;
   if (!openevap(src, lt, SSeq, ESeq, longterm) || !openevap(src, pr, SSeq, ESeq, prov)) return false;
 
@@ -447,12 +448,9 @@ std::optional<int32_t> lftdate(std::string_view line) {
 bool ReadLFTBS(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ESeq,
                std::span<float> DataArr, std::string_view Bsn, std::string_view Ext) {
   if (ESeq < SSeq) return false;
-  const std::string path = pp::lakefile(src.LakeDir, LFTFileName(Bsn, Ext));
-  basin::File f;
-  if (!pp::exists(path) || !f.open(path, basin::OpenMode::read)) return false;
+  const std::string path = FileInDir(src.LakeDir, LFTFileName(Bsn, Ext)).string();
   std::string all;
-  if (!f.readall(all)) return false;
-  f.close();
+  if (!basin::paths::isfile(path) || !basin::readwhole(path, all)) return false;
   const std::vector<std::string_view> lines = basin::splitlines(all);
   if (lines.size() < 5) {
     eoferror(src, path);
@@ -555,18 +553,11 @@ std::string StripOffComments(std::string_view S) {
   return std::string(brace == std::string_view::npos ? S : S.substr(0, brace));
 }
 
-std::string WithTrailingSeparator(std::string_view LkDir) {
-  while (!LkDir.empty() && (LkDir.back() == '\\' || LkDir.back() == '/')) LkDir.remove_suffix(1);
-  return std::string(LkDir) + "/";
-}
-
 bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn,
                 TRecordLimits& Limits) {
-  const std::string path = pp::lakefile(WithTrailingSeparator(LkDir), "LIMITS." + std::string(Bsn));
-  basin::File f;
+  const std::string path = FileInDir(WithTrailingSeparator(LkDir), "LIMITS." + std::string(Bsn)).string();
   std::string all;
-  if (!pp::exists(path) || !f.open(path, basin::OpenMode::read) || !f.readall(all)) return false;
-  f.close();
+  if (!basin::paths::isfile(path) || !basin::readwhole(path, all)) return false;
   Limits.Max.fill(LimitMissing);
   Limits.Min.fill(LimitMissing);
   Limits.Avg.fill(LimitMissing);
@@ -574,7 +565,9 @@ bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn
   const std::string label = OtlkFileTypeString(DataType);
   const std::vector<std::string_view> lines = basin::splitlines(all);
   std::size_t i = 0;
-  while (i < lines.size() && !detail::sametextnocase(pp::trim(StripOffComments(lines[i])), label)) ++i;
+  while (i < lines.size() &&
+         !detail::sametextnocase(vorneutil::stripped(StripOffComments(lines[i]), pp::FieldBlanks), label))
+    ++i;
   if (i + 1 >= lines.size()) return false;
 
   const float factor = OtlkUnitConversionFactor(DataType);

@@ -6,28 +6,21 @@
 #include <cmath>
 #include <limits>
 
-#include "basin/paths.h"
 #include "basin/status.h"
+#include "basin/vorneutil_text.h"
 #include "common/strictint.h"
 #include "common/textcase.h"
 
 namespace tarv::plotparse {
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<int32_t> toint(std::string_view field) {
   int32_t v = 0;
-  if (!detail::strictint(trim(field), v)) return std::nullopt;
+  if (!detail::strictint(vorneutil::stripped(field, FieldBlanks), v)) return std::nullopt;
   return v;
 }
 
 std::optional<double> toreal(std::string_view field) {
-  std::string_view s = trim(field);
+  std::string_view s = vorneutil::stripped(field, FieldBlanks);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty() || s.front() == '+') return std::nullopt;
   // Only digits, one point, a sign and an exponent: no "inf", "nan" or hex.
@@ -65,14 +58,6 @@ std::optional<std::vector<double>> freenumbers(std::string_view line, std::size_
 bool startsnocase(std::string_view s, std::string_view word) {
   return s.size() >= word.size() && detail::sametextnocase(s.substr(0, word.size()), word);
 }
-
-std::string lakefile(std::string_view LakeDir, std::string_view Name) {
-  std::string p(LakeDir);
-  p += Name;
-  return basin::paths::resolve(basin::paths::posix(p)).string();
-}
-
-bool exists(const std::string& path) { return basin::paths::isfile(path); }
 
 void send(const StatusSender& sink, const std::string& text) {
   if (sink) sink(text);

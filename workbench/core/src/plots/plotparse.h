@@ -1,6 +1,5 @@
 // Text fields of the plot readers: whole-field numbers (blanks around them
-// allowed, nothing else), the status texts of a reader's progress, and the
-// file lookup inside a lake directory.
+// allowed, nothing else) and the status texts of a reader's progress.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,8 @@
 
 namespace tarv::plotparse {
 
-// The field without its leading and trailing blanks (and tabs).
-std::string_view trim(std::string_view s);
+// What surrounds a field: blanks and tabs (vorneutil::stripped(s, FieldBlanks)).
+inline constexpr std::string_view FieldBlanks = " \t";
 
 // The field as a whole integer or real number; nothing for an empty field,
 // letters, a second number or a value out of range.
@@ -28,10 +27,6 @@ std::optional<std::vector<double>> freenumbers(std::string_view line, std::size_
 
 // s begins with word, compared without regard to case.
 bool startsnocase(std::string_view s, std::string_view word);
-
-// The file LakeDir + Name (looked up without regard to case when absent).
-std::string lakefile(std::string_view LakeDir, std::string_view Name);
-bool exists(const std::string& path);
 
 // Progress of a reader over a range of days: "~%~000" at the start, the
 // percentage whenever the days done are a multiple of the step (a twentieth

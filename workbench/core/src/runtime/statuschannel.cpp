@@ -1,7 +1,10 @@
 #include "tarv/runtime/statuschannel.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -88,9 +91,13 @@ void StatusDispatcher::execute(std::string_view text) {
 }
 
 std::string_view trimmedstatus(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
+  // Blank and every control character before it.
+  static constexpr std::array<char, 33> uptoblank = [] {
+    std::array<char, 33> a{};
+    for (std::size_t c = 0; c < a.size(); ++c) a[c] = static_cast<char>(c);
+    return a;
+  }();
+  return vorneutil::stripped(text, std::string_view(uptoblank.data(), uptoblank.size()));
 }
 
 void forecaststatus(std::string_view text, const LakeMarkHandler& onlake,

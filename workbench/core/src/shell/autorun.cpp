@@ -38,8 +38,8 @@ int autocloseinterval() {
   return (n > 0 && n < AutoCloseIntervalMs) ? n : AutoCloseIntervalMs;
 }
 
-TAutoRun::TAutoRun(TMyGlobal& global, AutoPages& pages, Dialogs& dialogs, const TStartup& start)
-    : g_(global),
+TAutoRun::TAutoRun(TMyGlobal& Global, AutoPages& pages, Dialogs& dialogs, const TStartup& start)
+    : global_(Global),
       pages_(pages),
       dialogs_(dialogs),
       AutoStn_(start.Cmd.AutoStn),
@@ -50,7 +50,7 @@ TAutoRun::TAutoRun(TMyGlobal& global, AutoPages& pages, Dialogs& dialogs, const 
       LakePlottingNow_(start.LakePlottingNow) {}
 
 bool TAutoRun::AllFinished() const {
-  return g_.FinishedProcessingStn && g_.FinishedProcessingFcst && g_.FinishedProcessingPlot;
+  return global_.FinishedProcessingStn && global_.FinishedProcessingFcst && global_.FinishedProcessingPlot;
 }
 
 TAutoRun::TickResult TAutoRun::Tick() {
@@ -62,21 +62,21 @@ TAutoRun::TickResult TAutoRun::Tick() {
   if (!pages_.PlotsSucceeded()) StepFailed_ = true;
   if (AutoStn_) {
     AutoStn_ = false;
-    g_.FinishedProcessingStn = false;
+    global_.FinishedProcessingStn = false;
     if (OkToContinue_) {
       pages_.StartStationData();
     } else {
-      g_.FinishedProcessingStn = true;
+      global_.FinishedProcessingStn = true;
     }
     return TickResult::stepstarted;
   }
   if (AutoFcst_) {
     AutoFcst_ = false;
-    g_.FinishedProcessingFcst = false;
+    global_.FinishedProcessingFcst = false;
     if (OkToContinue_) {
       pages_.StartForecast();
     } else {
-      g_.FinishedProcessingFcst = true;
+      global_.FinishedProcessingFcst = true;
     }
     return TickResult::stepstarted;
   }
@@ -92,7 +92,7 @@ TAutoRun::TickResult TAutoRun::Tick() {
       }
       if (LakePlottingNow_ == "ONT") AutoPlot_ = false;
     }
-    g_.FinishedProcessingPlot = false;
+    global_.FinishedProcessingPlot = false;
     if (OkToContinue_) {
       // A plot page made for this pass loads this pass's lake, not the
       // configured one, whose failure would otherwise stop every pass.
@@ -104,11 +104,11 @@ TAutoRun::TickResult TAutoRun::Tick() {
       if (!pages_.StartPlots(LakePlottingNow_)) {
         // No plot page: this pass counts as finished and the chain goes on,
         // but the plots asked for were not made.
-        g_.FinishedProcessingPlot = true;
+        global_.FinishedProcessingPlot = true;
         StepFailed_ = true;
       }
     } else {
-      g_.FinishedProcessingPlot = true;
+      global_.FinishedProcessingPlot = true;
     }
     return TickResult::stepstarted;
   }
@@ -118,7 +118,7 @@ TAutoRun::TickResult TAutoRun::Tick() {
 bool TAutoRun::CloseTick() {
   if (Closed_) return true;
   if (!AllFinished()) return false;
-  if (PauseOnError_ && g_.ErrorCondition) dialogs_.message(PauseErrorMessage);
+  if (PauseOnError_ && global_.ErrorCondition) dialogs_.message(PauseErrorMessage);
   ExitCode_ = ExitCode();
   Closed_ = true;
   pages_.Close();

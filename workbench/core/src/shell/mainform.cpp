@@ -57,24 +57,24 @@ fs::path DefaultConfigFile(const SettingsStore& Store) {
   return Store.file().parent_path() / DefaultConfigFileName;
 }
 
-TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
+TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
                  const std::vector<std::string>& Args, const fs::path& Cwd) {
-  G.ErrorCondition = false;
-  G.OkToClose = true;
-  G.SaveCfgAtClose = true;
-  G.FinishedProcessingStn = true;
-  G.FinishedProcessingFcst = true;
-  G.FinishedProcessingPlot = true;
+  Global.ErrorCondition = false;
+  Global.OkToClose = true;
+  Global.SaveCfgAtClose = true;
+  Global.FinishedProcessingStn = true;
+  Global.FinishedProcessingFcst = true;
+  Global.FinishedProcessingPlot = true;
 
   TStartup s;
   // Until a configuration is read, every setting has its default (a first
   // start without any configuration draws white graphs, not black ones).
-  CfgFile.ReadDefaults(G.GlobalCfgInfo);
+  CfgFile.ReadDefaults(Global.GlobalCfgInfo);
   // The file named in the store.
   if (const std::string named = registeredconfigfile(Store); !named.empty()) {
     const std::string path = absolutefrom(fs::path(named), Cwd).string();
-    G.ConfigFileName = path;
-    CfgFile.ReadCfgFile(path, G.GlobalCfgInfo);
+    Global.ConfigFileName = path;
+    CfgFile.ReadCfgFile(path, Global.GlobalCfgInfo);
   }
   if (Args.empty()) return s;
 
@@ -82,26 +82,26 @@ TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Di
   s.Cmd = ParseCommandLine(Args, Cwd);
   if (s.Cmd.AutoPlot) {
     if (s.Cmd.LakeToAutoPlot == "zzz") {
-      s.Cmd.LakeToAutoPlot = FcstUtil::FullLakeNameToLakeName3(G.GlobalCfgInfo.PlotInfo.LakeName);
+      s.Cmd.LakeToAutoPlot = FcstUtil::FullLakeNameToLakeName3(Global.GlobalCfgInfo.PlotInfo.LakeName);
     }
     s.LakePlottingNow = s.Cmd.LakeToAutoPlot;
   }
   if (s.Cmd.ConfigCandidate.empty()) {
     if (!s.Cmd.AutoRun()) Dlgs.message(NoConfigFileMessage);
-    G.SaveCfgAtClose = false;
+    Global.SaveCfgAtClose = false;
     s.CloseAtOnce = true;
     return s;
   }
   try {
-    CfgFile.ReadCfgFile(s.Cmd.ConfigCandidate, G.GlobalCfgInfo);
+    CfgFile.ReadCfgFile(s.Cmd.ConfigCandidate, Global.GlobalCfgInfo);
   } catch (...) {
     // Nothing of the failed reading is used; the window closes.
-    G.SaveCfgAtClose = false;
+    Global.SaveCfgAtClose = false;
     s.CloseAtOnce = true;
     return s;
   }
-  G.ConfigFileName = s.Cmd.ConfigCandidate;
-  G.SaveCfgAtClose = false;
+  Global.ConfigFileName = s.Cmd.ConfigCandidate;
+  Global.SaveCfgAtClose = false;
   return s;
 }
 
@@ -131,10 +131,10 @@ void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow Active
   Cfg.TopPanelHeight = P.TopPanelHeight;
 }
 
-std::int32_t Splitter1Moved(TMyGlobal& G, std::int32_t PanelHeight) {
+std::int32_t Splitter1Moved(TMyGlobal& Global, std::int32_t PanelHeight) {
   const std::int32_t h = std::max(PanelHeight, PageAreaMinHeight);
-  G.GlobalCfgInfo.TopPanelHeight = h;
-  G.SaveCfgAtClose = true;
+  Global.GlobalCfgInfo.TopPanelHeight = h;
+  Global.SaveCfgAtClose = true;
   return h;
 }
 
@@ -150,8 +150,8 @@ std::string_view WorkerRefusal(TMyActiveWindow Starting, TMyActiveWindow Running
   return WorkerBusyMessage;
 }
 
-TPageShell::TPageShell(TMyGlobal& G, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log)
-    : G_(G), Dlgs_(Dlgs), Maker_(std::move(Maker)), Log_(std::move(Log)) {}
+TPageShell::TPageShell(TMyGlobal& Global, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log)
+    : global_(Global), Dlgs_(Dlgs), Maker_(std::move(Maker)), Log_(std::move(Log)) {}
 
 TPageShell::~TPageShell() {
   // The shown page first, then the kept ones; each page stops and waits for
@@ -260,16 +260,16 @@ TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning) 
   return WorkerRunning ? TCloseAction::StopAndWait : TCloseAction::Close;
 }
 
-bool SaveAtClose(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store) {
-  if (!G.SaveCfgAtClose) return false;
+bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store) {
+  if (!Global.SaveCfgAtClose) return false;
   const fs::path fallback = DefaultConfigFile(Store);
-  bool ok = !fallback.empty() && registerconfigfile(Store, G.ConfigFileName, fallback.parent_path());
-  if (G.ConfigFileName.empty()) return false;
+  bool ok = !fallback.empty() && registerconfigfile(Store, Global.ConfigFileName, fallback.parent_path());
+  if (Global.ConfigFileName.empty()) return false;
   // The user's configuration folder may not exist yet.
   std::error_code ec;
-  const fs::path folder = fs::path(G.ConfigFileName).parent_path();
+  const fs::path folder = fs::path(Global.ConfigFileName).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  ok = CfgFile.WriteCfgFile(G.ConfigFileName, G.GlobalCfgInfo) && ok;
+  ok = CfgFile.WriteCfgFile(Global.ConfigFileName, Global.GlobalCfgInfo) && ok;
   return ok;
 }
 
@@ -279,16 +279,16 @@ fs::path ConfigFolder(const std::string& ConfigFileName, const SettingsStore& St
   return d.empty() ? fs::path() : d.parent_path();
 }
 
-bool WriteLogFile(TMyGlobal& G, const SettingsStore& Store, const std::vector<std::string>& Lines) {
-  const fs::path folder = ConfigFolder(G.ConfigFileName, Store);
+bool WriteLogFile(TMyGlobal& Global, const SettingsStore& Store, const std::vector<std::string>& Lines) {
+  const fs::path folder = ConfigFolder(Global.ConfigFileName, Store);
   if (folder.empty()) return false;
-  G.LogFileName = (folder / LogFileTxtName).string();
+  Global.LogFileName = (folder / LogFileTxtName).string();
   std::string text;
   for (const std::string& l : Lines) {
     text += l;
     text += "\r\n";
   }
-  return basin::paths::replacefile(G.LogFileName, text);
+  return basin::paths::replacefile(Global.LogFileName, text);
 }
 
 fs::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store) {

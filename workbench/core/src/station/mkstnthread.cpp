@@ -19,22 +19,6 @@ namespace st = basin::status;
 
 namespace {
 
-// A directory of the inputs with exactly one trailing separator ("\" is
-// taken as a separator).
-std::string dirwithslash(std::string_view dir) {
-  return basin::paths::posix(StripTrailingSlash(dir)) + "/";
-}
-
-// The existing file for a name the run builds, found regardless of case.
-fs::path existing(const std::string& dir, const std::string& name) {
-  return basin::paths::resolve(basin::paths::join(dir, name));
-}
-
-void removeifthere(const fs::path& p) {
-  std::error_code ec;
-  if (fs::is_regular_file(p, ec)) fs::remove(p, ec);
-}
-
 // The first line of a file, without its line end; false when it cannot be read.
 bool firstline(const fs::path& p, std::string& line) {
   std::ifstream in(p, std::ios::binary);
@@ -60,14 +44,14 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox) {
   }
 }
 
-TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs,
-                           GuiThread* gui, FtpDownload download)
-    : info_(info),
-      send_(std::move(send)),
+TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs, GuiThread* gui,
+                           FtpDownload download)
+    : TWorkerThread(std::move(send)),
+      info_(info),
       dialogs_(dialogs),
       gui_(gui),
       download_(std::move(download)) {
-  destdir_ = dirwithslash(info_.EBDestDirText);
+  destdir_ = WithTrailingSeparator(info_.EBDestDirText);
 }
 
 void TMkStnThread::OnGuiThread(const std::function<void()>& fn) {
@@ -76,14 +60,6 @@ void TMkStnThread::OnGuiThread(const std::function<void()>& fn) {
   } else {
     fn();
   }
-}
-
-bool TMkStnThread::StopCheck() {
-  if (terminated_ && terminated_->load()) {
-    TellUserCancelled();
-    return true;
-  }
-  return false;
 }
 
 bool TMkStnThread::InsideTheBox(int LkNum, double Lat, double Long) const {
@@ -95,7 +71,7 @@ std::vector<std::string> TMkStnThread::StationFilesIn(const fs::path& dir, std::
   std::vector<std::string> others;
   std::vector<std::string> names = basin::paths::listregularfiles(dir, pattern, &others);
   for (const std::string& n : others) {
-    Send("Skipped " + (dir / n).string() + ": only regular files are station files.");
+    SendMemoMessage("Skipped " + (dir / n).string() + ": only regular files are station files.");
   }
   return names;
 }
@@ -112,11 +88,11 @@ std::vector<std::string> TMkStnThread::BuildListOfExistingStations(const fs::pat
 }
 
 bool TMkStnThread::SameAsSource(const std::string& dir) const {
-  return basin::paths::samefile(dirwithslash(info_.EBStnDirText), dir);
+  return basin::paths::samefile(WithTrailingSeparator(info_.EBStnDirText), dir);
 }
 
 bool TMkStnThread::CopyStationFilesToDestDir() {
-  const std::string src = dirwithslash(info_.EBStnDirText);
+  const std::string src = WithTrailingSeparator(info_.EBStnDirText);
   if (SameAsSource(destdir_)) {
     if (!info_.DeleteStns) return true;
     Answer a = Answer::no;
@@ -135,7 +111,7 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
   bool ok = true;
   for (const char* pattern : {"M*.STN", "E*.STN"}) {
     for (const std::string& name : StationFilesIn(src, pattern)) {
-      if (!MyCopyFile(src + name, existing(destdir_, name).string())) {
+      if (!MyCopyFile(src + name, FileInDir(destdir_, name).string())) {
         ok = false;
         break;
       }
@@ -152,7 +128,7 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
 }
 
 fs::path TMkStnThread::ArchiveDir(int LkNum) const {
-  return info_.ZipInLakeDir ? fs::path(dirwithslash(info_.Lake_Path[LkNum])) : fs::path(destdir_);
+  return info_.ZipInLakeDir ? fs::path(WithTrailingSeparator(info_.Lake_Path[LkNum])) : fs::path(destdir_);
 }
 
 bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
@@ -161,11 +137,11 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
   for (std::size_t i = 0; i < n; ++i) {
     if (StopCheck()) return false;
     if (++counter > 15) {
-      Send(st::compose(st::Kind::progress, std::to_string(i * 100 / n)));
+      SendMemoMessage(st::compose(st::Kind::progress, std::to_string(i * 100 / n)));
       counter = 0;
     }
     const std::string S = vorneutil::capsof(StationList[i]);
-    const StationEntry entry{existing(destdir_, S), S};
+    const StationEntry entry{FileInDir(destdir_, S), S};
     const bool evap = S.starts_with('E');
     const bool run = S.starts_with('M');
     auto add = [&](int l) {
@@ -179,7 +155,7 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
     std::string header;
     const auto pos = firstline(entry.File, header) ? ReadStationPosition(header) : std::nullopt;
     if (!pos) {
-      Send("Error reading header info from file " + S);
+      SendMemoMessage("Error reading header info from file " + S);
       return false;
     }
     for (int l = 1; l <= 7; ++l) {
@@ -190,9 +166,9 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
 }
 
 bool TMkStnThread::BuildArchives() {
-  Send(st::compose(st::Kind::progress, "000"));
-  Send(st::compose(st::Kind::statusbar, "Building the archives "));
-  Send("Sorting the station files by lake into archives...");
+  SendMemoMessage(st::compose(st::Kind::progress, "000"));
+  SendMemoMessage(st::compose(st::Kind::statusbar, "Building the archives "));
+  SendMemoMessage("Sorting the station files by lake into archives...");
   int total = 0;
   for (int l = 1; l <= 7; ++l) total += info_.ProcessList[l][0] + info_.ProcessList[l][1];
   int done = 0;
@@ -201,7 +177,7 @@ bool TMkStnThread::BuildArchives() {
     const fs::path dir = ArchiveDir(l);
     for (int model = 0; model <= 1; ++model) {
       if (!info_.ProcessList[l][model]) continue;
-      Send(st::compose(st::Kind::progress, std::to_string(done * 100 / total)));
+      SendMemoMessage(st::compose(st::Kind::progress, std::to_string(done * 100 / total)));
       ++done;
       const auto& list = model == 0 ? EList_[l] : MList_[l];
       const std::string name = (model == 0 ? "EVP" : "RUN") + std::string(LakeCode[l]) + ".ZIP";
@@ -209,55 +185,55 @@ bool TMkStnThread::BuildArchives() {
       // The old archive (found regardless of case) goes only once the new
       // one is whole: a new archive replaces it at close, or none is made
       // for an empty list.
-      const fs::path old = existing(dir.string(), name);
+      const fs::path old = FileInDir(dir.string(), name);
       if (!list.empty()) {
         archive::Archive a;
         bool ok = a.open(zip, archive::Mode::truncate);
         for (const StationEntry& e : list) ok = ok && a.add(e.File, e.Entry);
         ok = ok && a.close();
         if (!ok) {
-          Send("ERROR!! Problem while trying to add station file to " + zip.string());
+          SendMemoMessage("ERROR!! Problem while trying to add station file to " + zip.string());
           return false;
         }
       }
-      if (list.empty() || !basin::paths::samefile(old, zip)) removeifthere(old);
+      if (list.empty() || !basin::paths::samefile(old, zip)) RemoveIfFile(old);
     }
   }
   return true;
 }
 
 void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
-  terminated_ = &terminated;
+  BeginRun(terminated);
   ReturnFlag_ = false;
   for (int l = 1; l <= 7; ++l) {
     EList_[l].clear();
     MList_[l].clear();
   }
-  const StopRequested stop = [this] { return terminated_->load(); };
+  const StopRequested stop = [this] { return Cancelled(); };
   const TStationFileSrc src = info_.FileSrc;
   const bool UseAFile = src == TStationFileSrc::FSMCCFile || src == TStationFileSrc::FSFTP;
   if (StopCheck()) return;
   // Never the file system's root for want of a destination.
   if (vorneutil::trimmed(info_.EBDestDirText).empty()) {
-    Send(st::compose(st::Kind::errordialog, "No destination directory for the station files."));
+    SendMemoMessage(st::compose(st::Kind::errordialog, "No destination directory for the station files."));
     return;
   }
 
   if (src == TStationFileSrc::FSFTP) {
-    Send("Retrieving file(s) via FTP...");
+    SendMemoMessage("Retrieving file(s) via FTP...");
     FileToProcess_ = basin::paths::posix(info_.FtpInfo.SaveAs);
     if (!download_) {
-      Send("Invalid information for FTP connection");
+      SendMemoMessage("Invalid information for FTP connection");
       return;
     }
     if (!download_(info_, send_, stop)) return;
     if (StopCheck()) return;
   }
   if (src == TStationFileSrc::FSMCCFile) {
-    Send("Processing MCC-format file...");
+    SendMemoMessage("Processing MCC-format file...");
     FileToProcess_ = basin::paths::posix(vorneutil::trimmed(info_.EBFileText));
     if (!basin::paths::isfile(FileToProcess_)) {
-      Send(st::compose(st::Kind::errordialog, "The input file you specified does not exist!"));
+      SendMemoMessage(st::compose(st::Kind::errordialog, "The input file you specified does not exist!"));
       return;
     }
     FileToProcess_ = basin::paths::resolve(FileToProcess_).string();
@@ -267,59 +243,59 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   // The source folder of existing station files is never cleared, whatever
   // its spelling.
   if (info_.ClearDestDir && !(src == TStationFileSrc::FSExistingFiles && SameAsSource(destdir_))) {
-    Send("Clearing station file destination directory...");
+    SendMemoMessage("Clearing station file destination directory...");
     MyDeleteFiles(destdir_ + "E*.STN");
     MyDeleteFiles(destdir_ + "M*.STN");
   }
 
   if (UseAFile) {
-    Send("Creating new station files...");
+    SendMemoMessage("Creating new station files...");
     const StationFileJob job{FileToProcess_, destdir_, info_.DoEvapStns, info_.DoRunStns};
     const ConversionResult r = CreateStationFiles(job, send_, stop);
-    if (r == ConversionResult::Failed) Send("The input file yielded no station files.");
+    if (r == ConversionResult::Failed) SendMemoMessage("The input file yielded no station files.");
     if (r != ConversionResult::Done) return;
   } else {
-    Send("Copying station files...");
+    SendMemoMessage("Copying station files...");
     if (!CopyStationFilesToDestDir()) return;
   }
 
   if (StopCheck()) return;
-  Send(st::compose(st::Kind::progress, "0"));
-  Send(st::compose(st::Kind::statusbar, "Station files are ready "));
+  SendMemoMessage(st::compose(st::Kind::progress, "0"));
+  SendMemoMessage(st::compose(st::Kind::statusbar, "Station files are ready "));
   const std::vector<std::string> StationList = BuildListOfExistingStations(
-      src == TStationFileSrc::FSExistingFiles ? fs::path(dirwithslash(info_.EBStnDirText))
+      src == TStationFileSrc::FSExistingFiles ? fs::path(WithTrailingSeparator(info_.EBStnDirText))
                                               : fs::path(destdir_),
       info_.DoEvapStns, info_.DoRunStns);
   if (StopCheck()) return;
 
   if (StationList.empty()) {
-    Send(src == TStationFileSrc::FSExistingFiles ? "There were no station files to process."
-                                                 : "The input file yielded no station files.");
-    Send(st::compose(st::Kind::statusbar, "Choose options and press Go."));
+    SendMemoMessage(src == TStationFileSrc::FSExistingFiles ? "There were no station files to process."
+                                                            : "The input file yielded no station files.");
+    SendMemoMessage(st::compose(st::Kind::statusbar, "Choose options and press Go."));
     return;
   }
 
   if (StopCheck()) return;
-  Send(st::compose(st::Kind::caption, "Building Archive Files"));
-  Send(st::compose(st::Kind::progress, "000"));
-  Send(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
+  SendMemoMessage(st::compose(st::Kind::caption, "Building Archive Files"));
+  SendMemoMessage(st::compose(st::Kind::progress, "000"));
+  SendMemoMessage(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
 
   if (StopCheck()) return;
   if (!SortIntoLakes(StationList) || !BuildArchives()) return;
 
-  Send(st::compose(st::Kind::progress, "100"));
-  Send(st::compose(st::Kind::statusbar, " "));
+  SendMemoMessage(st::compose(st::Kind::progress, "100"));
+  SendMemoMessage(st::compose(st::Kind::statusbar, " "));
   if (StopCheck()) return;
-  Send(st::compose(st::Kind::caption, "  "));
+  SendMemoMessage(st::compose(st::Kind::caption, "  "));
 
   if (info_.DeleteStns) {
-    Send(st::compose(st::Kind::statusbar, "Clearing station files"));
-    Send("Clearing station files...");
+    SendMemoMessage(st::compose(st::Kind::statusbar, "Clearing station files"));
+    SendMemoMessage("Clearing station files...");
     const std::size_t n = StationList.size();
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t p = i * 100 / n;
-      if (p % 10 == 0) Send(st::compose(st::Kind::progress, std::to_string(p)));
-      removeifthere(existing(destdir_, vorneutil::capsof(StationList[i])));
+      if (p % 10 == 0) SendMemoMessage(st::compose(st::Kind::progress, std::to_string(p)));
+      RemoveIfFile(FileInDir(destdir_, vorneutil::capsof(StationList[i])));
     }
   }
 

@@ -28,11 +28,6 @@ std::string absolutedir(std::string_view dir) {
   return ec ? basin::paths::posix(d) : p.string();
 }
 
-// The existing file for a name the run builds in dir, found regardless of case.
-fs::path existing(const fs::path& dir, const std::string& name) {
-  return basin::paths::resolve((dir / name).string());
-}
-
 bool isthere(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -50,24 +45,9 @@ const char* stationpattern(int EvpRun) { return EvpRun == 0 ? "E*.STN" : "M*.STN
 
 TProvDataThread::TProvDataThread(const TAddPrvDataInfo& info, StatusSender send, int32_t EditBoxHandle,
                                  DroskRoutines& drosk)
-    : info_(info), send_(std::move(send)), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {
+    : TWorkerThread(std::move(send)), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {
   for (int l = 1; l <= 7; ++l) info_.Lake_Dir[l] = absolutedir(info_.Lake_Dir[l]);
   info_.StnSrcDir = absolutedir(info_.StnSrcDir);
-}
-
-bool TProvDataThread::StopCheck() {
-  if (terminated_ && terminated_->load()) {
-    TellUserCancelled();
-    return true;
-  }
-  return false;
-}
-
-void TProvDataThread::SendErrorMessage(const std::string& text) { Send(st::compose(st::Kind::errordialog, text)); }
-
-void TProvDataThread::UpdateStatBar() {
-  Send(st::compose(st::Kind::statusbar, StatLbl_));
-  Send(st::compose(st::Kind::progress, std::to_string(StatGaugePct_)));
 }
 
 bool TProvDataThread::Fail(const std::string& text) {
@@ -75,22 +55,8 @@ bool TProvDataThread::Fail(const std::string& text) {
   return false;
 }
 
-template <typename Call>
-bool TProvDataThread::CallDrosk(const char* name, Call&& call) {
-  try {
-    call();
-    return true;
-  } catch (const RoutineUnavailable& e) {
-    Send(e.what());
-  } catch (...) {
-  }
-  return Fail(std::string("Error trying to use ") + name + " from DLL.  Dunno why!");
-}
-
 int TProvDataThread::CreateListOfFiles(int EvpRun, const fs::path& LakeDir) const {
-  std::error_code ec;
-  const fs::path list = existing(LakeDir, "PROVSTNS.LIS");
-  if (fs::is_regular_file(list, ec)) fs::remove(list, ec);
+  RemoveIfFile(FileInDir(LakeDir.string(), "PROVSTNS.LIS"));
   const std::vector<std::string> names = basin::paths::listfiles(LakeDir, stationpattern(EvpRun));
   if (names.size() > static_cast<std::size_t>(MaxListedStations)) return TooManyStations;
   if (names.empty()) return 0;
@@ -127,13 +93,13 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   fs::current_path(LakeDir, ec);
   if (ec) return Fail("Quellin : Error attempting to change directories");
 
-  if ((terminated_ && terminated_->load()) || basin::paths::isfile((LakeDir / "CANCEL.INT").string())) {
+  if (Cancelled() || basin::paths::isfile((LakeDir / "CANCEL.INT").string())) {
     TellUserCancelled();
     return false;
   }
 
   const fs::path ArchiveDir = info_.ZipInStnDir ? fs::path(info_.StnSrcDir) : LakeDir;
-  const fs::path ZipFile = existing(ArchiveDir, (EvpRun == 0 ? "EVP" : "RUN") + Bsn + ".ZIP");
+  const fs::path ZipFile = FileInDir(ArchiveDir.string(), (EvpRun == 0 ? "EVP" : "RUN") + Bsn + ".ZIP");
   if (!ExtractFromZip(ZipFile, LakeDir)) return false;
 
   const int Count = CreateListOfFiles(EvpRun, LakeDir);
@@ -155,9 +121,10 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   StatLbl_ = lead;
   StatGaugePct_ = 0;
   UpdateStatBar();
-  Send("----------------------------------");
-  Send(StatLbl_);
-  if (!CallDrosk("ERRCHK", [&] { drosk_.errchk(&evprun, &TruncToBase, &F_Count_, &ErrStat_, &handle); })) {
+  SendMemoMessage("----------------------------------");
+  SendMemoMessage(StatLbl_);
+  if (!CallLib("ERRCHK", nullptr,
+               [&] { drosk_.errchk(&evprun, &TruncToBase, &F_Count_, &ErrStat_, &handle); })) {
     return false;
   }
   if (StopCheck()) return false;
@@ -168,31 +135,31 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   // The provisional data backed up, then added to.
   const std::string prov = (EvpRun == 0 ? "EPRVSNAL." : "PROVSNAL.") + Bsn;
   const std::string backup = (EvpRun == 0 ? "EPRVSNAL_BKP." : "PROVSNAL_BKP.") + Bsn;
-  if (isthere(existing(LakeDir, backup))) {
-    Send("PRVSNAL: Backup file " + backup + " already exists!");
-    Send("You must delete the file before continuing.");
+  if (isthere(FileInDir(LakeDir.string(), backup))) {
+    SendMemoMessage("PRVSNAL: Backup file " + backup + " already exists!");
+    SendMemoMessage("You must delete the file before continuing.");
     return false;
   }
   StatLbl_ = lead + "(PRVSNAL)";
-  const fs::path provfile = existing(LakeDir, prov);
+  const fs::path provfile = FileInDir(LakeDir.string(), prov);
   if (isthere(provfile) && !MyCopyFile(provfile.string(), (LakeDir / backup).string())) {
     return Fail("PRVSNAL: Error making the backup file " + backup + ".  Procedure aborted!");
   }
   StatGaugePct_ = 0;
   UpdateStatBar();
   ErrStat_ = 0;
-  if (!CallDrosk("PRVSNAL", [&] { drosk_.prvsnal(&evprun, &ErrStat_, &handle); })) return false;
+  if (!CallLib("PRVSNAL", nullptr, [&] { drosk_.prvsnal(&evprun, &ErrStat_, &handle); })) return false;
   if (StopCheck()) return false;
   if (ErrStat_ != 0) return Fail("PRVSNAL: Error(s) caused data update procedure to abort");
   // Only this model's backup: another one left by a failed run stays.
-  fs::remove(existing(LakeDir, backup), ec);
+  fs::remove(FileInDir(LakeDir.string(), backup), ec);
   if (StopCheck()) return false;
 
   StatLbl_ = lead + "(DISAVMET)";
   StatGaugePct_ = 0;
   UpdateStatBar();
   ErrStat_ = 0;
-  if (!CallDrosk("DISAVMET", [&] { drosk_.disavmet(&evprun, &ErrStat_, &handle); })) return false;
+  if (!CallLib("DISAVMET", nullptr, [&] { drosk_.disavmet(&evprun, &ErrStat_, &handle); })) return false;
   if (StopCheck()) return false;
   if (ErrStat_ != 0) return Fail("DISAVMET: Error(s) caused data update procedure to abort");
   if (StopCheck()) return false;
@@ -203,7 +170,8 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
     UpdateStatBar();
     for (int pass = 0; pass < 2; ++pass) {
       ErrStat_ = 0;
-      if (!CallDrosk("LUMP_PRV", [&] { drosk_.lump_prv(&ErrStat_, &handle, "LAND", 4); })) return false;
+      if (!CallLib("LUMP_PRV", nullptr, [&] { drosk_.lump_prv(&ErrStat_, &handle, "LAND", 4); }))
+        return false;
       if (StopCheck()) return false;
       if (ErrStat_ != 0) return Fail("LUMP_PRV: Error(s) caused data update procedure to abort");
     }
@@ -214,12 +182,12 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
 }
 
 void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
-  terminated_ = &terminated;
+  BeginRun(terminated);
   ReturnFlag_ = false;
   F_Count_ = 0;
   ErrStat_ = 0;
-  Send("Adding provisional station data");
-  Send(st::compose(st::Kind::caption, "Adding provisional station data"));
+  SendMemoMessage("Adding provisional station data");
+  SendMemoMessage(st::compose(st::Kind::caption, "Adding provisional station data"));
 
   for (int L = 1; L <= 7; ++L) {
     if (StopCheck()) return;
@@ -241,8 +209,8 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
     }
   }
 
-  Send(st::compose(st::Kind::statusbar, " "));
-  Send(st::compose(st::Kind::progress, "000"));
+  SendMemoMessage(st::compose(st::Kind::statusbar, " "));
+  SendMemoMessage(st::compose(st::Kind::progress, "000"));
   ReturnFlag_ = true;
 }
 

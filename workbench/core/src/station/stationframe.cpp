@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "basin/paths.h"
+#include "basin/status.h"
+#include "basin/vorneutil_text.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/station/ftpdownload.h"
 #include "tarv/station/mkstnthread.h"
@@ -12,6 +14,7 @@
 #include "common/textcase.h"
 
 namespace fs = std::filesystem;
+namespace st = basin::status;
 
 namespace tarv {
 
@@ -38,12 +41,6 @@ std::string directorypart(std::string_view path) {
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 
-// A directory text with exactly one trailing separator; empty stays empty.
-std::string withseparator(std::string_view dir) {
-  if (dir.empty()) return {};
-  return StripTrailingSlash(dir) + "/";
-}
-
 // Creates the directory with every missing parent; true when it exists afterwards.
 bool makedirectory(std::string_view dir) {
   if (dir.empty()) return false;
@@ -52,17 +49,10 @@ bool makedirectory(std::string_view dir) {
   return isdir(dir);
 }
 
-std::string trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // A file in a lake directory: the entry without its trailing separator,
 // then the name.
 fs::path inlake(std::string_view lakedir, std::string_view name) {
-  return onfs(StripTrailingSlash(trimmed(lakedir)) + "/" + std::string(name));
+  return onfs(WithTrailingSeparator(vorneutil::stripped(lakedir)) + std::string(name));
 }
 
 }  // namespace
@@ -104,10 +94,10 @@ TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
   return {StationFileStep(std::move(CredentialsFile)), provisional};
 }
 
-TStnFrame::TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
+TStnFrame::TStnFrame(TMyGlobal& Global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
                      StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages,
                      fs::path CredentialsFile)
-    : g_(global),
+    : global_(Global),
       host_(host),
       dialogs_(dialogs),
       gui_(gui),
@@ -119,27 +109,27 @@ TStnFrame::TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, G
   host_.SetStatusText("Choose options and press Go. [0]");
   host_.ClearLog();
   for (auto& p : ProcessList_) p = {false, false};
-  g_.OkToClose = true;
+  global_.OkToClose = true;
   StationDataSuccessful_ = true;
   DestDirWasChanged_ = false;
   if (messages_ != nullptr) {
     handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
       if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
     });
-    g_.StnFrameHandle = handle_;
+    global_.StnFrameHandle = handle_;
   }
 }
 
 TStnFrame::~TStnFrame() {
   if (messages_ != nullptr) {
     messages_->remove(handle_);
-    if (g_.StnFrameHandle == handle_) g_.StnFrameHandle = 0;
+    if (global_.StnFrameHandle == handle_) global_.StnFrameHandle = 0;
   }
   if (running_ != Step::None) {
     // The page goes while a worker runs: the worker is stopped (its end
     // handler no longer runs) and the run counts as ended without success.
-    g_.OkToClose = true;
-    g_.FinishedProcessingStn = true;
+    global_.OkToClose = true;
+    global_.FinishedProcessingStn = true;
   }
 }
 
@@ -173,7 +163,7 @@ void TStnFrame::RB_DataSource_Click(TStationFileSrc clicked) {
 }
 
 void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
-  const TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
     RB_DataSource_Click(TStationFileSrc::FSExistingFiles);
   } else if (detail::sametextnocase(cfg.StnDatSrc, "mccfile")) {
@@ -210,7 +200,7 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
 }
 
 void TStnFrame::SyncGlobalCfgInfoWithVisible() {
-  TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   cfg.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
   cfg.StnSrcDir = c_.EBStnDir;
   cfg.StnMCCFile = c_.EBFile;
@@ -231,7 +221,7 @@ void TStnFrame::WMNewCfgFile() {
 }
 
 void TStnFrame::UpdateTheSummaryPage() {
-  const TMyCfgInfo& cfg = g_.GlobalCfgInfo;
+  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
     c_.SumDataSrcText1 = "Use existing files in...";
     c_.SumDataSrcText2 = cfg.StnSrcDir;
@@ -295,16 +285,16 @@ void TStnFrame::EBFileExit() {
 
 void TStnFrame::BtnFtpOptClick() {
   TFormFTP form(dialogs_, credentials_);
-  form.Open(g_.GlobalCfgInfo);
+  form.Open(global_.GlobalCfgInfo);
   const bool ok = host_.ShowFtpDialog(form);
   form.FormClose(ok);
   if (ok) {
-    form.TakeBack(g_.GlobalCfgInfo);
+    form.TakeBack(global_.GlobalCfgInfo);
     std::string message;
-    if (!StoreFtpPasswords(credentials_, g_.GlobalCfgInfo, form.DeletedNames(), message)) {
+    if (!StoreFtpPasswords(credentials_, global_.GlobalCfgInfo, form.DeletedNames(), message)) {
       dialogs_.error(message);
     }
-    c_.LblFtpCfg = g_.GlobalCfgInfo.FTPInfoNow.CfgName;
+    c_.LblFtpCfg = global_.GlobalCfgInfo.FTPInfoNow.CfgName;
   }
   Changed();
 }
@@ -321,7 +311,7 @@ void TStnFrame::EBDestDirExit() {
       "The directory you specified as the destination for \rstation files does not exist.  Do you "
       "wish to create it?",
       Answer::yes);
-  if (a == Answer::yes && !makedirectory(withseparator(c_.EBDestDir))) {
+  if (a == Answer::yes && !makedirectory(WithTrailingSeparator(c_.EBDestDir))) {
     dialogs_.error("Invalid directory specified for the\rlocation of the station files.\r[" +
                    c_.EBDestDir + "] does not\rexist and could not be created.");
   }
@@ -360,7 +350,7 @@ void TStnFrame::GoBtnClick() {
 }
 
 void TStnFrame::SendToMain(int Msg) {
-  if (messages_ != nullptr) messages_->SendMessage(g_.MainWindowHandle, Msg, 0, 1);
+  if (messages_ != nullptr) messages_->SendMessage(global_.MainWindowHandle, Msg, 0, 1);
 }
 
 void TStnFrame::DeleteCancelMarkers() {
@@ -381,8 +371,8 @@ void TStnFrame::WriteCancelMarkers() {
 void TStnFrame::StartRun() {
   PageLabelClick(TStnPage::Summary);
   gui_.processevents();
-  g_.OkToClose = false;
-  g_.FinishedProcessingStn = false;
+  global_.OkToClose = false;
+  global_.FinishedProcessingStn = false;
   SendToMain(WM_DISABLEMENU);
   SendToMain(WM_DISABLETOOLBAR);
   ChangeViaWin(" ");
@@ -395,7 +385,7 @@ void TStnFrame::StartRun() {
   for (int i = 1; i <= 7; ++i) {
     ProcessList_[i] = {c_.EvapChB && c_.LakeChB[i], c_.RnOffChB && c_.LakeChB[i]};
   }
-  for (int i = 1; i <= 11; ++i) LkPath[i] = g_.GlobalCfgInfo.LakeDirs[i];
+  for (int i = 1; i <= 11; ++i) LkPath[i] = global_.GlobalCfgInfo.LakeDirs[i];
   DeleteCancelMarkers();
   Changed();
   DoTheGoButtonStuff();
@@ -410,12 +400,12 @@ bool TStnFrame::VerifyInputs() {
   const TStationFileSrc src = Source();
   // An empty destination would be the file system's root once a separator
   // is added: station files written, cleared or deleted there.
-  if (trimmed(c_.EBDestDir).empty()) {
+  if (vorneutil::stripped(c_.EBDestDir).empty()) {
     dialogs_.error(DestinationError);
     return false;
   }
   if (src != TStationFileSrc::FSExistingFiles) {
-    const std::string dest = withseparator(c_.EBDestDir);
+    const std::string dest = WithTrailingSeparator(c_.EBDestDir);
     if (!isdir(dest)) {
       if (makedirectory(dest)) {
         dialogs_.message("New directory " + dest + " was created.");
@@ -446,7 +436,7 @@ bool TStnFrame::VerifyInputs() {
     return false;
   }
   for (int i = 1; i <= 7; ++i) {
-    if (c_.LakeChB[i] && !HasLakeDirEntry(g_.GlobalCfgInfo.LakeDirs[i])) {
+    if (c_.LakeChB[i] && !HasLakeDirEntry(global_.GlobalCfgInfo.LakeDirs[i])) {
       dialogs_.error(
           "Error! One or more of the lakes you said to process\rdoes not have an entry in the "
           "configuration file.");
@@ -467,9 +457,10 @@ void TStnFrame::DoTheGoButtonStuff() {
 
   const TStationFileSrc src = Source();
   const std::string workdir =
-      src == TStationFileSrc::FSExistingFiles ? withseparator(c_.EBStnDir)
-      : src == TStationFileSrc::FSMCCFile     ? withseparator(directorypart(c_.EBFile))
-                                              : withseparator(directorypart(g_.GlobalCfgInfo.FTPInfoNow.SaveAs));
+      src == TStationFileSrc::FSExistingFiles ? WithTrailingSeparator(c_.EBStnDir)
+      : src == TStationFileSrc::FSMCCFile
+          ? WithTrailingSeparator(directorypart(c_.EBFile))
+          : WithTrailingSeparator(directorypart(global_.GlobalCfgInfo.FTPInfoNow.SaveAs));
   if (src == TStationFileSrc::FSFTP && !isdir(workdir) && !makedirectory(workdir)) {
     dialogs_.error(
         "The directory path you specified as the destination\rfor the FTP download does not exist and "
@@ -486,12 +477,12 @@ void TStnFrame::DoTheGoButtonStuff() {
   }
 
   KeepGoing_ = true;
-  g_.EditBoxHandle = box_.handle();
+  global_.EditBoxHandle = box_.handle();
 
-  TMakeStnInfo& info = g_.MakeStnInfo;
+  TMakeStnInfo& info = global_.MakeStnInfo;
   info = TMakeStnInfo{};
   info.FileSrc = src;
-  info.FtpInfo = g_.GlobalCfgInfo.FTPInfoNow;
+  info.FtpInfo = global_.GlobalCfgInfo.FTPInfoNow;
   info.ProcessList = ProcessList_;
   FillStationSearchBoxes(info.LatBox, info.LongBox);
   for (int i = 1; i <= 7; ++i) info.Lake_Path[i] = LkPath[i];
@@ -508,8 +499,8 @@ void TStnFrame::DoTheGoButtonStuff() {
   // separator, a link).
   info.ClearDestDir = c_.CBClearDestDir &&
                       !(src == TStationFileSrc::FSExistingFiles &&
-                        (detail::sametextnocase(trimmed(c_.EBDestDir), trimmed(c_.EBStnDir)) ||
-                         basin::paths::samefile(onfs(trimmed(c_.EBDestDir)), onfs(trimmed(c_.EBStnDir)))));
+                        (detail::sametextnocase(vorneutil::stripped(c_.EBDestDir), vorneutil::stripped(c_.EBStnDir)) ||
+                         basin::paths::samefile(onfs(vorneutil::stripped(c_.EBDestDir)), onfs(vorneutil::stripped(c_.EBStnDir)))));
 
   if (!steps_.StationStep) {
     FailRun();
@@ -558,13 +549,13 @@ void TStnFrame::StnThreadDone(bool ReturnFlag) {
     if (!KeepGoing_) {
       FailRun();
     } else if (c_.CBProcess) {
-      ChangeViaWin("~B~Adding station files...");
+      ChangeViaWin(st::compose(st::Kind::statusbar, "Adding station files..."));
       ChangeViaWin("Adding station files to provisional data bases...");
       AddSelectedPrvData();
     } else {
-      ChangeViaWin("~B~  ");
+      ChangeViaWin(st::compose(st::Kind::statusbar, "  "));
       FixFormAfterCancel();
-      g_.FinishedProcessingStn = true;
+      global_.FinishedProcessingStn = true;
     }
   }
   Changed();
@@ -572,10 +563,10 @@ void TStnFrame::StnThreadDone(bool ReturnFlag) {
 
 void TStnFrame::AddSelectedPrvData() {
   // The archives are where this run's station step put them.
-  TAddPrvDataInfo& info = g_.AddPrvDataInfo;
-  info.ZipInStnDir = g_.MakeStnInfo.ZipInStnDir;
+  TAddPrvDataInfo& info = global_.AddPrvDataInfo;
+  info.ZipInStnDir = global_.MakeStnInfo.ZipInStnDir;
   info.ProcessList = ProcessList_;
-  info.StnSrcDir = g_.MakeStnInfo.EBDestDirText;
+  info.StnSrcDir = global_.MakeStnInfo.EBDestDirText;
   for (int i = 1; i <= 7; ++i) info.Lake_Dir[i] = LkPath[i];
   if (!steps_.ProvisionalStep) {
     FailRun();
@@ -613,27 +604,27 @@ void TStnFrame::PrvThreadDone(bool ReturnFlag) {
     }
   }
   FixFormAfterCancel();
-  g_.FinishedProcessingStn = true;
+  global_.FinishedProcessingStn = true;
   Changed();
 }
 
 void TStnFrame::FailRun() {
   FixFormAfterCancel();
   StationDataSuccessful_ = false;
-  g_.FinishedProcessingStn = true;
+  global_.FinishedProcessingStn = true;
 }
 
 void TStnFrame::FixFormAfterCancel() {
   try {
     host_.SetCaption(IdleCaption);
-    ChangeViaWin("~B~Choose options and press Go.");
-    ChangeViaWin("~%~000");
+    ChangeViaWin(st::compose(st::Kind::statusbar, "Choose options and press Go."));
+    ChangeViaWin(st::compose(st::Kind::progress, "000"));
     SendToMain(WM_ENABLEMENU);
     SendToMain(WM_ENABLETOOLBAR);
     c_.GoBtnGlyph = "GOBTN";
     c_.GoBtnCaption = "Go";
     c_.GoBtnEnabled = true;
-    g_.OkToClose = true;
+    global_.OkToClose = true;
   } catch (...) {
     dialogs_.error("Exception in FixFormAfterCancel");
   }

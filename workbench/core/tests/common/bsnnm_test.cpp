@@ -9,15 +9,16 @@
 #include "tarv/common/mydates.h"
 #include "tarv/common/myglobal.h"
 #include "basin/fileio.h"
-#include "dayseq.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace tarv {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
+using testsupport::seq;
 using testsupport::writefile;
 
 // A runoff basin header of 140 bytes: eleven records and 8 bytes beyond.

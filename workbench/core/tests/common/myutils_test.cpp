@@ -25,6 +25,31 @@ TEST(StripTrailingSlash, RemovesOneSeparatorOnly) {
   for (const auto& c : cases) EXPECT_EQ(StripTrailingSlash(c.in), c.out) << c.in;
 }
 
+TEST(WorkerPaths, DirectoriesWithOneSeparatorAndFilesFoundWithoutRegardToCase) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""}, {"/a/b", "/a/b/"}, {"/a/b\\\\", "/a/b/"}, {"\\l\\sup", "/l/sup/"}, {"/", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithTrailingSeparator(c.in), c.out) << c.in;
+
+  testsupport::TempDir tmp;
+  writefile(tmp / "Bsnnm", "x");
+  const std::string dir = tmp.path().string();
+  // The name as the system spells it finds the file of another case; a name
+  // that stands nowhere stays as spelled.
+  EXPECT_EQ(FileInDir(dir, "BSNNM"), tmp / "Bsnnm");
+  EXPECT_EQ(FileInDir(dir + "/", "BSNNM"), tmp / "Bsnnm");
+  EXPECT_EQ(FileInDir(dir, "EBSNNM"), tmp / "EBSNNM");
+  RemoveIfFile(FileInDir(dir, "BSNNM"));
+  EXPECT_FALSE(fs::exists(tmp / "Bsnnm"));
+  // A directory is no file to remove.
+  fs::create_directory(tmp / "sub");
+  RemoveIfFile(tmp / "sub");
+  EXPECT_TRUE(fs::is_directory(tmp / "sub"));
+}
+
 TEST(PlotLineType, TextFormBothWays) {
   struct Case {
     TMyPlotLineType t;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/guithread.h"
 #include "tarv/common/statussender.h"

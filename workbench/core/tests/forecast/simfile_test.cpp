@@ -9,16 +9,17 @@
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
 #include "tarv/common/mydates.h"
-#include "dayseq.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace tarv {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
+using testsupport::seq;
 using testsupport::writefile;
 using Lines = std::vector<std::string>;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "tarv/common/mydates.h"
-#include "dayseq.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/dates.h"
 
 namespace tarv {
 namespace {
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Dmy;
 using testsupport::readfile;
+using testsupport::seq;
 using Lines = std::vector<std::string>;
 
 bool haslog(const Lines& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }

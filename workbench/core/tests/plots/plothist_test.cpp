@@ -436,7 +436,6 @@ TEST(PlotHist, UnitConversionFactorsAndComments) {
   }
   EXPECT_EQ(tarv::StripOffComments("Total x (mm) {c} {d}"), "Total x (mm) ");
   EXPECT_EQ(tarv::StripOffComments("no comment"), "no comment");
-  EXPECT_EQ(tarv::WithTrailingSeparator("/a/b\\\\"), "/a/b/");
 }
 
 }  // namespace

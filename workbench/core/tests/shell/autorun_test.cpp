@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/envvar.h"
 
 namespace {

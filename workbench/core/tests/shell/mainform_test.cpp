@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 
 namespace {

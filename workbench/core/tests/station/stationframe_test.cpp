@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/config/credentials.h"
 #include "tarv/runtime/guithread.h"

@@ -27,6 +27,13 @@ class TMyDate {
   void SetSeq(std::int32_t SN);
   // Stores D, M, Y and fills SeqNum (NoDateSeq when the date has none).
   void SetDay(std::int32_t D, std::int32_t M, std::int32_t Y);
+
+  // The date of day SN (as SetSeq).
+  static TMyDate OfSeq(std::int32_t SN) {
+    TMyDate d;
+    d.SetSeq(SN);
+    return d;
+  }
 };
 
 // SN := the day sequence number of the date; day and month are not checked

@@ -5,6 +5,7 @@
 // without regard to case inside its directory.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,18 @@ namespace tarv {
 // DirName without its last character when that is a path separator ("\" or
 // "/"); otherwise, and for an empty text, unchanged. Only one is removed.
 std::string StripTrailingSlash(std::string_view DirName);
+
+// Dir ("\" read as "/") without its trailing separators, followed by one
+// "/"; an empty Dir stays empty (never the root).
+std::string WithTrailingSeparator(std::string_view Dir);
+
+// The file Name in directory Dir as the system looks it up: the path as
+// spelled, or the entry of Dir whose name matches Name without regard to
+// case ("\" read as "/", trailing blanks of both dropped).
+std::filesystem::path FileInDir(std::string_view Dir, std::string_view Name);
+
+// Removes the regular file at P, if one stands there; nothing is reported.
+void RemoveIfFile(const std::filesystem::path& P);
 
 // File operations of DoFileWork.
 inline constexpr int FO_MOVE = 1;

@@ -107,7 +107,7 @@ class TFormCFGFile {
   std::string CurrentDirectory() const;
   void CloseCancelled();
 
-  TMyGlobal& G;
+  TMyGlobal& global_;
   Dialogs& Dlgs;
   TCfgFile& CfgFile;
   // The file the program had when the dialog opened.

@@ -85,7 +85,7 @@ class TFcstWorker {
 // Kelvad1, Kelvad2 and Kelvad3, bound for each run from the program's
 // library folder (from LibDir when it is given). The thread takes its
 // snapshot of global's configuration and file name when the run starts.
-std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& global, GuiThread& gui,
+std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& Global, GuiThread& gui,
                                                  std::filesystem::path LibDir = {});
 
 // What the page needs of its view.
@@ -156,7 +156,7 @@ class TFcstFrame {
   // be null) is where the page takes WM_NEWCFGFILE (FcstFrameHandle) and
   // sends the menu and tool-bar requests to MainWindowHandle. host may be
   // null.
-  TFcstFrame(TMyGlobal& global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
+  TFcstFrame(TMyGlobal& Global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
              StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
              WindowMessages* messages = nullptr, TFcstFrameHost* host = nullptr);
   // Destroy: FcstFrameHandle becomes 0; a run still going is stopped.
@@ -225,7 +225,7 @@ class TFcstFrame {
     if (host_ != nullptr) host_->Changed();
   }
 
-  TMyGlobal& g_;
+  TMyGlobal& global_;
   TCfgFile& cfgfile_;
   Dialogs& dialogs_;
   GuiThread& gui_;

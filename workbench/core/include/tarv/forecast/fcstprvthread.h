@@ -46,6 +46,7 @@
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/common/statussender.h"
+#include "tarv/runtime/workerthread.h"
 
 namespace tarv {
 
@@ -56,7 +57,7 @@ struct FcstLibraries {
   Kelvad3Routines& Kelvad3;
 };
 
-class TFcstPrvThread {
+class TFcstPrvThread final : public TWorkerThread {
  public:
   // The most lakes a run takes.
   static constexpr int MaxLakesToRun = 10;
@@ -77,10 +78,9 @@ class TFcstPrvThread {
   // The writer of the program descriptors (tests replace it to make it fail).
   std::function<TWriteNewPDResult(std::string_view, std::int32_t)> WritePD = &WriteNewPD;
 
-  // The run. Polls terminated at its stop checks.
+  // The run. Polls terminated at its stop checks; ReturnFlag() is true only
+  // when every lake ended done.
   void Execute(const std::atomic<bool>& terminated);
-  // True only when every lake ended done.
-  bool ReturnFlag() const { return ReturnFlag_; }
   // The lake directory the lake loop is in (with its trailing separator),
   // empty before the first lake; any thread may ask (the page writes CANCEL.INT
   // there).
@@ -116,16 +116,6 @@ class TFcstPrvThread {
     std::vector<float> ORun, OUsz, OLsz, OGzm, OSs, OSnw;
   };
 
-  // Senders.
-  void SendMemoMessage(const std::string& text) { send_(text); }
-  void SendErrorMessage(const std::string& text);
-  void UpdateStatBar();
-
-  bool Cancelled() const { return terminated_ && terminated_->load(); }
-  // Runs one library call; a failure raised gives the dialog text (or
-  // "Error trying to use <Name> from DLL.  Dunno why!") and false.
-  template <typename Call>
-  bool CallLib(const char* Name, const char* Dialog, Call&& call);
   // One library call of a step: false, and the lake failed, when it raised,
   // left a status other than 0 or a stop was asked.
   template <typename Call>
@@ -161,22 +151,17 @@ class TFcstPrvThread {
   TMyGlobal& global_;
   TMyCfgInfo cfg_;
   std::string cfgfile_;
-  StatusSender send_;
   int32_t EditBoxHandle_;
   FcstLibraries libs_;
   TodayClock today_;
-  const std::atomic<bool>* terminated_ = nullptr;
 
   // The state of the lake in progress.
   std::string DirToRunIn_;  // with its trailing separator
   Shared<std::string> RunningDir_;  // DirToRunIn_ for other threads
   std::vector<std::string> CfgFailure_;  // per lake: why FORECAST.CFG was not written ("" when it was)
   int32_t FcstStartDate_ = 0;
-  int32_t StatGaugePct_ = 0;
   int32_t LkNum_ = 0;
-  std::string StatLbl_;
   std::string Bsn_;
-  bool ReturnFlag_ = false;
   bool SkipRuns_ = false;
 
   // The runoff model's run.

@@ -163,7 +163,7 @@ class TSimFileFrame {
   void SetPickerDate(std::int32_t Seq);
   bool ProvEndKnown() const;
 
-  TMyGlobal& G;
+  TMyGlobal& global_;
   StatusSender Send;
   TodayClock Today;
 };

@@ -121,7 +121,4 @@ float OtlkUnitConversionFactor(TDataType DataType);
 // S before its first "{" (all of S without one).
 std::string StripOffComments(std::string_view S);
 
-// LkDir without its trailing separators ("/" or "\"), followed by one "/".
-std::string WithTrailingSeparator(std::string_view LkDir);
-
 }  // namespace tarv

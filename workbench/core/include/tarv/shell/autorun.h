@@ -61,7 +61,7 @@ class TAutoRun {
  public:
   enum class TickResult { waiting, stepstarted, closing };
 
-  TAutoRun(TMyGlobal& global, AutoPages& pages, Dialogs& dialogs, const TStartup& start);
+  TAutoRun(TMyGlobal& Global, AutoPages& pages, Dialogs& dialogs, const TStartup& start);
 
   TickResult Tick();
   // True when the window was closed (every step finished).
@@ -78,7 +78,7 @@ class TAutoRun {
  private:
   bool AllFinished() const;
 
-  TMyGlobal& g_;
+  TMyGlobal& global_;
   AutoPages& pages_;
   Dialogs& dialogs_;
   bool AutoStn_;

@@ -110,13 +110,13 @@ struct TStartup {
   std::string LakePlottingNow = "zzz";
 };
 
-// The start of the main window (before its placement): G's flags take
+// The start of the main window (before its placement): Global's flags take
 // their start values (SaveCfgAtClose True), the configuration named in the
-// store is read into G.GlobalCfgInfo, then the command line's; G.ConfigFileName
+// store is read into Global.GlobalCfgInfo, then the command line's; Global.ConfigFileName
 // is the absolute path of the file read (empty when none). The message
 // NoConfigFileMessage is shown when arguments name no existing file, unless
 // a switch asks for the automatic mode.
-TStartup StartUp(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
+TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
                  const std::vector<std::string>& Args, const std::filesystem::path& Cwd);
 
 // ---- Placement ----------------------------------------------------------------------------------
@@ -151,7 +151,7 @@ void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow Active
 // The splitter above the log moved: the page area is raised to its minimum
 // height, its height kept as TopPanelHeight, and the configuration is
 // written at close. Returns the page area's height.
-std::int32_t Splitter1Moved(TMyGlobal& G, std::int32_t PanelHeight);
+std::int32_t Splitter1Moved(TMyGlobal& Global, std::int32_t PanelHeight);
 
 // ---- Pages --------------------------------------------------------------------------------------
 
@@ -196,7 +196,7 @@ std::string_view WorkerRefusal(TMyActiveWindow Starting, TMyActiveWindow Running
 class TPageShell {
  public:
   // Log: the log line of a plot page that cannot be shown.
-  TPageShell(TMyGlobal& G, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log);
+  TPageShell(TMyGlobal& Global, Dialogs& Dlgs, TPageMaker Maker, StatusSender Log);
   // Frees the pages; the owner waits for their workers first (a worker
   // still running is then stopped and waited for by its page).
   ~TPageShell();
@@ -246,7 +246,7 @@ class TPageShell {
  private:
   void free(TMyActiveWindow Kind);
 
-  TMyGlobal& G_;
+  TMyGlobal& global_;
   Dialogs& Dlgs_;
   TPageMaker Maker_;
   StatusSender Log_;
@@ -270,7 +270,7 @@ TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning);
 // The close's writing, when SaveCfgAtClose holds: the store's "ConfigFile"
 // (a name that is no existing file becomes DefaultConfigFile first), then
 // the configuration file. False when nothing was written or a write failed.
-bool SaveAtClose(TMyGlobal& G, TCfgFile& CfgFile, const SettingsStore& Store);
+bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store);
 
 // The folder of the configuration file (the user's configuration folder
 // when none is named), where the log goes.
@@ -278,8 +278,8 @@ std::filesystem::path ConfigFolder(const std::string& ConfigFileName, const Sett
 
 // The log file of the automatic mode: every line, CR LF ended, in
 // logfile.txt beside the configuration file, replacing it whole. Sets
-// G.LogFileName; False when it could not be written.
-bool WriteLogFile(TMyGlobal& G, const SettingsStore& Store, const std::vector<std::string>& Lines);
+// Global.LogFileName; False when it could not be written.
+bool WriteLogFile(TMyGlobal& Global, const SettingsStore& Store, const std::vector<std::string>& Lines);
 
 // Where "Print Log" writes where no printer exists.
 std::filesystem::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store);

@@ -37,6 +37,7 @@
 
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
+#include "tarv/runtime/workerthread.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/station/stationfiles.h"
 
@@ -51,16 +52,15 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox);
 using FtpDownload = std::function<bool(const TMakeStnInfo& info, const StatusSender& send,
                                        const StopRequested& stop)>;
 
-class TMkStnThread {
+class TMkStnThread final : public TWorkerThread {
  public:
   // info is copied: the run works on the snapshot taken here.
   TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs,
                GuiThread* gui = nullptr, FtpDownload download = {});
 
-  // The run. Polls terminated at its stop checks.
+  // The run. Polls terminated at its stop checks; ReturnFlag() is true only
+  // when every step finished.
   void Execute(const std::atomic<bool>& terminated);
-  // True only when every step of the run finished.
-  bool ReturnFlag() const { return ReturnFlag_; }
 
   // One station file to archive: the file and its entry name (upper case).
   struct StationEntry {
@@ -81,9 +81,6 @@ class TMkStnThread {
   const std::vector<StationEntry>& MList(int LkNum) const { return MList_[LkNum]; }
 
  private:
-  bool StopCheck();
-  void TellUserCancelled() { Send("Execution aborted by user."); }
-  void Send(const std::string& text) { send_(text); }
   bool CopyStationFilesToDestDir();
   // The regular files of dir that match pattern; the other matches are
   // reported and skipped.
@@ -97,17 +94,14 @@ class TMkStnThread {
   std::filesystem::path ArchiveDir(int LkNum) const;
 
   TMakeStnInfo info_;
-  StatusSender send_;
   Dialogs& dialogs_;
   GuiThread* gui_;
   FtpDownload download_;
-  const std::atomic<bool>* terminated_ = nullptr;
 
   std::string FileToProcess_;
   std::string destdir_;  // EBDestDirText, separators as POSIX
   IdxArray<std::vector<StationEntry>, 1, 7> EList_;
   IdxArray<std::vector<StationEntry>, 1, 7> MList_;
-  bool ReturnFlag_ = false;
 };
 
 }  // namespace tarv

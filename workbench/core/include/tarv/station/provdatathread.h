@@ -36,10 +36,11 @@
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/common/statussender.h"
+#include "tarv/runtime/workerthread.h"
 
 namespace tarv {
 
-class TProvDataThread {
+class TProvDataThread final : public TWorkerThread {
  public:
   // The most station files PROVSTNS.LIS holds, and the length each name is cut to.
   static constexpr int MaxListedStations = 1500;
@@ -54,10 +55,9 @@ class TProvDataThread {
   TProvDataThread(const TAddPrvDataInfo& info, StatusSender send, int32_t EditBoxHandle,
                   DroskRoutines& drosk);
 
-  // The run. Polls terminated at its stop checks.
+  // The run. Polls terminated at its stop checks; ReturnFlag() is true only
+  // when every selected lake and model finished.
   void Execute(const std::atomic<bool>& terminated);
-  // True only when every selected lake and model finished.
-  bool ReturnFlag() const { return ReturnFlag_; }
 
   // The steps, for tests.
   // Lists the station files of the model (E*.STN for 0, M*.STN for 1) of
@@ -67,32 +67,19 @@ class TProvDataThread {
   int CreateListOfFiles(int EvpRun, const std::filesystem::path& LakeDir) const;
 
  private:
-  bool StopCheck();
-  void TellUserCancelled() { Send("Execution aborted by user."); }
-  void Send(const std::string& text) { send_(text); }
-  void SendErrorMessage(const std::string& text);
-  void UpdateStatBar();
   // Sends text as an error and ends the run (ReturnFlag stays false).
   bool Fail(const std::string& text);
   // False when the run must end (its message sent).
   bool ExtractFromZip(const std::filesystem::path& ZipFile, const std::filesystem::path& StnDestDir);
   // One model of a lake; false when the run ends.
   bool RunModel(int L, int EvpRun, const std::filesystem::path& LakeDir);
-  // One Drosk call: false when it raised (its message sent).
-  template <typename Call>
-  bool CallDrosk(const char* name, Call&& call);
 
   TAddPrvDataInfo info_;
-  StatusSender send_;
   int32_t EditBoxHandle_;
   DroskRoutines& drosk_;
-  const std::atomic<bool>* terminated_ = nullptr;
 
-  int32_t StatGaugePct_ = 0;
-  std::string StatLbl_;
   int32_t F_Count_ = 0;
   int32_t ErrStat_ = 0;
-  bool ReturnFlag_ = false;
 };
 
 }  // namespace tarv

@@ -135,7 +135,7 @@ class TStnFrame {
   // Create: the page in its idle state. messages (may be null) is where the
   // page takes WM_NEWCFGFILE (StnFrameHandle) and sends the menu and tool-bar
   // requests to MainWindowHandle. The status window's texts go to onstatus.
-  TStnFrame(TMyGlobal& global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
+  TStnFrame(TMyGlobal& Global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
             StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages = nullptr,
             std::filesystem::path CredentialsFile = CredentialsFileName());
   ~TStnFrame();
@@ -204,7 +204,7 @@ class TStnFrame {
   void DeleteCancelMarkers();
   void Changed() { host_.Changed(); }
 
-  TMyGlobal& g_;
+  TMyGlobal& global_;
   TStnFrameHost& host_;
   Dialogs& dialogs_;
   GuiThread& gui_;

@@ -1,4 +1,5 @@
-// Dialogs for page and dialog-model tests: every dialog is recorded as
+// Dialogs for the workbench's page and dialog-model tests (header only: for
+// tests that link the workbench's logic): every dialog is recorded as
 // "<kind>: <text>"; questions get the answer set for them (or their
 // default), pickers the path set for them (or a cancel).
 #pragma once

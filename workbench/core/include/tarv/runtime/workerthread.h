@@ -1,0 +1,82 @@
+// What the three workers of the workbench (the station-file, provisional-data
+// and forecast threads) share: the run's result, its stop checks, the status
+// senders and the guard around a call into an outside library.
+//
+//   class TMyThread : public TWorkerThread {
+//    public:
+//     void Execute(const std::atomic<bool>& terminated) {
+//       BeginRun(terminated);
+//       ...
+//       if (StopCheck()) return;       // between steps, never inside a call
+//       if (!CallLib("ERRCHK", nullptr, [&] { lib.errchk(...); })) return;
+//       ReturnFlag_ = true;
+//     }
+//   };
+//
+// Every message goes through the status sender (the page's status window);
+// a library reports itself to the window handle it was given.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "tarv/common/outsidelibraries.h"
+#include "tarv/common/statussender.h"
+
+namespace tarv {
+
+class TWorkerThread {
+ public:
+  // True only when the run finished every step it was asked for.
+  bool ReturnFlag() const { return ReturnFlag_; }
+
+ protected:
+  explicit TWorkerThread(StatusSender send) : send_(std::move(send)) {}
+  ~TWorkerThread() = default;
+  TWorkerThread(const TWorkerThread&) = delete;
+  TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+  // The run begins: its stop checks poll terminated from now on.
+  void BeginRun(const std::atomic<bool>& terminated) { terminated_ = &terminated; }
+  // A stop was asked.
+  bool Cancelled() const { return terminated_ != nullptr && terminated_->load(); }
+  // Cancelled, telling the user so.
+  bool StopCheck();
+  void TellUserCancelled() { SendMemoMessage("Execution aborted by user."); }
+
+  // A plain line (or a message that holds its marker already).
+  void SendMemoMessage(const std::string& text) const;
+  // "~!~" text: an error dialog.
+  void SendErrorMessage(const std::string& text) const;
+  // StatLbl_ as the status bar's text and StatGaugePct_ as the progress.
+  void UpdateStatBar() const;
+
+  // Runs one library call. A failure it raises gives the dialog text (or
+  // "Error trying to use <Name> from DLL.  Dunno why!") and false; a
+  // routine missing from its library is named in the log first.
+  template <typename Call>
+  bool CallLib(const char* Name, const char* Dialog, Call&& call) {
+    try {
+      call();
+      return true;
+    } catch (const RoutineUnavailable& e) {
+      SendMemoMessage(e.what());
+    } catch (...) {
+    }
+    SendErrorMessage(Dialog ? std::string(Dialog)
+                            : std::string("Error trying to use ") + Name + " from DLL.  Dunno why!");
+    return false;
+  }
+
+  StatusSender send_;
+  std::string StatLbl_;
+  std::int32_t StatGaugePct_ = 0;
+  bool ReturnFlag_ = false;
+
+ private:
+  const std::atomic<bool>* terminated_ = nullptr;
+};
+
+}  // namespace tarv
