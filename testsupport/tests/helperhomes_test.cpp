@@ -67,8 +67,7 @@ const std::vector<Home> Homes = {
      {{"basin/src/readdata_common.cpp", "postspeed"},
       {"basin/src/readdata_met.cpp", "postspeed"}}},
     {"twodigits", "basin/src/vorneutil_text.cpp", {"twodigits"}, {},
-     {{"basin/src/readdata_common.cpp", "postspeed"},
-      {"outside/chain/src/models.cpp", "stand"}}},
+     {{"basin/src/readdata_common.cpp", "postspeed"}}},
     {"WithTrailingSeparator (a directory with one trailing /)", "workbench/core/src/common/myutils.cpp",
      {"WithTrailingSeparator", "withseparator", "dirwithslash"}},
 };
