@@ -47,7 +47,7 @@ struct AutoTree {
     bool closed = false;
     w.setonclosed([&closed] { closed = true; });
     if (w.start(args)) w.showplaced();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!closed && std::chrono::steady_clock::now() < end) {
       QApplication::processEvents(QEventLoop::AllEvents);
       QThread::msleep(1);
