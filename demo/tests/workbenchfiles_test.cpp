@@ -20,11 +20,7 @@ namespace {
 TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   testsupport::TempDir tmp;
   const fs::path top = tmp / "t";
-  demo::Settings s;
-  s.lakes = {"SUP", "ERI"};
-  s.numyears = 3;
-  s.fcstmonths = 12;
-  s.historystart = 2012;
+  const demo::Settings s = demo::twolakes();
   demo::generate(top, s);
 
   tarv::TCfgFileEnv env;

@@ -59,6 +59,18 @@ struct Settings {
   int32_t firstyear() const;  // of the history
 };
 
+// The small tree the tests of the whole chain run on: Lake Superior and
+// Lake Erie, three scenario years, a twelve-month forecast, history from
+// 2012.
+inline Settings twolakes() {
+  Settings s;
+  s.lakes = {"SUP", "ERI"};
+  s.numyears = 3;
+  s.fcstmonths = 12;
+  s.historystart = 2012;
+  return s;
+}
+
 // ---- The synthetic history of one lake ------------------------------------------------
 
 // Daily series from 1 January of the first year to the day before the

@@ -1,13 +1,14 @@
 #include "autorun.h"
 
-#include <QApplication>
-
 #include "mainform.h"
 
 namespace tarv {
 
-AutoRunner::AutoRunner(MainWindow& Main) : main_(Main) {
-  run_ = std::make_unique<TAutoRun>(main_.global(), *this, main_.dialogs(), main_.startup());
+AutoRunner::AutoRunner(MainWindow& Main) {
+  pages_ = std::make_unique<TShellAutoPages>(
+      Main.global(), Main.shell(), Main.gui(), [&Main](TMyActiveWindow Kind) { return Main.openpage(Kind); },
+      [&Main] { Main.close(); });
+  run_ = std::make_unique<TAutoRun>(Main.global(), *pages_, Main.dialogs(), Main.startup());
   autorun_.setSingleShot(true);
   autorun_.setInterval(autoruninterval());
   autoclose_.setInterval(autocloseinterval());
@@ -35,44 +36,5 @@ void AutoRunner::tick() {
 void AutoRunner::closetick() {
   if (run_->CloseTick()) autoclose_.stop();
 }
-
-void AutoRunner::ProcessMessages() { QApplication::processEvents(); }
-
-void AutoRunner::StartStationData() {
-  TShellPage* page = main_.openpage(TMyActiveWindow::AWStation);
-  stnfailed_ = page == nullptr || !page->AutoStep({});
-  if (stnfailed_) main_.global().FinishedProcessingStn = true;
-}
-
-void AutoRunner::StartForecast() {
-  // The forecast page's step takes the configuration (its rows start as
-  // "Create file") and presses its start button.
-  TShellPage* page = main_.openpage(TMyActiveWindow::AWForecast);
-  ProcessMessages();
-  fcstfailed_ = page == nullptr || !page->AutoStep({});
-  if (fcstfailed_) main_.global().FinishedProcessingFcst = true;
-  ProcessMessages();
-}
-
-bool AutoRunner::StartPlots(std::string_view Lake) {
-  TShellPage* page = main_.openpage(TMyActiveWindow::AWView);
-  if (page == nullptr) return false;
-  ProcessMessages();
-  const bool started = page->AutoStep(Lake);
-  ProcessMessages();
-  return started;
-}
-
-bool AutoRunner::succeeded(TMyActiveWindow Kind, bool StartFailed) const {
-  if (StartFailed) return false;
-  const TShellPage* page = main_.shell().Page(Kind);
-  return page == nullptr || !page->RunFailed();
-}
-
-bool AutoRunner::StationDataSucceeded() const { return succeeded(TMyActiveWindow::AWStation, stnfailed_); }
-bool AutoRunner::ForecastSucceeded() const { return succeeded(TMyActiveWindow::AWForecast, fcstfailed_); }
-bool AutoRunner::PlotsSucceeded() const { return succeeded(TMyActiveWindow::AWView, false); }
-
-void AutoRunner::Close() { main_.close(); }
 
 }  // namespace tarv

@@ -33,8 +33,7 @@ FcstFrameView::FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgF
   setObjectName(QStringLiteral("FcstFrame"));
   if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
   build();
-  model_ = std::make_unique<TFcstFrame>(Global, CfgFile, Main.dialogs(), Main.gui(), Main.dispatcher(),
-                                        std::move(Worker), &Main.messages(), this);
+  model_ = std::make_unique<TFcstFrame>(Main.pagecontext(Global), CfgFile, std::move(Worker), this);
   applywidths();
   push();
 }

@@ -309,6 +309,10 @@ void MainWindow::loadpage(TMyActiveWindow kind) {
   markbutton(kind);
 }
 
+PageContext MainWindow::pagecontext(TMyGlobal& Global) {
+  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_};
+}
+
 TShellPage* MainWindow::openpage(TMyActiveWindow kind) {
   loadpage(kind);
   return started() ? shell_->Page(kind) : nullptr;

@@ -115,6 +115,10 @@ class MainWindow final : public QMainWindow, public StatusView {
   Dialogs& dialogs() { return *dialogs_; }
   // The dispatcher of every status message (EBHiddenChange).
   StatusDispatcher& dispatcher() { return *dispatcher_; }
+  // What the window's pages are made with: Global (the window's own state
+  // by default), its dialogs, GUI thread, dispatcher and window messages.
+  PageContext pagecontext(TMyGlobal& Global);
+  PageContext pagecontext() { return pagecontext(global_); }
 
   // The log's lines, first to last.
   std::vector<std::string> loglines() const;

@@ -1,6 +1,5 @@
 #include "pages.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -72,71 +71,65 @@ void addtoarea(MainWindow& Main, QWidget* page) {
   if (QLayout* l = Main.pagearea()->layout(); l != nullptr && l->indexOf(page) < 0) l->addWidget(page);
 }
 
+// A page in the main window: its view, whose model is the page as the
+// shell sees it. The view is shown and hidden here; everything else goes to
+// the model, through the view where the view must read or show the controls.
+template <class View>
+class ViewPage : public TShellPage {
+ public:
+  void SetVisible(bool v) override { view_->setVisible(v); }
+  bool WorkerRunning() const override { return model().WorkerRunning(); }
+  void StopWorker() override { model().StopWorker(); }
+  void ExitPage() override { model().ExitPage(); }
+  void NewCfgInfo() override { model().NewCfgInfo(); }
+  bool GoodToGo() const override { return model().GoodToGo(); }
+  bool RunFailed() const override { return model().RunFailed(); }
+  bool AutoStep(std::string_view Lake) override { return model().AutoStep(Lake); }
+
+ protected:
+  const TShellPage& model() const { return view_->model(); }
+  TShellPage& model() { return view_->model(); }
+  std::unique_ptr<View> view_;
+};
+
 // The station-data page: the station-file and provisional-data workers run
 // on it. It takes a new configuration by its handle (WM_NEWCFGFILE).
-class StnPage final : public TShellPage {
+class StnPage final : public ViewPage<StnFrameView> {
  public:
   // Steps empty: the program's.
-  StnPage(MainWindow& Main, TStnFrameSteps Steps)
-      : view_(std::make_unique<StnFrameView>(Main, Main.global(),
-                                             Steps.StationStep ? std::move(Steps) : DefaultStnFrameSteps())) {
+  StnPage(MainWindow& Main, TStnFrameSteps Steps) {
+    view_ = std::make_unique<StnFrameView>(Main, Main.global(),
+                                           Steps.StationStep ? std::move(Steps) : DefaultStnFrameSteps());
     view_->hide();
     view_->SyncVisibleWithGlobalCfgInfo();
   }
-  void SetVisible(bool v) override { view_->setVisible(v); }
-  bool WorkerRunning() const override { return view_->model().WorkerBusy(); }
-  void StopWorker() override {
-    if (view_->model().Controls().GoBtnCaption == "Stop") view_->model().GoBtnClick();
-    view_->Changed();
-  }
+  // The view reads its controls first.
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
-  bool RunFailed() const override { return !view_->model().StationDataSuccessful(); }
-  bool AutoStep(std::string_view) override {
-    // As the forecaster presses Go: the page reads its controls first.
-    auto* go = view_->findChild<QPushButton*>(QStringLiteral("GoBtn"));
-    if (go == nullptr) return false;
-    go->click();
-    return true;
-  }
-
- private:
-  std::unique_ptr<StnFrameView> view_;
+  bool AutoStep(std::string_view) override { return view_->AutoStep(); }
 };
 
 // The SIMULATE page: settings only, no worker.
-class SimPage final : public TShellPage {
+class SimPage final : public ViewPage<SimFileFrameView> {
  public:
-  explicit SimPage(MainWindow& Main)
-      : view_(std::make_unique<SimFileFrameView>(
-            Main.global(), [&Main](const std::string& t) { Main.dispatcher().EBHiddenChange(t); },
-            [] { return SystemTodaySeq(); }, Main.pagearea())) {
+  explicit SimPage(MainWindow& Main) {
+    view_ = std::make_unique<SimFileFrameView>(Main.pagecontext(), [] { return SystemTodaySeq(); }, Main.pagearea());
     view_->hide();
     addtoarea(Main, view_.get());
     view_->UpdateWithNewCfgInfo();
   }
-  void SetVisible(bool v) override { view_->setVisible(v); }
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
   // Its settings would otherwise go back over the new configuration.
   void NewCfgInfo() override { view_->UpdateWithNewCfgInfo(); }
-
- private:
-  std::unique_ptr<SimFileFrameView> view_;
 };
 
 // The plot page: its all-plots run goes on the page's timer (no worker).
 // It keeps its own copy of the plot settings and hands them back when it is
 // freed; a new configuration makes it anew, so that the copy of the old
 // configuration never goes back over the new one.
-class PlotPage final : public TShellPage {
+class PlotPage final : public ViewPage<PlotFrameView> {
  public:
   explicit PlotPage(MainWindow& Main) : main_(Main) { make(); }
-  void SetVisible(bool v) override { view_->setVisible(v); }
-  bool GoodToGo() const override { return view_->GoodToGo(); }
-  bool RunFailed() const override { return !view_->model().PlotsSuccessful; }
-  bool AutoStep(std::string_view Lake) override {
-    view_->PlotAllOfLake(std::string(Lake));
-    return true;
-  }
+  bool AutoStep(std::string_view Lake) override { return view_->PlotAllOfLake(Lake); }
   void NewCfgInfo() override {
     if (view_->model().RunActive()) return;
     TMyCfgInfo& cfg = main_.global().GlobalCfgInfo;
@@ -152,55 +145,23 @@ class PlotPage final : public TShellPage {
 
  private:
   void make() {
-    MainWindow& m = main_;
-    view_ = std::make_unique<PlotFrameView>(
-        m.global(), [&m](const std::string& t) { m.dispatcher().EBHiddenChange(t); }, m.pagearea());
+    view_ = std::make_unique<PlotFrameView>(main_.pagecontext(), main_.pagearea());
     view_->hide();
-    addtoarea(m, view_.get());
+    addtoarea(main_, view_.get());
   }
   MainWindow& main_;
-  std::unique_ptr<PlotFrameView> view_;
 };
 
 // The forecast page: the forecast worker runs on it. It takes a new
 // configuration by its handle (WM_NEWCFGFILE) and stores its choices into
 // GlobalCfgInfo as they are made.
-class FcstPage final : public TShellPage {
+class FcstPage final : public ViewPage<FcstFrameView> {
  public:
-  explicit FcstPage(MainWindow& Main)
-      : main_(Main),
-        view_(std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
-                                              FcstPrvThreadWorker(Main.global(), Main.gui()))) {
+  explicit FcstPage(MainWindow& Main) {
+    view_ = std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
+                                            FcstPrvThreadWorker(Main.global(), Main.gui()));
     view_->hide();
   }
-  void SetVisible(bool v) override { view_->setVisible(v); }
-  bool WorkerRunning() const override { return view_->model().Busy(); }
-  void StopWorker() override {
-    if (view_->model().Controls().BtnCaption == TFcstFrame::StopCaption) view_->model().BtnDoFcstClick();
-    view_->Changed();
-  }
-  bool RunFailed() const override { return !view_->model().ForecastSuccessful(); }
-  // The automatic mode's forecast step: the page takes the configuration
-  // (every row "Y" / "Create file"), gets WM_NEWCFGFILE by its handle, and
-  // its start button is pressed.
-  bool AutoStep(std::string_view) override {
-    view_->model().UpdateLocalCfgInfo();
-    view_->Changed();
-    QApplication::processEvents();
-    if (main_.global().FcstFrameHandle != 0) {
-      main_.messages().SendMessage(main_.global().FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
-    }
-    QApplication::processEvents();
-    auto* start = view_->findChild<QPushButton*>(QStringLiteral("BtnDoFcst"));
-    if (start == nullptr) return false;
-    start->click();
-    QApplication::processEvents();
-    return true;
-  }
-
- private:
-  MainWindow& main_;
-  std::unique_ptr<FcstFrameView> view_;
 };
 
 class OtlkPage final : public TShellPage {

@@ -15,7 +15,6 @@
 #include "basin/vorneutil_text.h"
 #include "graphchart.h"
 #include "graphframe.h"
-#include "tarv/common/fcstutil.h"
 #include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/dialogs.h"
 #include "qtext.h"
@@ -46,13 +45,12 @@ void fill(QComboBox* box, const std::vector<std::string>& items, int index, bool
 
 }  // namespace
 
-PlotFrameView::PlotFrameView(TMyGlobal& Global, StatusSender Send, QWidget* parent)
-    : QWidget(parent), send_(std::move(Send)) {
+PlotFrameView::PlotFrameView(const PageContext& Ctx, QWidget* parent) : QWidget(parent), send_(Ctx.Status) {
   setObjectName(QStringLiteral("PltFrame"));
   setMinimumSize(460, 250);
   timer_.setObjectName(QStringLiteral("PlotTimer"));
   connect(&timer_, &QTimer::timeout, this, [this] { run([this] { model_->PlotTimerTimer(); }); });
-  model_ = std::make_unique<TPltFrame>(Global, send_, static_cast<TGraphOutput&>(*this), static_cast<TPageTimer&>(*this));
+  model_ = std::make_unique<TPltFrame>(Ctx, static_cast<TGraphOutput&>(*this), static_cast<TPageTimer&>(*this));
   build();
   push();
 }
@@ -63,11 +61,11 @@ PlotFrameView::~PlotFrameView() {
   model_.reset();
 }
 
-std::unique_ptr<PlotFrameView> PlotFrameView::Make(TMyGlobal& Global, StatusSender Send, QWidget* parent) {
-  auto page = std::make_unique<PlotFrameView>(Global, Send, parent);
+std::unique_ptr<PlotFrameView> PlotFrameView::Make(const PageContext& Ctx, QWidget* parent) {
+  auto page = std::make_unique<PlotFrameView>(Ctx, parent);
   if (page->GoodToGo()) return page;
   page.reset();
-  if (Send) Send(std::string(CannotShowPlotPage));
+  if (Ctx.Status) Ctx.Status(std::string(CannotShowPlotPage));
   return nullptr;
 }
 
@@ -185,19 +183,10 @@ void PlotFrameView::run(F&& event) {
   push();
 }
 
-void PlotFrameView::PlotAllOfLake(const std::string& Code) {
-  run([this, &Code] {
-    auto& c = model_->Controls;
-    c.LakeIndex = c.LakeNames.empty() ? -1 : 0;
-    const QString want = qs(Code).toUpper();
-    for (int i = 0; i < static_cast<int>(c.LakeNames.size()); ++i) {
-      if (qs(FcstUtil::FullLakeNameToLakeName3(c.LakeNames[static_cast<std::size_t>(i)])).toUpper() == want) {
-        c.LakeIndex = i;
-      }
-    }
-    model_->CBLakeNameChange();
-    model_->BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
-  });
+bool PlotFrameView::PlotAllOfLake(std::string_view Code) {
+  bool started = false;
+  run([this, Code, &started] { started = model_->AutoStep(Code); });
+  return started;
 }
 
 // ---- The chart's windows -------------------------------------------------------------------------

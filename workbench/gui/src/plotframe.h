@@ -35,20 +35,21 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
  public:
   // Builds the page and loads the configured lake; GoodToGo tells whether
   // it can be shown.
-  PlotFrameView(TMyGlobal& Global, StatusSender Send, QWidget* parent = nullptr);
+  PlotFrameView(const PageContext& Ctx, QWidget* parent = nullptr);
   ~PlotFrameView() override;
 
   // Makes the page as the main window does: one that cannot be shown is
   // freed again with the log line "Cannot show plotting form!"; null then.
-  static std::unique_ptr<PlotFrameView> Make(TMyGlobal& Global, StatusSender Send, QWidget* parent = nullptr);
+  static std::unique_ptr<PlotFrameView> Make(const PageContext& Ctx, QWidget* parent = nullptr);
 
   TPltFrame& model() { return *model_; }
-  bool GoodToGo() const { return model_->GoodToGo; }
+  bool GoodToGo() const { return model_->GoodToGo(); }
   TGraphView* graphview() const { return graph_; }
 
-  // The automatic mode's entry: the lake whose code is Code (the first
-  // listed lake when none has it), then every graph as WMF and BMP.
-  void PlotAllOfLake(const std::string& Code);
+  // The automatic mode's step (TPltFrame::AutoStep): the lake whose code is
+  // Code (the first listed lake when none has it), then every graph as WMF
+  // and BMP. False when no run was started.
+  bool PlotAllOfLake(std::string_view Code);
 
   // The entries of the graph's pop-up menu.
   void Customize();

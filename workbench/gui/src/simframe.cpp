@@ -54,8 +54,8 @@ QLabel* valuelabel(const char* name, QWidget* parent) {
 
 }  // namespace
 
-SimFileFrameView::SimFileFrameView(TMyGlobal& Global, StatusSender Send, TodayClock Today, QWidget* parent)
-    : QWidget(parent), model_(Global, std::move(Send), std::move(Today)) {
+SimFileFrameView::SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWidget* parent)
+    : QWidget(parent), model_(Ctx, std::move(Today)) {
   setObjectName(QStringLiteral("SimFileFrame"));
   build();
   push();

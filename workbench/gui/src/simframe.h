@@ -23,7 +23,7 @@ namespace tarv {
 
 class SimFileFrameView final : public QWidget {
  public:
-  SimFileFrameView(TMyGlobal& Global, StatusSender Send, TodayClock Today, QWidget* parent = nullptr);
+  SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWidget* parent = nullptr);
   ~SimFileFrameView() override;
 
   TSimFileFrame& model() { return model_; }

@@ -55,9 +55,7 @@ StnFrameView::StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps S
                            std::filesystem::path CredentialsFile)
     : QWidget(Main.pagearea()),
       main_(Main),
-      model_(Global, *this, Main.dialogs(), Main.gui(),
-             [&Main](const std::string& t) { Main.dispatcher().EBHiddenChange(t); }, std::move(Steps),
-             &Main.messages(), std::move(CredentialsFile)) {
+      model_(Main.pagecontext(Global), *this, std::move(Steps), std::move(CredentialsFile)) {
   setObjectName(QStringLiteral("StnFrame"));
   if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
   build();
@@ -379,6 +377,12 @@ void StnFrameView::focuschanged(QWidget* old, QWidget* now) {
   const bool wasin = old != nullptr && isAncestorOf(old);
   const bool isin = now != nullptr && isAncestorOf(now);
   if (wasin && !isin) SyncGlobalCfgInfoWithVisible();
+}
+
+bool StnFrameView::AutoStep() {
+  bool started = false;
+  run([this, &started] { started = model_.AutoStep({}); });
+  return started;
 }
 
 void StnFrameView::SyncVisibleWithGlobalCfgInfo() { model_.SyncVisibleWithGlobalCfgInfo(); }

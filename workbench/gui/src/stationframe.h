@@ -35,6 +35,8 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   ~StnFrameView() override;
 
   TStnFrame& model() { return model_; }
+  // The automatic mode's Go: the page reads its controls first.
+  bool AutoStep();
   // Loads the page from GlobalCfgInfo (the main window, after creating it).
   void SyncVisibleWithGlobalCfgInfo();
   // Stores the page into GlobalCfgInfo.

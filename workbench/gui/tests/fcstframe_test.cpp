@@ -130,12 +130,7 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
 TEST(FcstFrameView, RunsTwoDemoLakesThroughTheForecastWorker) {
   testsupport::TempDir tmp;
   const fs::path top = tmp / "t";
-  demo::Settings s;
-  s.lakes = {"SUP", "ERI"};
-  s.numyears = 3;
-  s.fcstmonths = 12;
-  s.historystart = 2012;
-  demo::generate(top, s);
+  demo::generate(top, demo::twolakes());
   for (const char* code : {"SUP", "ERI"}) {
     for (const char* t : {"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"}) {
       fs::remove(top / code / (std::string(t) + ".PRN"));

@@ -32,12 +32,7 @@ struct AutoTree {
   fs::path cfg = top / demo::cfgname;
 
   AutoTree() {
-    demo::Settings s;
-    s.lakes = {"SUP", "ERI"};
-    s.numyears = 3;
-    s.fcstmonths = 12;
-    s.historystart = 2012;
-    demo::generate(top, s);
+    demo::generate(top, demo::twolakes());
   }
 
   // Runs the program's window with these arguments until it has closed;

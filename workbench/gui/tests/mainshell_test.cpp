@@ -549,12 +549,7 @@ TEST(MainShell, AutomaticModeClosesWhileTheStationWorkerRunsAfterItStopped) {
 TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnderIt) {
   Tree t;
   const fs::path top = t.tmp / "t";
-  demo::Settings d;
-  d.lakes = {"SUP", "ERI"};
-  d.numyears = 3;
-  d.fcstmonths = 12;
-  d.historystart = 2012;
-  demo::generate(top, d);
+  demo::generate(top, demo::twolakes());
   tarv::TMyCfgInfo c = t.config();
   for (int i = 1; i <= 10; ++i) c.LakeDirs[i].clear();
   c.LakeDirs[1] = (top / "SUP").string() + "/";

@@ -27,7 +27,9 @@
 
 #include "graphchart.h"
 #include "graphframe.h"
+#include "guithread.h"
 #include "testsupport/plotlake.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 #include "widgets.h"
 
@@ -52,6 +54,8 @@ std::set<std::string> filesof(const fs::path& dir, const std::string& ext) {
 struct StcPage {
   plotlake::SandorLake lake{plotlake::lakespec({15, 3, 2015}, 2)};
   tarv::TMyGlobal global;
+  ScriptedDialogs dialogs;
+  tarv::QtGuiThread gui;
   Lines log;
   std::unique_ptr<tarv::PlotFrameView> view;
 
@@ -62,7 +66,7 @@ struct StcPage {
     global.GlobalCfgInfo.PlotInfo.DataType = Type;
   }
   tarv::PlotFrameView& make() {
-    view = tarv::PlotFrameView::Make(global, [this](const std::string& m) { log.push_back(m); });
+    view = tarv::PlotFrameView::Make({global, dialogs, gui, [this](const std::string& m) { log.push_back(m); }});
     EXPECT_NE(view, nullptr);
     return *view;
   }
@@ -276,8 +280,11 @@ TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
 
 TEST(PlotFrameView, APageWithoutALakeIsNotShown) {
   tarv::TMyGlobal global;
+  ScriptedDialogs dialogs;
+  tarv::QtGuiThread gui;
   Lines log;
-  EXPECT_EQ(tarv::PlotFrameView::Make(global, [&](const std::string& m) { log.push_back(m); }), nullptr);
+  EXPECT_EQ(tarv::PlotFrameView::Make({global, dialogs, gui, [&](const std::string& m) { log.push_back(m); }}),
+            nullptr);
   EXPECT_EQ(log, Lines{"Cannot show plotting form!"});
 }
 

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "guithread.h"
 #include "simframe.h"
 #include "tarv/common/mydates.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/dates.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
 #include "widgets.h"
 
@@ -52,7 +54,10 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   c.SimFileOtlkStart = "MatchFcstStart";
   c.SimFileFcstLen = 12;
   std::vector<std::string> log;
-  tarv::SimFileFrameView page(g, [&](const std::string& m) { log.push_back(m); }, [] { return seq(28, 2, 2014); });
+  ScriptedDialogs dialogs;
+  tarv::QtGuiThread gui;
+  tarv::SimFileFrameView page({g, dialogs, gui, [&](const std::string& m) { log.push_back(m); }},
+                              [] { return seq(28, 2, 2014); });
   page.resize(600, 400);
   page.show();
   page.UpdateWithNewCfgInfo();

@@ -82,17 +82,16 @@ std::string& TFcstRow::Cell(int ACol) {
   return const_cast<std::string&>(static_cast<const TFcstRow&>(*this).Cell(ACol));
 }
 
-TFcstFrame::TFcstFrame(TMyGlobal& Global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
-                       StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
-                       WindowMessages* messages, TFcstFrameHost* host)
-    : global_(Global),
+TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_ptr<TFcstWorker> worker,
+                       TFcstFrameHost* host)
+    : global_(Ctx.Global),
       cfgfile_(CfgFile),
-      dialogs_(dialogs),
-      gui_(gui),
-      dispatcher_(dispatcher),
-      messages_(messages),
+      dialogs_(Ctx.Dlgs),
+      gui_(Ctx.Gui),
+      status_(Ctx.Status),
+      messages_(Ctx.Messages),
       host_(host),
-      box_(gui, dialogs, [this](const std::string& t) { EBHiddenChange(t); }),
+      box_(Ctx.Gui, Ctx.Dlgs, [this](const std::string& t) { EBHiddenChange(t); }),
       worker_(std::move(worker)) {
   c_.ColWidths = global_.GlobalCfgInfo.FcstColWidths;
   CfgDataIsValid_ = true;
@@ -129,7 +128,7 @@ TFcstFrame::~TFcstFrame() {
   // A run still going is stopped by the worker's destructor (its end handler
   // no longer runs): the run counts as ended.
   worker_.reset();
-  if (running_) global_.FinishedProcessingFcst = true;
+  if (Running()) global_.FinishedProcessingFcst = true;
 }
 
 // ---- Rows -------------------------------------------------------------------------
@@ -186,7 +185,7 @@ void TFcstFrame::WMNewCfgFile() {
   }
   // While a run is going the button keeps its run state: the run can still
   // be stopped, and the end of the run sets the button from the new state.
-  if (!running_) SetIdleButton();
+  if (!Running()) SetIdleButton();
   Changed();
 }
 
@@ -206,10 +205,10 @@ void TFcstFrame::EBHiddenChange(const std::string& text) {
                                                                      : 'E';
           MarkLake(k, trimmedstatus(lake));
         },
-        dispatcher_);
+        status_);
     return;
   }
-  dispatcher_.EBHiddenChange(trimmedstatus(text));
+  if (status_) status_(std::string(trimmedstatus(text)));
 }
 
 void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
@@ -236,7 +235,7 @@ void TFcstFrame::StorePageFields() {
 }
 
 void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
-  if (ACol != 0 || !IsDataRow(ARow) || running_ || !CfgDataIsValid_) return;
+  if (ACol != 0 || !IsDataRow(ARow) || Running() || !CfgDataIsValid_) return;
   TFcstRow& r = c_.Rows[static_cast<std::size_t>(ARow - 1)];
   r.Process = r.Process == "Y" ? "N" : "Y";
   const int lake = FullLakeNameToLakeNum(r.LakeName);
@@ -246,7 +245,7 @@ void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
 }
 
 void TFcstFrame::GridClick(int ACol, int ARow) {
-  if (!IsDataRow(ARow) || running_ || !CfgDataIsValid_) return;
+  if (!IsDataRow(ARow) || Running() || !CfgDataIsValid_) return;
   if (ACol == 0) {
     ToggleCheckbox(ACol, ARow);
   } else if (ACol == 3) {
@@ -299,16 +298,43 @@ void TFcstFrame::SendToMain(int Msg) {
 }
 
 void TFcstFrame::BtnDoFcstClick() {
-  if (c_.BtnCaption == StartCaption && c_.BtnEnabled) {
-    if (host_ != nullptr && !host_->MayStartRun()) return;
-    StartRun();
-  } else if (c_.BtnCaption == StopCaption) {
-    StopRun();
+  switch (state_) {
+    case RunState::idle:
+      if (c_.BtnEnabled) Start();
+      break;
+    case RunState::running: StopRun(); break;
+    case RunState::stopping: break;
   }
+}
+
+bool TFcstFrame::Start() {
+  if (host_ != nullptr && !host_->MayStartRun()) return false;
+  StartRun();
+  return true;
+}
+
+void TFcstFrame::StopWorker() {
+  if (state_ == RunState::running) StopRun();
+}
+
+bool TFcstFrame::AutoStep(std::string_view) {
+  UpdateLocalCfgInfo();
+  Changed();
+  gui_.processevents();
+  if (messages_ != nullptr && global_.FcstFrameHandle != 0) {
+    messages_->SendMessage(global_.FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
+  }
+  gui_.processevents();
+  if (state_ != RunState::idle || !c_.BtnEnabled) return false;
+  const bool started = Start();
+  Changed();
+  gui_.processevents();
+  return started;
 }
 
 void TFcstFrame::StartRun() {
   ComboExit();
+  state_ = RunState::running;
   c_.BtnCaption = std::string(StopCaption);
   c_.BtnGlyph = "STOPBTN";
   global_.FinishedProcessingFcst = false;
@@ -333,7 +359,6 @@ void TFcstFrame::StartRun() {
     request.MakeSimFiles[k] = !(r.ControlFile == UseExisting &&
                                 basin::paths::isfile(basin::paths::join(r.Directory, "SIMULATE")));
   }
-  running_ = true;
   const bool started =
       worker_ != nullptr && worker_->Start(request, [this](bool ReturnFlag) { FPThreadDone(ReturnFlag); });
   if (!started) {
@@ -344,6 +369,7 @@ void TFcstFrame::StartRun() {
 }
 
 void TFcstFrame::StopRun() {
+  state_ = RunState::stopping;
   c_.BtnCaption = std::string(StoppingCaption);
   c_.BtnEnabled = false;
   Changed();
@@ -365,7 +391,7 @@ void TFcstFrame::FPThreadDone(bool ReturnFlag) {
     explicit Ending(bool& f) : flag(f) { flag = true; }
     ~Ending() { flag = false; }
   } ending(ending_);
-  running_ = false;
+  state_ = RunState::idle;
   gui_.processevents();
   ChangeViaWin(st::compose(st::Kind::progress, "0"));
   if (ReturnFlag) {

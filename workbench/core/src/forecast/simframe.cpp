@@ -69,8 +69,8 @@ std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight) {
   return pos;
 }
 
-TSimFileFrame::TSimFileFrame(TMyGlobal& Global, StatusSender Sender, TodayClock Clock)
-    : global_(Global), Send(std::move(Sender)), Today(std::move(Clock)) {
+TSimFileFrame::TSimFileFrame(const PageContext& Ctx, TodayClock Clock)
+    : global_(Ctx.Global), Send(Ctx.Status), Today(std::move(Clock)) {
   Controls.PickerDate = Today ? Today() : SystemTodaySeq();
 }
 

@@ -24,9 +24,9 @@ bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i
 
 // ---- Creation and destruction ----------------------------------------------------------------
 
-TPltFrame::TPltFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output, TPageTimer& Timer)
-    : Data(Send), global_(Global), send_(std::move(Send)), output_(Output), timer_(Timer) {
-  GoodToGo = false;
+TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer)
+    : Data(Ctx.Status), global_(Ctx.Global), send_(Ctx.Status), output_(Output), timer_(Timer) {
+  GoodToGo_ = false;
   PlotsSuccessful = false;
   Cfg = global_.GlobalCfgInfo;
 
@@ -68,12 +68,11 @@ TPltFrame::~TPltFrame() {
   global_.GlobalCfgInfo.PlotInfo = Cfg.PlotInfo;
 }
 
-std::unique_ptr<TPltFrame> MakePlotFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output,
-                                         TPageTimer& Timer) {
-  auto page = std::make_unique<TPltFrame>(Global, Send, Output, Timer);
-  if (page->GoodToGo) return page;
+std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer) {
+  auto page = std::make_unique<TPltFrame>(Ctx, Output, Timer);
+  if (page->GoodToGo()) return page;
   page.reset();
-  if (Send) Send(std::string(CannotShowPlotPage));
+  if (Ctx.Status) Ctx.Status(std::string(CannotShowPlotPage));
   return nullptr;
 }
 
@@ -107,7 +106,7 @@ std::string TPltFrame::PlotFileName(std::string_view Ext) const {
 }
 
 bool TPltFrame::Loaded() const {
-  return GoodToGo && !Controls.DataTypes.empty() && !detail::sametextnocase(LakeStored, PlotNotLoadedCode) &&
+  return GoodToGo_ && !Controls.DataTypes.empty() && !detail::sametextnocase(LakeStored, PlotNotLoadedCode) &&
          detail::sametextnocase(LakeStored, LakeCode3());
 }
 
@@ -155,7 +154,7 @@ bool TPltFrame::failload(const std::string& first, const std::vector<std::string
   for (const auto& line : more) send(line);
   send("Processing aborted!");
   freeslots();
-  GoodToGo = false;
+  GoodToGo_ = false;
   LakeStored = std::string(PlotNotLoadedCode);
   Controls.GraphVisible = false;
   return false;
@@ -178,7 +177,7 @@ bool TPltFrame::LoadDataArrays() {
       send("Error allocating RAM for plot data.");
       send("Processing aborted!");
       freeslots();
-      GoodToGo = false;
+      GoodToGo_ = false;
       LakeStored = std::string(PlotNotLoadedCode);
       Controls.GraphVisible = false;
       return false;
@@ -197,7 +196,7 @@ bool TPltFrame::LoadDataArrays() {
   OtlkSeqS = os;
   OtlkSeqE = oe;
 
-  GoodToGo = true;
+  GoodToGo_ = true;
   const TDataType shown = EntryDataType(Controls.DataTypeIndex);
   if (shown != TDataType::undefinedDT && Loaded()) makeplot(shown, interval);
   Controls.GraphVisible = CanSendCurrentPlot();
@@ -225,13 +224,13 @@ void TPltFrame::showselected() {
   if (dt == TDataType::undefinedDT) {
     // Nothing to show for a label without a data type: the graph shown
     // before stays.
-    Controls.GraphVisible = Loaded() && GoodToGo;
+    Controls.GraphVisible = Loaded() && GoodToGo_;
     return;
   }
   // Only the slots of a loaded lake hold arrays.
   if (!Loaded()) return;
   makeplot(dt, TDataInterval::monthly);
-  GoodToGo = true;
+  GoodToGo_ = true;
   Controls.GraphVisible = true;
 }
 
@@ -375,6 +374,19 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
   showselected();
   runactive_ = true;
   timer_.Start(PlotTimerInterval);
+}
+
+bool TPltFrame::AutoStep(std::string_view Lake) {
+  if (runactive_) return false;
+  Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
+  for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
+    if (detail::sametextnocase(FcstUtil::FullLakeNameToLakeName3(Controls.LakeNames[at(i)]), Lake)) {
+      Controls.LakeIndex = i;
+    }
+  }
+  CBLakeNameChange();
+  BtnAllPlotsClick(TPlotButton::BtnWmfBmp);
+  return true;
 }
 
 void TPltFrame::PlotTimerTimer() {

@@ -100,8 +100,7 @@ std::string_view trimmedstatus(std::string_view text) {
   return vorneutil::stripped(text, std::string_view(uptoblank.data(), uptoblank.size()));
 }
 
-void forecaststatus(std::string_view text, const LakeMarkHandler& onlake,
-                    StatusDispatcher& dispatcher) {
+void forecaststatus(std::string_view text, const LakeMarkHandler& onlake, const StatusSender& send) {
   const std::string_view trimmed = trimmedstatus(text);
   const status::Message m = status::parse(trimmed);
   switch (m.kind) {
@@ -111,7 +110,7 @@ void forecaststatus(std::string_view text, const LakeMarkHandler& onlake,
       if (onlake) onlake(m.kind, m.rest.substr(0, maxstatusargument));
       return;
     default:
-      dispatcher.EBHiddenChange(trimmed);
+      if (send) send(std::string(trimmed));
   }
 }
 

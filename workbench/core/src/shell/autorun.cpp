@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include "common/textcase.h"
 
@@ -133,6 +134,39 @@ int TAutoRun::ExitCode() const {
     return 1;
   }
   return 0;
+}
+
+TShellAutoPages::TShellAutoPages(TMyGlobal& Global, TPageShell& Shell, GuiThread& Gui, Opener Open,
+                                 std::function<void()> Close)
+    : global_(Global), shell_(Shell), gui_(Gui), open_(std::move(Open)), close_(std::move(Close)) {}
+
+void TShellAutoPages::StartStationData() {
+  TShellPage* page = open_(TMyActiveWindow::AWStation);
+  stnfailed_ = page == nullptr || !page->AutoStep({});
+  if (stnfailed_) global_.FinishedProcessingStn = true;
+}
+
+void TShellAutoPages::StartForecast() {
+  TShellPage* page = open_(TMyActiveWindow::AWForecast);
+  ProcessMessages();
+  fcstfailed_ = page == nullptr || !page->AutoStep({});
+  if (fcstfailed_) global_.FinishedProcessingFcst = true;
+  ProcessMessages();
+}
+
+bool TShellAutoPages::StartPlots(std::string_view Lake) {
+  TShellPage* page = open_(TMyActiveWindow::AWView);
+  if (page == nullptr) return false;
+  ProcessMessages();
+  const bool started = page->AutoStep(Lake);
+  ProcessMessages();
+  return started;
+}
+
+bool TShellAutoPages::succeeded(TMyActiveWindow Kind, bool StartFailed) const {
+  if (StartFailed) return false;
+  const TShellPage* page = shell_.Page(Kind);
+  return page == nullptr || !page->RunFailed();
 }
 
 bool unattended(bool AutoRun, bool HasDisplay) { return noninteractive() || (AutoRun && !HasDisplay); }

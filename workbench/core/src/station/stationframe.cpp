@@ -94,18 +94,17 @@ TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
   return {StationFileStep(std::move(CredentialsFile)), provisional};
 }
 
-TStnFrame::TStnFrame(TMyGlobal& Global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
-                     StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages,
+TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps steps,
                      fs::path CredentialsFile)
-    : global_(Global),
+    : global_(Ctx.Global),
       host_(host),
-      dialogs_(dialogs),
-      gui_(gui),
+      dialogs_(Ctx.Dlgs),
+      gui_(Ctx.Gui),
       steps_(std::move(steps)),
-      messages_(messages),
+      messages_(Ctx.Messages),
       credentials_(std::move(CredentialsFile)),
-      box_(gui, dialogs, std::move(onstatus)),
-      worker_(gui) {
+      box_(Ctx.Gui, Ctx.Dlgs, Ctx.Status),
+      worker_(Ctx.Gui) {
   host_.SetStatusText("Choose options and press Go. [0]");
   host_.ClearLog();
   for (auto& p : ProcessList_) p = {false, false};
@@ -341,11 +340,41 @@ void TStnFrame::PageLabelClick(TStnPage page) {
 // ---- The run ------------------------------------------------------------------------
 
 void TStnFrame::GoBtnClick() {
-  if (c_.GoBtnCaption == "Go") {
-    if (!host_.MayStartRun()) return;
-    StartRun();
-  } else if (c_.GoBtnCaption == "Stop") {
-    Stop();
+  switch (state_) {
+    case RunState::idle: Go(); break;
+    case RunState::running: Stop(); break;
+    case RunState::stopping: break;
+  }
+}
+
+bool TStnFrame::Go() {
+  if (!host_.MayStartRun()) return false;
+  StartRun();
+  return true;
+}
+
+void TStnFrame::StopWorker() {
+  if (state_ == RunState::running) Stop();
+}
+
+bool TStnFrame::AutoStep(std::string_view) { return state_ == RunState::idle && Go(); }
+
+void TStnFrame::SetState(RunState s) {
+  state_ = s;
+  switch (s) {
+    case RunState::idle:
+      c_.GoBtnCaption = "Go";
+      c_.GoBtnGlyph = "GOBTN";
+      c_.GoBtnEnabled = true;
+      break;
+    case RunState::running:
+      c_.GoBtnCaption = "Stop";
+      c_.GoBtnGlyph = "STOPBTN";
+      break;
+    case RunState::stopping:
+      c_.GoBtnCaption = "Wait...";
+      c_.GoBtnEnabled = false;
+      break;
   }
 }
 
@@ -377,8 +406,7 @@ void TStnFrame::StartRun() {
   SendToMain(WM_DISABLETOOLBAR);
   ChangeViaWin(" ");
   ChangeViaWin(LineOf54);
-  c_.GoBtnCaption = "Stop";
-  c_.GoBtnGlyph = "STOPBTN";
+  SetState(RunState::running);
   KeepGoing_ = true;
   ChangeViaWin("Beginning to process station data...");
   StationDataSuccessful_ = true;
@@ -479,7 +507,7 @@ void TStnFrame::DoTheGoButtonStuff() {
   KeepGoing_ = true;
   global_.EditBoxHandle = box_.handle();
 
-  TMakeStnInfo& info = global_.MakeStnInfo;
+  TMakeStnInfo& info = MakeStnInfo_;
   info = TMakeStnInfo{};
   info.FileSrc = src;
   info.FtpInfo = global_.GlobalCfgInfo.FTPInfoNow;
@@ -523,8 +551,7 @@ void TStnFrame::DoTheGoButtonStuff() {
 }
 
 void TStnFrame::Stop() {
-  c_.GoBtnCaption = "Wait...";
-  c_.GoBtnEnabled = false;
+  SetState(RunState::stopping);
   Changed();
   ChangeViaWin("User requested CANCEL!!!");
   if (running_ == Step::Station) {
@@ -563,10 +590,10 @@ void TStnFrame::StnThreadDone(bool ReturnFlag) {
 
 void TStnFrame::AddSelectedPrvData() {
   // The archives are where this run's station step put them.
-  TAddPrvDataInfo& info = global_.AddPrvDataInfo;
-  info.ZipInStnDir = global_.MakeStnInfo.ZipInStnDir;
+  TAddPrvDataInfo& info = AddPrvDataInfo_;
+  info.ZipInStnDir = MakeStnInfo_.ZipInStnDir;
   info.ProcessList = ProcessList_;
-  info.StnSrcDir = global_.MakeStnInfo.EBDestDirText;
+  info.StnSrcDir = MakeStnInfo_.EBDestDirText;
   for (int i = 1; i <= 7; ++i) info.Lake_Dir[i] = LkPath[i];
   if (!steps_.ProvisionalStep) {
     FailRun();
@@ -621,9 +648,7 @@ void TStnFrame::FixFormAfterCancel() {
     ChangeViaWin(st::compose(st::Kind::progress, "000"));
     SendToMain(WM_ENABLEMENU);
     SendToMain(WM_ENABLETOOLBAR);
-    c_.GoBtnGlyph = "GOBTN";
-    c_.GoBtnCaption = "Go";
-    c_.GoBtnEnabled = true;
+    SetState(RunState::idle);
     global_.OkToClose = true;
   } catch (...) {
     dialogs_.error("Exception in FixFormAfterCancel");

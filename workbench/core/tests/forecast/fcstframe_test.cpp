@@ -133,10 +133,10 @@ struct Page {
     fs::create_directories(tmp / name);
     return (tmp / name).string() + "/";
   }
-  void open() {
-    page = std::make_unique<TFcstFrame>(g, *cfgfile, dialogs, gui, dispatcher,
-                                        std::make_unique<FakeWorker>(gui, script), &messages);
+  tarv::PageContext context() {
+    return {g, dialogs, gui, [this](const std::string& t) { dispatcher.EBHiddenChange(t); }, &messages};
   }
+  void open() { page = std::make_unique<TFcstFrame>(context(), *cfgfile, std::make_unique<FakeWorker>(gui, script)); }
   const tarv::TFcstFrameControls& c() const { return page->Controls(); }
   Lines column(int col) const {
     Lines l;
@@ -355,8 +355,8 @@ TEST(FcstFrame, AStartTheHostRefusesLeavesThePageAsItIs) {
     }
   } host;
   Page p;
-  p.page = std::make_unique<TFcstFrame>(p.g, *p.cfgfile, p.dialogs, p.gui, p.dispatcher,
-                                        std::make_unique<FakeWorker>(p.gui, p.script), &p.messages, &host);
+  p.page = std::make_unique<TFcstFrame>(p.context(), *p.cfgfile, std::make_unique<FakeWorker>(p.gui, p.script),
+                                        &host);
   p.page->BtnDoFcstClick();
   EXPECT_EQ(host.asked, 1);
   EXPECT_TRUE(p.script.requests.empty());

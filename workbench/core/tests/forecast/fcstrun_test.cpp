@@ -27,15 +27,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-demo::Settings twolakes() {
-  demo::Settings s;
-  s.lakes = {"SUP", "ERI"};
-  s.numyears = 3;
-  s.fcstmonths = 12;
-  s.historystart = 2012;
-  return s;
-}
-
 const Lines Tables{"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"};
 
 // The forecast page's part: a status window on the GUI thread, the worker,
@@ -82,7 +73,7 @@ struct PageRun {
 TEST(FcstRun, TwoLakesThroughTheLibrariesGiveSandorsTables) {
   testsupport::TempDir tmp;
   const fs::path top = tmp / "t";
-  demo::generate(top, twolakes());
+  demo::generate(top, demo::twolakes());
   PageRun page;
   page.run(top);
   ASSERT_TRUE(page.result) << testing::PrintToString(page.texts);
@@ -127,7 +118,7 @@ TEST(FcstRun, TwoLakesThroughTheLibrariesGiveSandorsTables) {
 TEST(FcstRun, AStandinFailureInTheSecondLakeEndsIt) {
   testsupport::TempDir tmp;
   const fs::path top = tmp / "t";
-  demo::generate(top, twolakes());
+  demo::generate(top, demo::twolakes());
   testsupport::writefile(top / "ERI" / "STANDIN.CFG", "FAIL=lumpstor_:3\r\n");
   PageRun page;
   page.run(top);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tarv/common/mydates.h"
+#include "tarv/runtime/guithread.h"
+#include "testsupport/scripteddialogs.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
@@ -88,7 +90,10 @@ class SimPage : public ::testing::Test {
   testsupport::TempDir tmp;
   TMyGlobal g;
   Lines log;
-  TSimFileFrame page{g, [this](const std::string& m) { log.push_back(m); }, [] { return seq(28, 2, 2014); }};
+  ScriptedDialogs dialogs;
+  tarv::EventQueue gui;
+  TSimFileFrame page{{g, dialogs, gui, [this](const std::string& m) { log.push_back(m); }},
+                     [] { return seq(28, 2, 2014); }};
 
   SimPage() {
     TMyCfgInfo& c = g.GlobalCfgInfo;

@@ -9,10 +9,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "testsupport/plotlake.h"
+#include "tarv/runtime/guithread.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/plotlake.h"
+#include "testsupport/scripteddialogs.h"
 
 namespace {
 
@@ -100,6 +103,8 @@ int lakenum(const std::string& code) {
 
 struct Page {
   tarv::TMyGlobal global;
+  ScriptedDialogs dialogs;
+  tarv::EventQueue gui;
   Output output;
   Timer timer;
   Lines sent;
@@ -110,8 +115,10 @@ struct Page {
     global.GlobalCfgInfo.PlotLeftPaneWidth = 250;
   }
   void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.LakeDirs[lakenum(code)] = d; }
+  // The page's context, its messages to Send.
+  tarv::PageContext context(tarv::StatusSender Send) { return {global, dialogs, gui, std::move(Send)}; }
   tarv::TPltFrame& make() {
-    page = std::make_unique<tarv::TPltFrame>(global, [this](const std::string& m) { sent.push_back(m); },
+    page = std::make_unique<tarv::TPltFrame>(context([this](const std::string& m) { sent.push_back(m); }),
                                              output, timer);
     return *page;
   }
@@ -165,7 +172,7 @@ TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
   EXPECT_EQ(page.Controls.Intervals, Lines{"Monthly"});
   EXPECT_EQ(page.Controls.LeftPaneWidth, 250);
   EXPECT_EQ(page.Controls.DataTypeWidth, 240);
-  ASSERT_TRUE(page.GoodToGo);
+  ASSERT_TRUE(page.GoodToGo());
   EXPECT_TRUE(page.PlotsSuccessful);
   EXPECT_EQ(page.LakeStored, "STC");
   EXPECT_EQ(page.Controls.DataTypes.size(), 24u);
@@ -250,7 +257,7 @@ TEST(PlotFrame, ChoosingTheLakeAndTheDataTypeOfThePlotSettings) {
 TEST(PlotFrame, NoLakeDirectoryMeansNoPage) {
   Page p;
   Lines log;
-  auto page = tarv::MakePlotFrame(p.global, [&](const std::string& m) { log.push_back(m); }, p.output, p.timer);
+  auto page = tarv::MakePlotFrame(p.context([&](const std::string& m) { log.push_back(m); }), p.output, p.timer);
   EXPECT_EQ(page, nullptr);
   EXPECT_EQ(log, Lines{"Cannot show plotting form!"});
 }
@@ -264,7 +271,7 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   p.dir("STC", stc.dir());
   p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::nbs;
   auto& page = p.make();
-  ASSERT_TRUE(page.GoodToGo);
+  ASSERT_TRUE(page.GoodToGo());
   const int n = static_cast<int>(page.Controls.DataTypes.size());
   const int shown = page.Controls.DataTypeIndex;
   ASSERT_EQ(page.EntryDataType(shown), TDataType::nbs);
@@ -298,6 +305,34 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   EXPECT_EQ(p.sent.front(), "~B~Creating graphics file for " + tarv::DataTypeString(page.EntryDataType(0), stc.dir()));
   EXPECT_EQ(std::count(p.sent.begin(), p.sent.end(), "~B~ "), 2);
   EXPECT_EQ(p.sent.back(), "~B~ ");
+}
+
+// The automatic mode's step picks the lake by its code, whatever the
+// configured lake, and writes its graphs; an unknown code takes the first
+// listed lake; no second run while one goes on.
+TEST(PlotFrame, TheAutomaticStepPlotsTheLakeOfItsCode) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  auto& hur = lakes.add("HUR");
+  Page p;
+  p.dir("HUR", hur.dir());
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.PlotInfo.LakeName = "St. Clair";
+  auto& page = p.make();
+  ASSERT_EQ(page.LakeStored, "STC");
+  for (const auto& [code, lake, dir] : {std::tuple{"hur", "HUR", hur.dir()}, std::tuple{"MHU", "HUR", hur.dir()},
+                                        std::tuple{"Stc", "STC", stc.dir()}}) {
+    SCOPED_TRACE(code);
+    p.output.calls.clear();
+    p.global.FinishedProcessingPlot = false;
+    ASSERT_TRUE(page.AutoStep(code));
+    EXPECT_EQ(page.LakeStored, lake);
+    EXPECT_FALSE(page.AutoStep("STC"));  // the run goes on
+    EXPECT_EQ(run(page, p.timer), 2 * static_cast<int>(page.Controls.DataTypes.size()));
+    EXPECT_TRUE(p.global.FinishedProcessingPlot);
+    EXPECT_FALSE(page.RunFailed());
+    EXPECT_EQ(p.output.files("WMF").front().rfind(dir + std::string(lake) + "_", 0), 0u);
+  }
 }
 
 TEST(PlotFrame, SingleKindRunsLeaveTheAutomaticFlagAlone) {
@@ -337,7 +372,7 @@ TEST(PlotFrame, FailedOutputsAreReportedAndTheRunGoesOnExceptThePrinter) {
   page.BtnOnePlotClick(TPlotButton::BtnPrintOne);
   EXPECT_EQ(p.logged(), (Lines{"Error creating BMP format file: " + F, "Error sending plot to printer."}));
   EXPECT_FALSE(page.PlotsSuccessful);
-  EXPECT_TRUE(page.GoodToGo);
+  EXPECT_TRUE(page.GoodToGo());
 
   p.output.calls.clear();
   p.global.FinishedProcessingPlot = false;
@@ -368,7 +403,7 @@ TEST(PlotFrame, GraphFileNamesThatDoNotFitAreRefused) {
   Page p;
   p.dir("STC", link.string() + "/");
   auto& page = p.make();
-  ASSERT_TRUE(page.GoodToGo);
+  ASSERT_TRUE(page.GoodToGo());
   const std::string F = page.PlotFileName(".WMF");
   ASSERT_EQ(F.size(), 247u + 13u);
   p.sent.clear();  // the history readers' own refusals of the long path
@@ -558,7 +593,7 @@ TEST(PlotFrame, AFailedThirdTypeFreesTheEarlierSlots) {
   EXPECT_EQ(p.logged(), (Lines{"Error reading needed data for plotting.", "Lake = STC",
                                "DataType=" + tarv::DataTypeString(t3, stc.dir()), "Processing aborted!"}));
   EXPECT_EQ(page.LakeStored, "xxx");
-  EXPECT_FALSE(page.GoodToGo);
+  EXPECT_FALSE(page.GoodToGo());
   EXPECT_FALSE(page.PlotsSuccessful);
   EXPECT_FALSE(page.Controls.GraphVisible);
   EXPECT_EQ(page.Data.HDataArrSize, 0);
@@ -584,7 +619,7 @@ TEST(PlotFrame, AFailedThirdTypeFreesTheEarlierSlots) {
   ts::writecrlf(stc.file("OTLKMNTH.PRN"), table);
   page.CBLakeNameChange();
   EXPECT_EQ(page.LakeStored, "STC");
-  EXPECT_TRUE(page.GoodToGo);
+  EXPECT_TRUE(page.GoodToGo());
   EXPECT_TRUE(page.Controls.GraphVisible);
 }
 
@@ -598,7 +633,7 @@ TEST(PlotFrame, APageThatCannotLoadItsLakeIsNotShown) {
   spoilblock(stc, labels[0]);
   Page p;
   p.dir("STC", stc.dir());
-  auto page = tarv::MakePlotFrame(p.global, [&](const std::string& m) { p.sent.push_back(m); }, p.output, p.timer);
+  auto page = tarv::MakePlotFrame(p.context([&](const std::string& m) { p.sent.push_back(m); }), p.output, p.timer);
   EXPECT_EQ(page, nullptr);
   EXPECT_EQ(p.logged(), (Lines{"Error reading needed data for plotting.", "Lake = STC",
                                "DataType=" + tarv::DataTypeString(tarv::DataTypeStringLongToDataType(labels[0]), stc.dir()),

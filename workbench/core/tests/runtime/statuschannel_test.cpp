@@ -177,7 +177,7 @@ TEST(ForecastStatus, TrimsAndConsumesLakeMarkers) {
                                                                       : "E";
           lakes.push_back(std::string(tag) + ":" + std::string(lake));
         },
-        d);
+        [&d](const std::string& t) { d.EBHiddenChange(t); });
     EXPECT_EQ(view.log, c.log);
     EXPECT_EQ(lakes, c.lakes);
     EXPECT_EQ(view.statustext, c.statustext);

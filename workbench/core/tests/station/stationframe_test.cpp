@@ -95,13 +95,13 @@ struct Page {
       tarv::SendMemoMessage(h, "provisional step");
       return prvresult && !terminated;
     };
-    page = std::make_unique<TStnFrame>(
-        g, host, dialogs, gui,
-        [this](const std::string& t) {
-          log.push_back(t);
-          if (onstatus) onstatus(t);
-        },
-        steps, &messages, tmp / "Tarv.credentials");
+    const tarv::PageContext ctx{g, dialogs, gui,
+                                [this](const std::string& t) {
+                                  log.push_back(t);
+                                  if (onstatus) onstatus(t);
+                                },
+                                &messages};
+    page = std::make_unique<TStnFrame>(ctx, host, steps, tmp / "Tarv.credentials");
   }
   ~Page() {
     page.reset();

@@ -42,9 +42,9 @@ class Shared {
 // program. The start values are the main window's (it sets them when it is
 // created).
 //
-// Threads: the configuration records (GlobalCfgInfo, AddPrvDataInfo,
-// MakeStnInfo) are written by the GUI thread only, before a worker starts;
-// a worker works on its own copy taken when it starts. The members a worker
+// Threads: the configuration record GlobalCfgInfo is written by the GUI
+// thread only; a worker works on its own copy taken when it starts (the
+// station page keeps the inputs of its workers itself). The members a worker
 // writes or a page reads while a worker runs are atomics or Shared.
 struct TMyGlobal {
   TMyGlobal() = default;
@@ -57,11 +57,6 @@ struct TMyGlobal {
   std::string ConfigFileName;
   // Path of the log file written at close in automatic mode (GUI thread).
   std::string LogFileName;
-  // Inputs of the provisional-data and station-file threads, filled by the
-  // station page just before it starts the thread.
-  TAddPrvDataInfo AddPrvDataInfo;
-  TMakeStnInfo MakeStnInfo;
-
   // Window handles: the main window, the open station, SIMULATE and forecast
   // pages (0 when closed), and the status window of the run in progress,
   // which the page sets and its worker reads.

@@ -14,8 +14,8 @@
 // Status texts: the page's status window (EBHidden) feeds EBHiddenChange.
 // A text that begins with "~P~", "~D~" or "~E~" (any case) marks the rows of
 // the named lake "Processing", "Done" or "Error" and is not logged; every
-// other text goes, trimmed, to the dispatcher (a marker after blanks is
-// dropped there).
+// other text goes, trimmed, to the page's status sender (the dispatcher,
+// where a marker after blanks is dropped).
 //
 // The configuration: the page reads the configuration file into its own
 // copy (LocalCfg). A choice on the page stores only the page's own fields
@@ -41,6 +41,7 @@
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
+#include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/runtime/statuschannel.h"
@@ -130,7 +131,9 @@ inline constexpr std::array<int, 5> FcstColumnMargins = {10, 10, 10, 20, 20};
 struct TFcstFrameControls {
   std::vector<TFcstRow> Rows;
   // BtnDoFcst: "Start Processing" (glyph GOBTN), "Stop Processing"
-  // (STOPBTN), "Stopping..." (disabled) or "Cannot Process" (disabled).
+  // (STOPBTN), "Stopping..." (disabled) as the page's run state is idle,
+  // running or stopping; "Cannot Process" (disabled) when idle without a
+  // valid configuration.
   std::string BtnCaption = "Start Processing";
   std::string BtnGlyph = "GOBTN";
   bool BtnEnabled = true;
@@ -145,22 +148,22 @@ struct TFcstFrameControls {
   std::array<std::int32_t, 5> ColWidths{};
 };
 
-class TFcstFrame {
+class TFcstFrame final : public TShellPage {
  public:
   static constexpr std::string_view StartCaption = "Start Processing";
   static constexpr std::string_view StopCaption = "Stop Processing";
   static constexpr std::string_view StoppingCaption = "Stopping...";
   static constexpr std::string_view CannotCaption = "Cannot Process";
 
-  // Create: reads the configuration file and builds the rows. messages (may
-  // be null) is where the page takes WM_NEWCFGFILE (FcstFrameHandle) and
-  // sends the menu and tool-bar requests to MainWindowHandle. host may be
-  // null.
-  TFcstFrame(TMyGlobal& Global, TCfgFile& CfgFile, Dialogs& dialogs, GuiThread& gui,
-             StatusDispatcher& dispatcher, std::unique_ptr<TFcstWorker> worker,
-             WindowMessages* messages = nullptr, TFcstFrameHost* host = nullptr);
+  // Create: reads the configuration file and builds the rows. The
+  // context's messages (may be null) are where the page takes WM_NEWCFGFILE
+  // (FcstFrameHandle) and sends the menu and tool-bar requests to
+  // MainWindowHandle; its status sender gets every text of the page's
+  // window but the lake markers. host may be null.
+  TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_ptr<TFcstWorker> worker,
+             TFcstFrameHost* host = nullptr);
   // Destroy: FcstFrameHandle becomes 0; a run still going is stopped.
-  ~TFcstFrame();
+  ~TFcstFrame() override;
   TFcstFrame(const TFcstFrame&) = delete;
   TFcstFrame& operator=(const TFcstFrame&) = delete;
 
@@ -168,10 +171,11 @@ class TFcstFrame {
   const TMyCfgInfo& LocalCfg() const { return LocalCfg_; }
   bool CfgDataIsValid() const { return CfgDataIsValid_; }
   bool ForecastSuccessful() const { return ForecastSuccessful_; }
-  bool Running() const { return running_; }
+  RunState State() const { return state_; }
+  bool Running() const { return state_ != RunState::idle; }
   // A run is going on or its end handler has not yet returned (it handles
   // events while it reports): the page must not be freed.
-  bool Busy() const { return running_ || ending_; }
+  bool Busy() const { return Running() || ending_; }
   std::int32_t Handle() const { return handle_; }
   // The page's status window (EBHidden).
   std::int32_t EditBoxHandle() const { return box_.handle(); }
@@ -190,8 +194,21 @@ class TFcstFrame {
   // Log line, status-bar text or progress through the page's own window.
   void ChangeViaWin(std::string_view s) { box_.ChangeViaWin(s); }
 
+  // ---- The page in the shell.
+  bool WorkerRunning() const override { return Busy(); }
+  // Stop, while a run goes on.
+  void StopWorker() override;
+  bool RunFailed() const override { return !ForecastSuccessful_; }
+  // The automatic mode's forecast: the page takes the configuration (every
+  // row "Y" / "Create file"), gets WM_NEWCFGFILE by its handle (each row
+  // then follows the configuration), and Start is pressed. False when no
+  // run was started (no valid configuration, a run going on, or the main
+  // window lets none start now).
+  bool AutoStep(std::string_view Lake) override;
+
   // ---- Control events (ACol, ARow: cells of the visible grid; data rows
   // from 1).
+  // Start when idle (and enabled), Stop while running, nothing while stopping.
   void BtnDoFcstClick();
   // A click on a cell: column 0 toggles the row, column 3 shows the list.
   void GridClick(int ACol, int ARow);
@@ -213,6 +230,8 @@ class TFcstFrame {
  private:
   void BuildRows(const TMyCfgInfo& Cfg);
   void SetIdleButton();
+  // Start: false when the main window lets no run start now.
+  bool Start();
   void StartRun();
   void StopRun();
   void FPThreadDone(bool ReturnFlag);
@@ -229,14 +248,14 @@ class TFcstFrame {
   TCfgFile& cfgfile_;
   Dialogs& dialogs_;
   GuiThread& gui_;
-  StatusDispatcher& dispatcher_;
+  StatusSender status_;
   WindowMessages* messages_;
   TFcstFrameHost* host_;
   TFcstFrameControls c_;
   TMyCfgInfo LocalCfg_;
   bool CfgDataIsValid_ = true;
   bool ForecastSuccessful_ = true;
-  bool running_ = false;
+  RunState state_ = RunState::idle;
   bool ending_ = false;
   std::int32_t handle_ = 0;
 

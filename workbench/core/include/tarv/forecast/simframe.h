@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/common/statussender.h"
@@ -101,12 +102,12 @@ struct TSimBoxPos {
 };
 std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight);
 
-class TSimFileFrame {
+class TSimFileFrame final : public TShellPage {
  public:
-  // Global: the workbench state (its GlobalCfgInfo is the page's record);
-  // Send: the log; Today: the date the picker starts on and the date of
-  // the forecast in the files written.
-  TSimFileFrame(TMyGlobal& Global, StatusSender Send, TodayClock Today);
+  // The context's GlobalCfgInfo is the page's record and its status sender
+  // the log; Today: the date the picker starts on and the date of the
+  // forecast in the files written.
+  TSimFileFrame(const PageContext& Ctx, TodayClock Today);
 
   // Common end of provisional data of the chosen lakes: SimUnknownSeq when
   // unknown, NoDateSeq when no lake is chosen or none has an end.
@@ -123,6 +124,11 @@ class TSimFileFrame {
   void SyncVisibleWithGlobalCfgInfo() { UpdateWithNewCfgInfo(); }
   // Stores the page into GlobalCfgInfo.
   void SyncGlobalCfgInfoWithVisible();
+  // The page in the shell: its settings go to GlobalCfgInfo when it is left,
+  // and a new configuration is loaded (else its settings would go back over
+  // the new ones).
+  void ExitPage() override { SyncGlobalCfgInfoWithVisible(); }
+  void NewCfgInfo() override { UpdateWithNewCfgInfo(); }
 
   // ---- Control events.
   void RBFcstStartProvEndClick();

@@ -37,6 +37,7 @@
 
 #include "tarv/plots/graphchart.h"
 #include "tarv/plots/graphframe.h"
+#include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/plots/plotdata.h"
@@ -127,15 +128,15 @@ inline constexpr std::string_view CannotShowPlotPage = "Cannot show plotting for
 inline constexpr std::string_view ExportNameTooLong = "File name longer than 255 characters: ";
 inline constexpr int PlotTimerInterval = 20;
 
-class TPltFrame {
+class TPltFrame final : public TShellPage {
  public:
-  // Builds the page from Global.GlobalCfgInfo and loads the configured lake.
-  // Send: the status channel; Output: the files and the printer; Timer: the
-  // page's timer, off.
-  TPltFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output, TPageTimer& Timer);
+  // Builds the page from the context's GlobalCfgInfo and loads the
+  // configured lake. Its messages go to the context's status sender;
+  // Output: the files and the printer; Timer: the page's timer, off.
+  TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer);
   // Frees the plot arrays and hands the page's plot settings (lake and data
   // type) to Global.GlobalCfgInfo.
-  ~TPltFrame();
+  ~TPltFrame() override;
   TPltFrame(const TPltFrame&) = delete;
   TPltFrame& operator=(const TPltFrame&) = delete;
 
@@ -152,7 +153,6 @@ class TPltFrame {
   // presentations.
   TGraphChart Chart;
   TPlotData Data;
-  bool GoodToGo = false;
   bool PlotsSuccessful = false;
   TPltControls Controls;
 
@@ -173,6 +173,16 @@ class TPltFrame {
   bool CanSendCurrentPlot() const;
   // An all-plots run is under way.
   bool RunActive() const { return runactive_; }
+
+  // ---- The page in the shell ----
+  // The page could be shown: a lake is listed and its arrays were set up.
+  bool GoodToGo() const override { return GoodToGo_; }
+  bool RunFailed() const override { return !PlotsSuccessful; }
+  // The automatic mode's graphs: the last listed lake whose code is Lake
+  // (any case; the first listed lake when none has it) is selected, then
+  // every graph of it is written as WMF and BMP (the hidden WMF + BMP
+  // button). False when no run was started (one is under way).
+  bool AutoStep(std::string_view Lake) override;
 
   // ---- The chart's dialogs ----
   // What the customisation dialog shows: the shown graph's titles, the
@@ -220,6 +230,7 @@ class TPltFrame {
   void endrun();
 
   TMyGlobal& global_;
+  bool GoodToGo_ = false;
   StatusSender send_;
   TGraphOutput& output_;
   TPageTimer& timer_;
@@ -230,7 +241,6 @@ class TPltFrame {
 // Makes the plot page as the main window does: a page that is not GoodToGo
 // after creation is freed again and the log gets "Cannot show plotting
 // form!"; null then.
-std::unique_ptr<TPltFrame> MakePlotFrame(TMyGlobal& Global, StatusSender Send, TGraphOutput& Output,
-                                         TPageTimer& Timer);
+std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer);
 
 }  // namespace tarv

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "basin/status.h"
+#include "tarv/common/statussender.h"
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
 
@@ -78,10 +79,9 @@ inline constexpr std::size_t maxstatusargument = 999;
 
 // The forecast page's side: the message without the characters up to blank
 // at either end; the lake markers "~P~", "~D~" and "~E~" (either case) go to
-// onlake with their argument, everything else to the dispatcher.
+// onlake with their argument, everything else to send (the dispatcher).
 using LakeMarkHandler = std::function<void(basin::status::Kind kind, std::string_view lake)>;
-void forecaststatus(std::string_view text, const LakeMarkHandler& onlake,
-                    StatusDispatcher& dispatcher);
+void forecaststatus(std::string_view text, const LakeMarkHandler& onlake, const StatusSender& send);
 
 // Leading and trailing characters up to blank (control characters too)
 // removed.

@@ -3,16 +3,21 @@
 // step, forecast step, the plots of one lake or of every lake, then
 // closing), the error pause under PAUSEERROR and the program's exit code.
 //
-// The chain is a state machine stepped by the main window's timer; it
-// reaches the pages through AutoPages and the completion flags of TMyGlobal,
-// which the pages set when their runs end. Everything here runs in the GUI
+// The chain is a state machine stepped by a timer (the main window's, or a
+// loop without widgets); it reaches the pages through AutoPages and the
+// completion flags of TMyGlobal, which the pages set when their runs end.
+// TShellAutoPages are the pages of a page shell, each step the page's own
+// AutoStep: the main job needs no widgets. Everything here runs in the GUI
 // thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "tarv/runtime/dialogs.h"
+#include "tarv/runtime/guithread.h"
+#include "tarv/runtime/page.h"
 #include "tarv/shell/mainform.h"
 #include "tarv/common/myglobal.h"
 
@@ -52,6 +57,39 @@ class AutoPages {
   virtual bool PlotsSucceeded() const = 0;
   // Closes the main window.
   virtual void Close() = 0;
+};
+
+// The pages of a page shell as the chain drives them. Each start opens its
+// page through Open (the main window's loader: the others are closed) and
+// runs the page's AutoStep between passes of the GUI thread's events; a
+// page that cannot be opened or starts nothing counts as a finished,
+// failed step. A closed page counts as successful.
+class TShellAutoPages final : public AutoPages {
+ public:
+  using Opener = std::function<TShellPage*(TMyActiveWindow Kind)>;
+  TShellAutoPages(TMyGlobal& Global, TPageShell& Shell, GuiThread& Gui, Opener Open,
+                  std::function<void()> Close);
+
+  void ProcessMessages() override { gui_.processevents(); }
+  void StartStationData() override;
+  void StartForecast() override;
+  bool StartPlots(std::string_view Lake) override;
+  bool StationDataSucceeded() const override { return succeeded(TMyActiveWindow::AWStation, stnfailed_); }
+  bool ForecastSucceeded() const override { return succeeded(TMyActiveWindow::AWForecast, fcstfailed_); }
+  bool PlotsSucceeded() const override { return succeeded(TMyActiveWindow::AWView, false); }
+  void Close() override { close_(); }
+
+ private:
+  bool succeeded(TMyActiveWindow Kind, bool StartFailed) const;
+
+  TMyGlobal& global_;
+  TPageShell& shell_;
+  GuiThread& gui_;
+  Opener open_;
+  std::function<void()> close_;
+  // A step whose page could not be made or started nothing.
+  bool stnfailed_ = false;
+  bool fcstfailed_ = false;
 };
 
 // The chain. The main window calls Tick on each tick of its timer and

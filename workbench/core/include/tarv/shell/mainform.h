@@ -41,6 +41,7 @@
 #include "tarv/common/mytypes.h"
 #include "tarv/config/settings.h"
 #include "tarv/common/statussender.h"
+#include "tarv/runtime/page.h"
 
 namespace tarv {
 
@@ -154,37 +155,6 @@ void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow Active
 std::int32_t Splitter1Moved(TMyGlobal& Global, std::int32_t PanelHeight);
 
 // ---- Pages --------------------------------------------------------------------------------------
-
-// What the main window needs of a page (the Qt view adapts each page to it).
-class TShellPage {
- public:
-  virtual ~TShellPage() = default;
-  virtual void SetVisible(bool Visible) = 0;
-  // The page's worker runs, or its end handler has not yet returned: the
-  // page is the worker's status window and end handler.
-  virtual bool WorkerRunning() const { return false; }
-  // Asks the worker to stop as the page's own Stop does; returns at once.
-  virtual void StopWorker() {}
-  // The exit handler: the page hands its settings to GlobalCfgInfo.
-  virtual void ExitPage() {}
-  // The configuration dialog handed over a new configuration. The station
-  // and forecast pages take WM_NEWCFGFILE by their handle instead.
-  virtual void NewCfgInfo() {}
-  // The page could be shown (the plot page's GoodToGo).
-  virtual bool GoodToGo() const { return true; }
-  // The page's last run failed (the station page's StationDataSuccessful
-  // False): the automatic mode stops going on.
-  virtual bool RunFailed() const { return false; }
-  // The automatic mode's step on this page: the station page's Go, the
-  // forecast page's start, the plot page's graphs of the lake whose code is
-  // Lake (the first listed lake when none has it) as WMF and BMP. The page
-  // sets its FinishedProcessing flag when the run ends. False when the page
-  // has no such step (nothing started).
-  virtual bool AutoStep(std::string_view Lake) {
-    (void)Lake;
-    return false;
-  }
-};
 
 // Makes the page of a kind, hidden; nullptr when this build has no such page.
 using TPageMaker = std::function<std::unique_ptr<TShellPage>(TMyActiveWindow Kind)>;

@@ -34,6 +34,7 @@
 #include "tarv/runtime/dialogs.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/runtime/guithread.h"
+#include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/station/optftp.h"
@@ -74,7 +75,8 @@ struct TStnFrameControls {
   // The sub-page shown and the navigation label drawn active (blue, bold).
   TStnPage Page = TStnPage::DataSource;
   TStnPage ActiveLabel = TStnPage::DataSource;
-  // The Go button: caption "Go" (glyph GOBTN), "Stop" (STOPBTN) or "Wait...".
+  // The Go button: caption "Go" (glyph GOBTN), "Stop" (STOPBTN) or "Wait..."
+  // as the page's run state is idle, running or stopping.
   std::string GoBtnCaption = "Go";
   std::string GoBtnGlyph = "GOBTN";
   bool GoBtnEnabled = true;
@@ -127,18 +129,18 @@ TStnFrameSteps DefaultStnFrameSteps(std::filesystem::path CredentialsFile = Cred
 // blanks and separators.
 bool HasLakeDirEntry(std::string_view dir);
 
-class TStnFrame {
+class TStnFrame final : public TShellPage {
  public:
   static constexpr std::string_view ProcessingCaption = "Vorne Pellum - Processing Station Data";
   static constexpr std::string_view IdleCaption = "Vorne Tarv";
 
-  // Create: the page in its idle state. messages (may be null) is where the
-  // page takes WM_NEWCFGFILE (StnFrameHandle) and sends the menu and tool-bar
-  // requests to MainWindowHandle. The status window's texts go to onstatus.
-  TStnFrame(TMyGlobal& Global, TStnFrameHost& host, Dialogs& dialogs, GuiThread& gui,
-            StatusWindow::Handler onstatus, TStnFrameSteps steps, WindowMessages* messages = nullptr,
+  // Create: the page in its idle state. The context's messages (may be
+  // null) are where the page takes WM_NEWCFGFILE (StnFrameHandle) and sends
+  // the menu and tool-bar requests to MainWindowHandle; the texts of its
+  // status window go to the context's status sender unchanged.
+  TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps steps,
             std::filesystem::path CredentialsFile = CredentialsFileName());
-  ~TStnFrame();
+  ~TStnFrame() override;
   TStnFrame(const TStnFrame&) = delete;
   TStnFrame& operator=(const TStnFrame&) = delete;
 
@@ -164,10 +166,21 @@ class TStnFrame {
   void PageLabelClick(TStnPage page);
   // The focus leaves the page.
   void FrameExit() { SyncGlobalCfgInfoWithVisible(); }
-  // Go, Stop, or nothing while the button reads "Wait...".
+  // Go when idle, Stop while running, nothing while stopping.
   void GoBtnClick();
 
+  // ---- The page in the shell.
+  bool WorkerRunning() const override { return WorkerBusy(); }
+  // Stop, while a run goes on.
+  void StopWorker() override;
+  void ExitPage() override { SyncGlobalCfgInfoWithVisible(); }
+  bool RunFailed() const override { return !StationDataSuccessful_; }
+  // Go, as the forecaster presses it: false when no run was started (one
+  // runs already, or the main window lets none start now).
+  bool AutoStep(std::string_view Lake) override;
+
   // ---- State.
+  RunState State() const { return state_; }
   bool StationDataSuccessful() const { return StationDataSuccessful_; }
   bool KeepGoing() const { return KeepGoing_; }
   bool DestDirWasChanged() const { return DestDirWasChanged_; }
@@ -177,6 +190,10 @@ class TStnFrame {
   // page must not be freed.
   bool WorkerBusy() const { return worker_.busy(); }
   const TProcessArray& ProcessList() const { return ProcessList_; }
+  // The inputs of the run's station-file worker and provisional-data worker,
+  // filled just before each starts.
+  const TMakeStnInfo& MakeStnInfo() const { return MakeStnInfo_; }
+  const TAddPrvDataInfo& AddPrvDataInfo() const { return AddPrvDataInfo_; }
   // The page's status window (EBHidden).
   std::int32_t EditBoxHandle() const { return box_.handle(); }
   std::int32_t Handle() const { return handle_; }
@@ -187,8 +204,11 @@ class TStnFrame {
  private:
   enum class Step { None, Station, Provisional };
 
+  void SetState(RunState s);
   TStationFileSrc Source() const;
   bool VerifyInputs();
+  // Go: false when the main window lets no run start now.
+  bool Go();
   void DoTheGoButtonStuff();
   void StartRun();
   void Stop();
@@ -218,7 +238,10 @@ class TStnFrame {
   bool KeepGoing_ = false;
   bool DestDirWasChanged_ = false;
   bool StationDataSuccessful_ = true;
+  RunState state_ = RunState::idle;
   Step running_ = Step::None;
+  TMakeStnInfo MakeStnInfo_;
+  TAddPrvDataInfo AddPrvDataInfo_;
   std::shared_ptr<std::atomic<bool>> result_;  // the running step's ReturnFlag
   std::int32_t handle_ = 0;
 

@@ -1,0 +1,81 @@
+// What every page of the main window gets and gives: the one context a page
+// is made with, the run state of a page that runs something, and the
+// contract through which the main window and the automatic mode handle a
+// page (TShellPage).
+//
+// The station, SIMULATE, forecast and plot pages are made with a
+// PageContext and their own parts (the station page's steps, the forecast
+// page's worker and configuration file, the plot page's output and timer,
+// the SIMULATE page's clock), and each of them is a TShellPage. A Qt view
+// adapts its page to the shell by forwarding to it; without widgets the
+// pages serve the shell and the automatic mode as they are.
+//
+// Everything here runs on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tarv/common/myglobal.h"
+#include "tarv/common/statussender.h"
+#include "tarv/runtime/dialogs.h"
+#include "tarv/runtime/guithread.h"
+#include "tarv/runtime/windowmessages.h"
+
+namespace tarv {
+
+// What a page is made with. The references outlive the page.
+struct PageContext {
+  // The workbench's shared state.
+  TMyGlobal& Global;
+  // Every question and message to the user.
+  Dialogs& Dlgs;
+  // The GUI thread, on which the page lives and its workers end.
+  GuiThread& Gui;
+  // Where the page's status texts go (the main window's dispatcher): log
+  // lines and the marked texts of the status bar, progress and caption.
+  StatusSender Status;
+  // Where a page takes WM_NEWCFGFILE by its handle and sends the menu and
+  // tool-bar requests to MainWindowHandle; null: no messages.
+  WindowMessages* Messages = nullptr;
+};
+
+// The run of a page that starts one (the station page's Go, the forecast
+// page's Start): idle, running, or asked to stop and not yet ended. The
+// captions of the page's button follow it; nothing reads the captions back.
+enum class RunState : std::uint8_t { idle, running, stopping };
+
+// A page as the main window and the automatic mode handle it.
+class TShellPage {
+ public:
+  virtual ~TShellPage() = default;
+  // The view shows or hides the page; a page without a view has nothing to do.
+  virtual void SetVisible(bool Visible) { (void)Visible; }
+  // The page's worker runs, or its end handler has not yet returned: the
+  // page is the worker's status window and end handler.
+  virtual bool WorkerRunning() const { return false; }
+  // Asks the worker to stop as the page's own Stop does; returns at once.
+  virtual void StopWorker() {}
+  // The exit handler: the page hands its settings to GlobalCfgInfo.
+  virtual void ExitPage() {}
+  // The configuration dialog handed over a new configuration. The station
+  // and forecast pages take WM_NEWCFGFILE by their handle instead.
+  virtual void NewCfgInfo() {}
+  // The page could be shown (the plot page's GoodToGo).
+  virtual bool GoodToGo() const { return true; }
+  // The page's last run failed (the station page's StationDataSuccessful
+  // False): the automatic mode stops going on.
+  virtual bool RunFailed() const { return false; }
+  // The automatic mode's step on this page: the station page's Go, the
+  // forecast page's start after it has taken the configuration, the plot
+  // page's graphs of the lake whose code is Lake (the first listed lake
+  // when none has it) as WMF and BMP. The page sets its FinishedProcessing
+  // flag when the run ends. False when nothing was started (the page has no
+  // such step, or it cannot start one now).
+  virtual bool AutoStep(std::string_view Lake) {
+    (void)Lake;
+    return false;
+  }
+};
+
+}  // namespace tarv
