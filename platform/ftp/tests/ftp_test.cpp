@@ -233,7 +233,12 @@ TEST(FtpBounds, EndlessDrippingLostAndSilentServers) {
     ASSERT_TRUE(c.setserver({"127.0.0.1", server.port(), user, password}));
     c.setlimits(k.limits);
     c.settimeouts(k.timeouts);
-    EXPECT_FALSE(c.fetch(k.remote, tmp / "out" / "KEEP")) << k.remote;
+    // Should a bound give way, the fetch is cancelled after 15 seconds
+    // (cancelled is not the status expected) rather than fill the disk.
+    const auto giveup = std::chrono::steady_clock::now() + 15s;
+    EXPECT_FALSE(c.fetch(k.remote, tmp / "out" / "KEEP",
+                         [&] { return std::chrono::steady_clock::now() > giveup; }))
+        << k.remote;
     EXPECT_EQ(c.status(), k.status) << c.message();
     EXPECT_NE(c.message().find(std::string(k.remote) + "\": " + k.said), std::string::npos) << c.message();
     EXPECT_EQ(readfile(tmp / "out" / "KEEP"), "kept\r\n") << k.remote;

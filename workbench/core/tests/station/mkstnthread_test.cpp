@@ -165,6 +165,19 @@ TEST(MkStnThread, OldArchivesOfTheSelectedLakesAndModelsGoFirst) {
   EXPECT_EQ(zipnames(r.stn("RUNMIC.ZIP")), Names{"OLD.STN"});
 }
 
+// The new archive replaces the old one, whatever the old one's case: none
+// of the old entries stays, and no second archive of another spelling.
+TEST(MkStnThread, ANewArchiveHoldsOnlyTheNewStations) {
+  for (const char* old : {"EVPSUP.ZIP", "evpsup.zip"}) {
+    StationRun r;
+    writefile(r.tmp / "IN.MCC", onestation);  // one E station, in Superior's box only
+    testsupport::writezip(r.stn(old), {{"OLD.STN", "x"}});
+    ASSERT_TRUE(r.go()) << old;
+    EXPECT_EQ(zipnames(r.stn("EVPSUP.ZIP")), Names{"EU0123.STN"}) << old;
+    EXPECT_EQ(basin::paths::listfiles(r.tmp / "stn", "EVPSUP.ZIP"), Names{"EVPSUP.ZIP"}) << old;
+  }
+}
+
 TEST(MkStnThread, ArchivesInTheLakeDirectories) {
   StationRun r;
   writefile(r.tmp / "IN.MCC", onestation);
