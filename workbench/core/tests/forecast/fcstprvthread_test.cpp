@@ -920,6 +920,52 @@ TEST(FcstPrvThread, ADescriptorThatCannotBeWrittenAfterTheRunoffModelFailsTheLak
   EXPECT_EQ(r.log.back(), "~E~SUPERIOR");
 }
 
+// The basin header records the workbench writes after a model step: one
+// that cannot be written ends the lake there, with its message.
+TEST(FcstPrvThread, AHeaderRecordThatCannotBeWrittenAfterAModelStepFailsTheLake) {
+  // BSNNM cut after record 8: record 9 can be neither read nor written.
+  const auto cutrecord9 = [](const fs::path& dir, const std::string& after) {
+    return [dir, after](const std::string& call) {
+      if (call.starts_with(after)) fs::resize_file(dir / "BSNNM", 8 * 12);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(FcstLake&)> change;
+    std::function<void(LakeRun&, const fs::path&)> fault;
+    std::string message;
+    std::string lastcall;  // nothing after it
+  };
+  const std::vector<Case> cases{
+      {"descriptor 5 after the provisional run", [](FcstLake& l) { l.newmet = -30; },
+       [](LakeRun& r, const fs::path&) {
+         r.prepare = [](tarv::TFcstPrvThread& t) {
+           t.WritePD = [](std::string_view f, int32_t pd) {
+             return pd == 5 ? tarv::TWriteNewPDResult::Failed : tarv::WriteNewPD(f, pd);
+           };
+         };
+       },
+       "~!~Error updating PD after running Ovek for provisional data period!", "tarv_arrsizes 1 1"},
+      {"record 9 after LUMPSTOR", [](FcstLake& l) { l.newlump = -1; },
+       [&](LakeRun& r, const fs::path& d) { r.libs.hook = cutrecord9(d, "lumpstor"); },
+       "Error updating BSNNM file after LUMPSTOR.", "lumpstor"},
+      {"record 9 after the forecast", [](FcstLake&) {},
+       [&](LakeRun& r, const fs::path& d) { r.libs.hook = cutrecord9(d, "writeovekarraystotarv 2"); },
+       "Error updating BSNNM file after forecast with Ovek.", "tarv_arrsizes 2 1"},
+  };
+  for (const auto& c : cases) {
+    LakeRun r;
+    FcstLake lake;
+    c.change(lake);
+    simulate(r, {1950}, lake);
+    c.fault(r, r.dir(lake.code));
+    EXPECT_FALSE(r.run()) << c.name;
+    EXPECT_TRUE(r.logged(c.message)) << c.name << testing::PrintToString(r.log);
+    EXPECT_EQ(r.libs.calls.back(), c.lastcall) << c.name;
+    EXPECT_EQ(r.log.back(), "~E~SUPERIOR") << c.name;
+  }
+}
+
 // ---- The binding ------------------------------------------------------------------------------
 
 TEST(OutsideLibraries, LibrariesComeFromTheProgramsOwnFolderOnly) {
