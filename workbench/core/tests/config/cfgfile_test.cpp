@@ -340,6 +340,19 @@ TEST_F(CfgFile, LongLinesAndTooManyLinesAreReported) {
   f.ReadCfgString("CFGNAME", v, "none");
   EXPECT_EQ(v, "none");
   EXPECT_EQ(status, Lines{"Configuration file has too many lines.  Max is 2048."});
+
+  // Exactly 2048 lines, with or without the last line feed: all are held,
+  // nothing is reported.
+  for (const char* end : {"\n", ""}) {
+    status.clear();
+    std::string full;
+    for (int i = 1; i <= 2047; ++i) full += "L" + std::to_string(i) + "=x\n";
+    f.LoadLines(full + "CFGNAME=line 2048" + end);
+    EXPECT_EQ(f.Lines().size(), 2048u);
+    f.ReadCfgString("CFGNAME", v, "none");
+    EXPECT_EQ(v, "line 2048");
+    EXPECT_EQ(status, Lines{});
+  }
 }
 
 TEST_F(CfgFile, TypedReaders) {

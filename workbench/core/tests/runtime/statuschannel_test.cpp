@@ -66,6 +66,7 @@ const std::vector<DispatchCase> dispatchcases = {
     {"replace on empty log", {}, "~^~only", {"only"}},
     {"replace with empty argument", {"a"}, "~^~", {""}},
     {"drop on one line replaces it", {"a"}, "~-~x", {"x"}},
+    {"drop on two lines leaves one", {"a", "b"}, "~-~x", {"x"}},
     {"drop on three lines", {"a", "b", "c"}, "~-~x", {"a", "x"}},
     {"drop on empty log", {}, "~-~x", {"x"}},
     {"progress", {}, "~%~42", {}, 42},
