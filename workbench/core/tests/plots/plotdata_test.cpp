@@ -216,6 +216,17 @@ TEST(PlotData, HistoryPeriodsOfAStartOnTheFifteenthAndOnTheFirst) {
   EXPECT_EQ(r.histstart, seq(1, 1, 2005));
   EXPECT_EQ(r.nhist, 10);
   EXPECT_EQ(r.notlk, 1);
+
+  // The history ending in December before the 31st (the 14th) stops with
+  // the year before: 2005 to 2014. The outlook: 2015 and 2016.
+  SandorLake december(lakespec({15, 12, 2015}, 12));
+  ASSERT_TRUE(december.sandor({"year", "quiet"}));
+  r = load(pd, december, TDataType::runoff_lake, TDataInterval::yearly, 0, 10);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.histstart, seq(1, 1, 2005));
+  EXPECT_EQ(r.nhist, 10);
+  EXPECT_EQ(r.notlk, 2);
+  EXPECT_EQ(r.otlkend, seq(31, 12, 2016));
 }
 
 TEST(PlotData, WeeklyOutlookOfFewerThanSevenDaysAndOfTwentyDays) {
