@@ -554,9 +554,11 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
     std::string start;
     std::string years;
     std::string message;  // "" when the run goes on
+    std::string count = {}, last = {};  // when it goes on: the year count as written, the last year
   };
   const std::vector<Case> cases{
-      {"Y at 1 and 3", "06/01/2020", "YNY", ""},
+      {"Y at 1 and 3", "06/01/2020", "YNY", "", "   2", "1950"},
+      {"as many years as the list holds", "06/01/2020", std::string(100, 'Y'), "", " 100", "2047"},
       {"start not a date", "06/xx/2020", "YNY",
        "The forecast start could not be obtained: no SIMULATE file was written for SUPERIOR."},
       {"no provisional-data end", "EndOfProvisionalData", "YNY",
@@ -578,9 +580,10 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
     if (c.message.empty()) {
       const Calls lines = readlines(d / "SIMULATE");
       ASSERT_GE(lines.size(), 8u) << c.name;
-      EXPECT_EQ(lines[5].substr(0, 4), "   2") << c.name;
+      EXPECT_EQ(lines[5].substr(0, 4), c.count) << c.name;
+      EXPECT_EQ(lines.size(), 6 + std::stoul(c.count)) << c.name;
       EXPECT_EQ(lines[6], "1948") << c.name;
-      EXPECT_EQ(lines[7], "1950") << c.name;
+      EXPECT_EQ(lines.back(), c.last) << c.name;
     } else {
       EXPECT_TRUE(r.logged(c.message)) << c.name << testing::PrintToString(r.log);
       EXPECT_EQ(r.log.back(), "~E~SUPERIOR") << c.name;
