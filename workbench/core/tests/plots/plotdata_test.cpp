@@ -209,24 +209,25 @@ TEST(PlotData, HistoryPeriodsOfAStartOnTheFifteenthAndOnTheFirst) {
   EXPECT_EQ(r.nhist, 10);
   EXPECT_EQ(r.notlk, 1);  // 2015; 2016 ends with the forecast in June
 
-  SandorLake january(lakespec({1, 1, 2015}, 14));
-  ASSERT_TRUE(january.sandor({"year", "quiet"}));
-  r = load(pd, january, TDataType::runoff_lake, TDataInterval::yearly, 0, 10);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.histstart, seq(1, 1, 2005));
-  EXPECT_EQ(r.nhist, 10);
-  EXPECT_EQ(r.notlk, 1);
-
-  // The history ending in December before the 31st (the 14th) stops with
-  // the year before: 2005 to 2014. The outlook: 2015 and 2016.
-  SandorLake december(lakespec({15, 12, 2015}, 12));
-  ASSERT_TRUE(december.sandor({"year", "quiet"}));
-  r = load(pd, december, TDataType::runoff_lake, TDataInterval::yearly, 0, 10);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.histstart, seq(1, 1, 2005));
-  EXPECT_EQ(r.nhist, 10);
-  EXPECT_EQ(r.notlk, 2);
-  EXPECT_EQ(r.otlkend, seq(31, 12, 2016));
+  // A start on 1 January; one on 15 December, whose history ends in
+  // December before the 31st (the 14th) and so with the year before. The
+  // history is 2005 to 2014 either way.
+  const struct {
+    ts::Dmy start;
+    int32_t months;
+    int32_t notlk;  // 2015 alone; 2015 and 2016
+    int32_t otlkend;  // the forecast end
+  } years[] = {{{1, 1, 2015}, 14, 1, seq(29, 2, 2016)}, {{15, 12, 2015}, 12, 2, seq(31, 12, 2016)}};
+  for (const auto& y : years) {
+    SandorLake lake(lakespec(y.start, y.months));
+    ASSERT_TRUE(lake.sandor({"year", "quiet"}));
+    r = load(pd, lake, TDataType::runoff_lake, TDataInterval::yearly, 0, 10);
+    ASSERT_TRUE(r.ok) << y.start.month;
+    EXPECT_EQ(r.histstart, seq(1, 1, 2005)) << y.start.month;
+    EXPECT_EQ(r.nhist, 10) << y.start.month;
+    EXPECT_EQ(r.notlk, y.notlk) << y.start.month;
+    EXPECT_EQ(r.otlkend, y.otlkend) << y.start.month;
+  }
 }
 
 TEST(PlotData, WeeklyOutlookOfFewerThanSevenDaysAndOfTwentyDays) {
