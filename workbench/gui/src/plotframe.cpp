@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +36,36 @@ QLabel* label(const char* name, const char* text, QWidget* parent) {
   auto* l = new QLabel(QLatin1String(text), parent);
   l->setObjectName(QLatin1String(name));
   return l;
+}
+
+// A printer, drawn for the print buttons (the style offers none): the
+// sheet coming out of the top, the body with its paper slot and a lamp.
+QPixmap printerpixmap(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  const QColor ink(0x30, 0x30, 0x30);
+  p.setPen(QPen(ink, 1.5));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(9, 3, 14, 11));  // the sheet going in
+  p.setBrush(QColor(0xb0, 0xb4, 0xba));
+  p.drawRoundedRect(QRectF(3, 12, 26, 12), 2, 2);  // the body
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(8, 20, 16, 9));  // the printed sheet
+  p.setPen(QPen(ink, 1));
+  for (double y : {23.0, 25.5}) p.drawLine(QPointF(11, y), QPointF(21, y));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x2e, 0xa0, 0x3c));
+  p.drawEllipse(QPointF(25, 16), 1.5, 1.5);  // the lamp
+  return pm;
+}
+
+QIcon printericon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48}) icon.addPixmap(printerpixmap(size));
+  return icon;
 }
 
 void fill(QComboBox* box, const std::vector<std::string>& items, int index, bool trim) {
@@ -97,7 +129,7 @@ void PlotFrameView::build() {
   l->addWidget(label("LabelOne", "Send current plot to:", left_));
   auto* one = new QHBoxLayout();
   printone_ = button("BtnPrintOne", QString(), "Send current plot to the printer", left_);
-  printone_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  printone_->setIcon(printericon());
   wmfone_ = button("BtnWmfOne", QStringLiteral("WMF"), "Send current plot to WMF file", left_);
   bmpone_ = button("BtnBmpOne", QStringLiteral("BMP"), "Send current plot to BMP file", left_);
   for (auto* b : {printone_, wmfone_, bmpone_}) one->addWidget(b);
@@ -108,7 +140,7 @@ void PlotFrameView::build() {
   l->addWidget(label("LabelAllB", "create and send ALL plots to:", left_));
   auto* all = new QHBoxLayout();
   printall_ = button("BtnPrintALL", QString(), "Send ALL plots to the printer", left_);
-  printall_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  printall_->setIcon(printericon());
   wmfall_ = button("BtnWmfAll", QStringLiteral("WMF"), "Send ALL plots to WMF files", left_);
   bmpall_ = button("BtnBmpAll", QStringLiteral("BMP"), "Send ALL plots to BMP files", left_);
   wmfbmp_ = button("BtnWmfBmp", QStringLiteral("WMF + BMP"), "", left_);
