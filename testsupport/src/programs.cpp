@@ -18,6 +18,11 @@ int runprogram(const std::string& program, const std::vector<std::string>& args,
 
 int runexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, const std::filesystem::path& console) {
+  return waitprogram(startexecutable(program, args, dir, console));
+}
+
+int startexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& dir, const std::filesystem::path& console) {
   const std::string path = program.string();
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -31,9 +36,13 @@ int runexecutable(const std::filesystem::path& program, const std::vector<std::s
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
+  return rc != 0 ? -1 : static_cast<int>(pid);
+}
+
+int waitprogram(int pid) {
+  if (pid <= 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  if (waitpid(static_cast<pid_t>(pid), &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 

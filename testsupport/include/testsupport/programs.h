@@ -19,4 +19,11 @@ int runprogram(const std::string& program, const std::vector<std::string>& args,
 int runexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
                   const std::filesystem::path& dir, const std::filesystem::path& console);
 
+// Starts program as runexecutable does and returns at once: the process id,
+// or -1 when it could not be started. waitprogram(pid) gives its exit code
+// as runexecutable does.
+int startexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& dir, const std::filesystem::path& console);
+int waitprogram(int pid);
+
 }  // namespace testsupport

@@ -41,13 +41,18 @@ namespace tarv {
 
 namespace {
 
-// A log line stays one line of the log.
-QString oneline(std::string_view s) {
+// A log line stays one line of the log: nothing in it starts a new block
+// of the view's document.
+std::string oneline(std::string_view s) {
   QString q = qs(s);
-  q.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  q.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return q;
+  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::ParagraphSeparator), QChar(0xfdd0), QChar(0xfdd1)}) {
+    q.replace(c, QLatin1Char(' '));
+  }
+  return q.toStdString();
 }
+
+// How long log lines gather before the view and the log file take them.
+constexpr int LogSyncMs = 100;
 }  // namespace
 
 MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemaker_(&makepage) {
@@ -83,13 +88,13 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   buttons->addWidget(clearlog_);
   buttons->addStretch(1);
   loglayout->addLayout(buttons);
-  log_ = new QPlainTextEdit(logpanel);
-  log_->setObjectName(QStringLiteral("StatusMemo"));
-  log_->setReadOnly(true);
-  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  loglayout->addWidget(log_, 1);
+  logview_ = new QPlainTextEdit(logpanel);
+  logview_->setObjectName(QStringLiteral("StatusMemo"));
+  logview_->setReadOnly(true);
+  logview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  logview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  logview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  loglayout->addWidget(logview_, 1);
 
   splitter_->addWidget(pagearea_);
   splitter_->addWidget(logpanel);
@@ -245,6 +250,8 @@ bool MainWindow::start(const std::vector<std::string>& args) {
       global_, *dialogs_,
       [this](TMyActiveWindow kind) { return pagemaker_ ? pagemaker_(*this, kind) : nullptr; },
       [this](const std::string& line) { appendlogline(line); });
+  // An automatic run's log goes to logfile.txt as it grows.
+  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) logchanged();
   if (startup_.CloseAtOnce) {
     hide();
     QTimer::singleShot(CloseAtOnceMs, this, [this] { close(); });
@@ -432,7 +439,7 @@ bool MainWindow::printlog() {
   if (haveprinter()) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Tarv log"));
-    return printlines(lines, log_->font(), printer);
+    return printlines(lines, logview_->font(), printer);
   }
   const std::filesystem::path file = LogPdfFile(global_.ConfigFileName, store_);
   QBuffer buffer;
@@ -444,7 +451,7 @@ bool MainWindow::printlog() {
     pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     pdf.setTitle(QStringLiteral("Tarv log"));
     pdf.setCreator(QStringLiteral("Tarv"));
-    painted = printlines(lines, log_->font(), pdf);
+    painted = printlines(lines, logview_->font(), pdf);
   }
   if (!painted || file.empty() || !basin::paths::replacefile(file, buffer.data().toStdString())) {
     dialogs_->error("The log could not be written to PDF file: " + file.string());
@@ -488,7 +495,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::formclose() {
-  if (startup_.Cmd.AutoRun()) WriteLogFile(global_, store_, loglines());
+  if (startup_.Cmd.AutoRun() && !(logfile_.IsOpen() && logfile_.Write(log_))) {
+    WriteLogFile(global_, store_, loglines());
+  }
+  logfile_.Close();
   if (global_.SaveCfgAtClose) {
     StorePlacement(global_.GlobalCfgInfo, placement(), shell_->ActiveWin());
     QApplication::processEvents();
@@ -499,62 +509,69 @@ void MainWindow::formclose() {
   if (onclosed_) onclosed_();
 }
 
-std::vector<std::string> MainWindow::loglines() const {
-  std::vector<std::string> lines;
-  if (logempty_) return lines;
-  for (QTextBlock b = log_->document()->begin(); b.isValid(); b = b.next()) {
-    lines.push_back(b.text().toStdString());
-  }
-  return lines;
-}
+std::vector<std::string> MainWindow::loglines() const { return log_.Lines(); }
 
 void MainWindow::clearlog() {
-  log_->clear();
-  logempty_ = true;
+  log_.Clear();
+  logchanged();
 }
 
 int MainWindow::progress() const { return progress_->value(); }
 
 std::string MainWindow::statustext() const { return statustext_->text().toStdString(); }
 
-std::size_t MainWindow::loglinecount() const {
-  return logempty_ ? 0 : static_cast<std::size_t>(log_->document()->blockCount());
+std::size_t MainWindow::loglinecount() const { return log_.Count(); }
+
+void MainWindow::logchanged() {
+  if (logsyncqueued_) return;
+  logsyncqueued_ = true;
+  QTimer::singleShot(LogSyncMs, this, [this] { synclog(); });
 }
 
-void MainWindow::scrolltoend() {
-  QScrollBar* bar = log_->verticalScrollBar();
-  bar->setValue(bar->maximum());
+void MainWindow::synclog() {
+  logsyncqueued_ = false;
+  if (log_.Pending(TLogLines::View)) {
+    // The view keeps its lines up to the first that changed and takes the
+    // rest in one insertion: one layout and one paint for a batch of lines.
+    const std::vector<std::string>& lines = log_.Lines();
+    const std::size_t keep = log_.Unchanged(TLogLines::View);
+    QTextDocument* doc = logview_->document();
+    QTextCursor c(doc);
+    if (keep == 0) {
+      logview_->clear();
+    } else {
+      const QTextBlock last = doc->findBlockByNumber(static_cast<int>(keep) - 1);
+      c.setPosition(last.position() + last.length() - 1);
+      c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      c.removeSelectedText();
+    }
+    QString text;
+    for (std::size_t i = keep; i < lines.size(); ++i) {
+      if (i > 0) text += QLatin1Char('\n');
+      text += qs(lines[i]);
+    }
+    c.movePosition(QTextCursor::End);
+    if (!text.isEmpty()) c.insertText(text);
+    log_.Taken(TLogLines::View);
+    QScrollBar* bar = logview_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  }
+  if (logfile_.IsOpen()) logfile_.Write(log_);
 }
 
 void MainWindow::appendlogline(std::string_view line) {
-  QTextCursor c(log_->document());
-  c.movePosition(QTextCursor::End);
-  if (!logempty_) c.insertBlock();
-  c.insertText(oneline(line));
-  logempty_ = false;
-  scrolltoend();
+  log_.Append(oneline(line));
+  logchanged();
 }
 
 void MainWindow::replacelastlogline(std::string_view line) {
-  if (logempty_) return;
-  QTextCursor c(log_->document());
-  c.movePosition(QTextCursor::End);
-  c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-  c.insertText(oneline(line));
-  scrolltoend();
+  log_.ReplaceLast(oneline(line));
+  logchanged();
 }
 
 void MainWindow::deletelastlogline() {
-  if (logempty_) return;
-  if (log_->document()->blockCount() < 2) {
-    clearlog();
-    return;
-  }
-  QTextCursor c(log_->document());
-  c.movePosition(QTextCursor::End);
-  c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-  c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-  c.removeSelectedText();
+  log_.DeleteLast();
+  logchanged();
 }
 
 void MainWindow::setprogress(int position) { progress_->setValue(position); }

@@ -139,7 +139,8 @@ class MainWindow final : public QMainWindow, public StatusView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void scrolltoend();
+  void logchanged();
+  void synclog();
   void buildmenus();
   void markbutton(TMyActiveWindow kind);
   void applyplacement(const TPlacement& p);
@@ -153,10 +154,14 @@ class MainWindow final : public QMainWindow, public StatusView {
   QWidget* pagearea_ = nullptr;
   QPushButton* printlog_ = nullptr;
   QPushButton* clearlog_ = nullptr;
-  QPlainTextEdit* log_ = nullptr;
+  QPlainTextEdit* logview_ = nullptr;
   QLabel* statustext_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  bool logempty_ = true;
+  // The log's lines; the view and, in automatic mode, logfile.txt follow
+  // them in batches (synclog), a few times a second.
+  TLogLines log_;
+  TLogFile logfile_;
+  bool logsyncqueued_ = false;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<StatusDispatcher> dispatcher_;
 

@@ -5,17 +5,21 @@
 // step skips the plots and ends with 1.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/demotree.h"
 #include "mainform.h"
 #include "testsupport/envvar.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +35,11 @@ struct AutoTree {
   fs::path top = tmp / "t";
   fs::path cfg = top / demo::cfgname;
 
-  AutoTree() {
-    demo::generate(top, demo::twolakes());
+  // years: the scenario years of the two-lake tree (a longer run with more).
+  explicit AutoTree(int years = demo::twolakes().numyears) {
+    demo::Settings s = demo::twolakes();
+    s.numyears = years;
+    demo::generate(top, s);
   }
 
   // Runs the program's window with these arguments until it has closed;
@@ -138,6 +145,36 @@ TEST(MainAuto, AForecastFailureEndsWithOneAndNoGraphs) {
       << testing::PrintToString(log);
   EXPECT_TRUE(has(log, "Forecast programs interrupted."));
   EXPECT_EQ(graphs(t.top / "ERI"), Lines{});
+}
+
+TEST(MainAuto, AKilledRunLeavesItsLogSoFar) {
+  AutoTree t(20);
+  testsupport::EnvVar settings{"TARV_SETTINGS_FILE", t.store.file().string()};
+  const fs::path logfile = t.top / "logfile.txt";
+  testsupport::writefile(logfile, "The previous run.\r\n");
+  const int pid = testsupport::startexecutable(fs::path(testsupport::bindir()) / "tarv",
+                                               {"AUTOSTN", "AUTOFCST", t.cfg.string()}, t.top, t.tmp / "console.txt");
+  ASSERT_GT(pid, 0);
+  // Killed as a scheduler kills a run that takes too long: once the
+  // forecast run is under way.
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (text.find("Processing basin : ") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    text = testsupport::readfile(logfile);
+  }
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(testsupport::waitprogram(pid), -1) << "the run ended before it was killed";
+  text = testsupport::readfile(logfile);
+  // The run's own log, whole lines from its first, the station step's end
+  // before the forecast's beginning.
+  EXPECT_EQ(text.find("The previous run."), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  const std::size_t stn = text.find("\r\nFinished creating and sorting new station files.\r\n");
+  ASSERT_NE(stn, std::string::npos) << text;
+  EXPECT_LT(text.find("Beginning to process station data...\r\n"), stn);
+  EXPECT_LT(stn, text.find("\r\nProcessing basin : "));
+  EXPECT_EQ(text.find("Forecast programs finished."), std::string::npos) << "the run ended before it was killed";
 }
 
 TEST(MainAuto, SwitchWithoutConfigurationClosesAndEndsWithOne) {
