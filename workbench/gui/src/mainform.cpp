@@ -250,6 +250,14 @@ bool MainWindow::start(const std::vector<std::string>& args) {
       global_, *dialogs_,
       [this](TMyActiveWindow kind) { return pagemaker_ ? pagemaker_(*this, kind) : nullptr; },
       [this](const std::string& line) { appendlogline(line); });
+  // An automatic run writes into its tree from the start: no other run may
+  // then, and none may be writing in it now.
+  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
+    treebusy_ = true;
+    hide();
+    QTimer::singleShot(CloseAtOnceMs, this, [this] { close(); });
+    return false;
+  }
   // An automatic run's log goes to logfile.txt as it grows.
   if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) logchanged();
   if (startup_.CloseAtOnce) {
@@ -333,7 +341,16 @@ int MainWindow::exitcode() const {
 bool MainWindow::maystartworker(TMyActiveWindow kind) {
   if (!started()) return true;
   if (closepending_) return false;
-  return shell_->MayStartWorker(kind);
+  if (!shell_->MayStartWorker(kind)) return false;
+  return autorun() || taketreelock();
+}
+
+bool MainWindow::taketreelock() {
+  const std::filesystem::path folder = ConfigFolder(global_.ConfigFileName, store_);
+  long holder = 0;
+  if (folder.empty() || treelock_.Take(folder, holder)) return true;
+  dialogs_->message(TreeBusyMessage(folder, holder));
+  return false;
 }
 
 void MainWindow::pagechanged() {
@@ -347,6 +364,8 @@ void MainWindow::reap() {
   reapqueued_ = false;
   if (!started()) return;
   shell_->Reap();
+  // An interactive run holds its tree only while a worker writes in it.
+  if (!autorun() && !shell_->AnyWorkerRunning()) treelock_.Release();
   if (closepending_ && !shell_->AnyWorkerRunning()) {
     closepending_ = false;
     close();
@@ -468,8 +487,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (startup_.CloseAtOnce) {
-    // Nothing to write: the start found no configuration.
+  if (startup_.CloseAtOnce || treebusy_) {
+    // Nothing to write: the start found no configuration, or another run
+    // writes in its tree.
     formclose();
     event->accept();
     return;
@@ -495,6 +515,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::formclose() {
+  if (treebusy_) {
+    // Nothing of the other run's tree is touched: no log, no configuration.
+    closed_ = true;
+    if (onclosed_) onclosed_();
+    return;
+  }
   if (startup_.Cmd.AutoRun() && !(logfile_.IsOpen() && logfile_.Write(log_))) {
     WriteLogFile(global_, store_, loglines());
   }

@@ -141,6 +141,7 @@ class MainWindow final : public QMainWindow, public StatusView {
  private:
   void logchanged();
   void synclog();
+  bool taketreelock();
   void buildmenus();
   void markbutton(TMyActiveWindow kind);
   void applyplacement(const TPlacement& p);
@@ -162,6 +163,11 @@ class MainWindow final : public QMainWindow, public StatusView {
   TLogLines log_;
   TLogFile logfile_;
   bool logsyncqueued_ = false;
+  // The lock of the configuration's tree: an automatic run holds it from its
+  // start, an interactive one while a worker runs. treebusy_: another run
+  // held it at the start, and this one closes without writing anything.
+  TTreeLock treelock_;
+  bool treebusy_ = false;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<StatusDispatcher> dispatcher_;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QThread>
@@ -175,6 +176,56 @@ TEST(MainAuto, AKilledRunLeavesItsLogSoFar) {
   EXPECT_LT(text.find("Beginning to process station data...\r\n"), stn);
   EXPECT_LT(stn, text.find("\r\nProcessing basin : "));
   EXPECT_EQ(text.find("Forecast programs finished."), std::string::npos) << "the run ended before it was killed";
+}
+
+TEST(MainAuto, ASecondRunOnTheTreeIsToldWhoHoldsItAndTouchesNothing) {
+  AutoTree t;
+  testsupport::EnvVar settings{"TARV_SETTINGS_FILE", t.store.file().string()};
+  const fs::path tarv = fs::path(testsupport::bindir()) / "tarv", logfile = t.top / "logfile.txt";
+  const int first = testsupport::startexecutable(tarv, {"AUTOSTN", "AUTOFCST", t.cfg.string()}, t.top,
+                                                 t.tmp / "first.txt");
+  ASSERT_GT(first, 0);
+  // The first run holds the tree once its log has begun; it is held still
+  // while the second one tries.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (testsupport::readfile(logfile).empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(first, SIGSTOP);
+  const std::string firstlog = testsupport::readfile(logfile);
+  ASSERT_FALSE(firstlog.empty());
+
+  EXPECT_EQ(testsupport::runexecutable(tarv, {"AUTOPLOT", "ALL", t.cfg.string()}, t.top, t.tmp / "second.txt"), 1);
+  const std::string said = testsupport::readfile(t.tmp / "second.txt");
+  EXPECT_NE(said.find("The lake tree of " + t.top.string() + " is in use by another Tarv run (process " +
+                      std::to_string(first) + ")."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(testsupport::readfile(logfile), firstlog);
+  EXPECT_EQ(graphs(t.top / "SUP"), Lines{});
+
+  // The kernel lets go of the tree when its run dies: the next run goes ahead.
+  ::kill(first, SIGKILL);
+  EXPECT_EQ(testsupport::waitprogram(first), -1);
+  EXPECT_EQ(testsupport::runexecutable(tarv, {"AUTOSTN", t.cfg.string()}, t.top, t.tmp / "third.txt"), 0);
+  EXPECT_NE(testsupport::readfile(logfile).find("Finished adding new station data to provisional databases."),
+            std::string::npos);
+}
+
+TEST(MainAuto, AnInteractiveRunIsRefusedTheTreeWhileAnotherWritesInIt) {
+  AutoTree t;
+  tarv::TTreeLock other;
+  long holder = 0;
+  ASSERT_TRUE(other.Take(t.top, holder));
+  tarv::MainWindow w(t.store);
+  ASSERT_TRUE(w.start({t.cfg.string()}));
+  EXPECT_FALSE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));
+  const Lines log = w.loglines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "Dialog (message): The lake tree of " + t.top.string() +
+                             " is in use by another Tarv run (process " + std::to_string(::getpid()) + ").");
+  other.Release();
+  EXPECT_TRUE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));
 }
 
 TEST(MainAuto, SwitchWithoutConfigurationClosesAndEndsWithOne) {

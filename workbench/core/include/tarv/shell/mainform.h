@@ -323,6 +323,41 @@ class TLogFile {
 // folder or the file cannot be made.
 bool OpenLogFile(TMyGlobal& G, const SettingsStore& Store, TLogFile& File);
 
+// ---- One writing run per tree -------------------------------------------------------------------
+
+// The lock file beside the configuration file.
+inline constexpr std::string_view TreeLockFileName = "Tarv.LCK";
+
+// What a second run is told: the folder of the configuration and the
+// process that holds its tree (0: not known).
+std::string TreeBusyMessage(const std::filesystem::path& Folder, long Holder);
+
+// The lock of a configuration's tree, held by a run that writes into it
+// (station data, the forecast, plots): an advisory lock on the file
+// Tarv.LCK in the folder of the configuration file, which names the process
+// that holds it. The kernel lets go of it when the process dies, however it
+// ends; the file itself stays.
+class TTreeLock {
+ public:
+  TTreeLock() = default;
+  ~TTreeLock();
+  TTreeLock(const TTreeLock&) = delete;
+  TTreeLock& operator=(const TTreeLock&) = delete;
+
+  // Takes the lock of the tree whose configuration lies in Folder (a lock
+  // already held on another folder is let go first). False when another
+  // run holds it: Holder is its process id (0 when the file does not say).
+  // A folder where no lock file can be made is no tree another run could
+  // hold: True, without a lock.
+  bool Take(const std::filesystem::path& Folder, long& Holder);
+  bool Held() const { return fd_ >= 0; }
+  void Release();
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path folder_;
+};
+
 // Where "Print Log" writes where no printer exists.
 std::filesystem::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store);
 
