@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "basin/paths.h"
+#include "tarv/common/runcosts.h"
 #include "formcfgfile.h"
 #include "pages.h"
 #include "dialogs.h"
@@ -555,6 +556,7 @@ void MainWindow::logchanged() {
 }
 
 void MainWindow::synclog() {
+  const runcosts::Charge charge(runcosts::Part::Log);
   logsyncqueued_ = false;
   if (log_.Pending(TLogLines::View)) {
     // The view keeps its lines up to the first that changed and takes the

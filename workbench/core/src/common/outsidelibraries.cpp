@@ -9,6 +9,7 @@
 #include "kelvad1.h"
 #include "kelvad2.h"
 #include "kelvad3.h"
+#include "tarv/common/runcosts.h"
 
 namespace tarv {
 
@@ -63,11 +64,16 @@ OutsideLibraries::OutsideLibraries(const fs::path& dir)
       kelvad3_("libkelvad3.so", dir),
       drosk_("libdrosk.so", dir) {}
 
-// The routine of a library by its export name, typed as its header declares it.
-#define K1(fn) kelvad1_.routine<decltype(&::fn)>(#fn)
-#define K2(fn) kelvad2_.routine<decltype(&::fn)>(#fn)
-#define K3(fn) kelvad3_.routine<decltype(&::fn)>(#fn)
-#define DR(fn) drosk_.routine<decltype(&::fn)>(#fn)
+// The routine of a library by its export name, typed as its header declares
+// it; the call's time is charged to its library for the main job's
+// benchmark (the charge lives to the end of the call's statement).
+using runcosts::Charge;
+using runcosts::Part;
+#define K1(fn) (Charge(Part::StandIns), kelvad1_.routine<decltype(&::fn)>(#fn))
+#define K2(fn) (Charge(Part::Kelvad2), kelvad2_.routine<decltype(&::fn)>(#fn))
+#define K3(fn) (Charge(Part::StandIns), kelvad3_.routine<decltype(&::fn)>(#fn))
+#define SANDOR(fn) (Charge(Part::Sandor), kelvad3_.routine<decltype(&::fn)>(#fn))
+#define DR(fn) (Charge(Part::StandIns), drosk_.routine<decltype(&::fn)>(#fn))
 
 // ---- Kelvad1 ---------------------------------------------------------------------
 
@@ -152,7 +158,7 @@ void OutsideLibraries::phistdat(int32_t* ErrStat, int32_t* Handle, int32_t* TSte
   K3(phistdat_)(ErrStat, Handle, TStepCode, NVals, Lake, LakeLen);
 }
 void OutsideLibraries::sandor(int32_t* ErrStat, int32_t* Handle, const char* Options, int32_t OptionsLen) {
-  K3(sandor_)(ErrStat, Handle, Options, OptionsLen);
+  SANDOR(sandor_)(ErrStat, Handle, Options, OptionsLen);
 }
 
 // ---- Drosk -----------------------------------------------------------------------
@@ -169,6 +175,7 @@ void OutsideLibraries::lump_prv(int32_t* ErrStat, int32_t* Handle, const char* B
 #undef K1
 #undef K2
 #undef K3
+#undef SANDOR
 #undef DR
 
 }  // namespace tarv

@@ -98,7 +98,7 @@ std::string OutlookOptions(const std::string& Word, const std::string& Bsn) { re
 
 TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle,
                                FcstLibraries libs, TodayClock Today)
-    : TWorkerThread(std::move(send)),
+    : TWorkerThread(std::move(send), "FcstPrvThread", TThreadPriority::BelowNormal),
       global_(Global),
       cfg_(Global.GlobalCfgInfo),
       EditBoxHandle_(EditBoxHandle),

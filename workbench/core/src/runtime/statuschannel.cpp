@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "basin/vorneutil_text.h"
+#include "tarv/common/runcosts.h"
 
 namespace tarv {
 
@@ -31,6 +32,7 @@ StatusDispatcher::StatusDispatcher(StatusView& view, Dialogs& dialogs, GuiThread
     : view_(view), dialogs_(dialogs), gui_(gui) {}
 
 void StatusDispatcher::EBHiddenChange(std::string_view TheText) {
+  const runcosts::Charge charge(runcosts::Part::Log);
   try {
     // The log, status bar and progress bar repaint while a long library
     // routine is sending.

@@ -1,10 +1,31 @@
 #include "tarv/runtime/workerthread.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "basin/status.h"
 
 namespace tarv {
 
 namespace st = basin::status;
+
+void TWorkerThread::BeginRun(const std::atomic<bool>& terminated) {
+  terminated_ = &terminated;
+  const pid_t self = ::gettid();
+  if (self == ::getpid()) return;
+  pthread_setname_np(pthread_self(), name_);
+  // Linux keeps a nice value per thread: the main thread's is the process's
+  // normal.
+  errno = 0;
+  const int normal = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  if (errno != 0) return;
+  const int nice = priority_ == TThreadPriority::BelowNormal ? std::min(normal + 1, 19) : normal;
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice);
+}
 
 bool TWorkerThread::StopCheck() {
   if (!Cancelled()) return false;

@@ -46,7 +46,7 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox) {
 
 TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs, GuiThread* gui,
                            FtpDownload download)
-    : TWorkerThread(std::move(send)),
+    : TWorkerThread(std::move(send), "MkStnThread", TThreadPriority::BelowNormal),
       info_(info),
       dialogs_(dialogs),
       gui_(gui),

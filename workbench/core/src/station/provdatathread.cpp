@@ -45,7 +45,7 @@ const char* stationpattern(int EvpRun) { return EvpRun == 0 ? "E*.STN" : "M*.STN
 
 TProvDataThread::TProvDataThread(const TAddPrvDataInfo& info, StatusSender send, int32_t EditBoxHandle,
                                  DroskRoutines& drosk)
-    : TWorkerThread(std::move(send)), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {
+    : TWorkerThread(std::move(send), "ProvDataThread", TThreadPriority::Normal), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {
   for (int l = 1; l <= 7; ++l) info_.Lake_Dir[l] = absolutedir(info_.Lake_Dir[l]);
   info_.StnSrcDir = absolutedir(info_.StnSrcDir);
 }

@@ -27,19 +27,29 @@
 
 namespace tarv {
 
+// A worker's place among the process's threads: the GUI thread stays
+// responsive while a worker one step below it runs.
+enum class TThreadPriority { Normal, BelowNormal };
+
 class TWorkerThread {
  public:
   // True only when the run finished every step it was asked for.
   bool ReturnFlag() const { return ReturnFlag_; }
 
  protected:
-  explicit TWorkerThread(StatusSender send) : send_(std::move(send)) {}
+  // Name: the thread's name as `top -H` and a debugger show it (at most 15
+  // characters).
+  TWorkerThread(StatusSender send, const char* Name, TThreadPriority Priority)
+      : send_(std::move(send)), name_(Name), priority_(Priority) {}
   ~TWorkerThread() = default;
   TWorkerThread(const TWorkerThread&) = delete;
   TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-  // The run begins: its stop checks poll terminated from now on.
-  void BeginRun(const std::atomic<bool>& terminated) { terminated_ = &terminated; }
+  // The run begins: its stop checks poll terminated from now on. On a thread
+  // of its own (not the process's main thread, where a test may run the
+  // body) the thread takes the worker's name, and a worker below normal
+  // runs one nice step above the main thread.
+  void BeginRun(const std::atomic<bool>& terminated);
   // A stop was asked.
   bool Cancelled() const { return terminated_ != nullptr && terminated_->load(); }
   // Cancelled, telling the user so.
@@ -77,6 +87,8 @@ class TWorkerThread {
 
  private:
   const std::atomic<bool>* terminated_ = nullptr;
+  const char* name_;
+  TThreadPriority priority_;
 };
 
 }  // namespace tarv

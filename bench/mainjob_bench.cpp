@@ -1,0 +1,202 @@
+// The main job, tarv AUTOSTN AUTOFCST AUTOPLOT ALL, on the demo tree (the
+// tree scripts/demo writes: every lake, 60 scenario years, a 24-month
+// forecast), run in this process as the program runs it (offscreen, every
+// dialog answered by default; the automatic mode's pause between steps
+// shortened to 10 ms). Each phase is printed with its time and the
+// process's processor time (user + system): the station step; per lake of
+// the forecast run the outside libraries' stand-ins (Kelvad1, Drosk,
+// Kelvad3's statistics), Kelvad2, Sandor (Kelvad3's sandor_), the
+// workbench's own work (the forecast thread's processor time outside those
+// calls: its copies, deletions, listings, SIMULATE and BSNNM updates) and
+// the log (the GUI thread's handling of the status messages: the log's view
+// and logfile.txt, the status bar, the events handed over); then the plots
+// (every lake's graphs as WMF and BMP). The library times are charged by
+// the outside libraries' binding to an installed ledger (tarv/common/runcosts.h).
+//
+//   mainjob_bench [--dir /tmp] [--runs 1]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demotree.h"
+#include "mainform.h"
+#include "tarv/common/runcosts.h"
+
+namespace fs = std::filesystem;
+using tarv::runcosts::Part;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double processcpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The processor time of the thread named name (the forecast worker names
+// itself), from /proc; last when it is gone.
+double threadcpu(const std::string& name, double last) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string n;
+    std::getline(comm, n);
+    if (n != name) continue;
+    std::ifstream statfile(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statfile)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int f = 3; f <= 15 && rest >> field; ++f) {
+      if (f >= 14) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return last;
+}
+
+struct Phase {
+  double wall = 0, cpu = 0, worker = 0;
+  std::array<tarv::runcosts::Tally, tarv::runcosts::PartCount> parts{};
+};
+
+// One run of the main job on a new demo tree under dir; the phases in the
+// order they began.
+std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
+  std::string tmpl = (dir / "mjXXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  const fs::path tmp = tmpl, top = tmp / "t";
+  demo::generate(top, demo::Settings{});
+  setenv("TARV_SETTINGS_FILE", (tmp / "Tarv.ini").c_str(), 1);
+  setenv("TARV_CREDENTIALS_FILE", (tmp / "Tarv.credentials").c_str(), 1);
+
+  tarv::runcosts::Ledger ledger;
+  tarv::runcosts::Install(&ledger);
+  std::vector<std::pair<std::string, Phase>> phases;
+  std::map<std::string, std::size_t> index;
+  int exitcode = 0;
+  {
+    tarv::MainWindow w;
+    bool closed = false;
+    w.setonclosed([&closed] { closed = true; });
+    tarv::TMyGlobal& g = w.global();
+    std::string current = "start";
+    double wall = now(), cpu = processcpu(), worker = 0;
+    const auto close = [&](const std::string& next) {
+      const double wall1 = now(), cpu1 = processcpu(), worker1 = threadcpu("FcstPrvThread", worker);
+      auto [it, added] = index.emplace(current, phases.size());
+      if (added) phases.emplace_back(current, Phase{});
+      Phase& p = phases[it->second].second;
+      p.wall += wall1 - wall;
+      p.cpu += cpu1 - cpu;
+      p.worker += worker1 - worker;
+      const auto parts = ledger.Take();
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        p.parts[i].Wall += parts[i].Wall;
+        p.parts[i].Cpu += parts[i].Cpu;
+      }
+      wall = wall1;
+      cpu = cpu1;
+      worker = worker1;
+      current = next;
+    };
+    if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", (top / demo::cfgname).string()})) w.showplaced();
+    while (!closed) {
+      QApplication::processEvents(QEventLoop::AllEvents);
+      std::string state = "between steps";
+      if (!g.FinishedProcessingStn) {
+        state = "station step";
+      } else if (!g.FinishedProcessingFcst) {
+        const std::string lake = fs::path(g.DirToRunIn.get()).parent_path().filename().string();
+        state = "forecast " + (lake.empty() ? std::string("start") : lake);
+      } else if (!g.FinishedProcessingPlot) {
+        state = "plots";
+      }
+      if (state != current) close(state);
+      QThread::usleep(500);
+    }
+    close("end");
+    exitcode = w.exitcode();
+  }
+  tarv::runcosts::Install(nullptr);
+  if (exitcode != 0) {
+    std::fprintf(stderr, "mainjob_bench: the main job ended with exit code %d (see %s)\n", exitcode,
+                 (top / "logfile.txt").c_str());
+    std::exit(1);
+  }
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+  return phases;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path dir = "/tmp";
+  int runs = 1;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--dir") {
+      dir = argv[i + 1];
+    } else if (a == "--runs") {
+      runs = std::max(1, std::atoi(argv[i + 1]));
+    } else {
+      std::fprintf(stderr, "usage: mainjob_bench [--dir /tmp] [--runs 1]\n");
+      return 2;
+    }
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("TARV_NONINTERACTIVE", "1", 1);
+  setenv("TARV_AUTORUN_INTERVAL_MS", "10", 1);
+  QApplication app(argc, argv);
+
+  for (int r = 1; r <= runs; ++r) {
+    const auto phases = runonce(dir);
+    std::printf("run %d of tarv AUTOSTN AUTOFCST AUTOPLOT ALL on the demo tree in %s (seconds: wall, processor)\n", r,
+                dir.c_str());
+    std::printf("%-22s %8s %8s | %15s %15s %15s %15s %15s\n", "phase", "wall", "cpu", "stand-ins", "Kelvad2",
+                "Sandor", "workbench own", "log");
+    Phase total, fcst;
+    for (const auto& [name, p] : phases) {
+      const auto& s = p.parts;
+      const auto cpuof = [&](Part x) { return s[static_cast<std::size_t>(x)].Cpu; };
+      const auto wallof = [&](Part x) { return s[static_cast<std::size_t>(x)].Wall; };
+      const double libs = cpuof(Part::StandIns) + cpuof(Part::Kelvad2) + cpuof(Part::Sandor);
+      const double own = std::max(0.0, p.worker - libs);
+      std::printf("%-22s %8.2f %8.2f | %6.2f %8.2f %6.2f %8.2f %6.2f %8.2f %6s %8.2f %6.2f %8.2f\n", name.c_str(),
+                  p.wall, p.cpu, wallof(Part::StandIns), cpuof(Part::StandIns), wallof(Part::Kelvad2),
+                  cpuof(Part::Kelvad2), wallof(Part::Sandor), cpuof(Part::Sandor), "", own, wallof(Part::Log),
+                  cpuof(Part::Log));
+      total.wall += p.wall;
+      total.cpu += p.cpu;
+      if (name.starts_with("forecast")) {
+        fcst.wall += p.wall;
+        fcst.cpu += p.cpu;
+        for (std::size_t i = 0; i < s.size(); ++i) fcst.parts[i].Cpu += s[i].Cpu;
+      }
+    }
+    std::printf("%-22s %8.2f %8.2f\n", "whole", total.wall, total.cpu);
+    const double logshare = fcst.cpu > 0 ? 100.0 * fcst.parts[static_cast<std::size_t>(Part::Log)].Cpu / fcst.cpu : 0;
+    std::printf("forecast run: %.2f s wall, %.2f s processor, of it the log %.1f %%\n", fcst.wall, fcst.cpu, logshare);
+  }
+  return 0;
+}
