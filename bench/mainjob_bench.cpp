@@ -7,10 +7,11 @@
 // the forecast run the outside libraries' stand-ins (Kelvad1, Drosk,
 // Kelvad3's statistics), Kelvad2, Sandor (Kelvad3's sandor_), the
 // workbench's own work (the forecast thread's processor time outside those
-// calls: its copies, deletions, listings, SIMULATE and BSNNM updates) and
+// calls: its copies, deletions, listings, SIMULATE and BSNNM updates; the
+// process's time less the GUI thread's and the libraries') and
 // the log (the GUI thread's handling of the status messages: the log's view
 // and logfile.txt, the status bar, the events handed over); then the plots
-// (every lake's graphs as WMF and BMP). The library times are charged by
+// (every lake's graphs as WMF and BMP: everything after the forecast run). The library times are charged by
 // the outside libraries' binding to an installed ledger (tarv/common/runcosts.h).
 //
 //   mainjob_bench [--dir /tmp] [--runs 1]
@@ -49,26 +50,19 @@ double processcpu() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// The processor time of the thread named name (the forecast worker names
-// itself), from /proc; last when it is gone.
-double threadcpu(const std::string& name, double last) {
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string n;
-    std::getline(comm, n);
-    if (n != name) continue;
-    std::ifstream statfile(task.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(statfile)), std::istreambuf_iterator<char>());
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int f = 3; f <= 15 && rest >> field; ++f) {
-      if (f >= 14) ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The processor time of the GUI thread (the process's main thread), from
+// /proc. The rest of the process's time in a phase of the forecast run is
+// the forecast thread's (Qt's own helper threads take next to nothing).
+double guicpu() {
+  std::ifstream statfile("/proc/self/task/" + std::to_string(getpid()) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(statfile)), std::istreambuf_iterator<char>());
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int f = 3; f <= 15 && rest >> field; ++f) {
+    if (f >= 14) ticks += std::stod(field);
   }
-  return last;
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Phase {
@@ -100,15 +94,16 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
     w.setonclosed([&closed] { closed = true; });
     tarv::TMyGlobal& g = w.global();
     std::string current = "start";
-    double wall = now(), cpu = processcpu(), worker = 0;
+    bool fcstseen = false, fcstdone = false;
+    double wall = now(), cpu = processcpu(), gui = guicpu();
     const auto close = [&](const std::string& next) {
-      const double wall1 = now(), cpu1 = processcpu(), worker1 = threadcpu("FcstPrvThread", worker);
+      const double wall1 = now(), cpu1 = processcpu(), gui1 = guicpu();
       auto [it, added] = index.emplace(current, phases.size());
       if (added) phases.emplace_back(current, Phase{});
       Phase& p = phases[it->second].second;
       p.wall += wall1 - wall;
       p.cpu += cpu1 - cpu;
-      p.worker += worker1 - worker;
+      p.worker += (cpu1 - cpu) - (gui1 - gui);
       const auto parts = ledger.Take();
       for (std::size_t i = 0; i < parts.size(); ++i) {
         p.parts[i].Wall += parts[i].Wall;
@@ -116,20 +111,25 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
       }
       wall = wall1;
       cpu = cpu1;
-      worker = worker1;
+      gui = gui1;
       current = next;
     };
     if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", (top / demo::cfgname).string()})) w.showplaced();
     while (!closed) {
       QApplication::processEvents(QEventLoop::AllEvents);
-      std::string state = "between steps";
-      if (!g.FinishedProcessingStn) {
-        state = "station step";
-      } else if (!g.FinishedProcessingFcst) {
+      // The steps follow one another; a plot pass may begin and end inside
+      // one handling of events, so everything after the forecast run is
+      // the plots'.
+      if (!fcstseen && !g.FinishedProcessingFcst) fcstseen = true;
+      if (fcstseen && !fcstdone && g.FinishedProcessingFcst) fcstdone = true;
+      std::string state = current;
+      if (fcstdone) {
+        state = "plots";
+      } else if (fcstseen) {
         const std::string lake = fs::path(g.DirToRunIn.get()).parent_path().filename().string();
         state = "forecast " + (lake.empty() ? std::string("start") : lake);
-      } else if (!g.FinishedProcessingPlot) {
-        state = "plots";
+      } else if (!g.FinishedProcessingStn) {
+        state = "station step";
       }
       if (state != current) close(state);
       QThread::usleep(500);
