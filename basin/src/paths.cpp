@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -305,6 +306,55 @@ int createunique(int dirfd, const std::string& stem, std::string& made, unsigned
 }
 
 namespace {
+// The process id of a new file of a target (its name after the target's
+// and ".new-"), or 0 when the rest is not digits, "-" and eight letters or
+// digits.
+long newfileprocess(std::string_view rest) {
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 9) return 0;
+  long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  const std::string_view suffix = rest.substr(dash + 1);
+  const bool made =
+      std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return made && pid <= INT32_MAX ? pid : 0;
+}
+}  // namespace
+
+std::string newfilestem(const fs::path& target, long pid) {
+  return target.string() + ".new-" + std::to_string(pid) + "-";
+}
+
+void removeleftovers(const fs::path& target, LeftoverOwners owners) {
+  const long self = owners == LeftoverOwners::alsothisprocess ? ::getpid() : 0;
+  const std::string stem = target.filename().string() + ".new-";
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    const long pid = newfileprocess(std::string_view(name).substr(stem.size()));
+    // Only a writer that no longer runs has certainly left its file.
+    if (pid <= 0 || (pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))) continue;
+    std::error_code sec;
+    if (fs::is_regular_file(e.symlink_status(sec))) stale.push_back(e.path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+bool writeprotected(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(target, ec);
+  return !ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+namespace {
 // Whatever stands under a new file's given name (a stale file, or a link
 // planted there) is removed, never followed; a directory stays and makes the
 // creation fail.
@@ -312,14 +362,6 @@ void clearname(const fs::path& p) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(p, ec);
   if (!ec && fs::exists(st) && !fs::is_directory(st)) fs::remove(p, ec);
-}
-
-// A file the user made read-only is not replaced: a rename would go
-// around the protection.
-bool writeprotected(const fs::path& target) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(target, ec);
-  return !ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
 // The new file for target, made exclusively: under a name of its own beside
@@ -330,7 +372,7 @@ int makenew(const fs::path& target, const fs::path& named, fs::path& made, const
   int fd = -1;
   if (named.empty()) {
     std::string name;
-    fd = createunique(AT_FDCWD, target.string() + ".new-", name);
+    fd = createunique(AT_FDCWD, newfilestem(target, ::getpid()), name);
     if (fd >= 0) made = name;
   } else {
     clearname(named);
@@ -448,25 +490,6 @@ void Replacement::discard() {
     fs::remove(temp_, ec);
   }
   done_ = true;
-}
-
-void removeleftovers(const fs::path& target) {
-  static constexpr std::string_view mark = ".new-";
-  const std::string stem = target.filename().string() + std::string(mark);
-  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return;
-  std::vector<fs::path> stale;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.size() != stem.size() + 8 || name.compare(0, stem.size(), stem) != 0) continue;
-    const bool alnum = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
-                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    std::error_code sec;
-    if (alnum && !fs::is_directory(e.symlink_status(sec))) stale.push_back(e.path());
-  }
-  for (const fs::path& p : stale) fs::remove(p, ec);
 }
 
 namespace {

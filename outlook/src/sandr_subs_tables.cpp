@@ -376,6 +376,8 @@ bool OutputFile::create(std::string path) {
   // A directory standing under the name can never become the file.
   std::error_code ec;
   if (!std::filesystem::is_directory(target, ec)) {
+    // What a killed run of this file's writer left beside it goes first.
+    basin::paths::removeleftovers(target);
     out_ = std::make_unique<basin::paths::Replacement>(target);
   }
   if (!out_ || !out_->isopen()) {

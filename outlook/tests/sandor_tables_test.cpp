@@ -1,6 +1,7 @@
 // Output periods, the aggregation of a scenario year, and the outlook tables
 // OTLK*.PRN, .MXD and .INT.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,9 @@
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "sandor_fixture.h"
+#include "testsupport/programs.h"
 #include "testsupport/diskfull.h"
 
 namespace {
@@ -511,20 +514,31 @@ TEST(SandorTables, TablesThatCannotBeWritten) {
 // part-way, or a table the user made read-only. Nothing else is left in the
 // lake directory.
 TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
+  enum class Full { no, intext, inbinary };
   struct Case {
     const char* name;
     const char* readonly;  // the table made read-only, or none
-    bool fulldisk;         // the disk fills up half-way through the text table
-    const char* failing;   // the table named in the message
+    // The disk fills up half-way through the text table, or between the
+    // text table's size and the binary table's, larger with 40 scenario
+    // years: every line of text is written, a block of the binary table is
+    // not.
+    Full fulldisk;
+    const char* failing;  // the table named in the message
   };
   const std::vector<Case> cases{
-      {"full disk", nullptr, true, "OTLKDALY.PRN"},
-      {"read-only text table", "OTLKDALY.PRN", false, "OTLKDALY.PRN"},
-      {"read-only binary table", "OTLKDALY.INT", false, "OTLKDALY.INT"},
+      {"full disk", nullptr, Full::intext, "OTLKDALY.PRN"},
+      {"full disk in the binary table", nullptr, Full::inbinary, "OTLKDALY.INT"},
+      {"read-only text table", "OTLKDALY.PRN", Full::no, "OTLKDALY.PRN"},
+      {"read-only binary table", "OTLKDALY.INT", Full::no, "OTLKDALY.INT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SandorTree tree;
+    testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+    if (c.fulldisk == Full::inbinary) {
+      spec.years.clear();
+      for (int32_t y = 1951; y <= 1990; ++y) spec.years.push_back(y);
+    }
+    SandorTree tree(spec);
     ASSERT_EQ(tree.run({"DAY", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
     // Older tables than the run would write, so that a replaced one shows.
     if (c.readonly) {
@@ -535,8 +549,14 @@ TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
     const Snapshot before(tree.lakedir(), {"OTLKDALY.PRN", "OTLKDALY.INT"});
     int32_t errflag = -1;
     {
+      const std::size_t text = before.bytes(0).size();
+      const std::size_t binary = before.bytes(1).size();
+      if (c.fulldisk == Full::inbinary) {
+        ASSERT_LT(text + 4096, binary);
+      }
       std::optional<testsupport::DiskFull> full;
-      if (c.fulldisk) full.emplace(before.bytes(0).size() / 2);
+      if (c.fulldisk == Full::intext) full.emplace(text / 2);
+      if (c.fulldisk == Full::inbinary) full.emplace((text + binary) / 2);
       errflag = tree.run({"DAY", "", "", "STC", "QUIET"});
     }
     EXPECT_EQ(errflag, 1);
@@ -546,6 +566,40 @@ TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
     before.expectkept({"ERROR.INT"});
     EXPECT_TRUE(vorneutil::units.connected.empty());
   }
+}
+
+// The new files a killed run left beside its tables are removed when the
+// tables are next written, once their writer no longer runs; a file of a
+// writer that still runs, a link, a directory and names of another form
+// stay.
+TEST(SandorTables, NewFilesOfAKilledRunGoAtTheNextRun) {
+  SandorTree tree;
+  // A process that has ended is a writer that is gone; this one runs.
+  const auto made = [](const std::string& table, long pid, const std::string& suffix) {
+    return basin::paths::newfilestem(table, pid) + suffix;
+  };
+  const long gone = testsupport::endedprocess();
+  ASSERT_GT(gone, 0);
+  const std::vector<std::string> stale{made("OTLKMNTH.PRN", gone, "Ab3dE6g8"), made("OTLKMNTH.INT", gone, "00000000")};
+  const std::vector<std::string> kept{made("OTLKMNTH.PRN", ::getpid(), "Ab3dE6g8"),  // its writer runs
+                                      "OTLKMNTH.PRN.new-Ab3dE6g8",                    // no writer named
+                                      made("OTLKMNTH.PRN", gone, "short"),
+                                      made("OTLKMNTH.PRN", gone, "Ab3dE6g8x"),
+                                      made("OTLKYEAR.PRN", gone, "Ab3dE6g8"),  // a table not written
+                                      "OTLKMNTH.PRN.old-" + std::to_string(gone) + "-Ab3dE6g8"};
+  for (const std::string& n : stale) testsupport::writefile(tree.file(n), "left by a killed run");
+  for (const std::string& n : kept) testsupport::writefile(tree.file(n), "not ours to remove");
+  testsupport::writefile(tree.lakedir().parent_path() / "elsewhere", "reached through a link");
+  const std::string link = made("OTLKMNTH.INT", gone, "Lnk12345");
+  const std::string folder = made("OTLKMNTH.INT", gone, "Dir12345");
+  fs::create_symlink(tree.lakedir().parent_path() / "elsewhere", tree.file(link));
+  fs::create_directory(tree.file(folder));
+  ASSERT_EQ(tree.run({"MONTH", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  for (const std::string& n : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(tree.file(n)))) << n;
+  for (const std::string& n : kept) EXPECT_EQ(testsupport::readfile(tree.file(n)), "not ours to remove") << n;
+  EXPECT_TRUE(fs::is_symlink(tree.file(link)));
+  EXPECT_EQ(testsupport::readfile(tree.lakedir().parent_path() / "elsewhere"), "reached through a link");
+  EXPECT_TRUE(fs::is_directory(tree.file(folder)));
 }
 
 TEST(SandorTables, NoScenarioYear) {

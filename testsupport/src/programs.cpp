@@ -46,4 +46,11 @@ int waitprogram(int pid) {
   return WEXITSTATUS(status);
 }
 
+long endedprocess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return child;
+}
+
 }  // namespace testsupport

@@ -65,11 +65,16 @@ bool samefile(const std::filesystem::path& a, const std::filesystem::path& b);
 // file could be made.
 int createunique(int dirfd, const std::string& stem, std::string& made, unsigned mode = 0666);
 
+// The file exists and the user made it read-only (no owner write bit): the
+// file's writers do not replace it and its deleters leave it.
+bool writeprotected(const std::filesystem::path& target);
+
 // Writes bytes to a new file beside target and renames it over target, so a
 // failure leaves the old file whole. Returns false on any failure (the
 // new file is then removed). The new file is made as createunique makes it,
-// under the target's name and a random suffix, and carries the permission
-// bits of the file it replaces (the umask's default for a new target).
+// under the target's name, ".new-", the writer's process id, "-" and a
+// random suffix, and carries the permission bits of the file it replaces
+// (the umask's default for a new target).
 // A target the user made read-only (no owner write bit) is not replaced.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes);
 // The same, the new file carrying exactly the permission bits perms (no
@@ -134,13 +139,20 @@ class Replacement {
   bool done_ = false;
 };
 
+// The stem of the new files that process pid makes for target (replacefile,
+// Replacement): target, ".new-", pid and "-", then eight letters or digits.
+std::string newfilestem(const std::filesystem::path& target, long pid);
+
 // Removes what replacements of target left behind when their process was
 // killed: the new files beside target named as replacefile and Replacement
-// name them by default (target's name, ".new-" and eight letters and
-// digits). Anything else under such a name (a link) is removed, never
-// followed; a directory stays. For a step that is the only writer of its
-// target, at its start.
-void removeleftovers(const std::filesystem::path& target);
+// name them, whose process no longer runs. A new file of a process that
+// still runs (a second program writing beside this one, or this one) stays;
+// only regular files are removed, never anything through a link. At the
+// start of a step that writes target. A writer that is the only one of its
+// target in this process (its earlier attempts have all ended) takes this
+// process's own new files too (LeftoverOwners::alsothisprocess).
+enum class LeftoverOwners { ended, alsothisprocess };
+void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners = LeftoverOwners::ended);
 
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.

@@ -280,8 +280,9 @@ TEST_F(FtpLoopback, NewFileOfAKilledFetchIsRemovedByTheNext) {
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ASSERT_EQ(names.size(), 3u);
+  const std::string stem = "KEEP.new-" + std::to_string(child) + "-";
   EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& n) { return n.starts_with("KEEP.new-") && n.size() == 17; }),
+                          [&stem](const std::string& n) { return n.starts_with(stem) && n.size() == stem.size() + 8; }),
             1);
   EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
 

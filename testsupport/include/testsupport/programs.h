@@ -26,4 +26,8 @@ int startexecutable(const std::filesystem::path& program, const std::vector<std:
                     const std::filesystem::path& dir, const std::filesystem::path& console);
 int waitprogram(int pid);
 
+// The id of a process that has ended: a child that exits at once, waited
+// for. No process runs under it until the system hands the id out again.
+long endedprocess();
+
 }  // namespace testsupport

@@ -93,7 +93,7 @@ std::optional<std::string> QtDialogs::folder(const FileRequest& request) {
 
 std::unique_ptr<Dialogs> makedialogs(QWidget* parent, LoggedDialogs::Log log) {
   if (noninteractive()) return std::make_unique<LoggedDialogs>(std::move(log));
-  return std::make_unique<QtDialogs>(parent);
+  return std::make_unique<LoggingDialogs>(std::make_unique<QtDialogs>(parent), std::move(log));
 }
 
 }  // namespace tarv

@@ -24,8 +24,9 @@ class QtDialogs final : public Dialogs {
   QPointer<QWidget> parent_;
 };
 
-// The program's dialogs: Qt's, or, with TARV_NONINTERACTIVE=1, dialogs
-// written to log (and standard error) and answered by default.
+// The program's dialogs: Qt's, each also written to log, or, with
+// TARV_NONINTERACTIVE=1, dialogs written to log (and standard error) and
+// answered by default.
 std::unique_ptr<Dialogs> makedialogs(QWidget* parent, LoggedDialogs::Log log);
 
 }  // namespace tarv

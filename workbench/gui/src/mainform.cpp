@@ -323,6 +323,8 @@ void MainWindow::loadpage(TMyActiveWindow kind) {
   if (!started()) return;
   shell_->Load(kind);
   markbutton(kind);
+  // A page kept out of sight goes once its run has ended.
+  pagechanged();
 }
 
 PageContext MainWindow::pagecontext(TMyGlobal& Global) {
@@ -403,7 +405,9 @@ void MainWindow::openconfigdialog() {
   } else {
     accepted = dialog.exec() == QDialog::Accepted;
   }
-  if (accepted) handovercfg();
+  // A cancelled dialog may have saved into the program's file: the pages
+  // take what it now holds.
+  if (accepted || dialog.model().HandedOver) handovercfg();
 }
 
 void MainWindow::handovercfg() {
@@ -522,7 +526,8 @@ void MainWindow::formclose() {
     if (onclosed_) onclosed_();
     return;
   }
-  if (startup_.Cmd.AutoRun() && !(logfile_.IsOpen() && logfile_.Write(log_))) {
+  // Without a configuration nothing ran: the last run's log stays.
+  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && !(logfile_.IsOpen() && logfile_.Write(log_))) {
     WriteLogFile(global_, store_, loglines());
   }
   logfile_.Close();

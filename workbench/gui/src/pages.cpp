@@ -79,6 +79,7 @@ class ViewPage : public TShellPage {
  public:
   void SetVisible(bool v) override { view_->setVisible(v); }
   bool WorkerRunning() const override { return model().WorkerRunning(); }
+  bool RunGoingOn() const override { return model().RunGoingOn(); }
   void StopWorker() override { model().StopWorker(); }
   void ExitPage() override { model().ExitPage(); }
   void NewCfgInfo() override { model().NewCfgInfo(); }

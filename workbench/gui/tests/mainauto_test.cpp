@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +45,10 @@ struct AutoTree {
   }
 
   // Runs the program's window with these arguments until it has closed;
-  // its exit code.
-  int run(const std::vector<std::string>& args, Lines& log) {
+  // its exit code. meanwhile, when given, is called between events, as a
+  // user would act while the program runs.
+  int run(const std::vector<std::string>& args, Lines& log,
+          const std::function<void(tarv::MainWindow&)>& meanwhile = nullptr) {
     tarv::MainWindow w(store);
     bool closed = false;
     w.setonclosed([&closed] { closed = true; });
@@ -53,6 +56,7 @@ struct AutoTree {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (!closed && std::chrono::steady_clock::now() < end) {
       QApplication::processEvents(QEventLoop::AllEvents);
+      if (meanwhile && !closed) meanwhile(w);
       QThread::msleep(1);
     }
     EXPECT_TRUE(closed);
@@ -138,6 +142,55 @@ TEST(MainAuto, TheWholeChainOnTwoLakes) {
   EXPECT_FALSE(fs::exists(t.store.file()));
 }
 
+// The user opens another page while the station step runs: the station
+// page's failure is still the step's, so the forecast does not run and the
+// program ends with 1.
+TEST(MainAuto, AStepFailsWhateverBecomesOfItsPage) {
+  AutoTree t;
+  testsupport::writefile(t.top / "ERI" / "STANDIN.CFG", "FAIL=prvsnal_\r\n");
+  bool switched = false;
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOSTN", "AUTOFCST", t.cfg.string()}, log,
+                  [&switched](tarv::MainWindow& w) {
+                    if (switched || w.shell().RunningWorker() != tarv::TMyActiveWindow::AWStation) return;
+                    w.loadpage(tarv::TMyActiveWindow::AWSimFile);
+                    switched = true;
+                  }),
+            1)
+      << testing::PrintToString(log);
+  EXPECT_TRUE(switched);
+  EXPECT_FALSE(has(log, "Forecast programs finished."));
+  EXPECT_FALSE(has(log, "Forecast programs interrupted."));
+  for (const char* lake : {"SUP", "ERI"}) EXPECT_FALSE(fs::exists(t.top / lake / "OTLKMNTH.PRN")) << lake;
+}
+
+// The user opens another page while the plot step writes its graphs: the
+// graphs go on out of sight, every one is written, and the program ends.
+TEST(MainAuto, APlotStepEndsWhateverBecomesOfItsPage) {
+  AutoTree t;
+  bool switched = false;
+  Lines log;
+  EXPECT_EQ(t.run({"AUTOFCST", "AUTOPLOT", "SUP", t.cfg.string()}, log,
+                  [&switched, &t](tarv::MainWindow& w) {
+                    // Once the plot page has written its first graph.
+                    if (switched || w.shell().Page(tarv::TMyActiveWindow::AWView) == nullptr ||
+                        graphs(t.top / "SUP").empty()) {
+                      return;
+                    }
+                    w.loadpage(tarv::TMyActiveWindow::AWSimFile);
+                    switched = true;
+                  }),
+            0)
+      << testing::PrintToString(log);
+  EXPECT_TRUE(switched);
+  const Lines interrupted = graphs(t.top / "SUP");
+  // The same graphs as a plot step that nobody disturbs.
+  for (const std::string& g : interrupted) fs::remove(t.top / "SUP" / g);
+  EXPECT_EQ(t.run({"AUTOPLOT", "SUP", t.cfg.string()}, log), 0) << testing::PrintToString(log);
+  EXPECT_FALSE(interrupted.empty());
+  EXPECT_EQ(interrupted, graphs(t.top / "SUP"));
+}
+
 TEST(MainAuto, AForecastFailureEndsWithOneAndNoGraphs) {
   AutoTree t;
   testsupport::writefile(t.top / "ERI" / "STANDIN.CFG", "FAIL=lumpstor_:3\r\n");
@@ -146,6 +199,12 @@ TEST(MainAuto, AForecastFailureEndsWithOneAndNoGraphs) {
       << testing::PrintToString(log);
   EXPECT_TRUE(has(log, "Forecast programs interrupted."));
   EXPECT_EQ(graphs(t.top / "ERI"), Lines{});
+  // The forecast's failure pauses before the close (nobody answers here:
+  // the pause is logged and answered), the last lines of the log.
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(Lines(log.end() - 2, log.end()),
+            (Lines{"Dialog (message): Error in Tarv.  Pausing for you to see it.", "Dialog answer: OK"}));
+  EXPECT_NE(testsupport::readfile(t.top / "logfile.txt").find("Pausing for you to see it."), std::string::npos);
 }
 
 TEST(MainAuto, AKilledRunLeavesItsLogSoFar) {
@@ -228,11 +287,27 @@ TEST(MainAuto, AnInteractiveRunIsRefusedTheTreeWhileAnotherWritesInIt) {
   EXPECT_TRUE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));
 }
 
+// Without a configuration among the arguments nothing runs and nothing is
+// written: the previous run's logfile.txt beside the configuration that
+// the settings store names stays as it was, and standard error says why.
 TEST(MainAuto, SwitchWithoutConfigurationClosesAndEndsWithOne) {
   AutoTree t;
+  ASSERT_TRUE(t.store.setconfigfile(t.cfg.string()));
+  const std::string store = testsupport::readfile(t.store.file());
+  const std::string cfg = testsupport::readfile(t.cfg);
+  testsupport::writefile(t.top / "logfile.txt", "the previous run's log\r\n");
   Lines log;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(t.run({"AUTOSTN", "nothing.cfg"}, log), 1);
-  EXPECT_FALSE(fs::exists(t.store.file()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testsupport::readfile(t.top / "logfile.txt"), "the previous run's log\r\n");
+  EXPECT_NE(err.find("Error attempting to run Tarv.\nNo valid configuration file specified.\n"
+                     "None of the arguments names an existing file: nothing was run and nothing was written.\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(testsupport::readfile(t.store.file()), store);
+  EXPECT_EQ(testsupport::readfile(t.cfg), cfg);
+  EXPECT_EQ(log, Lines{});
 }
 
 }  // namespace

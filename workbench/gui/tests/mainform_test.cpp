@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPixmap>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "mainform.h"
 #include "tarv/common/mytypes.h"
+#include "testsupport/envvar.h"
 
 namespace {
 
@@ -94,6 +98,35 @@ TEST(MainWindow, ErrorMarkerIsLoggedAndAnsweredWithoutAPerson) {
   EXPECT_EQ(w.loglines(), (Lines{"Dialog (error): Cannot read BSNNM.", "Dialog answer: OK"}));
   EXPECT_EQ(err, "Dialog (error): Cannot read BSNNM.\nDialog answer: OK\n");
   EXPECT_EQ(w.dialogs().yesno("Overwrite?", tarv::Answer::no), tarv::Answer::no);
+}
+
+// In interactive use a person answers the dialogs; their texts and answers
+// reach the log all the same (Print Log and logfile.txt tell the errors).
+TEST(MainWindow, DialogsAPersonAnswersAreLoggedToo) {
+  testsupport::EnvVar interactive("TARV_NONINTERACTIVE", std::nullopt);
+  tarv::MainWindow w;
+  w.show();
+  // The person: presses Yes on a question, OK on anything else.
+  int answered = 0;
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&answered] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    QAbstractButton* b = box->button(QMessageBox::Yes);
+    if (b == nullptr) b = box->button(QMessageBox::Ok);
+    if (b == nullptr) return;
+    ++answered;
+    b->click();
+  });
+  person.start();
+  w.dispatcher().EBHiddenChange("~!~Could not get lake name from BSNNM-format file [/l/SUP/BSNNM]");
+  EXPECT_EQ(w.dialogs().yesno("Delete it?\nIt cannot be undone.", tarv::Answer::no), tarv::Answer::yes);
+  person.stop();
+  EXPECT_EQ(answered, 2);
+  EXPECT_EQ(w.loglines(), (Lines{"Dialog (error): Could not get lake name from BSNNM-format file [/l/SUP/BSNNM]",
+                                 "Dialog answer: OK", "Dialog (question): Delete it?",
+                                 "Dialog (question): It cannot be undone.", "Dialog answer: Yes"}));
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std:
   }
 }
 
-bool MyDeleteFiles(std::string_view FSpec) {
+bool MyDeleteFiles(std::string_view FSpec, std::vector<std::string>* ReadOnly) {
   const std::string spec = basin::paths::posix(FSpec);
   const std::size_t slash = spec.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : spec.substr(0, slash + 1);
@@ -131,8 +131,25 @@ bool MyDeleteFiles(std::string_view FSpec) {
     return false;
   }
   if (names.empty()) return true;
-  for (auto& n : names) n = dir + n;
-  return DoFileWork(FO_DELETE, names, nullptr, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
+  // A file the user made read-only is left, as the platform's deletion
+  // leaves it.
+  std::vector<std::string> writable;
+  bool left = false;
+  for (const std::string& n : names) {
+    std::string path = dir + n;
+    if (basin::paths::writeprotected(path)) {
+      left = true;
+      if (ReadOnly != nullptr) ReadOnly->push_back(std::move(path));
+    } else {
+      writable.push_back(std::move(path));
+    }
+  }
+  const bool deleted = writable.empty() || DoFileWork(FO_DELETE, writable, nullptr, FOF_SILENT | FOF_NOCONFIRMATION) == 0;
+  return deleted && !left;
+}
+
+std::string ReadOnlyLeftMessage(std::string_view Path) {
+  return std::string(Path) + " is read-only and was not deleted.";
 }
 
 bool MyCopyFile(std::string_view Src, std::string_view Dest) {

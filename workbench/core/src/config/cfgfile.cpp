@@ -177,8 +177,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       "PlotDataType", datatypeword(TDataType::runoff_lake),
       [&](const std::string& v) { p.DataType = DataTypeFromString(v); },
       [&] { return datatypeword(p.DataType); });
-  op.integer("PlotHistVals", p.NumHVals, 18, -9999999, 9999999);
-  op.atleast(p.NumHVals, 1);
+  op.integer("PlotHistVals", p.NumHVals, 18, 1, MaxPlotHistVals);
   op.boolean("PlotNewWindow", p.NewWindow, false);
   op.integer("PlotNWLeft", p.NWLeft, 50, -9999999, 9999999);
   op.integer("PlotNWTop", p.NWTop, 50, -9999999, 9999999);
@@ -216,7 +215,6 @@ struct ReadOp {
                std::int32_t hi) {
     f.ReadCfgInteger(key, v, def, lo, hi);
   }
-  void atleast(std::int32_t& v, std::int32_t lo) { v = std::max(v, lo); }
   void boolean(std::string_view key, bool& v, bool def) { f.ReadCfgBoolean(key, v, def); }
   void color(std::string_view key, TColor& v, TColor def) { f.ReadCfgColor(key, v, def); }
   template <class Set, class Get>
@@ -230,6 +228,7 @@ struct ReadOp {
       TMyFtpInfo entry;
       f.ReadCfgFtpEntry(n, entry);
       if (const auto password = store.Password(entry.CfgName)) entry.Password = *password;
+      if (!entry.Password.empty()) KeepPasswordsOutOfCoreDumps();
       c.FTPInfoArr[n] = entry;
     }
     if (TMyFtpInfoArr::inrange(c.FTPEntryNum)) {
@@ -247,6 +246,9 @@ struct ReadOp {
 // Writes every key to the output text.
 struct WriteOp {
   TCfgFile& f;
+  // The entries of the file being replaced, whose passwords stay in it
+  // when they could not be moved to the credentials store.
+  const std::vector<TMyFtpInfo>& kept;
 
   void text(std::string_view key, const std::string& v, std::string_view) {
     f.WriteCfgString(key, v);
@@ -254,7 +256,6 @@ struct WriteOp {
   void integer(std::string_view key, std::int32_t v, std::int32_t, std::int32_t, std::int32_t) {
     f.WriteCfgInteger(key, v);
   }
-  void atleast(std::int32_t, std::int32_t) {}
   void boolean(std::string_view key, bool v, bool) { f.WriteCfgBoolean(key, v); }
   void color(std::string_view key, TColor v, TColor) { f.WriteCfgColor(key, v); }
   template <class Set, class Get>
@@ -263,7 +264,11 @@ struct WriteOp {
   }
   void ftpentries(TMyCfgInfo& c) {
     for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
-      f.WriteCfgFtpEntry(n, c.FTPInfoArr[n]);
+      std::string password;
+      for (const TMyFtpInfo& old : kept) {
+        if (detail::sametextnocase(old.CfgName, c.FTPInfoArr[n].CfgName)) password = old.Password;
+      }
+      f.WriteCfgFtpEntry(n, c.FTPInfoArr[n], password);
     }
   }
 };
@@ -274,7 +279,8 @@ bool StoreFtpPasswords(const fs::path& CredentialsFile, const TMyCfgInfo& Cfg,
                        const std::vector<std::string>& DeletedNames, std::string& message) {
   TCredentialStore store(CredentialsFile);
   if (!store.Load()) {
-    message = "Error reading the FTP password file:\n(" + store.FileName().string() + ")";
+    message = !store.Problem().empty() ? store.Problem()
+                                       : "Error reading the FTP password file:\n(" + store.FileName().string() + ")";
     return false;
   }
   for (const std::string& name : DeletedNames) store.Remove(name);
@@ -393,7 +399,14 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
 
   TCredentialStore store(Env.CredentialsFile);
   if (!store.Load()) {
-    SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
+    if (store.Problem().empty()) {
+      SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
+    } else {
+      for (std::size_t from = 0, to = 0; from <= store.Problem().size(); from = to + 1) {
+        to = std::min(store.Problem().find('\n', from), store.Problem().size());
+        SendMemoMessage(store.Problem().substr(from, to - from));
+      }
+    }
   }
   return interpret(store, Cfg);
 }
@@ -415,6 +428,25 @@ void TCfgFile::ReadDefaults(TMyCfgInfo& Cfg) {
 }
 
 // ---- Writing -------------------------------------------------------------------
+
+std::vector<TMyFtpInfo> TCfgFile::FileFtpEntries(const fs::path& FileName) const {
+  std::vector<TMyFtpInfo> entries;
+  std::string bytes;
+  if (!basin::readwhole(FileName, bytes)) return entries;
+  TCfgFileEnv quiet = Env;
+  quiet.StatusMessage = nullptr;
+  quiet.ErrorDialog = nullptr;
+  TCfgFile old(quiet);
+  old.LoadLines(bytes);
+  std::int32_t n = 0;
+  old.ReadCfgInteger("FtpEntries", n, 0, 0, MaxFtpEntryRange::hi);
+  for (int k = 1; k <= n; ++k) {
+    TMyFtpInfo e;
+    old.ReadCfgFtpEntry(k, e);
+    if (!e.Password.empty()) entries.push_back(std::move(e));
+  }
+  return entries;
+}
 
 void TCfgFile::WriteCfgString(std::string_view SrchStr, std::string_view ValStr) {
   const std::size_t length = SrchStr.size() + 1 + ValStr.size() + 2;
@@ -442,12 +474,12 @@ void TCfgFile::WriteCfgColor(std::string_view SrchStr, TColor Val) {
   WriteCfgString(SrchStr, std::to_string(Val));
 }
 
-void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1) {
+void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1, std::string_view KeptPassword) {
   const std::string nn = vorneutil::twodigits(Num);
   WriteCfgString("FTPCfgName" + nn, Ftp1.CfgName);
   WriteCfgString("FTPHostName" + nn, Ftp1.HostName);
   WriteCfgString("FTPUserName" + nn, Ftp1.UserName);
-  WriteCfgString("FTPPassword" + nn, "");
+  WriteCfgString("FTPPassword" + nn, KeptPassword);
   WriteCfgString("FTPFileList" + nn, Ftp1.FileList);
   WriteCfgString("FTPSaveAs" + nn, Ftp1.SaveAs);
 }
@@ -457,12 +489,17 @@ bool TCfgFile::WriteCfgFile(const fs::path& FileName, TMyCfgInfo Cfg) {
   Cfg.FTPEntries = std::clamp(Cfg.FTPEntries, 0, MaxFtpEntryRange::hi);
 
   // The passwords first, so that a password read from an older file is
-  // kept in the store before the file loses it.
+  // kept in the store before the file loses it. When the store cannot take
+  // them, the passwords the file holds stay in it.
   std::string message;
-  if (!StoreFtpPasswords(Env.CredentialsFile, Cfg, {}, message)) ShowError(message);
+  std::vector<TMyFtpInfo> kept;
+  if (!StoreFtpPasswords(Env.CredentialsFile, Cfg, {}, message)) {
+    ShowError(message + "\n" + std::string(FtpPasswordsNotMoved));
+    kept = FileFtpEntries(FileName);
+  }
 
   ClearOutput();
-  WriteOp op{*this};
+  WriteOp op{*this, kept};
   eachkey(op, Cfg, Env);
 
   if (!basin::paths::replacefile(FileName, OutBuf)) {

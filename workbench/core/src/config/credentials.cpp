@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +38,9 @@ fs::path homedir() {
 }
 
 void escape(std::string_view s, std::string& out) {
+  // A line that begins with "#" is a comment: such a name keeps its "#"
+  // behind a backslash.
+  if (!s.empty() && s.front() == '#') out += '\\';
   for (const char c : s) {
     switch (c) {
       case '\\': out += "\\\\"; break;
@@ -81,11 +89,39 @@ TCredentialStore::TCredentialStore(fs::path fileName) : file_(std::move(fileName
 
 bool TCredentialStore::Load() {
   entries_.clear();
-  std::error_code ec;
-  if (!fs::exists(file_, ec)) return !ec;
-  std::string text;
-  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  problem_.clear();
+  const std::string shown = file_.string();
+  const std::string unused = "The FTP password file " + shown;
+  struct stat link {};
+  if (::lstat(file_.c_str(), &link) != 0) return errno == ENOENT || errno == ENOTDIR;
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (S_ISLNK(link.st_mode) || (fd < 0 && errno == ELOOP)) {
+    if (fd >= 0) ::close(fd);
+    problem_ = unused + " is a symbolic link, so its passwords were not used.\nPut the file itself in its " +
+               "place, with mode 600, or name the file itself in TARV_CREDENTIALS_FILE.";
+    return false;
+  }
   if (fd < 0) return false;
+  // Passwords that others may read or change are no secret: refused.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) {
+    problem_ = unused + " belongs to another user, so its passwords were not used.\nGive it to the user " +
+               "who runs Tarv (chown), with mode 600.";
+  } else if (S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+    problem_ = unused + " may be read or written by other users, so its passwords were not used.\nMake it " +
+               "private with: chmod 600 " + shown;
+  }
+  if (!problem_.empty()) {
+    ::close(fd);
+    return false;
+  }
+  // The file's passwords are about to be in memory.
+  if (st.st_size > 0) KeepPasswordsOutOfCoreDumps();
+  std::string text;
   char buf[4096];
   ssize_t n = 0;
   while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
@@ -124,6 +160,7 @@ void TCredentialStore::SetPassword(std::string_view entryName, std::string_view 
     if (it != entries_.end()) entries_.erase(it);
     return;
   }
+  KeepPasswordsOutOfCoreDumps();
   if (it == entries_.end()) {
     entries_.emplace_back(entryName, password);
   } else {
@@ -149,6 +186,17 @@ bool TCredentialStore::Save() const {
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
   return basin::paths::replacefile(file_, text,
                                    fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void KeepPasswordsOutOfCoreDumps() {
+  // No core file (its size limit 0), and no dump at all: a core handler
+  // that the kernel pipes the dump to does not heed the limit.
+  rlimit core{};
+  if (::getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_cur != 0) {
+    core.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &core);
+  }
+  if (::prctl(PR_GET_DUMPABLE) != 0) ::prctl(PR_SET_DUMPABLE, 0);
 }
 
 }  // namespace tarv

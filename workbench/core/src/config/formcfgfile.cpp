@@ -17,6 +17,8 @@ TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File)
 void TFormCFGFile::InitialLoad() {
   CfgInfo = global_.GlobalCfgInfo;
   OpenedConfigFileName = global_.ConfigFileName;
+  SavedToOpenedFile.reset();
+  HandedOver = false;
   DoingInitialLoad = true;
   FillBoxes();
   DoingInitialLoad = false;
@@ -94,10 +96,16 @@ void TFormCFGFile::BtnLoadClick() {
   FillBoxes();
 }
 
+void TFormCFGFile::Written(const std::string& FileName) {
+  if (FileName == OpenedConfigFileName || basin::paths::samefile(FileName, OpenedConfigFileName)) {
+    SavedToOpenedFile = CfgInfo;
+  }
+}
+
 void TFormCFGFile::BtnSaveClick() {
   if (!CfgInfoIsDirty) return;
   StoreCfgWindowInfo();
-  CfgFile.WriteCfgFile(global_.ConfigFileName, CfgInfo);
+  if (CfgFile.WriteCfgFile(global_.ConfigFileName, CfgInfo)) Written(global_.ConfigFileName);
   CfgInfoIsDirty = false;
   GlobalCfgToBeChanged = true;
 }
@@ -114,7 +122,7 @@ void TFormCFGFile::BtnSaveAsClick() {
   if (!std::filesystem::path(*picked).has_extension()) *picked += "." + std::string(CfgDefaultExt);
   StoreCfgWindowInfo();
   global_.ConfigFileName = *picked;
-  CfgFile.WriteCfgFile(*picked, CfgInfo);
+  if (CfgFile.WriteCfgFile(*picked, CfgInfo)) Written(*picked);
   GlobalCfgToBeChanged = true;
   FillBoxes();
   CfgInfoIsDirty = false;
@@ -152,29 +160,35 @@ TCfgDialogClose TFormCFGFile::BtnOKClick() {
     GlobalCfgToBeChanged = false;
   }
   OpenedConfigFileName = global_.ConfigFileName;
+  SavedToOpenedFile.reset();
+  HandedOver = true;
   return TCfgDialogClose::OK;
 }
 
 void TFormCFGFile::CloseCancelled() {
-  // GlobalCfgInfo stays as it was, so the file it came from stays its file.
+  // The program goes on with the file its settings came from, and with
+  // what that file now holds: a copy saved into it during the dialog would
+  // otherwise be written over at the program's close.
   global_.ConfigFileName = OpenedConfigFileName;
+  if (SavedToOpenedFile) {
+    global_.GlobalCfgInfo = *SavedToOpenedFile;
+    SavedToOpenedFile.reset();
+    HandedOver = true;
+  }
 }
 
 TCfgDialogClose TFormCFGFile::BtnCancelClick() {
-  if (GlobalCfgToBeChanged) {
+  // Only edits that no file holds yet are worth the question.
+  if (CfgInfoIsDirty) {
     const int answer = DoWeSaveCfgInfo();
     if (answer == -1) return TCfgDialogClose::StayOpen;
     if (answer == 1) BtnSaveClick();
-    if (answer == 1 || answer == 0) GlobalCfgToBeChanged = false;
   }
+  GlobalCfgToBeChanged = false;
   CloseCancelled();
   return TCfgDialogClose::Cancel;
 }
 
-bool TFormCFGFile::FormCloseQuery() {
-  if (GlobalCfgToBeChanged) return BtnCancelClick() == TCfgDialogClose::Cancel && !GlobalCfgToBeChanged;
-  CloseCancelled();
-  return true;
-}
+bool TFormCFGFile::FormCloseQuery() { return BtnCancelClick() == TCfgDialogClose::Cancel; }
 
 }  // namespace tarv

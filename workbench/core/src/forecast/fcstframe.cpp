@@ -100,10 +100,10 @@ TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_pt
     CfgDataIsValid_ = false;
     ChangeViaWin(InvalidCfg);
   }
-  if (n < 1) n = 1;
-  c_.Rows.resize(static_cast<std::size_t>(n));
+  if (n == 0) NoLakeRow();
   if (CfgDataIsValid_) {
     for (TFcstRow& r : c_.Rows) {
+      if (r.Directory.empty()) continue;
       r.Process = "Y";
       r.ControlFile = std::string(CreateFile);
       r.Status = " ";
@@ -165,23 +165,34 @@ int TFcstFrame::UpdateLocalCfgInfo() {
   return UpdateWithNewCfgInfo(cfg);
 }
 
+void TFcstFrame::NoLakeRow() {
+  c_.Rows.assign(1, TFcstRow{});
+  c_.Rows[0].LakeName = std::string(NoLakeDirectory);
+}
+
+bool TFcstFrame::HasLakeRows() const {
+  return std::any_of(c_.Rows.begin(), c_.Rows.end(), [](const TFcstRow& r) { return !r.Directory.empty(); });
+}
+
 void TFcstFrame::SetIdleButton() {
-  c_.BtnCaption = std::string(CfgDataIsValid_ ? StartCaption : CannotCaption);
+  // A run needs a lake directory: a row without one never runs.
+  const bool runnable = CfgDataIsValid_ && HasLakeRows();
+  c_.BtnCaption = std::string(runnable ? StartCaption : CannotCaption);
   c_.BtnGlyph = "GOBTN";
-  c_.BtnEnabled = CfgDataIsValid_;
+  c_.BtnEnabled = runnable;
 }
 
 void TFcstFrame::WMNewCfgFile() {
   CfgDataIsValid_ = true;
   const int n = UpdateLocalCfgInfo();
-  if (n < 1) {
-    if (n == -1) {
-      CfgDataIsValid_ = false;
-      ChangeViaWin(InvalidCfg);
-    }
+  if (n == -1) {
+    CfgDataIsValid_ = false;
+    ChangeViaWin(InvalidCfg);
     c_.Rows.resize(1);
     c_.Rows[0].Directory.clear();
     c_.Rows[0].ControlFile.clear();
+  } else if (n == 0) {
+    NoLakeRow();
   }
   // While a run is going the button keeps its run state: the run can still
   // be stopped, and the end of the run sets the button from the new state.
@@ -236,6 +247,7 @@ void TFcstFrame::StorePageFields() {
 
 void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
   if (ACol != 0 || !IsDataRow(ARow) || Running() || !CfgDataIsValid_) return;
+  if (c_.Rows[static_cast<std::size_t>(ARow - 1)].Directory.empty()) return;
   TFcstRow& r = c_.Rows[static_cast<std::size_t>(ARow - 1)];
   r.Process = r.Process == "Y" ? "N" : "Y";
   const int lake = FullLakeNameToLakeNum(r.LakeName);
@@ -246,6 +258,7 @@ void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
 
 void TFcstFrame::GridClick(int ACol, int ARow) {
   if (!IsDataRow(ARow) || Running() || !CfgDataIsValid_) return;
+  if (c_.Rows[static_cast<std::size_t>(ARow - 1)].Directory.empty()) return;
   if (ACol == 0) {
     ToggleCheckbox(ACol, ARow);
   } else if (ACol == 3) {
@@ -352,7 +365,7 @@ void TFcstFrame::StartRun() {
   request.ConfigFileName = global_.ConfigFileName;
   request.EditBoxHandle = box_.handle();
   for (const TFcstRow& r : c_.Rows) {
-    if (!detail::sametextnocase(r.Process, "Y")) continue;
+    if (!detail::sametextnocase(r.Process, "Y") || r.Directory.empty()) continue;
     if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
     const int k = ++request.NumLakesToRun;
     request.LakeDirs[k] = r.Directory;

@@ -134,6 +134,16 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   const int n = std::clamp(NumLakesToRun, 0, MaxLakesToRun);
   const auto lakedir = [&](int I) { return WithTrailingSeparator(vorneutil::stripped(LakeDirs[I])); };
 
+  // A lake without a directory would run in the file system's root: the run
+  // does not start.
+  for (int I = 1; I <= n; ++I) {
+    if (vorneutil::stripped(LakeDirs[I]).empty()) {
+      SendMemoMessage(std::string(NoLakeDirToRun));
+      ReturnFlag_ = false;
+      return;
+    }
+  }
+
   // FORECAST.CFG beside every lake directory of the run; a lake whose file
   // could not be written fails when its turn comes.
   CfgFailure_.assign(static_cast<std::size_t>(n) + 1, std::string());
@@ -588,10 +598,10 @@ bool TFcstPrvThread::BuildSIMULTMP(const std::string& Lk3, const std::string& FN
 
 void TFcstPrvThread::Delete_INT_Files() {
   if (Cancelled()) return;
-  std::error_code ec;
-  for (const std::string& name : basin::paths::listfiles(StripTrailingSlash(DirToRunIn_), "*.INT")) {
-    fs::remove(LakeFile(name), ec);
-  }
+  // A failure is ignored; a file the user made read-only is left and told.
+  std::vector<std::string> left;
+  MyDeleteFiles(LakeFile("*.INT"), &left);
+  for (const std::string& path : left) SendMemoMessage(ReadOnlyLeftMessage(path));
 }
 
 // ---- The scenario-year passes ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <type_traits>
 
 namespace tarv {
 
@@ -30,14 +31,12 @@ std::string proposedpath(const FileRequest& request, bool isfolder) {
 
 LoggedDialogs::LoggedDialogs(Log log) : log_(std::move(log)) {}
 
-void LoggedDialogs::write(std::string_view kind, std::string_view text, std::string_view answer) {
-  auto line = [this](const std::string& s) {
-    std::fprintf(stderr, "%s\n", s.c_str());
-    std::fflush(stderr);
-    if (log_) log_(s);
-  };
-  // One log line per line of the dialog's text, so that a two-line message
-  // reads as it would on the screen.
+namespace {
+
+// The lines that tell a dialog: one per line of its text, so that a two-line
+// message reads as it would on the screen, then (dialoglines) the answer.
+template <class Line>
+void dialogtext(std::string_view kind, std::string_view text, Line&& line) {
   const std::string head = "Dialog (" + std::string(kind) + "): ";
   std::size_t from = 0;
   for (;;) {
@@ -48,7 +47,26 @@ void LoggedDialogs::write(std::string_view kind, std::string_view text, std::str
     if (end == std::string_view::npos) break;
     from = end + 1;
   }
+}
+
+template <class Line>
+void dialoglines(std::string_view kind, std::string_view text, std::string_view answer, Line&& line) {
+  dialogtext(kind, text, line);
   line("Dialog answer: " + std::string(answer));
+}
+
+std::string pickanswer(const std::optional<std::string>& picked) {
+  return picked ? *picked : std::string(answertext(Answer::cancel));
+}
+
+}  // namespace
+
+void LoggedDialogs::write(std::string_view kind, std::string_view text, std::string_view answer) {
+  dialoglines(kind, text, answer, [this](const std::string& s) {
+    std::fprintf(stderr, "%s\n", s.c_str());
+    std::fflush(stderr);
+    if (log_) log_(s);
+  });
 }
 
 void LoggedDialogs::message(std::string_view text) { write("message", text, answertext(Answer::ok)); }
@@ -85,6 +103,64 @@ std::optional<std::string> LoggedDialogs::savefile(const FileRequest& request) {
 
 std::optional<std::string> LoggedDialogs::folder(const FileRequest& request) {
   return pick("folder", request, true);
+}
+
+LoggingDialogs::LoggingDialogs(std::unique_ptr<Dialogs> shown, LoggedDialogs::Log log)
+    : shown_(std::move(shown)), log_(std::move(log)) {}
+
+namespace {
+
+// Logs the dialog's text, shows it, logs the answer: the text is in the log
+// while the dialog waits for its answer.
+template <class Log, class Show>
+auto logged(const Log& log, std::string_view kind, std::string_view text, Show&& show) {
+  const auto line = [&log](const std::string& s) {
+    if (log) log(s);
+  };
+  dialogtext(kind, text, line);
+  auto answer = show();
+  if constexpr (std::is_same_v<decltype(answer), Answer>) {
+    line("Dialog answer: " + std::string(answertext(answer)));
+  } else {
+    line("Dialog answer: " + pickanswer(answer));
+  }
+  return answer;
+}
+
+}  // namespace
+
+void LoggingDialogs::message(std::string_view text) {
+  logged(log_, "message", text, [&] {
+    shown_->message(text);
+    return Answer::ok;
+  });
+}
+
+void LoggingDialogs::error(std::string_view text) {
+  logged(log_, "error", text, [&] {
+    shown_->error(text);
+    return Answer::ok;
+  });
+}
+
+Answer LoggingDialogs::yesno(std::string_view text, Answer dflt) {
+  return logged(log_, "question", text, [&] { return shown_->yesno(text, dflt); });
+}
+
+Answer LoggingDialogs::yesnocancel(std::string_view text, Answer dflt) {
+  return logged(log_, "question", text, [&] { return shown_->yesnocancel(text, dflt); });
+}
+
+std::optional<std::string> LoggingDialogs::openfile(const FileRequest& request) {
+  return logged(log_, "open file", request.title, [&] { return shown_->openfile(request); });
+}
+
+std::optional<std::string> LoggingDialogs::savefile(const FileRequest& request) {
+  return logged(log_, "save file", request.title, [&] { return shown_->savefile(request); });
+}
+
+std::optional<std::string> LoggingDialogs::folder(const FileRequest& request) {
+  return logged(log_, "folder", request.title, [&] { return shown_->folder(request); });
 }
 
 }  // namespace tarv

@@ -165,8 +165,10 @@ bool TShellAutoPages::StartPlots(std::string_view Lake) {
 
 bool TShellAutoPages::succeeded(TMyActiveWindow Kind, bool StartFailed) const {
   if (StartFailed) return false;
+  // The step's outcome whatever became of its page: a page freed after its
+  // run (the user opened another) left its outcome with the shell.
   const TShellPage* page = shell_.Page(Kind);
-  return page == nullptr || !page->RunFailed();
+  return !(page != nullptr && page->RunFailed()) && !shell_.FailedRunFreed(Kind);
 }
 
 bool unattended(bool AutoRun, bool HasDisplay) { return noninteractive() || (AutoRun && !HasDisplay); }

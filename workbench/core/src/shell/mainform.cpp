@@ -94,7 +94,14 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
     s.LakePlottingNow = s.Cmd.LakeToAutoPlot;
   }
   if (s.Cmd.ConfigCandidate.empty()) {
-    if (!s.Cmd.AutoRun()) Dlgs.message(NoConfigFileMessage);
+    if (s.Cmd.AutoRun()) {
+      // Nobody sees the window: the reason goes where the caller looks.
+      std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(NoConfigFileMessage.size()), NoConfigFileMessage.data(),
+                   static_cast<int>(NothingRunMessage.size()), NothingRunMessage.data());
+      std::fflush(stderr);
+    } else {
+      Dlgs.message(NoConfigFileMessage);
+    }
     Global.SaveCfgAtClose = false;
     s.CloseAtOnce = true;
     return s;
@@ -174,7 +181,10 @@ TShellPage* TPageShell::Page(TMyActiveWindow Kind) const {
 void TPageShell::free(TMyActiveWindow Kind) {
   const auto it = pages_.find(Kind);
   if (it == pages_.end()) return;
-  if (it->second->RunFailed()) OkToContinue = false;
+  if (it->second->RunFailed()) {
+    failedfreed_[Kind] = true;
+    OkToContinue = false;
+  }
   std::unique_ptr<TShellPage> page = std::move(it->second);
   pages_.erase(it);
   page.reset();
@@ -191,7 +201,7 @@ TShellPage* TPageShell::Load(TMyActiveWindow Kind) {
     if (p == nullptr) continue;
     p->ExitPage();
     p->SetVisible(false);
-    if (!p->WorkerRunning()) free(k);
+    if (!p->RunGoingOn()) free(k);
   }
   active_ = Kind;
   if (Kind == TMyActiveWindow::AWNone) return nullptr;
@@ -235,10 +245,12 @@ void TPageShell::StopWorkers() {
   }
 }
 
+bool TPageShell::FailedRunFreed(TMyActiveWindow Kind) const { return failedfreed_.contains(Kind); }
+
 void TPageShell::Reap() {
   std::vector<TMyActiveWindow> done;
   for (const auto& [k, p] : pages_) {
-    if (k != active_ && !p->WorkerRunning()) done.push_back(k);
+    if (k != active_ && !p->RunGoingOn()) done.push_back(k);
   }
   for (TMyActiveWindow k : done) free(k);
 }

@@ -92,6 +92,7 @@ void TFormFTP::SaveFtpInfo(const std::string& CfgName, bool AllowNew) {
   Ftp_.HostName = EBHostName;
   Ftp_.UserName = EBUserName;
   Ftp_.Password = EBPassword;
+  if (!Ftp_.Password.empty()) KeepPasswordsOutOfCoreDumps();
   Ftp_.FileList = EBFiles;
   Ftp_.SaveAs = EBSaveAs;
   if (const int n = FindEntry(CfgName); n > 0) {

@@ -200,7 +200,9 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
       return;
     }
     const fs::path LakeDir(dir);
-    if (!MyDeleteFiles((LakeDir / "*.INT").string())) {
+    std::vector<std::string> left;
+    if (!MyDeleteFiles((LakeDir / "*.INT").string(), &left)) {
+      for (const std::string& path : left) SendMemoMessage(ReadOnlyLeftMessage(path));
       Fail("Error attempting to delete the *.INT files");
       return;
     }

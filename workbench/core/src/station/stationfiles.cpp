@@ -350,9 +350,10 @@ std::optional<StationPosition> ReadStationPosition(std::string_view headerline) 
 
 ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSender& send,
                                     const StopRequested& stop) {
-  // A working file that an earlier run left goes first.
+  // A working file that an earlier run left goes first, this process's own
+  // too: it converts one file at a time.
   const fs::path workname = job.FileToProcess.parent_path() / std::string(PreprocessedInputName);
-  basin::paths::removeleftovers(workname);
+  basin::paths::removeleftovers(workname, basin::paths::LeftoverOwners::alsothisprocess);
   std::optional<basin::paths::Replacement> work;
   std::int64_t numlines = 0;
   if (!Preprocess(job.FileToProcess, workname, work, numlines, send)) return ConversionResult::Failed;

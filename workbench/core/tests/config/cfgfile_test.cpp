@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basin/paths.h"
@@ -331,9 +333,21 @@ TEST_F(CfgFile, LongLinesAndTooManyLinesAreReported) {
   EXPECT_EQ(v, "/short");
   EXPECT_EQ(status, Lines{"Configuration file line 2 is longer than 255 characters and was ignored."});
 
+  // Exactly 2048 lines: every one is read and nothing is said.
   status.clear();
   std::string many;
-  for (int i = 1; i <= 2048; ++i) many += "L" + std::to_string(i) + "=x\n";
+  for (int i = 1; i <= 2047; ++i) many += "L" + std::to_string(i) + "=x\n";
+  f.LoadLines(many + "CFGNAME=line 2048\n");
+  EXPECT_EQ(f.Lines().size(), 2048u);
+  f.ReadCfgString("CFGNAME", v, "none");
+  EXPECT_EQ(v, "line 2048");
+  EXPECT_EQ(status, Lines{});
+  f.LoadLines(many + "CFGNAME=line 2048");  // the last one without its line feed
+  f.ReadCfgString("CFGNAME", v, "none");
+  EXPECT_EQ(v, "line 2048");
+  EXPECT_EQ(status, Lines{});
+
+  many += "L2048=x\n";
   many += "CFGNAME=line 2049\n";
   f.LoadLines(many);
   EXPECT_EQ(f.Lines().size(), 2048u);
@@ -441,8 +455,12 @@ TEST_F(CfgFile, BoundsFromValuesReadEarlierInAnyLineOrder) {
     const TMyCfgInfo cfg = readlines({c.line}, &small);
     EXPECT_EQ(c.field != nullptr ? cfg.*c.field : cfg.FcstColWidths[3], c.expected) << c.line;
   }
-  EXPECT_EQ(readlines({"PlotHistVals=-4"}).PlotInfo.NumHVals, 1);
-  EXPECT_EQ(readlines({"PlotHistVals=99999999"}).PlotInfo.NumHVals, 9999999);
+  // History values: what a graph can show, 1 to 600.
+  for (const auto& [line, expected] : std::vector<std::pair<std::string, std::int32_t>>{
+           {"PlotHistVals=-4", 1}, {"PlotHistVals=0", 1}, {"PlotHistVals=1", 1}, {"PlotHistVals=600", 600},
+           {"PlotHistVals=601", 600}, {"PlotHistVals=2000", 600}, {"PlotHistVals=99999999", 600}}) {
+    EXPECT_EQ(readlines({line}).PlotInfo.NumHVals, expected) << line;
+  }
 }
 
 TEST_F(CfgFile, TextValuedSettings) {
@@ -625,8 +643,68 @@ TEST_F(CfgFile, WriteFailuresLeaveTheOldFileWhole) {
   c.FTPEntries = 1;
   c.FTPInfoArr[1] = ftp("a", "h", "u", "secret", "", "");
   EXPECT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
-  EXPECT_EQ(errors, Lines{"Error writing the FTP password file:\n(" + creds.string() + ")"});
+  EXPECT_EQ(errors, Lines{"Error writing the FTP password file:\n(" + creds.string() + ")\n" +
+                          std::string(tarv::FtpPasswordsNotMoved)});
   EXPECT_EQ(readfile(tmp / "Tarv.CFG").find("secret"), std::string::npos);
+}
+
+// A password that an older file still holds is never lost because the
+// credentials store cannot take it: the file keeps it (under the entry of
+// the same name) until the store can; a password the file did not hold is
+// not written into it.
+TEST_F(CfgFile, PasswordsStayInTheFileWhenTheStoreCannotTakeThem) {
+  const std::vector<std::string> old = {"SUPDIR=/s/", "FtpEntries=3", "FtpEntryNum=1", "FTPCfgName01=NOAA",
+                                        "FTPPassword01=oldclear", "FTPCfgName02=Glerl", "FTPPassword02=second",
+                                        "FTPCfgName03=Other", "FTPPassword03="};
+  struct Case {
+    const char* name;
+    fs::perms mode;     // of the credentials file
+    std::string error;  // the store's own part of the message
+  };
+  const std::string shown = creds.string();
+  const Case cases[] = {
+      {"read-only store", fs::perms::owner_read, "Error writing the FTP password file:\n(" + shown + ")"},
+      {"store that others may read", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       "The FTP password file " + shown +
+           " may be read or written by other users, so its passwords were not used.\nMake it private with: "
+           "chmod 600 " + shown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    fs::create_directories(creds.parent_path());
+    writefile(creds, "");
+    fs::permissions(creds, c.mode);
+    writefile(tmp / "Tarv.CFG", crlf(old));
+    TCfgFile f = make();
+    TMyCfgInfo cfg;
+    ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", cfg));
+    EXPECT_EQ(cfg.FTPInfoArr[1].Password, "oldclear");
+    // The entries change order, one gets a new password, one is new.
+    std::swap(cfg.FTPInfoArr[1], cfg.FTPInfoArr[2]);
+    cfg.FTPInfoArr[3].Password = "typednew";
+    cfg.FTPEntries = 4;
+    cfg.FTPInfoArr[4] = ftp("Fresh", "h", "u", "alsonew", "", "");
+    ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", cfg));
+    EXPECT_EQ(errors, Lines{c.error + "\n" + std::string(tarv::FtpPasswordsNotMoved)});
+    const Lines lines = testsupport::readlines(tmp / "Tarv.CFG");
+    const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("FTPCfgName01=Glerl"));
+    EXPECT_TRUE(has("FTPPassword01=second"));
+    EXPECT_TRUE(has("FTPCfgName02=NOAA"));
+    EXPECT_TRUE(has("FTPPassword02=oldclear"));
+    EXPECT_TRUE(has("FTPPassword03="));
+    EXPECT_TRUE(has("FTPPassword04="));
+    const std::string text = readfile(tmp / "Tarv.CFG");
+    EXPECT_EQ(text.find("typednew"), std::string::npos);
+    EXPECT_EQ(text.find("alsonew"), std::string::npos);
+    // Read again, the kept passwords come back.
+    TMyCfgInfo back;
+    ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
+    EXPECT_EQ(back.FTPInfoArr[2].Password, "oldclear");
+    EXPECT_EQ(back.FTPInfoArr[1].Password, "second");
+    fs::remove(creds);
+  }
 }
 
 // A value whose line would exceed 255 characters is refused, never cut.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tarv/config/credentials.h"
 #include "testsupport/diskfull.h"
@@ -117,6 +124,7 @@ TEST(Credentials, NamesAreOneRegardlessOfCase) {
 TEST(Credentials, LoadSkipsCommentsAndMalformedLines) {
   TempDir tmp;
   writefile(tmp / "creds", "# comment\r\n\nno separator\nA=1\r\nb\\=c=2=3\n=empty name\nlast=4");
+  fs::permissions(tmp / "creds", ownerOnly);
   TCredentialStore store(tmp / "creds");
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.Size(), 4u);
@@ -138,6 +146,7 @@ TEST(Credentials, FailuresLeaveTheOldFileWhole) {
   nofolder.SetPassword("a", "b");
   EXPECT_FALSE(nofolder.Save());
   writefile(tmp / "creds", "A=1\n");
+  fs::permissions(tmp / "creds", ownerOnly);
   TCredentialStore store(tmp / "creds");
   ASSERT_TRUE(store.Load());
   store.SetPassword("A", "2");
@@ -152,4 +161,121 @@ TEST(Credentials, FailuresLeaveTheOldFileWhole) {
   }
   EXPECT_EQ(readfile(tmp / "creds"), "A=1\n");
   EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"adir", "creds", "plain"}));
+}
+
+// Every name round-trips, those that begin with "#" (the comment mark) too.
+TEST(Credentials, NamesThatBeginLikeACommentRoundTrip) {
+  TempDir tmp;
+  const fs::path file = tmp / "creds";
+  const std::vector<std::pair<std::string, std::string>> entries{
+      {"#1", "one"}, {"#", "bare"}, {"# backup host", "two"}, {"\\#x", "three"}, {"a#b", "four"}, {" #lead", "five"}};
+  TCredentialStore store(file);
+  for (const auto& [name, password] : entries) store.SetPassword(name, password);
+  ASSERT_TRUE(store.Save());
+  TCredentialStore again(file);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.Size(), entries.size());
+  for (const auto& [name, password] : entries) EXPECT_EQ(again.Password(name), password) << name;
+}
+
+// A file that others may read or write, that belongs to another user, or
+// that is a link is refused with a message that says how to mend it; its
+// passwords are not used and the file stays as it is.
+TEST(Credentials, RefusedUnlessOnlyItsOwnerMayReadAndWriteIt) {
+  TempDir tmp;
+  const fs::path file = tmp / "creds";
+  const std::string shown = file.string();
+  const std::string others = "The FTP password file " + shown +
+                             " may be read or written by other users, so its passwords were not used.\n"
+                             "Make it private with: chmod 600 " + shown;
+  struct Case {
+    fs::perms mode;
+    bool accepted;
+  };
+  using P = fs::perms;
+  const Case cases[] = {
+      {P::owner_read | P::owner_write, true},
+      {P::owner_read, true},
+      {P::owner_all, true},
+      {P::owner_read | P::owner_write | P::group_exec | P::others_exec, true},
+      {P::owner_read | P::owner_write | P::group_read, false},
+      {P::owner_read | P::owner_write | P::group_write, false},
+      {P::owner_read | P::owner_write | P::others_read, false},
+      {P::owner_read | P::owner_write | P::others_write, false},
+      {P::all, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    writefile(file, "A=1\n");
+    fs::permissions(file, c.mode);
+    TCredentialStore store(file);
+    EXPECT_EQ(store.Load(), c.accepted);
+    EXPECT_EQ(store.Password("a"), c.accepted ? std::optional<std::string>("1") : std::nullopt);
+    EXPECT_EQ(store.Problem(), c.accepted ? std::string() : others);
+    EXPECT_EQ(fs::status(file).permissions(), c.mode);
+    fs::remove(file);
+  }
+
+  // Another owner.
+  writefile(file, "A=1\n");
+  fs::permissions(file, P::owner_read | P::owner_write);
+  ASSERT_EQ(::chown(file.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+  TCredentialStore foreign(file);
+  EXPECT_FALSE(foreign.Load());
+  EXPECT_EQ(foreign.Problem(), "The FTP password file " + shown +
+                                   " belongs to another user, so its passwords were not used.\n"
+                                   "Give it to the user who runs Tarv (chown), with mode 600.");
+  fs::remove(file);
+
+  // A link, even to a private file.
+  writefile(tmp / "real", "A=1\n");
+  fs::permissions(tmp / "real", P::owner_read | P::owner_write);
+  fs::create_symlink(tmp / "real", file);
+  TCredentialStore linked(file);
+  EXPECT_FALSE(linked.Load());
+  EXPECT_EQ(linked.Problem(), "The FTP password file " + shown +
+                                  " is a symbolic link, so its passwords were not used.\nPut the file itself in its "
+                                  "place, with mode 600, or name the file itself in TARV_CREDENTIALS_FILE.");
+  EXPECT_EQ(linked.Size(), 0u);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(readfile(tmp / "real"), "A=1\n");
+
+  // A missing file is no problem: an empty store.
+  TCredentialStore missing(tmp / "none");
+  EXPECT_TRUE(missing.Load());
+  EXPECT_EQ(missing.Problem(), "");
+}
+
+// Once a password is held the process writes no core dump (no core file,
+// and not dumpable at all); before, both are left as they were. Looked at
+// in a child process, whose settings are its own and are first made those
+// of a process that may dump.
+TEST(Credentials, NoCoreDumpOnceAPasswordIsHeld) {
+  TempDir tmp;
+  writefile(tmp / "empty", "");
+  writefile(tmp / "one", "A=1\n");
+  fs::permissions(tmp / "empty", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(tmp / "one", fs::perms::owner_read | fs::perms::owner_write);
+  const auto corelimit = [] {
+    rlimit r{};
+    ::getrlimit(RLIMIT_CORE, &r);
+    return r.rlim_cur;
+  };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit some{};
+    ::getrlimit(RLIMIT_CORE, &some);
+    some.rlim_cur = std::min<rlim_t>(some.rlim_max, 1 << 20);
+    if (some.rlim_cur == 0 || ::setrlimit(RLIMIT_CORE, &some) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0) ::_exit(10);
+    TCredentialStore empty(tmp / "empty");
+    if (!empty.Load() || corelimit() != some.rlim_cur || ::prctl(PR_GET_DUMPABLE) != 1) ::_exit(11);
+    TCredentialStore one(tmp / "one");
+    if (!one.Load() || corelimit() != 0 || ::prctl(PR_GET_DUMPABLE) != 0) ::_exit(12);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -147,6 +147,8 @@ TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
     bool written;
   };
   const Case cases[] = {
+      // Saved into the program's own file: the program goes on with what
+      // that file holds.
       {"yes: saved, then closed", Answer::yes, TCfgDialogClose::Cancel, true},
       {"no: closed, nothing written", Answer::no, TCfgDialogClose::Cancel, false},
       {"cancel: stays open with the edits", Answer::cancel, TCfgDialogClose::StayOpen, false},
@@ -155,15 +157,19 @@ TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
     SCOPED_TRACE(c.name);
     fs::remove(tarvcfg);
     dlg.questions.clear();
+    g.GlobalCfgInfo = before;
     TFormCFGFile f = open();
     f.EditDir(1, "/lakes/superior");
     dlg.answers = {c.answer};
     EXPECT_EQ(f.BtnCancelClick(), c.close);
     EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
-    EXPECT_EQ(g.GlobalCfgInfo, before);
     EXPECT_EQ(fs::exists(tarvcfg), c.written);
+    EXPECT_EQ(f.HandedOver, c.written);
     if (c.written) {
       EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/lakes/superior");
+      EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/superior");
+    } else {
+      EXPECT_EQ(g.GlobalCfgInfo, before);
     }
     if (c.close == TCfgDialogClose::StayOpen) {
       EXPECT_EQ(f.EBDirs[1], "/lakes/superior");
@@ -319,12 +325,57 @@ TEST_F(CfgDialog, UnreadableFileLeavesTheCopyAsItWas) {
 
 TEST_F(CfgDialog, TheQuestionDefaultsToSaving) {
   // Answered by its default (Yes), Cancel saves the edits into the shown
-  // file and closes without handing them over.
+  // file, which is the program's: the program takes what the file holds,
+  // and its close writes the edits back, not the old settings over them.
   TFormCFGFile f = open();
   f.EditDir(1, "/edited");
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/edited");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/1");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/edited");
+  EXPECT_EQ(g.ConfigFileName, tarvcfg);
+  writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/edited");
+}
+
+TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
+  TFormCFGFile f = open();
+  f.EditDir(2, "/saved");
+  f.BtnSaveClick();
+  // A later edit that is not saved is left behind (No).
+  f.EditDir(3, "/unsaved");
+  dlg.answers = {Answer::no};
+  EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
+  EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[2], "/saved");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], "/lakes/3");
+  EXPECT_TRUE(f.HandedOver);
+  writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[2], "/saved");
+
+  // Saved and nothing edited since: Cancel closes without asking.
+  dlg.questions.clear();
+  TFormCFGFile again = open();
+  again.EditDir(4, "/four");
+  again.BtnSaveClick();
+  EXPECT_EQ(again.BtnCancelClick(), TCfgDialogClose::Cancel);
+  EXPECT_TRUE(dlg.questions.empty());
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[4], "/four");
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[4], "/four");
+
+  // Saved under another name, then cancelled: the program keeps its file
+  // and its settings, and that file is left as it was.
+  const std::string before = testsupport::readfile(tarvcfg);
+  const TMyCfgInfo settings = g.GlobalCfgInfo;
+  TFormCFGFile other = open();
+  other.EditDir(5, "/five");
+  dlg.picks = {(tmp / "Other.cfg").string()};
+  other.BtnSaveAsClick();
+  EXPECT_EQ(other.BtnCancelClick(), TCfgDialogClose::Cancel);
+  EXPECT_FALSE(other.HandedOver);
+  EXPECT_EQ(g.GlobalCfgInfo, settings);
+  EXPECT_EQ(g.ConfigFileName, tarvcfg);
+  EXPECT_EQ(testsupport::readfile(tarvcfg), before);
+  EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).LakeDirs[5], "/five");
 }
 
 }  // namespace

@@ -223,6 +223,49 @@ TEST(FcstFrame, CreatedOverAnUnreadableConfiguration) {
   EXPECT_EQ(p.page->UpdateWithNewCfgInfo(none), 0);
 }
 
+// A configuration without any lake directory has nothing to run: one row
+// that says so, unchecked, and a button that cannot start a run (which
+// would run in the file system's root).
+TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
+  Page p;
+  tarv::TMyCfgInfo none = p.g.GlobalCfgInfo;
+  for (int i = 1; i <= 10; ++i) none.LakeDirs[i].clear();
+  none.LakeDirs[2] = "   ";  // blanks only: no directory either
+  ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
+  const auto nothingruns = [&p] {
+    ASSERT_EQ(p.c().Rows.size(), 1U);
+    EXPECT_EQ(p.c().Rows[0].LakeName, "No lake directory configured");
+    EXPECT_EQ(p.c().Rows[0].Directory, "");
+    EXPECT_EQ(p.c().Rows[0].Process, "");
+    EXPECT_EQ(p.c().Rows[0].ControlFile, "");
+    EXPECT_EQ(p.c().BtnCaption, "Cannot Process");
+    EXPECT_FALSE(p.c().BtnEnabled);
+    p.page->GridClick(0, 1);
+    p.page->GridClick(3, 1);
+    EXPECT_EQ(p.c().Rows[0].Process, "");
+    EXPECT_FALSE(p.c().ComboVisible);
+    p.page->BtnDoFcstClick();
+    EXPECT_TRUE(p.script.requests.empty());
+    EXPECT_TRUE(p.page->ForecastSuccessful());
+  };
+  p.open();
+  nothingruns();
+  ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
+  nothingruns();
+  EXPECT_TRUE(p.page->CfgDataIsValid());
+  EXPECT_TRUE(p.view.log.empty());
+  // A directory configured again: its row runs.
+  none.LakeDirs[6] = p.lake("Erie");
+  ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
+  ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
+  EXPECT_EQ(p.c().BtnCaption, "Start Processing");
+  EXPECT_TRUE(p.c().BtnEnabled);
+  p.run();
+  ASSERT_EQ(p.script.requests.size(), 1U);
+  EXPECT_EQ(p.script.requests[0].NumLakesToRun, 1);
+  EXPECT_EQ(p.script.requests[0].LakeDirs[1], p.lake("Erie"));
+}
+
 TEST(FcstFrame, LakeMarkersChangeTheNamedLakesRowsOnly) {
   struct Case {
     const char* text;

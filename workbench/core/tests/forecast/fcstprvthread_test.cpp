@@ -536,6 +536,21 @@ TEST(FcstPrvThread, StepFailuresOfTheWorkbenchItselfEndTheLake) {
   }
 }
 
+// A lake without a directory would run in the file system's root: the run
+// does not start, not even for the lakes before it.
+TEST(FcstPrvThread, ALakeWithoutADirectoryRunsNothing) {
+  const bool rootcfg = fs::exists("/FORECAST.CFG");
+  LakeRun r;
+  r.addlake(FcstLake{});
+  r.lakes.push_back("  ");
+  EXPECT_FALSE(r.run());
+  EXPECT_TRUE(r.libs.calls.empty());
+  EXPECT_EQ(r.log, Calls{std::string(tarv::NoLakeDirToRun)});
+  EXPECT_FALSE(fs::exists(r.tmp / "FORECAST.CFG"));
+  EXPECT_EQ(fs::exists("/FORECAST.CFG"), rootcfg);
+  if (!rootcfg) fs::remove("/FORECAST.CFG");  // what a run at the root would have left
+}
+
 TEST(FcstPrvThread, AForecastCfgThatCannotBeWrittenFailsTheLake) {
   LakeRun r;
   r.addlake(FcstLake{});
@@ -698,6 +713,22 @@ Calls runoffyear() {
 }
 
 }  // namespace
+
+// The year files and tables of the last run go before new simulations,
+// except a file the user made read-only: it stays, and the log says so.
+TEST(FcstPrvThread, ReadOnlyIntFilesAreLeftAndTold) {
+  LakeRun r;
+  simulate(r, {1950});
+  const fs::path dir = r.lakes.front();
+  writefile(dir / "OTLKMNTH.INT", "kept");
+  writefile(dir / "OLD.INT", "x");
+  fs::permissions(dir / "OTLKMNTH.INT", fs::perms::owner_read);
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  EXPECT_EQ(readfile(dir / "OTLKMNTH.INT"), "kept");
+  EXPECT_FALSE(fs::exists(dir / "OLD.INT"));
+  EXPECT_TRUE(r.logged(dir.string() + "/OTLKMNTH.INT is read-only and was not deleted."))
+      << testing::PrintToString(r.log);
+}
 
 TEST(FcstPrvThread, WithoutYearFilesOnlyTheSummaryStepsRun) {
   LakeRun r;

@@ -127,9 +127,11 @@ TEST(AutoRun, AllPlotsGoOnPastALakeThatFails) {
     TAutoRun run(g, pages, dialogs, startwith({"AUTOPLOT", "ALL"}));
     int ticks = 0;
     while (ticks++ < 20) {
-      pages.plotpageshown = true;
-      if (pages.calls.size() == 1) pages.plotpageshown = shown;  // MIC's pass comes next
-      if (pages.calls.size() == 2) pages.plotok = !shown;       // MIC's run has ended
+      // MIC's pass comes next: its page is not shown.
+      pages.plotpageshown = !(pages.calls.size() == 1 && !shown);
+      // The outcome of the pass that has just ended: MIC's failed, every
+      // later lake's succeeded, so the failure must be remembered.
+      pages.plotok = !(pages.calls.size() == 2 && shown);
       if (run.Tick() == TAutoRun::TickResult::closing) break;
       pages.finishall();
     }

@@ -218,6 +218,7 @@ TEST(MainFormPlacement, MovingTheSplitterKeepsThePageAreaAndSavesAtClose) {
 struct Journal {
   Lines events;
   std::map<TMyActiveWindow, bool> running;
+  std::map<TMyActiveWindow, bool> timerrun;  // a run on the page's own timer, no worker
   std::map<TMyActiveWindow, bool> failed;
   bool plotgood = true;
   std::vector<TMyActiveWindow> missing;  // kinds this build has no page for
@@ -241,6 +242,7 @@ class FakePage final : public tarv::TShellPage {
   ~FakePage() override { log("free"); }
   void SetVisible(bool v) override { log(v ? "show" : "hide"); }
   bool WorkerRunning() const override { return j_.running[k_]; }
+  bool RunGoingOn() const override { return j_.running[k_] || j_.timerrun[k_]; }
   void StopWorker() override { log("stop"); }
   void ExitPage() override { log("exit"); }
   void NewCfgInfo() override { log("newcfg"); }
@@ -320,6 +322,40 @@ TEST(MainFormPages, APageWhoseWorkerRunsIsKeptOutOfSightUntilItsWorkerEnds) {
   // The shown page is never reaped.
   s.shell.Reap();
   EXPECT_TRUE(s.take().empty());
+}
+
+// A page whose run goes on without a worker (the plot page's graphs) is kept
+// out of sight like a worker's page, without holding up other workers; a
+// failed run of a freed page stays known to the shell, even after another
+// page of its kind has come and gone.
+TEST(MainFormPages, APageKeepsItsRunAndItsOutcomeWhateverOpensMeanwhile) {
+  ShellFixture s;
+  s.shell.Load(TMyActiveWindow::AWView);
+  s.j.timerrun[TMyActiveWindow::AWView] = true;
+  s.take();
+  s.shell.Load(TMyActiveWindow::AWSimFile);
+  EXPECT_EQ(s.take(), (Lines{"exit view", "hide view", "make simfile", "show simfile"}));
+  EXPECT_EQ(s.shell.RunningWorker(), TMyActiveWindow::AWNone);
+  EXPECT_TRUE(s.shell.MayStartWorker(TMyActiveWindow::AWForecast));
+  s.shell.Reap();
+  EXPECT_TRUE(s.take().empty());
+  // Its run ends, failed: the page goes, its outcome stays.
+  s.j.timerrun[TMyActiveWindow::AWView] = false;
+  s.j.failed[TMyActiveWindow::AWView] = true;
+  EXPECT_FALSE(s.shell.FailedRunFreed(TMyActiveWindow::AWView));
+  s.shell.Reap();
+  EXPECT_EQ(s.take(), Lines{"free view"});
+  EXPECT_TRUE(s.shell.FailedRunFreed(TMyActiveWindow::AWView));
+  EXPECT_FALSE(s.shell.FailedRunFreed(TMyActiveWindow::AWStation));
+  // A station page freed after a run that succeeded.
+  s.shell.Load(TMyActiveWindow::AWStation);
+  s.shell.Load(TMyActiveWindow::AWSimFile);
+  EXPECT_FALSE(s.shell.FailedRunFreed(TMyActiveWindow::AWStation));
+  // Another plot page, freed without a failure, does not make it forgotten.
+  s.j.failed[TMyActiveWindow::AWView] = false;
+  s.shell.Load(TMyActiveWindow::AWView);
+  s.shell.Load(TMyActiveWindow::AWSimFile);
+  EXPECT_TRUE(s.shell.FailedRunFreed(TMyActiveWindow::AWView));
 }
 
 TEST(MainFormPages, OneWorkerAtATime) {

@@ -15,6 +15,7 @@
 #include "stationboxes.h"
 #include "testsupport/ftpserver.h"
 #include "testsupport/mccfiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 
@@ -138,7 +139,8 @@ TEST(CnvFileList, PiecesAsTheyStand) {
 TEST(GetFileViaFTP, FilesJoinedInOrderEveryLineKeptEmptyPiecesSkipped) {
   Download d;
   d.store.SetPassword("DAILY", "StorePw");
-  writefile(d.tmp / "dl" / "SAVE.MCC.new-Ab3dE6g8", "left by a killed download");
+  writefile(basin::paths::newfilestem(d.tmp / "dl" / "SAVE.MCC", testsupport::endedprocess()) + "Ab3dE6g8",
+            "left by a killed download");
   ASSERT_TRUE(d.go());
   EXPECT_EQ(d.ftp.calls, (Names{"login ftp.example.org forecast StorePw", "ascii", "get ONE.MCC",
                                 "get TWO.MCC"}));

@@ -276,6 +276,24 @@ TEST(ProvDataThread, MissingLakeDirectoryFailsBeforeDeletingAnything) {
   }
 }
 
+// A *.INT file the user made read-only is left where it is, and told; the
+// other *.INT files go, and the run ends as a deletion that failed.
+TEST(ProvDataThread, ReadOnlyIntFilesAreLeftAndTold) {
+  PrvRun r;
+  r.info.ProcessList[1] = {true, true};
+  r.stations(1, 0, {"EA1.STN"});
+  writefile(r.lake(1) / "OTLKMNTH.INT", "kept");
+  writefile(r.lake(1) / "OLD.INT", "x");
+  fs::permissions(r.lake(1) / "OTLKMNTH.INT", fs::perms::owner_read);
+  EXPECT_FALSE(r.go());
+  EXPECT_EQ(readfile(r.lake(1) / "OTLKMNTH.INT"), "kept");
+  EXPECT_FALSE(fs::exists(r.lake(1) / "OLD.INT"));
+  EXPECT_TRUE(r.saw((r.lake(1) / "OTLKMNTH.INT").string() + " is read-only and was not deleted."))
+      << testing::PrintToString(r.sent);
+  EXPECT_EQ(r.sent.back(), "~!~Error attempting to delete the *.INT files");
+  EXPECT_TRUE(r.drosk.calls.empty());
+}
+
 TEST(ProvDataThread, BackupAlreadyThereStopsBeforePrvsnal) {
   for (int model : {0, 1}) {
     PrvRun r;

@@ -9,6 +9,7 @@
 
 #include "basin/paths.h"
 #include "testsupport/mccfiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ std::vector<std::string> stationfiles(const fs::path& dir) {
 
 // The working files of the conversion in dir (kept after a failure).
 std::vector<std::string> workfiles(const fs::path& dir) {
-  return basin::paths::listfiles(dir, "TFSOUTPUT.INT.new-????????");
+  return basin::paths::listfiles(dir, "TFSOUTPUT.INT.new-*-????????");
 }
 
 // A small MCC-format input: text before the first "$" line, every type
@@ -228,7 +229,8 @@ TEST(CreateStationFiles, WorkingFileIsNeverALinkNorTheInput) {
   // user's, and a working file left by an earlier failed run.
   writefile(tmp / "MINE", "mine\r\n");
   fs::create_symlink(tmp / "MINE", tmp / "in" / "TFSOUTPUT.INT");
-  writefile(tmp / "in" / "TFSOUTPUT.INT.new-Ab3dE6g8", "left\r\n");
+  writefile(basin::paths::newfilestem(tmp / "in" / "TFSOUTPUT.INT", testsupport::endedprocess()) + "Ab3dE6g8",
+            "left\r\n");
   writefile(tmp / "in" / "IN.MCC", onestation);
   Conversion c;
   ASSERT_EQ(c.run(tmp / "in" / "IN.MCC", tmp / "stn"), ConversionResult::Done);

@@ -154,12 +154,19 @@ struct TMyFtpInfo {
 
 using TMyFtpInfoArr = IdxArray<TMyFtpInfo, MaxFtpEntryRange::lo, MaxFtpEntryRange::hi>;
 
+// The most history values a graph is asked to show. A graph's exported
+// picture is 750 pixels wide and leaves some 640 of them to its periods
+// (history and outlook): more history periods than this could not each get
+// a pixel column. It also bounds the legend's placement search, whose work
+// grows with the square of the history periods, to a small part of a second.
+inline constexpr std::int32_t MaxPlotHistVals = 600;
+
 // Plot settings.
 struct TMyPlotInfo {
   std::string LakeName;  // a full lake name
   TDataInterval TimeInt = TDataInterval::daily;
   TDataType DataType = TDataType::runoff_lake;
-  std::int32_t NumHVals = 0;  // historical values shown (at least 1)
+  std::int32_t NumHVals = 0;  // historical values shown (1 .. MaxPlotHistVals)
   bool NewWindow = false;     // plots open in a window of their own
   std::int32_t NWLeft = 0, NWTop = 0, NWHeight = 0, NWWidth = 0;
   TColor ColorDesk = 0, ColorBG = 0, ColorHist = 0, Color50P = 0, ColorRec = 0, ColorAvg = 0,

@@ -53,10 +53,14 @@ int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std:
                int aFlags);
 
 // Deletes every regular file that matches the pattern FSpec ("*" and "?" in
-// its last component, letters compared without regard to case). Nothing is
-// reported; a pattern that matches nothing does nothing. The result tells
-// whether every match was deleted.
-bool MyDeleteFiles(std::string_view FSpec);
+// its last component, letters compared without regard to case), except the
+// files the user made read-only: those are left, and their paths added to
+// ReadOnly when it is given. Nothing is reported; a pattern that matches
+// nothing does nothing. The result tells whether every match was deleted.
+bool MyDeleteFiles(std::string_view FSpec, std::vector<std::string>* ReadOnly = nullptr);
+
+// The log line of a file that a deletion left because it is read-only.
+std::string ReadOnlyLeftMessage(std::string_view Path);
 
 // Copies Src over Dest (an existing Dest is replaced, once the copy is
 // whole). The copy carries Src's permission bits with the owner's reading

@@ -4,8 +4,10 @@
 // Writing: one line per key in a fixed order, each ended by CR LF, keys
 // spelled as listed in cfgfile.cpp (the name and directory keys in capitals).
 // The file is replaced as a whole, so a failure leaves the old one intact.
-// The FTP passwords never reach the file (every FTPPasswordNN is written
-// empty): they go to the credentials store (credentials.h).
+// The FTP passwords never reach the file: they go to the credentials store
+// (credentials.h). Only when the store cannot be read or written does an
+// FTPPasswordNN keep the value the file held for that entry's name (never a
+// new one), so that no password is lost with a failed write.
 //
 // Reading: a line ends at a line feed (a last line without one counts too).
 // Carriage returns and the other control bytes (0..31, 127) are dropped;
@@ -38,6 +40,12 @@ inline constexpr std::size_t MaxLinesInCfgFile = 2048;
 // The longest line of the file: a line read keeps at most this many
 // characters, a line written holds at most this many with its CR LF.
 inline constexpr std::size_t MaxCfgLineLength = 255;
+
+// What the user is told, after the store's own failure, when the passwords
+// could not go to the credentials store.
+inline constexpr std::string_view FtpPasswordsNotMoved =
+    "FTP passwords changed since the last save were not saved; passwords still kept in the "
+    "configuration file stay there.";
 
 // What the configuration file needs from the program around it.
 struct TCfgFileEnv {
@@ -108,8 +116,9 @@ class TCfgFile {
   void WriteCfgInteger(std::string_view SrchStr, std::int32_t Val);
   void WriteCfgBoolean(std::string_view SrchStr, bool Val);
   void WriteCfgColor(std::string_view SrchStr, TColor Val);
-  // The six lines of FTP entry Num, its password written empty.
-  void WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1);
+  // The six lines of FTP entry Num, its password written as KeptPassword
+  // (empty unless the store could not take the passwords).
+  void WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1, std::string_view KeptPassword = {});
   // The text written since the last WriteCfgFile began (or ClearOutput).
   const std::string& Output() const { return OutBuf; }
   void ClearOutput() { OutBuf.clear(); }
@@ -120,6 +129,8 @@ class TCfgFile {
   std::optional<std::string> FindValue(std::string_view SrchStr) const;
   // Every key of the line buffer into Cfg, in the file's order of keys.
   bool interpret(const TCredentialStore& store, TMyCfgInfo& Cfg);
+  // The FTP entries of a configuration file that hold a password.
+  std::vector<TMyFtpInfo> FileFtpEntries(const std::filesystem::path& FileName) const;
 
   TCfgFileEnv Env;
   std::vector<std::string> FileBuf;   // the lines of the file last read

@@ -8,9 +8,14 @@
 // unique regardless of case.
 //
 // File form: text lines "<name>=<password>"; in both parts "\" is written
-// "\\", "=" "\=", a line feed "\n" and a carriage return "\r". Lines that
-// begin with "#" and blank lines are comments. The file is always replaced
-// as a whole, with mode 0600.
+// "\\", "=" "\=", a line feed "\n" and a carriage return "\r", and a "#"
+// that begins a name "\#". Lines that begin with "#" and blank lines are
+// comments. The file is always replaced as a whole, with mode 0600.
+//
+// A file that others may read or write (group or other read or write bits,
+// or another owner), or that is a symbolic link, is refused: its passwords
+// are not used and Problem() says how to mend it. Once a password is held,
+// the process writes no core dump (which would hold it too).
 #pragma once
 
 #include <filesystem>
@@ -34,9 +39,12 @@ class TCredentialStore {
   const std::filesystem::path& FileName() const { return file_; }
 
   // Reads the file into the store (replacing what it held). A missing file
-  // is an empty store. False when the file exists but cannot be read; the
-  // store is then empty and must not be saved over the file.
+  // is an empty store. False when the file exists but cannot be read or is
+  // refused; the store is then empty and must not be saved over the file.
   bool Load();
+  // Why the last Load failed, for the user (empty when it did not, or when
+  // the file could not be read for another reason).
+  const std::string& Problem() const { return problem_; }
 
   // The password filed under the entry name, if any.
   std::optional<std::string> Password(std::string_view entryName) const;
@@ -57,6 +65,11 @@ class TCredentialStore {
 
   std::filesystem::path file_;
   std::vector<std::pair<std::string, std::string>> entries_;  // name, password
+  std::string problem_;
 };
+
+// The process writes no core dump from now on (its memory holds a
+// password): its core size limit becomes 0 and it is no longer dumpable.
+void KeepPasswordsOutOfCoreDumps();
 
 }  // namespace tarv

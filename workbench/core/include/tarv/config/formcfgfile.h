@@ -4,11 +4,15 @@
 // ten directories (seven lakes, Michigan-Huron, lake levels, programs).
 //
 // The dialog works on its own copy of the configuration (CfgInfo) and hands
-// it to GlobalCfgInfo only when it closes with OK. The path of the file
+// it to GlobalCfgInfo when it closes with OK. The path of the file
 // (ConfigFileName) follows Load, Save As and Clear at once; when the dialog
 // is cancelled it goes back to the file the program had when the dialog
 // opened, so that the program never writes its settings over a file that
-// it did not take them from.
+// it did not take them from. For the same reason a copy saved into that
+// file during the dialog becomes GlobalCfgInfo even when the dialog is then
+// cancelled: the program's close writes GlobalCfgInfo back to its file, and
+// must not write the old settings over the saved ones. Cancel asks whether
+// to save only when there are edits that no file holds.
 //
 // Prompts and pickers go through the dialog interface; reading and writing
 // through the configuration file object, which reports its own failures.
@@ -16,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,15 +108,23 @@ class TFormCFGFile {
   // The window's close button: true when the dialog may close.
   bool FormCloseQuery();
 
+  // Once closed: GlobalCfgInfo was given a new configuration (OK, or a
+  // cancel after a save into the program's file); the pages must take it.
+  bool HandedOver = false;
+
  private:
   std::string CurrentDirectory() const;
   void CloseCancelled();
+  // CfgInfo was written to FileName.
+  void Written(const std::string& FileName);
 
   TMyGlobal& global_;
   Dialogs& Dlgs;
   TCfgFile& CfgFile;
-  // The file the program had when the dialog opened.
+  // The file the program had when the dialog opened, and the copy last
+  // saved into it.
   std::string OpenedConfigFileName;
+  std::optional<TMyCfgInfo> SavedToOpenedFile;
 };
 
 }  // namespace tarv

@@ -9,7 +9,9 @@
 // Rows: one per lake 1..7 whose configured directory is not blank, in lake
 // order. When the page is created every row starts as "Y" / "Create file",
 // whatever the configuration holds; a configuration handed over later
-// (WMNewCfgFile) keeps its choices (FcsDoLake, SimFileSrc).
+// (WMNewCfgFile) keeps its choices (FcsDoLake, SimFileSrc). A configuration
+// without any lake directory shows one row that says so (NoLakeDirectory)
+// and the button "Cannot Process": a row without a directory never runs.
 //
 // Status texts: the page's status window (EBHidden) feeds EBHiddenChange.
 // A text that begins with "~P~", "~D~" or "~E~" (any case) marks the rows of
@@ -110,6 +112,9 @@ struct TFcstRow {
   const std::string& Cell(int ACol) const;
   std::string& Cell(int ACol);
 };
+
+// The lake-name cell of the one row of a configuration without lake directories.
+inline constexpr std::string_view NoLakeDirectory = "No lake directory configured";
 
 inline constexpr std::string_view UseExisting = "Use existing";
 inline constexpr std::string_view CreateFile = "Create file";
@@ -229,6 +234,9 @@ class TFcstFrame final : public TShellPage {
 
  private:
   void BuildRows(const TMyCfgInfo& Cfg);
+  // The one row of a configuration without lake directories.
+  void NoLakeRow();
+  bool HasLakeRows() const;
   void SetIdleButton();
   // Start: false when the main window lets no run start now.
   bool Start();

@@ -22,7 +22,8 @@
 // directory of the lake it runs itself; it writes TMyGlobal's DirToRunIn
 // (for the page's CANCEL.INT), SkipRuns and ErrorCondition.
 //
-// Safeguards of this worker: a FORECAST.CFG that cannot be written (or a
+// Safeguards of this worker: a lake without a directory (the run does not
+// start: it would run in the file system's root), a FORECAST.CFG that cannot be written (or a
 // lake directory it cannot carry), a SIMULTMP file that cannot be written, a
 // lake code none of the eight, a forecast start that could not be obtained,
 // more scenario years than a SIMULATE file holds, a descriptor that cannot
@@ -49,6 +50,9 @@
 #include "tarv/runtime/workerthread.h"
 
 namespace tarv {
+
+// The one line of a run asked to run a lake without a directory.
+inline constexpr std::string_view NoLakeDirToRun = "No lake directory was given for a lake of the run: nothing was run.";
 
 // The libraries the worker calls (not owned).
 struct FcstLibraries {

@@ -178,6 +178,8 @@ class TPltFrame final : public TShellPage {
   // The page could be shown: a lake is listed and its arrays were set up.
   bool GoodToGo() const override { return GoodToGo_; }
   bool RunFailed() const override { return !PlotsSuccessful; }
+  // An all-plots run goes on out of sight when another page opens.
+  bool RunGoingOn() const override { return RunActive(); }
   // The automatic mode's graphs: the last listed lake whose code is Lake
   // (any case; the first listed lake when none has it) is selected, then
   // every graph of it is written as WMF and BMP (the hidden WMF + BMP

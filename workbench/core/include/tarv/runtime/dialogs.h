@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,26 @@ class LoggedDialogs final : public Dialogs {
                                   bool isfolder);
 
   Log log_;
+};
+
+// Dialogs that a person answers, each also written to the log, line by line
+// as LoggedDialogs writes it, with the answer given: errors shown only in a
+// dialog still reach the log (and Print Log, and logfile.txt).
+class LoggingDialogs final : public Dialogs {
+ public:
+  LoggingDialogs(std::unique_ptr<Dialogs> shown, LoggedDialogs::Log log);
+
+  void message(std::string_view text) override;
+  void error(std::string_view text) override;
+  Answer yesno(std::string_view text, Answer dflt) override;
+  Answer yesnocancel(std::string_view text, Answer dflt) override;
+  std::optional<std::string> openfile(const FileRequest& request) override;
+  std::optional<std::string> savefile(const FileRequest& request) override;
+  std::optional<std::string> folder(const FileRequest& request) override;
+
+ private:
+  std::unique_ptr<Dialogs> shown_;
+  LoggedDialogs::Log log_;
 };
 
 // The text of an answer: "OK", "Yes", "No", "Cancel".

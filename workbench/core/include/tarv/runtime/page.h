@@ -54,6 +54,10 @@ class TShellPage {
   // The page's worker runs, or its end handler has not yet returned: the
   // page is the worker's status window and end handler.
   virtual bool WorkerRunning() const { return false; }
+  // The page's run goes on: its worker, or a run on the page's own timer
+  // (the plot page's graphs). Such a page is kept out of sight when another
+  // page opens, and freed once its run has ended.
+  virtual bool RunGoingOn() const { return WorkerRunning(); }
   // Asks the worker to stop as the page's own Stop does; returns at once.
   virtual void StopWorker() {}
   // The exit handler: the page hands its settings to GlobalCfgInfo.

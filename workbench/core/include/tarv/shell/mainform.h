@@ -18,10 +18,12 @@
 // then names that file.
 //
 // Pages. The main window shows one page at a time in its page area. Opening
-// a page closes the others, except a page whose worker still runs: that page
-// is hidden and kept (it is the worker's status window and end handler) and
-// freed once its worker has ended; opening its kind again shows it again.
-// No page is ever freed while its worker runs.
+// a page closes the others, except a page whose run goes on (its worker, or
+// the plot page's graphs): that page is hidden and kept (it is the worker's
+// status window and end handler) and freed once its run has ended; opening
+// its kind again shows it again. No page is ever freed while its worker
+// runs, and the outcome of a freed page's last run is kept for the
+// automatic mode.
 //
 // Everything here runs on the GUI thread.
 #pragma once
@@ -52,6 +54,10 @@ inline constexpr std::string_view NoConfigFileMessage =
 inline constexpr std::string_view CloseIsDangerousMessage =
     "Closing the form right now would be dangerous due to\nthe operations in progress.  Wait until it is "
     "finished.";
+// The automatic mode without a configuration file, on standard error after
+// NoConfigFileMessage.
+inline constexpr std::string_view NothingRunMessage =
+    "None of the arguments names an existing file: nothing was run and nothing was written.";
 inline constexpr std::string_view PlotFormNotShown = "Cannot show plotting form!";
 // A worker was asked for while another page's worker runs.
 inline constexpr std::string_view StationWhileForecastMessage =
@@ -115,8 +121,9 @@ struct TStartup {
 // their start values (SaveCfgAtClose True), the configuration named in the
 // store is read into Global.GlobalCfgInfo, then the command line's; Global.ConfigFileName
 // is the absolute path of the file read (empty when none). The message
-// NoConfigFileMessage is shown when arguments name no existing file, unless
-// a switch asks for the automatic mode.
+// NoConfigFileMessage is shown when arguments name no existing file; when a
+// switch asks for the automatic mode it goes to standard error instead,
+// with NothingRunMessage.
 TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
                  const std::vector<std::string>& Args, const std::filesystem::path& Cwd);
 
@@ -188,6 +195,11 @@ class TPageShell {
   // The number of open pages, shown and kept.
   std::size_t OpenPages() const { return pages_.size(); }
 
+  // A page of Kind was freed after a run that failed (its RunFailed when it
+  // was freed): the automatic mode's steps keep their outcome whatever
+  // became of their pages.
+  bool FailedRunFreed(TMyActiveWindow Kind) const;
+
   // The kind of a page whose worker runs (AWNone when none).
   TMyActiveWindow RunningWorker() const;
   bool AnyWorkerRunning() const { return RunningWorker() != TMyActiveWindow::AWNone; }
@@ -222,6 +234,7 @@ class TPageShell {
   StatusSender Log_;
   TMyActiveWindow active_ = TMyActiveWindow::AWNone;
   std::map<TMyActiveWindow, std::unique_ptr<TShellPage>> pages_;
+  std::map<TMyActiveWindow, bool> failedfreed_;
 };
 
 // ---- Close --------------------------------------------------------------------------------------
