@@ -18,37 +18,23 @@ void ClearFtpInfo(TMyFtpInfo& FtpInfo) {
 }
 
 void ClearCfgInfo(TMyCfgInfo& CfgInfo) {
-  CfgInfo.CfgName.clear();
-  for (auto& d : CfgInfo.LakeDirs) d.clear();
-  CfgInfo.StnDatSrc.clear();
-  CfgInfo.StnSrcDir.clear();
-  CfgInfo.StnMCCFile.clear();
-  CfgInfo.FTPHost.clear();
-  CfgInfo.User.clear();
-  CfgInfo.Pass.clear();
-  CfgInfo.FileList.clear();
-  CfgInfo.SaveAs.clear();
-  CfgInfo.StnDestDir.clear();
-  CfgInfo.ZipDestDir.clear();
+  static_cast<CfgDirectories&>(CfgInfo) = CfgDirectories{};
+  // The station part: all but StnClearDest.
+  const bool cleardest = CfgInfo.StnClearDest;
+  static_cast<CfgStation&>(CfgInfo) = CfgStation{};
+  CfgInfo.StnClearDest = cleardest;
+  static_cast<CfgFtp&>(CfgInfo) = CfgFtp{};
+  // The forecast part: all but the grid's widths.
   for (auto& s : CfgInfo.SimFileSrc) s.clear();
   for (auto& s : CfgInfo.FcsSimFile) s.clear();
-  ClearFtpInfo(CfgInfo.FTPInfoNow);
-  for (auto& f : CfgInfo.FTPInfoArr) ClearFtpInfo(f);
-  CfgInfo.FTPEntries = 0;
-  CfgInfo.FTPEntryNum = 0;
-  CfgInfo.StnDoRun = false;
-  CfgInfo.StnDoEvap = false;
-  CfgInfo.DelStnFiles = false;
-  CfgInfo.AddToTarv = false;
-  CfgInfo.StnDoLake.fill(false);
   CfgInfo.FcsDoLake.fill(false);
+  // The window part: the placement, not the inner sizes.
   CfgInfo.MainWinPosLeft = 0;
   CfgInfo.MainWinPosTop = 0;
   CfgInfo.MainWinWidth = 1;
   CfgInfo.MainWinHeight = 1;
   CfgInfo.MainWinState = TWindowState::wsNormal;
   CfgInfo.MainActiveWindow = TMyActiveWindow::AWNone;
-  CfgInfo.StnFormPageNum = 0;
 }
 
 int FullLakeNameToLakeNum(std::string_view LkName) {

@@ -231,15 +231,7 @@ struct ReadOp {
       if (!entry.Password.empty()) KeepPasswordsOutOfCoreDumps();
       c.FTPInfoArr[n] = entry;
     }
-    if (TMyFtpInfoArr::inrange(c.FTPEntryNum)) {
-      c.FTPInfoNow = c.FTPInfoArr[c.FTPEntryNum];
-      c.FTPCfg = c.FTPInfoNow.CfgName;
-      c.FTPHost = c.FTPInfoNow.HostName;
-      c.User = c.FTPInfoNow.UserName;
-      c.Pass = c.FTPInfoNow.Password;
-      c.FileList = c.FTPInfoNow.FileList;
-      c.SaveAs = c.FTPInfoNow.SaveAs;
-    }
+    if (TMyFtpInfoArr::inrange(c.FTPEntryNum)) c.FTPInfoNow = c.FTPInfoArr[c.FTPEntryNum];
   }
 };
 

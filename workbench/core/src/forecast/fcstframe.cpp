@@ -237,7 +237,7 @@ void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
 // ---- Choices --------------------------------------------------------------------------
 
 void TFcstFrame::StorePageFields() {
-  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
+  CfgForecast& cfg = global_.GlobalCfgInfo;
   for (int i = 1; i <= 7; ++i) {
     cfg.FcsDoLake[i] = LocalCfg_.FcsDoLake[i];
     cfg.SimFileSrc[i] = LocalCfg_.SimFileSrc[i];

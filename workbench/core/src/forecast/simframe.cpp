@@ -155,7 +155,7 @@ void TSimFileFrame::UpdateDatesPage() {
 }
 
 void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
-  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
+  CfgSimulate& cfg = global_.GlobalCfgInfo;
   cfg.SimFileLakesOn = Controls.LakeBoxes;
   const std::int32_t pe = ProvisionalDataEndDate();
   FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;

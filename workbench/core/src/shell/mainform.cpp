@@ -121,7 +121,7 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
 
 // ---- Placement ----------------------------------------------------------------------------------
 
-TPlacement PlacementFromCfg(const TMyCfgInfo& Cfg) {
+TPlacement PlacementFromCfg(const CfgWindow& Cfg) {
   TPlacement p;
   p.Left = Cfg.MainWinPosLeft;
   p.Top = Cfg.MainWinPosTop;
@@ -134,7 +134,7 @@ TPlacement PlacementFromCfg(const TMyCfgInfo& Cfg) {
   return p;
 }
 
-void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin) {
+void StorePlacement(CfgWindow& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin) {
   Cfg.MainWinPosLeft = P.Left;
   Cfg.MainWinPosTop = P.Top;
   Cfg.MainWinWidth = P.Width;

@@ -199,7 +199,7 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
 }
 
 void TStnFrame::SyncGlobalCfgInfoWithVisible() {
-  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
+  CfgStation& cfg = global_.GlobalCfgInfo;
   cfg.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
   cfg.StnSrcDir = c_.EBStnDir;
   cfg.StnMCCFile = c_.EBFile;

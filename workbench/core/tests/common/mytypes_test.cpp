@@ -45,9 +45,6 @@ TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
   cfg.LakeDirs[1] = "/lakes/sup/";
   cfg.LakeDirs[11] = "/x/";
   cfg.StnDatSrc = "ftp";
-  cfg.FTPCfg = "kept";
-  cfg.FTPHost = "host";
-  cfg.Pass = "secret";
   cfg.FTPInfoArr[25].Password = "p";
   cfg.FTPInfoArr[25].FilesDone = 3;
   cfg.FTPInfoNow.HostName = "h";
@@ -80,7 +77,6 @@ TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
   cfg.PlotInfo.LineStyleLTMean = TMyPlotLineType::LT_Dot;
 
   TMyCfgInfo expect;  // what must survive, on an otherwise cleared record
-  expect.FTPCfg = cfg.FTPCfg;
   expect.StnClearDest = true;
   expect.SimFileLakesOn = cfg.SimFileLakesOn;
   expect.SimFileFcstStart = cfg.SimFileFcstStart;

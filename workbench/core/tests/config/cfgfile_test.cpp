@@ -213,12 +213,6 @@ TEST_F(CfgFile, WriteReadRoundTrip) {
   c.FTPInfoArr[2] = ftp("Glerl", "ftp.glerl", "me", "s3cr3t", "c.txt", "/s/glerl.txt");
   c.FTPInfoArr[3] = ftp("Empty", "", "", "", "", "");
   c.FTPInfoNow = c.FTPInfoArr[2];
-  c.FTPCfg = "Glerl";
-  c.FTPHost = "ftp.glerl";
-  c.User = "me";
-  c.Pass = "s3cr3t";
-  c.FileList = "c.txt";
-  c.SaveAs = "/s/glerl.txt";
   c.StnDestDir = "/dest";
   c.ZipDestDir = "lakedir";
   c.StnClearDest = false;
@@ -529,7 +523,6 @@ TEST_F(CfgFile, TwentyFiveFtpEntries) {
   EXPECT_EQ(c.FTPInfoArr[1].CfgName, "entry 01");
   EXPECT_EQ(c.FTPInfoArr[25].HostName, "host25");
   EXPECT_EQ(c.FTPInfoNow, c.FTPInfoArr[25]);
-  EXPECT_EQ(c.FTPHost, "host25");
 
   c.FTPEntries = 26;
   TCfgFile f = make();
@@ -554,12 +547,10 @@ TEST_F(CfgFile, FtpEntriesAreReadIntoClearedRecords) {
   // to the wrong server.
   EXPECT_EQ(c.FTPInfoArr[2], ftp("two", "", "", "", "f2", ""));
   EXPECT_EQ(c.FTPInfoNow, TMyFtpInfo{});
-  EXPECT_EQ(c.Pass, "");
 
   for (const char* num : {"FtpEntryNum=3", "FtpEntryNum=-1", "FtpEntryNum=26"}) {
     const TMyCfgInfo d = readlines({"FtpEntries=2", num, "FTPCfgName01=a", "FTPCfgName02=b"});
     EXPECT_EQ(d.FTPInfoNow, TMyFtpInfo{}) << num;
-    EXPECT_EQ(d.FTPHost, "") << num;
   }
 }
 
@@ -578,7 +569,7 @@ TEST_F(CfgFile, PasswordsMoveToTheCredentialsStore) {
   TMyCfgInfo c;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", c));
   EXPECT_EQ(c.FTPInfoArr[1].Password, "oldclear");  // no stored one yet
-  EXPECT_EQ(c.Pass, "oldclear");
+  EXPECT_EQ(c.FTPInfoNow.Password, "oldclear");
   EXPECT_EQ(c.FTPInfoArr[2].Password, "fromstore");  // the store wins
 
   ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));

@@ -180,21 +180,25 @@ struct TMyPlotInfo {
   friend bool operator==(const TMyPlotInfo&, const TMyPlotInfo&) = default;
 };
 
-// The whole workbench configuration.
-struct TMyCfgInfo {
+// The workbench configuration, one part per concern. Each page works on
+// its own part and the lake directories, and may be handed its part alone;
+// the record as a whole (TMyCfgInfo) keeps every field under its own name,
+// as the configuration file and the pages call it (Cfg.StnDoRun).
+
+// The configuration's name and directories, which every page reads.
+struct CfgDirectories {
   std::string CfgName;
   // 1..7 lake directories SUP..ONT, 8 MHU, 9 lake-level directory,
   // 10 programs directory; 11 is not used.
   IdxArray<std::string, 1, 11> LakeDirs{};
+  friend bool operator==(const CfgDirectories&, const CfgDirectories&) = default;
+};
+
+// The station page's settings.
+struct CfgStation {
   std::string StnDatSrc;   // "existing", "mccfile" or "ftp" (any case)
   std::string StnSrcDir;   // directory of existing station files
   std::string StnMCCFile;  // MCC-format input file
-  // Copy of the current FTP entry, made when the configuration is read.
-  std::string FTPCfg, FTPHost, User, Pass, FileList, SaveAs;
-  TMyFtpInfoArr FTPInfoArr{};
-  TMyFtpInfo FTPInfoNow;
-  std::int32_t FTPEntries = 0;   // stored FTP configurations (0..25)
-  std::int32_t FTPEntryNum = 0;  // the one in use, 0 for none
   std::string StnDestDir;
   std::string ZipDestDir;  // "station", or anything else for the lake directories
   bool StnClearDest = false;
@@ -203,24 +207,58 @@ struct TMyCfgInfo {
   bool DelStnFiles = false;
   bool AddToTarv = false;
   IdxArray<bool, 1, 7> StnDoLake{};
+  std::int32_t StnFormPageNum = 0;  // the sub-page shown last
+  friend bool operator==(const CfgStation&, const CfgStation&) = default;
+};
+
+// The stored FTP configurations (the FTP settings dialog's) and the one in use.
+struct CfgFtp {
+  TMyFtpInfoArr FTPInfoArr{};
+  TMyFtpInfo FTPInfoNow;
+  std::int32_t FTPEntries = 0;   // stored FTP configurations (0..25)
+  std::int32_t FTPEntryNum = 0;  // the one in use, 0 for none
+  friend bool operator==(const CfgFtp&, const CfgFtp&) = default;
+};
+
+// The forecast page's settings.
+struct CfgForecast {
   IdxArray<bool, 1, 7> FcsDoLake{};
   IdxArray<std::string, 1, 7> SimFileSrc{};
   IdxArray<std::string, 1, 7> FcsSimFile{};
+  std::array<std::int32_t, 5> FcstColWidths{};  // indexed 0..4
+  friend bool operator==(const CfgForecast&, const CfgForecast&) = default;
+};
+
+// The SIMULATE page's settings.
+struct CfgSimulate {
   IdxArray<bool, 1, 7> SimFileLakesOn{};
   std::string SimFileFcstStart;   // "EndOfProvisionalData" or "MM/DD/YYYY"
   std::string SimFileOtlkStart;   // "MatchFcstStart" or "MM/DD"
   std::int32_t SimFileFcstLen = 0;  // months
   std::string SimFileYearsToUse;  // one of "Y", "N", "?" per year from 1948 on
+  std::int32_t SimFormPageNum = 0;  // the sub-page shown last
+  friend bool operator==(const CfgSimulate&, const CfgSimulate&) = default;
+};
+
+// The plot page's settings.
+struct CfgPlot {
+  TMyPlotInfo PlotInfo;
+  std::int32_t PlotLeftPaneWidth = 0;
+  friend bool operator==(const CfgPlot&, const CfgPlot&) = default;
+};
+
+// The main window's placement and the page shown last.
+struct CfgWindow {
   std::int32_t MainWinPosLeft = 0, MainWinPosTop = 0, MainWinWidth = 0, MainWinHeight = 0;
   TWindowState MainWinState = TWindowState::wsNormal;
   TMyActiveWindow MainActiveWindow = TMyActiveWindow::AWNone;
   std::int32_t TopPanelHeight = 0;
   std::int32_t StatusBarMsgWidth = 0;
-  std::int32_t StnFormPageNum = 0;
-  std::int32_t SimFormPageNum = 0;
-  std::array<std::int32_t, 5> FcstColWidths{};  // indexed 0..4
-  std::int32_t PlotLeftPaneWidth = 0;
-  TMyPlotInfo PlotInfo;
+  friend bool operator==(const CfgWindow&, const CfgWindow&) = default;
+};
+
+// The whole workbench configuration: its parts.
+struct TMyCfgInfo : CfgDirectories, CfgStation, CfgFtp, CfgForecast, CfgSimulate, CfgPlot, CfgWindow {
   friend bool operator==(const TMyCfgInfo&, const TMyCfgInfo&) = default;
 };
 

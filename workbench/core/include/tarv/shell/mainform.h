@@ -151,10 +151,10 @@ struct TPlacement {
 // What the window takes from the configuration: its size no less than the
 // minimum; TopPanelHeight 0 (left as it is) when outside 250..999;
 // StatusBarWidth 0 (left as it is) when not positive.
-TPlacement PlacementFromCfg(const TMyCfgInfo& Cfg);
+TPlacement PlacementFromCfg(const CfgWindow& Cfg);
 
 // The close's record of the window: placement, sizes and the page shown.
-void StorePlacement(TMyCfgInfo& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin);
+void StorePlacement(CfgWindow& Cfg, const TPlacement& P, TMyActiveWindow ActiveWin);
 
 // The splitter above the log moved: the page area is raised to its minimum
 // height, its height kept as TopPanelHeight, and the configuration is
