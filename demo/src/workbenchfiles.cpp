@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  const auto s = basin::calendar::daynumber(day, month, year);
-  if (!s) throw std::runtime_error("a date of the demo is out of the calendar");
-  return *s;
-}
-
 // A value in tenths for the four-column fields of the station data.
 int32_t tenths(double v) { return static_cast<int32_t>(std::clamp(std::lround(v * 10.0), -999L, 9999L)); }
 
@@ -89,7 +83,9 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   const std::string folder = top.string();
   const fs::path stations = top / stationdirname;
   // Station data of the last days before the forecast start.
-  const int32_t fcstfirst = seqof(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  const auto fcstday = basin::calendar::daynumber(s.fcststart.day, s.fcststart.month, s.fcststart.year);
+  if (!fcstday) throw std::runtime_error("a date of the demo is out of the calendar");
+  const int32_t fcstfirst = *fcstday;
   Settings only = s;
   only.lakes.clear();
   for (const LakeInfo* l : chosen) only.lakes.emplace_back(l->code);

@@ -30,10 +30,6 @@ std::string subname(std::string_view code, int32_t sub) {
   return std::string(code) + nn.write(sub);
 }
 
-int32_t seqof(int32_t day, int32_t month, int32_t year) {
-  return basin::calendar::daynumber(day, month, year).value_or(0);
-}
-
 basin::calendar::Dmy dmyof(int32_t seq) { return basin::calendar::dateof(seq).value_or(basin::calendar::Dmy{1, 1, 1}); }
 
 std::string datetext(int32_t seq) {

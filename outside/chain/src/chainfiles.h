@@ -29,8 +29,8 @@ Result failtext(std::string_view step, std::string_view text);
 // digits ("SUP", 1 -> "SUP01").
 std::string subname(std::string_view code, int32_t sub);
 
-// Day sequence numbers (the silent calendar): 0 for a date it refuses.
-int32_t seqof(int32_t day, int32_t month, int32_t year);
+// A day sequence number's date (the silent calendar: 1/1/1 for a number
+// it refuses). A date's number is basin::calendar::daynumber's.
 basin::calendar::Dmy dmyof(int32_t seq);
 // "MM/DD/YYYY"
 std::string datetext(int32_t seq);

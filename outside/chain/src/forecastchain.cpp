@@ -58,7 +58,7 @@ std::string yearfilename(std::string_view stem, int32_t year, std::string_view e
 
 }  // namespace
 
-int32_t Forecast::scenariostart(int32_t year) const { return seqof(phsday, phsmonth, year); }
+int32_t Forecast::scenariostart(int32_t year) const { return basin::calendar::daynumber(phsday, phsmonth, year).value_or(0); }
 
 Result readforecast(const fs::path& dir, Forecast& f, std::string_view step) {
   const fs::path bsnnm = lakefile(dir, "BSNNM");
@@ -201,7 +201,7 @@ Result setupforecast(const fs::path& dir) {
   for (const char* name : {"BSNNM", "EBSNNM"}) {
     const fs::path p = lakefile(dir, name);
     int32_t plot = 0;
-    if (!readdate(p, basin::basinheader::plotstart, plot) || plot > f.first) plot = seqof(1, 1, dmyof(f.first).year);
+    if (!readdate(p, basin::basinheader::plotstart, plot) || plot > f.first) plot = basin::calendar::daynumber(1, 1, dmyof(f.first).year).value_or(0);
     namespace bh = basin::basinheader;
     if (!writedates(p, {{bh::fcststart, f.first}, {bh::fcstend, f.last}, {bh::plotstart, plot}})) {
       return fail(step, "Error writing file ", p);
@@ -244,7 +244,7 @@ Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models)
   IntSeries old;
   const bool had = readintfile(lakefile(dir, f.code + "ALL.SUM"), df::Kind::sum, old);
   const auto fs0 = dmyof(f.first);
-  int32_t first = std::min(seqof(1, fs0.month, fs0.year), plot);
+  int32_t first = std::min(basin::calendar::daynumber(1, fs0.month, fs0.year).value_or(0), plot);
   if (had && old.first < first) first = old.first;
   std::vector<std::array<int16_t, 6>> days(static_cast<std::size_t>(std::max(f.last - first + 1, 0)));
   for (std::size_t i = 0; i < days.size(); ++i) {

@@ -87,7 +87,7 @@ Result readstations(const fs::path& p, int nvalues, StationDays& out, std::strin
         v.emplace_back(x);
       }
     }
-    out.days[seqof(d, m, y)][station] = std::move(v);
+    out.days[basin::calendar::daynumber(d, m, y).value_or(0)][station] = std::move(v);
   }
   if (st != basin::ReadStatus::eof) return fail(step, "Error reading file ", p);
   return {};
