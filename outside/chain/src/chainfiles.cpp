@@ -38,6 +38,11 @@ std::string datetext(int32_t seq) {
   return f.write(d.month, d.day, d.year);
 }
 
+const basin::ff::Format& i4() {
+  static const basin::ff::Format f("(I4)");
+  return f;
+}
+
 bool readrecord(const fs::path& p, int64_t k, std::string& text) {
   basin::File f;
   return f.open(p, basin::OpenMode::read, basin::basinheader::reclen) && basin::basinheader::readtext(f, k, text);

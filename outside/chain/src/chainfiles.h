@@ -11,6 +11,7 @@
 #include "basin/basinheader.h"
 #include "basin/calendar.h"
 #include "basin/datafiles.h"
+#include "basin/fixedformat.h"
 #include "outside/forecastchain.h"
 
 namespace outside::detail {
@@ -34,6 +35,8 @@ std::string subname(std::string_view code, int32_t sub);
 basin::calendar::Dmy dmyof(int32_t seq);
 // "MM/DD/YYYY"
 std::string datetext(int32_t seq);
+// The format (I4): years, days and months in the files of the chain.
+const basin::ff::Format& i4();
 
 // ---- Basin header files (basin/basinheader.h) --------------------------------------
 // Record k's 11 characters.

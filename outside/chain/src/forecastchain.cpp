@@ -20,11 +20,6 @@ namespace df = basin::datafiles;
 
 namespace {
 
-const basin::ff::Format& i4() {
-  static const basin::ff::Format f("(I4)");
-  return f;
-}
-
 // While alive, the core's message sink collects the messages of the shared
 // readers instead of showing them; the error state is put back afterwards.
 class Quiet {

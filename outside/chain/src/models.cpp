@@ -22,11 +22,6 @@ namespace df = basin::datafiles;
 
 namespace {
 
-const basin::ff::Format& i4() {
-  static const basin::ff::Format f("(I4)");
-  return f;
-}
-
 double annual(int32_t seq, double peak) {
   return std::cos(2.0 * std::numbers::pi * (vorneutil::dayofyearfromseq(seq) - peak) / 365.25);
 }

@@ -9,20 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
+#include "namedwidgets.h"
 #include "qtext.h"
 
 namespace tarv {
-
-namespace {
-
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(QLatin1String(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
-}  // namespace
 
 CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, QWidget* parent)
     : QDialog(parent), model_(Global, Dlgs, CfgFile) {
@@ -53,10 +43,10 @@ CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile
           [this](const QString& t) { model_.EditCfgName(t.toStdString()); });
 
   auto* filebuttons = new QHBoxLayout();
-  QPushButton* load = button("Load", "BtnLoad", this);
-  QPushButton* save = button("Save", "BtnSave", this);
-  QPushButton* saveas = button("Save As", "BtnSaveAs", this);
-  QPushButton* clear = button("Clear", "BtnClear", this);
+  QPushButton* load = dialogbutton("Load", "BtnLoad", this);
+  QPushButton* save = dialogbutton("Save", "BtnSave", this);
+  QPushButton* saveas = dialogbutton("Save As", "BtnSaveAs", this);
+  QPushButton* clear = dialogbutton("Clear", "BtnClear", this);
   for (QPushButton* b : {load, save, saveas, clear}) filebuttons->addWidget(b);
   filebuttons->addStretch(1);
   grid->addLayout(filebuttons, row++, 1, 1, 2);
@@ -86,8 +76,8 @@ CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile
 
   auto* closebuttons = new QHBoxLayout();
   closebuttons->addStretch(1);
-  QPushButton* ok = button("OK", "BtnOK", this);
-  QPushButton* cancel = button("Cancel", "BtnCancel", this);
+  QPushButton* ok = dialogbutton("OK", "BtnOK", this);
+  QPushButton* cancel = dialogbutton("Cancel", "BtnCancel", this);
   closebuttons->addWidget(ok);
   closebuttons->addWidget(cancel);
   closebuttons->addStretch(1);

@@ -7,23 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "namedwidgets.h"
 #include "qtext.h"
 
 namespace tarv {
 
 namespace {
 
-QLineEdit* box(const char* name, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(name));
-  return e;
-}
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(QLatin1String(text), parent);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
+QLineEdit* box(const char* name, QWidget* parent) { return named(new QLineEdit(parent), name); }
+
 }  // namespace
 
 FormFTPView::FormFTPView(TFormFTP& form, QWidget* parent) : QDialog(parent), form_(form) {
@@ -49,10 +41,10 @@ void FormFTPView::build() {
   namecell->addWidget(newname_, 1);
   grid->addLayout(namecell, 0, 1);
   auto* namebuttons = new QHBoxLayout();
-  newcfg_ = button("New", "BtnNewCfg", this);
-  delete_ = button("Delete", "BtnDelete", this);
-  save_ = button("Save", "BtnSave", this);
-  can2_ = button("Cancel", "BtnCan2", this);
+  newcfg_ = dialogbutton("New", "BtnNewCfg", this);
+  delete_ = dialogbutton("Delete", "BtnDelete", this);
+  save_ = dialogbutton("Save", "BtnSave", this);
+  can2_ = dialogbutton("Cancel", "BtnCan2", this);
   for (QPushButton* b : {newcfg_, delete_, save_, can2_}) namebuttons->addWidget(b);
   grid->addLayout(namebuttons, 0, 2);
 
@@ -62,7 +54,7 @@ void FormFTPView::build() {
   password_->setEchoMode(QLineEdit::Password);
   files_ = box("EBFiles", this);
   saveas_ = box("EBSaveAs", this);
-  saveasbtn_ = button("...", "SaveAsBtn", this);
+  saveasbtn_ = dialogbutton("...", "SaveAsBtn", this);
   grid->addWidget(new QLabel(QStringLiteral("Hostname: "), this), 1, 0);
   grid->addWidget(host_, 1, 1, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("Username: "), this), 2, 0);
@@ -79,9 +71,9 @@ void FormFTPView::build() {
 
   auto* closing = new QHBoxLayout();
   closing->addStretch(1);
-  ok_ = button("OK", "BtnOK", this);
+  ok_ = dialogbutton("OK", "BtnOK", this);
   ok_->setDefault(true);
-  cancel_ = button("Cancel", "BtnCancel", this);
+  cancel_ = dialogbutton("Cancel", "BtnCancel", this);
   closing->addWidget(ok_);
   closing->addWidget(cancel_);
   outer->addLayout(closing);

@@ -20,6 +20,7 @@
 
 #include "optftp.h"
 #include "mainform.h"
+#include "namedwidgets.h"
 #include "qtext.h"
 
 namespace tarv {
@@ -37,12 +38,6 @@ constexpr std::array<const char*, 5> NavTexts{"Summary", "Data Source", "Which S
                                               "Actions"};
 constexpr std::array<const char*, 5> PageNames{"TSSummary", "TSDataSource", "TSWhichStations",
                                                "TSDestinations", "TSActions"};
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
 
 void settext(QLineEdit* e, const std::string& s) {
   const QString q = qs(s);

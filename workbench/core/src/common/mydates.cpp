@@ -93,21 +93,23 @@ std::int32_t DaysInQtrMon(std::int32_t Year, std::int32_t Month, std::int32_t Qt
   return LastDayInQtrMon(n, Qtr) - FirstDayInQtrMon(n, Qtr) + 1;
 }
 
-void AdjustToStartOfQtrMonth(std::int32_t& SeqNum) {
+namespace {
+
+// SeqNum moved to the day of its quarter-month that Day names (the first or
+// the last); unchanged when it has no date.
+void movewithinqtrmonth(std::int32_t& SeqNum, std::int32_t (*Day)(std::int32_t DaysInMon, std::int32_t Qtr)) {
   std::int32_t d = 0, m = 0, y = 0;
   if (!SequenceDate(d, m, y, SeqNum)) return;
   const std::int32_t q = QtrMonthNumber(y, m, d);
   std::int32_t s = 0;
-  if (q > 0 && DateSequence(FirstDayInQtrMon(DaysInMonth(y, m), q), m, y, s)) SeqNum = s;
+  if (q > 0 && DateSequence(Day(DaysInMonth(y, m), q), m, y, s)) SeqNum = s;
 }
 
-void AdjustToEndOfQtrMonth(std::int32_t& SeqNum) {
-  std::int32_t d = 0, m = 0, y = 0;
-  if (!SequenceDate(d, m, y, SeqNum)) return;
-  const std::int32_t q = QtrMonthNumber(y, m, d);
-  std::int32_t s = 0;
-  if (q > 0 && DateSequence(LastDayInQtrMon(DaysInMonth(y, m), q), m, y, s)) SeqNum = s;
-}
+}  // namespace
+
+void AdjustToStartOfQtrMonth(std::int32_t& SeqNum) { movewithinqtrmonth(SeqNum, FirstDayInQtrMon); }
+
+void AdjustToEndOfQtrMonth(std::int32_t& SeqNum) { movewithinqtrmonth(SeqNum, LastDayInQtrMon); }
 
 void AdjustToStartOfMonth(std::int32_t& SeqNum) {
   std::int32_t d = 0, m = 0, y = 0;

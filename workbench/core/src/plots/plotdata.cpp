@@ -165,6 +165,19 @@ bool TPlotData::ReadLimits(TDataType DataType, int DTNum, std::string_view LkDir
 
 // ---- Outlook tables -----------------------------------------------------------------------
 
+bool TPlotData::readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
+                               bool Quiet) const {
+  if (readtable(FileName, lines) != Table::ok) {
+    if (!Quiet) log("Error opening file " + FileName + "!");
+    return false;
+  }
+  if (lines.size() < MinLines) {
+    log("Error!  Unexpected EOF encountered in " + FileName);
+    return false;
+  }
+  return true;
+}
+
 int TPlotData::GetOtlkProbCountFromFile(const std::string& FileName, bool Quiet) {
   (void)Quiet;
   std::vector<std::string> lines;
@@ -179,15 +192,7 @@ bool TPlotData::ProcessOtlkHeader(const std::string& FileName, std::string_view 
   (void)Bsn;
   (void)LkDir;
   std::vector<std::string> lines;
-  const Table t = readtable(FileName, lines);
-  if (t != Table::ok) {
-    if (!Quiet) log("Error opening file " + FileName + "!");
-    return false;
-  }
-  if (lines.size() < 4) {
-    log("Error!  Unexpected EOF encountered in " + FileName);
-    return false;
-  }
+  if (!readtablelines(FileName, lines, 4, Quiet)) return false;
   const std::string& l2 = lines[1];
   const int32_t month = MonthName3ToInt(detail::columns(l2, 19, 3));
   const auto day = pp::toint(detail::columns(l2, 23, 2));
@@ -241,10 +246,7 @@ bool TPlotData::GetOtlkData(TDataType DataType, TDataInterval DataInterval, cons
   if (!ProcessOtlkHeader(FileName, Bsn, LkDir, SSeq, Quiet, DataInterval)) return false;
 
   std::vector<std::string> lines;
-  if (readtable(FileName, lines) != Table::ok) {
-    if (!Quiet) log("Error opening file " + FileName + "!");
-    return false;
-  }
+  if (!readtablelines(FileName, lines, 0, Quiet)) return false;
   // The title of the block: the first line after the header that contains
   // the key. A key of a mean or total passes over the end-of-period blocks:
   // in a level-mode table the end-of-month level comes before the mean
@@ -456,14 +458,7 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   if (!ProcessOtlkHeader(FileName, Bsn, LakeDir, FS, Quiet, DI)) return false;
 
   std::vector<std::string> lines;
-  if (readtable(FileName, lines) != Table::ok) {
-    if (!Quiet) log("Error opening file " + FileName + "!");
-    return false;
-  }
-  if (lines.size() < 5) {
-    log("Error!  Unexpected EOF encountered in " + FileName);
-    return false;
-  }
+  if (!readtablelines(FileName, lines, 5, Quiet)) return false;
   const std::string& l5 = lines[4];
   const auto paren = l5.rfind('(');
   NBS_In_CMS = paren != std::string::npos &&

@@ -173,15 +173,7 @@ bool TPltFrame::LoadDataArrays() {
   for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
     const TDataType dt = EntryDataType(i);
     if (dt == TDataType::undefinedDT) continue;
-    if (!Data.AllocateSlot(i)) {
-      send("Error allocating RAM for plot data.");
-      send("Processing aborted!");
-      freeslots();
-      GoodToGo_ = false;
-      LakeStored = std::string(PlotNotLoadedCode);
-      Controls.GraphVisible = false;
-      return false;
-    }
+    if (!Data.AllocateSlot(i)) return failload("Error allocating RAM for plot data.", {});
     if (!Data.FillPlotArrays(code, lakedir_, true, dt, interval, i, hs, os, oe, numhist, numotlk)) {
       PlotsSuccessful = false;
       return failload("Error reading needed data for plotting.",

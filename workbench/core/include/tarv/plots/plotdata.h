@@ -125,6 +125,11 @@ class TPlotData {
  private:
   StatusSender status_;
   void log(const std::string& text) const;
+  // Reads the table's lines; false, with the reader's message in the log,
+  // when it cannot be read ("Error opening file", not logged when Quiet) or
+  // holds fewer than MinLines lines ("Unexpected EOF").
+  bool readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
+                      bool Quiet) const;
 };
 
 }  // namespace tarv
