@@ -331,6 +331,7 @@ void TFcstFrame::StopWorker() {
 }
 
 bool TFcstFrame::AutoStep(std::string_view) {
+  if (state_ != RunState::idle) return false;
   UpdateLocalCfgInfo();
   Changed();
   gui_.processevents();
@@ -338,7 +339,7 @@ bool TFcstFrame::AutoStep(std::string_view) {
     messages_->SendMessage(global_.FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
   }
   gui_.processevents();
-  if (state_ != RunState::idle || !c_.BtnEnabled) return false;
+  if (!c_.BtnEnabled) return false;
   const bool started = Start();
   Changed();
   gui_.processevents();

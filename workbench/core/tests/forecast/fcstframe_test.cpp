@@ -208,6 +208,33 @@ TEST(FcstFrame, NewConfigurationKeepsItsChoicesAndAnUnreadableOneCannotProcess) 
   EXPECT_EQ(p.c().Rows[0].Process, "");
 }
 
+// The automatic mode's step: the rows follow the configuration (Superior
+// off, Erie to a new control file) before Start; no step over a run going
+// on, nor over a configuration that cannot be read.
+TEST(FcstFrame, TheAutomaticStepTakesTheConfigurationThenStarts) {
+  Page p;
+  p.open();
+  p.script.body = [&](const TFcstRunRequest& r, tarv::Shared<std::string>& dir, const std::atomic<bool>& t) {
+    bool again = true;
+    p.gui.invoke([&] { again = p.page->AutoStep({}); });
+    EXPECT_FALSE(again);
+    return markeach(r, dir, t);
+  };
+  p.g.FinishedProcessingFcst = false;
+  ASSERT_TRUE(p.page->AutoStep({}));
+  p.gui.rununtil([&p] { return p.g.FinishedProcessingFcst.load(); });
+  ASSERT_EQ(p.script.requests.size(), 1U);
+  EXPECT_EQ(p.script.requests[0].NumLakesToRun, 1);
+  EXPECT_EQ(p.script.requests[0].LakeDirs[1], p.lake("Erie"));
+  EXPECT_TRUE(p.script.requests[0].MakeSimFiles[1]);
+  EXPECT_EQ(p.column(0), (Lines{"N", "Y"}));
+  EXPECT_FALSE(p.page->RunFailed());
+
+  fs::remove(p.g.ConfigFileName);
+  EXPECT_FALSE(p.page->AutoStep({}));
+  EXPECT_EQ(p.script.requests.size(), 1U);
+}
+
 TEST(FcstFrame, CreatedOverAnUnreadableConfiguration) {
   Page p;
   p.g.ConfigFileName = (p.tmp / "NONE.CFG").string();

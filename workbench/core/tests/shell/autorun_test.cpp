@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,3 +216,59 @@ TEST(AutoRun, UnattendedWithoutADisplayOrWhenAsked) {
 }
 
 }  // namespace
+
+// The pages of a page shell: a step whose page starts nothing (or that
+// cannot be made) is finished at once and fails, so the chain never waits
+// for a run that did not start; a page's failed run fails its step.
+TEST(ShellAutoPages, AStepThatStartsNothingFinishesAtOnceAndFails) {
+  struct Page final : tarv::TShellPage {
+    bool starts = false;
+    bool failed = false;
+    std::vector<std::string> lakes;
+    bool RunFailed() const override { return failed; }
+    bool AutoStep(std::string_view Lake) override {
+      lakes.emplace_back(Lake);
+      return starts;
+    }
+  };
+  tarv::TMyGlobal g;
+  ScriptedDialogs dialogs;
+  tarv::EventQueue gui;
+  std::map<tarv::TMyActiveWindow, Page*> made;
+  tarv::TPageShell shell(
+      g, dialogs,
+      [&made](tarv::TMyActiveWindow k) -> std::unique_ptr<tarv::TShellPage> {
+        if (k == tarv::TMyActiveWindow::AWView) return nullptr;
+        auto p = std::make_unique<Page>();
+        made[k] = p.get();
+        return p;
+      },
+      {});
+  bool closed = false;
+  tarv::TShellAutoPages pages(g, shell, gui, [&shell](tarv::TMyActiveWindow k) { return shell.Load(k); },
+                              [&closed] { closed = true; });
+
+  g.FinishedProcessingStn = false;
+  pages.StartStationData();
+  EXPECT_TRUE(g.FinishedProcessingStn);
+  EXPECT_FALSE(pages.StationDataSucceeded());
+
+  made[tarv::TMyActiveWindow::AWStation]->starts = true;
+  g.FinishedProcessingStn = false;
+  pages.StartStationData();
+  EXPECT_FALSE(g.FinishedProcessingStn);  // the page's run goes on
+  EXPECT_TRUE(pages.StationDataSucceeded());
+  made[tarv::TMyActiveWindow::AWStation]->failed = true;
+  EXPECT_FALSE(pages.StationDataSucceeded());
+
+  g.FinishedProcessingFcst = false;
+  pages.StartForecast();  // the station page is closed, the forecast page starts nothing
+  EXPECT_TRUE(g.FinishedProcessingFcst);
+  EXPECT_FALSE(pages.ForecastSucceeded());
+  EXPECT_EQ(shell.Page(tarv::TMyActiveWindow::AWStation), nullptr);
+
+  EXPECT_FALSE(pages.StartPlots("SUP"));  // no plot page in this build
+  EXPECT_TRUE(pages.PlotsSucceeded());
+  pages.Close();
+  EXPECT_TRUE(closed);
+}
