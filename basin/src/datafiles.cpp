@@ -40,11 +40,15 @@ bool readrecord1(File& f, Kind k, Header& h) {
 }
 
 bool readheader(File& f, Kind k, Header& h) {
-  if (!readrecord1(f, k, h)) return false;
-  if (isevap(k)) return true;
+  if (isevap(k)) return readrecord1(f, k, h);
+  // Both records in one read; a file without record 2 still gives record 1.
   unsigned char recs[2 * 12];
   static_assert(sizeof recs >= 2 * reclen(Kind::sum));
-  if (!readrecords(f, k, 2, recs)) return false;
+  if (!readrecords(f, k, 2, recs)) {
+    readrecord1(f, k, h);
+    return false;
+  }
+  decoderecord1(k, recs, h);
   h.last = getle<std::int32_t>(recs + reclen(k), hoff_last);
   return true;
 }

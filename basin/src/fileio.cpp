@@ -28,7 +28,9 @@ File::File(File&& other) noexcept
       end_(other.end_),
       pos_(other.pos_),
       at_(other.at_),
-      buffer_(std::move(other.buffer_)) {
+      resume_(other.resume_),
+      buffer_(std::move(other.buffer_)),
+      buffersize_(other.buffersize_) {
   other.fp_ = nullptr;
   other.pending_ = false;
 }
@@ -44,7 +46,9 @@ File& File::operator=(File&& other) noexcept {
     end_ = other.end_;
     pos_ = other.pos_;
     at_ = other.at_;
+    resume_ = other.resume_;
     buffer_ = std::move(other.buffer_);
+    buffersize_ = other.buffersize_;
     other.fp_ = nullptr;
     other.pending_ = false;
   }
@@ -87,7 +91,9 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   last_ = Last::none;
   end_ = 0;
   pos_ = 0;
-  at_ = -1;
+  // A new stream stands at the start, except one that appends.
+  at_ = mode == OpenMode::append ? -1 : 0;
+  resume_ = -1;
   pending_ = false;
   if (known) setbuffer(static_cast<long>(st.st_blksize));
   if (mode == OpenMode::create) {
@@ -121,6 +127,7 @@ void File::setbuffer(long blksize) {
   const std::size_t size = blksize > 0 && blksize <= (1 << 20) ? static_cast<std::size_t>(blksize) : BUFSIZ;
   buffer_.reset(new (std::nothrow) char[size]);
   if (buffer_ && std::setvbuf(fp_, buffer_.get(), _IOFBF, size) != 0) buffer_.reset();
+  buffersize_ = buffer_ ? size : BUFSIZ;
 }
 
 bool File::cut() {
@@ -149,8 +156,15 @@ bool File::closedelete() {
 
 void File::switchto(Last what) {
   at_ = -1;
-  // C streams need a positioning call between reading and writing.
-  if (last_ != Last::none && last_ != what) std::fseek(fp_, 0, SEEK_CUR);
+  if (resume_ >= 0) {
+    // Also the positioning call that C streams need between reading and
+    // writing.
+    fseeko(fp_, static_cast<off_t>(resume_), SEEK_SET);
+    resume_ = -1;
+  } else if (last_ != Last::none && last_ != what) {
+    // C streams need a positioning call between reading and writing.
+    std::fseek(fp_, 0, SEEK_CUR);
+  }
   last_ = what;
 }
 
@@ -213,22 +227,52 @@ bool File::writeat(int64_t offset, const void* data, std::size_t n) {
   return true;
 }
 
+int64_t File::readbytes(int64_t offset, std::size_t n, void* buf) {
+  if (!cut()) return -1;
+  if (n >= buffersize_ && last_ != Last::write) {
+    // Past the stream; it is moved after the bytes read when it is next used.
+    auto* p = static_cast<char*>(buf);
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fileno(fp_), p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return -1;
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    at_ = offset + static_cast<int64_t>(got);
+    resume_ = at_;
+    return static_cast<int64_t>(got);
+  }
+  if (at_ != offset || last_ == Last::write || resume_ >= 0) {
+    switchto(Last::read);
+    if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
+  }
+  last_ = Last::read;
+  at_ = -1;
+  const std::size_t got = std::fread(buf, 1, n, fp_);
+  if (std::ferror(fp_)) return -1;
+  // After a short read the stream has seen the end: the next read seeks,
+  // which lets it see what was added since.
+  if (got == n) at_ = offset + static_cast<int64_t>(n);
+  return static_cast<int64_t>(got);
+}
+
 bool File::readrecs(int64_t k, int64_t count, void* buf) {
   if (!fp_ || reclen_ == 0 || k < 1 || count < 0) return false;
   if (count == 0) return true;
   const int64_t L = static_cast<int64_t>(reclen_);
   if (k - 1 > INT64_MAX / L || count > INT64_MAX / L) return false;
-  const int64_t offset = (k - 1) * L;
   const std::size_t n = static_cast<std::size_t>(count * L);
-  if (!cut()) return false;
-  if (last_ != Last::read || at_ != offset) {
-    switchto(Last::read);
-    if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  }
-  at_ = -1;
-  if (std::fread(buf, 1, n, fp_) != n) return false;
-  at_ = offset + static_cast<int64_t>(n);
-  return true;
+  return readbytes((k - 1) * L, n, buf) == static_cast<int64_t>(n);
+}
+
+int64_t File::readsome(int64_t k, int64_t count, void* buf) {
+  if (!fp_ || reclen_ == 0 || k < 1 || count <= 0) return 0;
+  const int64_t L = static_cast<int64_t>(reclen_);
+  if (k - 1 > INT64_MAX / L || count > INT64_MAX / L) return 0;
+  const int64_t got = readbytes((k - 1) * L, static_cast<std::size_t>(count * L), buf);
+  return got < 0 ? 0 : got / L;
 }
 
 bool File::writerec(int64_t k, const void* data, std::size_t len) {
@@ -300,8 +344,18 @@ std::vector<std::string_view> splitlines(std::string_view all) {
 int64_t readupto(File& f, int64_t k, int64_t count, std::vector<unsigned char>& buf) {
   if (count <= 0 || k < 1) return 0;
   const auto L = static_cast<int64_t>(f.reclen());
+  if (L == 0) return 0;
+  // A range of modest size is read at once, the file's end telling how much
+  // of it there is; a larger one only after the file's size bounds it.
+  constexpr int64_t atonce = int64_t{1} << 20;
+  if (count <= atonce / L) {
+    buf.resize(static_cast<std::size_t>(count * L));
+    const int64_t got = f.readsome(k, count, buf.data());
+    buf.resize(static_cast<std::size_t>(got * L));
+    return got;
+  }
   const int64_t size = f.size();
-  if (size < 0 || L == 0) return 0;
+  if (size < 0) return 0;
   const int64_t n = std::min(size / L - (k - 1), count);
   if (n <= 0) return 0;
   buf.resize(static_cast<std::size_t>(n * L));

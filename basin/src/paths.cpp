@@ -267,6 +267,14 @@ fs::path resolve(std::string_view p) {
   return candidate ? found(*candidate) : spelled;
 }
 
+bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen) {
+  if (mode == OpenMode::read || mode == OpenMode::update) {
+    const fs::path spelled(posix(vorneutil::trimmed(p)));
+    if (!spelled.empty() && f.open(spelled, mode, reclen)) return true;
+  }
+  return f.open(resolve(p), mode, reclen);
+}
+
 bool isfile(std::string_view p) {
   std::error_code ec;
   return fs::is_regular_file(resolve(p), ec);

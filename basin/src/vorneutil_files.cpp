@@ -79,7 +79,7 @@ void clearfilesopen() {
 bool openunit(int32_t unit, std::string_view path, basin::OpenMode mode, std::size_t reclen) {
   if (unitisinuse(unit)) return false;
   auto f = std::make_unique<basin::File>();
-  if (!f->open(basin::paths::resolve(path), mode, reclen)) return false;
+  if (!basin::paths::openresolved(*f, path, mode, reclen)) return false;
   units.connected.emplace(unit, std::move(f));
   return true;
 }

@@ -3,7 +3,6 @@
 #include "outlook/brevik_main.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ bool State::allocate(int32_t periods, int32_t years) {
   release();
   const std::size_t cells = std::size_t{31} * 12 * static_cast<std::size_t>(std::max(periods, 0)) * 29 *
                             static_cast<std::size_t>(std::max(years, 0));
-  specialdbgval.reset(new (std::nothrow) float[std::max<std::size_t>(cells, 1)]);
+  specialdbgval = ss::largearray(cells);
   if (!specialdbgval) return false;
   std::fill_n(specialdbgval.get(), cells, -999.999f);
   dbgperiods = periods;

@@ -6,8 +6,8 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <thread>
 #include <initializer_list>
@@ -60,17 +60,13 @@ constexpr Profile brevik{
 const Profile& sandorprofile() { return sandor; }
 const Profile& brevikprofile() { return brevik; }
 
-State::State() { reset(); }
+// The arrays are made by reset(), with which every run begins: a program
+// that starts does not fill tables it may never use.
+State::State() : profile(&sandor) {}
 
 namespace {
-// The longest array of missing values, made once: a reset copies the start
-// of it into each array (a copy into the array's own memory, no loop over
-// the values, no new allocation).
-void blank(std::vector<float>& v, std::size_t n) {
-  static const std::vector<float> missing(static_cast<std::size_t>(numvars) * maxotlkdays, missingvalue);
-  v.resize(n);
-  std::memcpy(v.data(), missing.data(), n * sizeof(float));
-}
+// Each array missing throughout, in its own memory once it has been made.
+void blank(std::vector<float>& v, std::size_t n) { v.assign(n, missingvalue); }
 }  // namespace
 
 void State::reset() {
@@ -119,31 +115,33 @@ void touchpages(char* p, std::size_t bytes) {
   workers.finish();
 }
 
+constexpr std::size_t hugepage = std::size_t{2} << 20;
+
 }  // namespace
+
+void FreeFloats::operator()(float* p) const { std::free(p); }
+
+LargeArray largearray(std::size_t cells) {
+  const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
+  if (bytes < hugepage) return LargeArray(static_cast<float*>(std::malloc(bytes)));
+  const std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
+  void* p = std::aligned_alloc(hugepage, whole);
+  if (p) ::madvise(p, whole, MADV_HUGEPAGE);
+  return LargeArray(static_cast<float*>(p));
+}
 
 bool State::allocate(int32_t years) {
   release();
   const std::size_t cells = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(std::max(numperiods, 0)) *
                             static_cast<std::size_t>(std::max(years, 0));
-  // Every cell is stored by the aggregation before it is read. A large table
-  // is asked for in huge pages: it is filled once, page after page.
-  constexpr std::size_t huge = std::size_t{2} << 20;
+  // Every cell is stored by the aggregation before it is read.
+  otlkdata = largearray(cells);
+  if (!otlkdata) return false;
   const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
-  void* p = nullptr;
-  if (bytes >= huge) {
-    p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
-    if (p) ::madvise(p, (bytes + huge - 1) / huge * huge, MADV_HUGEPAGE);
-  } else {
-    p = std::malloc(bytes);
-  }
-  if (!p) return false;
-  if (bytes >= huge) touchpages(static_cast<char*>(p), (bytes + huge - 1) / huge * huge);
-  otlkdata.reset(static_cast<float*>(p));
+  if (bytes >= hugepage) touchpages(reinterpret_cast<char*>(otlkdata.get()), (bytes + hugepage - 1) / hugepage * hugepage);
   otlkyears = years;
   return true;
 }
-
-void State::Free::operator()(float* p) const { std::free(p); }
 
 void State::release() {
   otlkdata.reset();
@@ -152,18 +150,53 @@ void State::release() {
 
 // ---- Threads ------------------------------------------------------------------
 
-int32_t threadcount() {
+namespace {
+
+// Tasks that run or wait for a processor at this moment, this thread
+// included (the fourth field of /proc/loadavg, "running/total"); 0 when
+// that cannot be read.
+unsigned runnabletasks() {
+  std::FILE* f = std::fopen("/proc/loadavg", "re");
+  if (!f) return 0;
+  char text[128] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  const std::string_view t(text, n);
+  std::size_t at = 0;
+  for (int field = 0; field < 3 && at != std::string_view::npos; ++field) {
+    at = t.find(' ', at);
+    if (at != std::string_view::npos) ++at;
+  }
+  if (at == std::string_view::npos) return 0;
+  unsigned running = 0;
+  const auto [end, ec] = std::from_chars(t.data() + at, t.data() + t.size(), running);
+  return ec == std::errc() && end < t.data() + t.size() && *end == '/' ? running : 0;
+}
+
+}  // namespace
+
+int32_t threadcount(const char* text, unsigned machine, unsigned runnable) {
   constexpr int32_t most = 64;
   // Each thread keeps a few pieces of a table in memory.
   constexpr unsigned machinemost = 8;
-  if (const char* text = std::getenv(std::string(threadsvariable).c_str())) {
+  if (text) {
     const std::string_view t(text);
     int32_t n = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     if (ec == std::errc() && end == t.data() + t.size() && n >= 1 && n <= most) return n;
   }
-  const unsigned machine = std::thread::hardware_concurrency();
-  return machine == 0 ? 1 : static_cast<int32_t>(std::min<unsigned>(machine, machinemost));
+  if (machine == 0) return 1;
+  // Processors that other work keeps busy would only be shared: threads
+  // beyond the idle ones add their waits and hand-overs and make nothing
+  // sooner.
+  const unsigned others = runnable > 0 ? runnable - 1 : 0;
+  const unsigned idle = others < machine ? machine - others : 1;
+  return static_cast<int32_t>(std::min({machine, machinemost, idle}));
+}
+
+int32_t threadcount() {
+  return threadcount(std::getenv(std::string(threadsvariable).c_str()), std::thread::hardware_concurrency(),
+                     runnabletasks());
 }
 
 // ---- Messages ------------------------------------------------------------------

@@ -238,7 +238,7 @@ bool readdays(const std::string& path, std::size_t reclen, int32_t skip, int32_t
               Check&& check, Store&& store) {
   constexpr int32_t piece = 256;
   basin::File f;
-  if (!f.open(basin::paths::resolve(path), OpenMode::read, reclen)) return false;
+  if (!basin::paths::openresolved(f, path, OpenMode::read, reclen)) return false;
   buf.resize(static_cast<std::size_t>(piece) * reclen);
   if (skip > 0 && (!f.readrec(1, buf.data()) || !check(buf.data()))) return false;
   for (int32_t first = 1; first <= nd; first += piece) {
@@ -286,7 +286,7 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
   }
   if (s.levelmode) {
     basin::File f;
-    if (!f.open(basin::paths::resolve(lakefile(lftname(s.bsn) + tag + ".INT")), OpenMode::read, 0) ||
+    if (!basin::paths::openresolved(f, lakefile(lftname(s.bsn) + tag + ".INT"), OpenMode::read) ||
         !f.readall(text)) {
       return;
     }

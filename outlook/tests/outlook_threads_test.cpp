@@ -24,16 +24,35 @@ using sandortest::Lines;
 
 const std::string threadsvar(sandr_subs::threadsvariable);
 
-TEST(OutlookThreads, CountFromTheEnvironmentOrTheMachine) {
-  const unsigned hw = std::thread::hardware_concurrency();
-  const int32_t machine = hw == 0 ? 1 : static_cast<int32_t>(std::min(hw, 8u));
-  const std::pair<std::optional<std::string>, int32_t> cases[] = {
-      {std::nullopt, machine}, {"1", 1}, {"3", 3}, {"64", 64}, {"0", machine}, {"65", machine},
-      {"-2", machine},         {"2x", machine}, {"", machine}, {" 2", machine}};
-  for (const auto& [value, expected] : cases) {
-    testsupport::EnvVar env(threadsvar, value);
-    EXPECT_EQ(sandr_subs::threadcount(), expected) << value.value_or("(unset)");
+TEST(OutlookThreads, CountFromTheEnvironmentOrTheIdleProcessors) {
+  struct Case {
+    const char* text;
+    unsigned machine;
+    unsigned runnable;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      // OUTLOOK_THREADS, whole numbers 1..64 only, whatever the machine does.
+      {"1", 8, 1, 1}, {"3", 8, 40, 3}, {"64", 2, 1, 64},
+      // Otherwise the idle processors, the caller's own counted as idle.
+      {nullptr, 8, 1, 8}, {"0", 8, 1, 8}, {"65", 8, 1, 8}, {"-2", 8, 1, 8}, {"2x", 8, 1, 8}, {"", 8, 1, 8},
+      {" 2", 8, 1, 8}, {nullptr, 8, 0, 8}, {nullptr, 8, 4, 5}, {nullptr, 8, 8, 1}, {nullptr, 8, 9, 1},
+      {nullptr, 8, 50, 1},
+      // At most 8, at least 1.
+      {nullptr, 16, 1, 8}, {nullptr, 16, 10, 7}, {nullptr, 4, 2, 3}, {nullptr, 0, 1, 1}, {nullptr, 0, 0, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(sandr_subs::threadcount(c.text, c.machine, c.runnable), c.expected)
+        << (c.text ? c.text : "(unset)") << " " << c.machine << " " << c.runnable;
   }
+  // The program's count: the environment's when it holds one.
+  for (const auto& [value, expected] : {std::pair<std::string, int32_t>{"1", 1}, {"5", 5}}) {
+    testsupport::EnvVar env(threadsvar, value);
+    EXPECT_EQ(sandr_subs::threadcount(), expected) << value;
+  }
+  testsupport::EnvVar unset(threadsvar, std::nullopt);
+  const int32_t n = sandr_subs::threadcount();
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, 8);
 }
 
 using Files = std::map<std::string, std::string>;

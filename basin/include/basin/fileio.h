@@ -75,6 +75,10 @@ class File {
   void setreclen(std::size_t reclen) { reclen_ = reclen; }
   bool readrec(int64_t k, void* buf) { return readrecs(k, 1, buf); }
   bool readrecs(int64_t k, int64_t count, void* buf);
+  // Reads records k .. k + count - 1 as far as the file holds them; returns
+  // how many whole records were read (0 on a failure). buf holds count
+  // records.
+  int64_t readsome(int64_t k, int64_t count, void* buf);
   // Writes len bytes (at most reclen) as record k, zero-filling the rest.
   bool writerec(int64_t k, const void* data, std::size_t len);
   bool writerec(int64_t k, std::string_view rec) { return writerec(k, rec.data(), rec.size()); }
@@ -94,13 +98,20 @@ class File {
   bool pending_ = false;
   int64_t end_ = 0;
   int64_t pos_ = 0;
-  // Where the stream stands after a record read (-1: not known), so that
-  // the next record read goes on without a seek.
+  // Where the stream stands after opening or a record read (-1: not
+  // known), so that the next record read goes on without a seek.
   int64_t at_ = -1;
+  // After a read past the stream: where the stream must stand before it is
+  // used again, just after the bytes read (-1: where it stands).
+  int64_t resume_ = -1;
   // The stream's buffer, of the file's block size (given to the stream, it
-  // need not look the size up again).
+  // need not look the size up again). A read of at least its size goes past
+  // the stream, straight from the file (the stream would only pass it on).
   std::unique_ptr<char[]> buffer_;
+  std::size_t buffersize_ = BUFSIZ;
   void setbuffer(long blksize);
+  // Reads n bytes at offset, through the stream or past it; the bytes read.
+  int64_t readbytes(int64_t offset, std::size_t n, void* buf);
   void switchto(Last what);
   bool cut();
   void wrote(int64_t n) {

@@ -35,6 +35,11 @@ std::filesystem::path resolve(std::string_view p);
 // resolve(p) names an existing file (not a directory).
 bool isfile(std::string_view p);
 
+// Opens on f the file resolve(p) names. A file to be read or updated is
+// opened by its spelling first, where resolve() would find it: only a name
+// absent as spelled is looked up.
+bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen = 0);
+
 // The lookups of one step. While a LookupScope lives on a thread, resolve()
 // on that thread does not read a directory it must search (a name absent in
 // its exact spelling) again and again: the names of the directory are read

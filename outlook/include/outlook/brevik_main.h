@@ -10,13 +10,15 @@
 // Messages go through the console sink with progress markers.
 #pragma once
 
-#include "basin/fcstutil.h"
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "basin/fcstutil.h"
+#include "outlook/sandr_subs.h"
 
 namespace sandr_subs::detail {
 class OutputFile;
@@ -79,7 +81,7 @@ struct State {
   // The daily values of every scenario year as the diagnostic files show
   // them: specialdbgval(day, month, period, variable, scenario year), the
   // period being the calendar year counted from the forecast start's.
-  std::unique_ptr<float[]> specialdbgval;
+  sandr_subs::LargeArray specialdbgval;
   int32_t dbgperiods = 0;
   int32_t dbgyears = 0;
   // O_OND.INT while the scenario years are written into it, and the

@@ -136,6 +136,17 @@ const Profile& brevikprofile();
 
 // ---- Module state ---------------------------------------------------------------
 
+// An array of floats freed with std::free.
+struct FreeFloats {
+  void operator()(float* p) const;
+};
+using LargeArray = std::unique_ptr<float[], FreeFloats>;
+
+// An array of cells floats (at least one), not initialised; empty when there
+// is no memory. A large one is asked for in huge pages: filled once, page
+// after page, it takes a fault for every 2 MiB instead of every 4 KiB.
+LargeArray largearray(std::size_t cells);
+
 struct State {
   const Profile* profile = nullptr;  // the running program's
 
@@ -190,10 +201,7 @@ struct State {
   // Aggregated values of every variable, period and scenario year, the
   // periods of one variable and year side by side: (v, p, iy) at
   // ((iy - 1) * 29 + v - 1) * periods + p - 1.
-  struct Free {
-    void operator()(float* p) const;
-  };
-  std::unique_ptr<float[], Free> otlkdata;
+  LargeArray otlkdata;
   int32_t otlkyears = 0;
 
   // Calendar flags of the days first..last of an output series under the
@@ -207,6 +215,8 @@ struct State {
   };
   SeriesDays seriesdays;
 
+  // Without the daily arrays: reset() makes them (every cell missing), and
+  // every run begins with it.
   State();
   void reset();
 
@@ -249,9 +259,14 @@ inline constexpr std::string_view threadsvariable = "OUTLOOK_THREADS";
 // (the quantiles of the tables, Brevik's diagnostic lines): the whole number
 // from 1 to 64 that OUTLOOK_THREADS holds, otherwise the machine's count
 // (std::thread::hardware_concurrency, 1 when unknown, at most 8: each thread
-// holds pieces of a table in memory). With 1 everything runs on the calling
-// thread. The files are the same whatever the count.
+// holds pieces of a table in memory), less the processors that other tasks
+// occupy at the moment of the call (at least 1). With 1 everything runs on
+// the calling thread. The files are the same whatever the count.
 int32_t threadcount();
+// The rule itself: text the value of OUTLOOK_THREADS (nullptr when unset),
+// machine the processors (0 when unknown), runnable the tasks that run or
+// wait for a processor, the caller included (0 when unknown).
+int32_t threadcount(const char* text, unsigned machine, unsigned runnable);
 
 // ---- Options of a run ----------------------------------------------------------------
 
