@@ -310,6 +310,16 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   std::vector<float>& mydat = state.work.lakesub;
   const auto part = [&](const std::string& name, int32_t unit, int64_t a, int64_t b) {
     const int64_t n = std::max<int64_t>(b - a + 1, 0);
+    if (n > 0 && dat.cols() >= 4) {
+      // The rows of dat themselves: readmetfile sets every cell of them
+      // and gives each column the file has what the copy would.
+      readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b),
+                    Table(std::span<float>(dat.row(static_cast<std::size_t>(a - startseq)),
+                                           static_cast<std::size_t>(n) * dat.cols()),
+                          dat.cols()),
+                    name, fp, unit);
+      return !failed();
+    }
     // readmetfile sets every cell before it reads.
     mydat.resize(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4);
     readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, unit);

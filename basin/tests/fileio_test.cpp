@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
@@ -168,6 +171,83 @@ TEST(FileIo, RecordReadsInTurnAndAfterOtherUse) {
   EXPECT_FALSE(f.readrec(7, r));
   ASSERT_TRUE(f.readrec(3, r));
   EXPECT_EQ(std::string(r, 4), "CCCC");
+}
+
+// Reads of at least the stream's buffer go past it: what the stream does
+// next (a line, a write, a record) still follows the bytes read, and a read
+// that met the file's end sees what was added since.
+TEST(FileIo, LargeReadsAndReadsToTheEnd) {
+  TempDir tmp;
+  std::string records;
+  for (int k = 0; k < 5000; ++k) records += static_cast<char>('A' + k % 26) + std::string("bcd");
+  writefile(tmp / "BIG", records + "\nline\n");  // 5001 whole records of 4, and 2 bytes
+  File f;
+  ASSERT_TRUE(f.open(tmp / "BIG", OpenMode::update, 4));
+  std::vector<char> buf(20000);
+  ASSERT_TRUE(f.readrecs(1, 4000, buf.data()));
+  EXPECT_EQ(std::string(buf.data(), 16000), records.substr(0, 16000));
+  ASSERT_TRUE(f.write("WXYZ"));  // record 4001
+  ASSERT_TRUE(f.readrec(4001, buf.data()));
+  EXPECT_EQ(std::string(buf.data(), 4), "WXYZ");
+  ASSERT_TRUE(f.readrecs(2, 4001, buf.data()));
+  EXPECT_EQ(std::string(buf.data() + 15992, 12), records.substr(15996, 4) + "WXYZ" + records.substr(16004, 4));
+  std::string line;
+  ASSERT_EQ(f.readline(line), ReadStatus::ok);  // after record 4002
+  EXPECT_EQ(line, records.substr(16008));
+  ASSERT_EQ(f.readline(line), ReadStatus::ok);
+  EXPECT_EQ(line, "line");
+  // As far as the file holds whole records: 4999..5001, then nothing.
+  EXPECT_EQ(f.readsome(4999, 3000, buf.data()), 3);
+  EXPECT_EQ(std::string(buf.data(), 12), records.substr(19992) + "\nlin");
+  EXPECT_EQ(f.readsome(5002, 2, buf.data()), 0);
+  EXPECT_FALSE(f.readrecs(5001, 2, buf.data()));
+  ASSERT_TRUE(f.close());
+
+  // Small reads through the stream: a read that met the end, then bytes
+  // added by another file, then the same read again.
+  writefile(tmp / "SMALL", "aaaabbbbcc");
+  ASSERT_TRUE(f.open(tmp / "SMALL", OpenMode::read, 4));
+  EXPECT_EQ(f.readsome(2, 2, buf.data()), 1);
+  File other;
+  ASSERT_TRUE(other.open(tmp / "SMALL", OpenMode::append));
+  ASSERT_TRUE(other.write("cc"));
+  ASSERT_TRUE(other.close());
+  EXPECT_EQ(f.readsome(3, 2, buf.data()), 1);
+  EXPECT_EQ(std::string(buf.data(), 4), "cccc");
+  EXPECT_EQ(f.readsome(1, 0, buf.data()), 0);
+  EXPECT_EQ(f.readsome(0, 1, buf.data()), 0);
+}
+
+// A file to read or update is found as resolve() finds it, by its spelling
+// or else by its name in any case.
+TEST(Paths, OpenResolvedFindsTheFileResolveNames) {
+  TempDir tmp;
+  std::filesystem::create_directory(tmp / "sup");
+  writefile(tmp / "sup" / "sup01.clm", "abcd");
+  writefile(tmp / "sup" / "SUP02.CLM", "efgh");
+  for (const OpenMode mode : {OpenMode::read, OpenMode::update}) {
+    for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"sup/SUP01.CLM", "abcd"},
+                                      {"sup\\Sup01.clm  ", "abcd"},
+                                      {"sup/SUP02.CLM", "efgh"},
+                                      {"sup/sup02.clm", "efgh"}}) {
+      File f;
+      ASSERT_TRUE(basin::paths::openresolved(f, name, mode, 4)) << name;
+      char r[4];
+      ASSERT_TRUE(f.readrec(1, r)) << name;
+      EXPECT_EQ(std::string(r, 4), bytes) << name;
+    }
+    File f;
+    EXPECT_FALSE(basin::paths::openresolved(f, "sup/SUP03.CLM", mode));
+    EXPECT_FALSE(basin::paths::openresolved(f, "sup", mode));  // a directory is no file
+    EXPECT_FALSE(basin::paths::openresolved(f, "", mode));
+  }
+  // A new file under the name that exists in another case.
+  File f;
+  ASSERT_TRUE(basin::paths::openresolved(f, "sup/SUP01.clm", OpenMode::create));
+  ASSERT_TRUE(f.write("new!"));
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(readfile(tmp / "sup" / "sup01.clm"), "new!");
+  EXPECT_EQ(testsupport::entrynames(tmp / "sup"), (std::vector<std::string>{"SUP02.CLM", "sup01.clm"}));
 }
 
 TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
