@@ -79,6 +79,15 @@ void flushifopen(const std::string& path) {
   }
 }
 
+bool headerdays(basin::File& f, Kind k, int32_t& first, int32_t& last, int16_t* factor) {
+  basin::datafiles::Header h{0, first, last, factor ? *factor : int16_t{0}};
+  const bool ok = basin::datafiles::readheader(f, k, h);
+  first = h.first;
+  last = h.last;
+  if (factor) *factor = h.factor;
+  return ok;
+}
+
 namespace {
 bool isleap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 }  // namespace

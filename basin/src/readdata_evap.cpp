@@ -9,14 +9,6 @@
 
 namespace readdata {
 
-using basin::getle;
-using basin::datafiles::Kind;
-using basin::datafiles::missing;
-using detail::fail;
-using errorprocess::failed;
-using errorprocess::traceback;
-namespace df = basin::datafiles;
-
 namespace {
 
 constexpr std::size_t evaprec = 64;
@@ -126,12 +118,10 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
   if (a <= b) {
     std::vector<unsigned char> buf;
     const int64_t n = b - a + 1;
-    const int64_t got = basin::readupto(f, df::dayrecord(Kind::zsevap, first, a), n, buf);
-    for (int64_t i = 0; i < got; ++i) {
-      convertday(buf.data() + i * evaprec, dat.row(static_cast<std::size_t>(a - startseq + i)),
-                 dat.cols());
-    }
-    if (got < n) {
+    const auto decode = [&](const unsigned char* rec, int64_t i) {
+      convertday(rec, dat.row(static_cast<std::size_t>(a - startseq + i)), dat.cols());
+    };
+    if (detail::readdays(f, Kind::zsevap, first, a, n, buf, decode) < n) {
       fail("Error reading file " + shown, tb);
       return;
     }

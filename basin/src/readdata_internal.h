@@ -10,10 +10,28 @@
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
 #include "basin/readdata.h"
+#include "basin/vorneutil_text.h"
 
 namespace readdata::detail {
 
 using basin::datafiles::Kind;
+
+// First and last day (and the factor of a summary file, into factor when
+// given) from the header of an open file of kind k; each day is set as
+// soon as its record has been read. False when a record cannot be read.
+bool headerdays(basin::File& f, Kind k, int32_t& first, int32_t& last, int16_t* factor = nullptr);
+
+// Reads the records of the n days from day a of an open file of kind k
+// whose first day is first, handing each to decode(record, i), i = 0 ..;
+// returns how many there were (fewer than n where the file ends).
+template <class Decode>
+int64_t readdays(basin::File& f, Kind k, int32_t first, int64_t a, int64_t n, std::vector<unsigned char>& buf,
+                 Decode&& decode) {
+  const int64_t got = basin::readupto(f, basin::datafiles::dayrecord(k, first, a), n, buf);
+  const auto length = static_cast<int64_t>(basin::datafiles::reclen(k));
+  for (int64_t i = 0; i < got; ++i) decode(buf.data() + i * length, i);
+  return got;
+}
 
 // errormessage = text, passmsg, errorlevel 1, then the traceback line.
 inline void fail(std::string_view text, std::string_view name) {
@@ -89,4 +107,62 @@ float climatologicalvalue(const FillBuffer<Cols>& b, int32_t doy, int32_t col);
 // Subbasin number 0..99 as two digits.
 std::string twodigits(int32_t n);
 
+// ---- Climatological filling (readdata_fill.cpp) --------------------------------
+
+// The two kinds of files the fillers load: the runoff summaries (fillrun*)
+// and the subbasin meteorology (fillmet*).
+enum class Filled { run, met };
+
+// fillrun2 or fillmet2.
+float fill2(Filled k, int32_t doy, int32_t col, std::string_view filename, std::string_view dir);
+// The kind's buffer is loaded with its means, and the value they give.
+bool loaded(Filled k);
+float loadedvalue(Filled k, int32_t doy, int32_t col);
+
+// Fills the cells of rows 0..days-1 of dat (day startseq on), columns
+// 0..ncols-1, that ismissing(row, col) names, with the climatological value
+// of their day of year from the file filename in dir: the first through
+// fill2, which loads (or confirms) the kind's buffer, the rest from the
+// means it leaves. False with the error state set after a failure (the
+// caller adds its traceback line).
+template <class Missing>
+bool fillmissing(Filled k, Table dat, int32_t startseq, int64_t days, std::size_t ncols, std::string_view filename,
+                 std::string_view dir, Missing&& ismissing) {
+  bool primed = false;
+  DoyCounter doy(startseq);
+  for (int64_t r = 0; r < days; ++r) {
+    const int32_t d = doy.next();
+    if (errorprocess::failed()) return false;
+    float* row = dat.row(static_cast<std::size_t>(r));
+    for (std::size_t c = 0; c < ncols; ++c) {
+      if (!ismissing(r, c)) continue;
+      const auto col = static_cast<int32_t>(c + 1);
+      if (primed) {
+        row[c] = loadedvalue(k, d, col);
+        continue;
+      }
+      row[c] = fill2(k, d, col, filename, dir);
+      if (errorprocess::failed()) return false;
+      primed = loaded(k);
+    }
+  }
+  return true;
+}
+
 }  // namespace readdata::detail
+
+namespace readdata {
+
+// The text without its trailing blanks, as a string.
+inline std::string trim(std::string_view s) { return std::string(vorneutil::trimmed(s)); }
+
+// What every source unit of the module uses.
+using basin::getle;
+using basin::datafiles::Kind;
+using basin::datafiles::missing;
+using detail::fail;
+using errorprocess::failed;
+using errorprocess::traceback;
+namespace df = basin::datafiles;
+
+}  // namespace readdata

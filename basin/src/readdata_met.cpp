@@ -1,11 +1,6 @@
 // Module readdata: the subbasin meteorology readers (readmetfile, readmet1,
-// readmetlakesub, readmet3), their climatological filling (fillmet1..3,
-// readmetdataformissing) and the area-weighted readers (readmet2,
-// readlandmet).
-//
-// The filling buffer holds the CLM file of one subbasin, keyed by lake code
-// and subbasin text (and the directory), so that a long series of one
-// subbasin loads its file once.
+// readmetlakesub, readmet3) and the area-weighted readers (readmet2,
+// readlandmet); their climatological filling is in readdata_fill.cpp.
 #include <algorithm>
 #include <cstdio>
 
@@ -17,55 +12,15 @@
 
 namespace readdata {
 
-using basin::getle;
-using basin::datafiles::Kind;
-using basin::datafiles::missing;
-using detail::fail;
-using errorprocess::failed;
-using errorprocess::traceback;
-namespace df = basin::datafiles;
-
 namespace {
 
 constexpr std::size_t pathlimit = 200;     // file texts of the meteorology readers
 constexpr std::size_t lakesublimit = 199;  // readmetlakesub's texts
-constexpr std::size_t keylength = 10;      // rd_lastmissingbsnsub
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  vorneutil::caps(u);
-  return u;
-}
-
-std::string trim(std::string_view s) { return std::string(vorneutil::trimmed(s)); }
+std::string upper(std::string_view s) { return vorneutil::capsof(s); }
 
 // Kind of a meteorology file: the 8-byte layout for MD files.
 Kind metkind(bool md) { return md ? Kind::mdclm : Kind::nnclm; }
-
-// First and last day from the header of an open meteorology file.
-bool metheader(basin::File& f, int32_t& first, int32_t& last) {
-  df::Header h{0, first, last, 0};
-  const bool ok = df::readheader(f, metkind(f.reclen() == df::reclen(Kind::mdclm)), h);
-  first = h.first;
-  last = h.last;
-  return ok;
-}
-
-// Lake code and subbasin text of a meteorology file name: SUP07.CLM gives
-// SUP and 07, SUPMD.CLM gives SUP and MD.
-void splitname(const std::string& fn, std::string& lake, std::string& sub) {
-  lake = fn.substr(0, std::min<std::size_t>(3, fn.size()));
-  const auto dot = fn.rfind('.');
-  sub = dot != std::string::npos && dot > 3 ? fn.substr(3, dot - 3) : std::string{};
-  if (sub.size() > 20) sub.resize(20);
-}
-
-// The key of the filling buffer: upper-cased lake code and subbasin text.
-std::string fillkey(std::string_view bsn, std::string_view subcode) {
-  std::string key = upper(trim(bsn) + trim(subcode));
-  if (key.size() > 20) key.resize(20);
-  return key;
-}
 
 // Lake number of a code among the lakes the build knows, or 0.
 int32_t lakeofcode(std::string_view code) {
@@ -116,34 +71,6 @@ void weightedmean(Table dat, int64_t days, int m, const std::vector<float>& sums
   }
 }
 
-// Fills the values of rows 0..days-1 (days from startseq) of dat in its
-// first ncols columns that ismissing(row, col) names, from the CLM file
-// clmname. The first one goes through fillmet2; the buffer it leaves serves
-// the rest of the call.
-template <class Missing>
-bool fillmissing(Table dat, int32_t startseq, int64_t days, std::size_t ncols,
-                 const std::string& clmname, const std::string& dir, Missing ismissing) {
-  bool primed = false;
-  detail::DoyCounter doy(startseq);
-  for (int64_t r = 0; r < days; ++r) {
-    const int32_t d = doy.next();
-    if (failed()) return false;
-    float* row = dat.row(static_cast<std::size_t>(r));
-    for (std::size_t c = 0; c < ncols; ++c) {
-      if (!ismissing(r, c)) continue;
-      const auto col = static_cast<int32_t>(c + 1);
-      if (primed) {
-        row[c] = detail::climatologicalvalue(state.met, d, col);
-        continue;
-      }
-      row[c] = fillmet2(d, col, clmname, dir);
-      if (failed()) return false;
-      primed = state.met.valid && state.met.climatology.ready;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace {
@@ -191,7 +118,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   basin::File& f = *vorneutil::unitfile(unit);
   int32_t first = 0;
   int32_t last = 0;
-  if (!metheader(f, first, last)) {
+  if (!detail::headerdays(f, kind, first, last)) {
     fail("Error reading file " + path, tb);
     return;
   }
@@ -202,14 +129,11 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
     const std::size_t L = df::reclen(kind);
     std::vector<unsigned char> buf;
     const int64_t n = b - a + 1;
-    const int64_t got = basin::readupto(f, df::dayrecord(kind, first, a), n, buf);
-    for (int64_t i = 0; i < got; ++i) {
+    const auto decode = [&](const unsigned char* rec, int64_t i) {
       float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
-      for (std::size_t c = 0; c < ncols; ++c) {
-        row[c] = df::decodeint(kind, buf.data() + i * static_cast<int64_t>(L), static_cast<int>(c), 0);
-      }
-    }
-    if (got < n) {
+      for (std::size_t c = 0; c < ncols; ++c) row[c] = df::decodeint(kind, rec, static_cast<int>(c), 0);
+    };
+    if (detail::readdays(f, kind, first, a, n, buf, decode) < n) {
       fail("Error reading file " + path, tb);
       return;
     }
@@ -222,7 +146,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
       const auto stored = [&](int64_t r, std::size_t c) {
         return getle<int16_t>(buf.data(), static_cast<std::size_t>(r) * L + df::valueoffset(kind, static_cast<int>(c))) < -9998;
       };
-      if (!fillmissing(part, static_cast<int32_t>(a), n, ncols, clmname, fp, stored)) {
+      if (!detail::fillmissing(detail::Filled::met, part, static_cast<int32_t>(a), n, ncols, clmname, fp, stored)) {
         traceback(tb);
         return;
       }
@@ -298,7 +222,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
       return;
     }
     kept = unit;
-    if (!metheader(*vorneutil::unitfile(unit), first, last)) {
+    if (!detail::headerdays(*vorneutil::unitfile(unit), kind, first, last)) {
       fail("Error reading file " + name, tb);
       return;
     }
@@ -340,7 +264,8 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   const auto absent = [&](int64_t r, std::size_t c) {
     return dat(static_cast<std::size_t>(r), c) < df::missingbelow;
   };
-  if (state.rd_fillmetmissing && !fillmissing(dat, startseq, days, ncols, clmname, fp, absent)) {
+  if (state.rd_fillmetmissing &&
+      !detail::fillmissing(detail::Filled::met, dat, startseq, days, ncols, clmname, fp, absent)) {
     traceback(tb);
     return;
   }
@@ -360,126 +285,6 @@ void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   // readmetlakesub sets every cell first.
   readmetlakesub(startseq, endseq, dat, bsn, detail::twodigits(subnum), dir);
   if (failed()) traceback(tb);
-}
-
-float fillmet1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
-               std::string_view dir) {
-  constexpr std::string_view tb = "FillMet1";
-  FillBuffer<4>& b = state.met;
-  const std::string key = fillkey(bsn, subcode);
-  std::string fp;
-  std::string fn;
-  if (!failed()) vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", fp, fn);
-  // The buffer of another lake directory is not this subbasin's.
-  if (failed() || !b.valid || key != state.rd_lastmissingbsnsub || fp != state.lastmissingdir) {
-    readmetdataformissing(bsn, subcode, dir);
-    if (failed()) {
-      traceback(tb);
-      return missing;
-    }
-  }
-  if (!b.climatology.ready && !detail::buildclimatology(b)) {
-    traceback(tb);
-    return missing;
-  }
-  return detail::climatologicalvalue(b, doy, col);
-}
-
-float fillmet2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
-  constexpr std::string_view tb = "FillMet2";
-  std::string path;
-  std::string fp;
-  std::string fn;
-  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
-    traceback(tb);
-    return missing;
-  }
-  std::string lake;
-  std::string sub;
-  splitname(fn, lake, sub);
-  const float v = fillmet1(doy, col, lake, sub, fp);
-  if (failed()) {
-    traceback(tb);
-    return missing;
-  }
-  return v;
-}
-
-float fillmet3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
-               std::string_view dir) {
-  constexpr std::string_view tb = "FillMet3";
-  if (subnum < 0 || subnum > 99) {
-    fail("FillInMetData : Subbasin numbers must be 0..99", tb);
-    return missing;
-  }
-  const float v = fillmet1(doy, col, bsn, detail::twodigits(subnum), dir);
-  if (failed()) {
-    traceback(tb);
-    return missing;
-  }
-  return v;
-}
-
-void readmetdataformissing(std::string_view bsn, std::string_view subcode,
-                           std::string_view dir) {
-  constexpr std::string_view tb = "ReadMetDataForMissing";
-  FillBuffer<4>& b = state.met;
-  // Until this load succeeds no key names the buffer: a failed load is
-  // tried again by the next request rather than taken for a loaded file.
-  b.valid = false;
-  b.climatology.ready = false;
-  state.rd_lastmissingbsnsub.clear();
-  state.lastmissingdir.clear();
-  const std::string name = trim(bsn) + trim(subcode) + ".CLM";
-  std::string path;
-  std::string fp;
-  if (!detail::fullpath(vorneutil::trimmed(dir), name, path, &fp)) {
-    traceback(tb);
-    return;
-  }
-  const bool md = upper(subcode).starts_with("MD");
-  const Kind kind = metkind(md);
-  detail::flushifopen(path);
-  const int32_t unit = detail::openread(path, df::reclen(kind), path, pathlimit);
-  if (unit < 0) {
-    traceback(tb);
-    return;
-  }
-  const auto identity = detail::identityof<4>(path);
-  basin::File& f = *vorneutil::unitfile(unit);
-  int32_t first = 0;
-  int32_t last = 0;
-  if (!metheader(f, first, last)) {
-    fail("Error reading file " + path, tb);
-    return;
-  }
-  const int64_t days = detail::daycount(first, last);
-  if (days > maxdays) {
-    fail("ReadMetDataForMissing: Date range too large for array dimensions (CLM)", tb);
-    return;
-  }
-  const int64_t n = std::max<int64_t>(days, 0);
-  const int nv = df::nvalues(kind);
-  std::vector<unsigned char> buf;
-  if (basin::readupto(f, df::dayrecord(kind, first, first), n, buf) < n) {
-    fail("Error reading file " + path, tb);
-    return;
-  }
-  b.daily.assign(static_cast<std::size_t>(n * 4), missing);
-  const auto L = static_cast<int64_t>(df::reclen(kind));
-  for (int64_t i = 0; i < n; ++i) {
-    for (int c = 0; c < nv; ++c) {
-      b.daily[static_cast<std::size_t>(i * 4 + c)] = df::decodeint(kind, buf.data() + i * L, c, 0);
-    }
-  }
-  b.seqs = first;
-  b.seqe = last;
-  detail::markloaded(b, path, identity);
-  std::string key = fillkey(bsn, subcode);
-  if (key.size() > keylength) key.resize(keylength);
-  state.rd_lastmissingbsnsub = key;
-  state.lastmissingdir = fp;
-  vorneutil::closefile(unit);
 }
 
 // ---- Area-weighted meteorology ----------------------------------------------------

@@ -7,13 +7,6 @@
 
 namespace readdata {
 
-using basin::getle;
-using basin::datafiles::Kind;
-using detail::fail;
-using errorprocess::failed;
-using errorprocess::traceback;
-namespace df = basin::datafiles;
-
 namespace {
 
 // The probes hold directory, name and path in texts of 199 characters, the
@@ -24,17 +17,6 @@ constexpr std::size_t startendpath = 200;
 // 1 January 9999: the first and last day of getse1 until the header is read.
 constexpr int32_t noday = 3652001;
 
-// Reads the first and last day of an open file of the given kind into first
-// and last, each as soon as its record has been read. False when a record
-// cannot be read.
-bool readheader(basin::File& f, Kind k, int32_t& first, int32_t& last) {
-  df::Header h{0, first, last, 0};
-  const bool ok = df::readheader(f, k, h);
-  first = h.first;
-  last = h.last;
-  return ok;
-}
-
 // Opens path with the kind's layout, reads the two days and closes it.
 void headerdays(const std::string& path, Kind k, int32_t& first, int32_t& last,
                 std::size_t limit, std::string_view tb) {
@@ -43,7 +25,7 @@ void headerdays(const std::string& path, Kind k, int32_t& first, int32_t& last,
     traceback(tb);
     return;
   }
-  if (!readheader(*vorneutil::unitfile(unit), k, first, last)) {
+  if (!detail::headerdays(*vorneutil::unitfile(unit), k, first, last)) {
     fail("Error reading file " + path, tb);
     return;
   }
