@@ -3,7 +3,9 @@
 // readlandmet); their climatological filling is in readdata_fill.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "basin/areaweighted.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
@@ -44,29 +46,23 @@ bool readareas(const std::string& path, int32_t count, std::vector<float>& area)
   return true;
 }
 
-// Adds one entry's present values, weighted, to the sums.
-void accumulate(const std::vector<float>& entry, std::size_t entrycols, int64_t days, int m,
-                float weight, std::vector<float>& sums, std::vector<float>& weights) {
-  for (int64_t d = 0; d < days; ++d) {
-    for (int c = 0; c < m; ++c) {
-      const float v = entry[static_cast<std::size_t>(d) * entrycols + static_cast<std::size_t>(c)];
-      if (v > df::missingbelow) {
-        const auto i = static_cast<std::size_t>(d * m + c);
-        sums[i] += v * weight;
-        weights[i] += weight;
-      }
-    }
-  }
+// Adds one entry's present values (its first m of entrycols columns),
+// weighted, to the lumped sums.
+void accumulate(const std::vector<float>& entry, std::size_t entrycols, std::size_t m, float weight) {
+  state.work.lumped.add(weight, [&](std::size_t d, std::size_t c, float a) -> std::optional<float> {
+    const float v = c < m ? entry[d * entrycols + c] : missing;
+    if (v > df::missingbelow) return v * a;
+    return std::nullopt;
+  });
 }
 
 // dat = sums / weights where the weights exceed 0.1.
-void weightedmean(Table dat, int64_t days, int m, const std::vector<float>& sums,
-                  const std::vector<float>& weights) {
-  const auto cols = std::min<std::size_t>(static_cast<std::size_t>(m), dat.cols());
-  for (int64_t d = 0; d < days; ++d) {
+void weightedmean(Table dat, std::size_t m) {
+  const basin::AreaWeighted<4>& w = state.work.lumped;
+  const auto cols = std::min(m, dat.cols());
+  for (std::size_t d = 0; d < w.days(); ++d) {
     for (std::size_t c = 0; c < cols; ++c) {
-      const auto i = static_cast<std::size_t>(d * m) + c;
-      if (weights[i] > 0.1f) dat(static_cast<std::size_t>(d), c) = sums[i] / weights[i];
+      if (w.area(d, c) > 0.1f) dat(d, c) = w.sum(d, c) / w.area(d, c);
     }
   }
 }
@@ -351,11 +347,7 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   // holds are refused by the subbasin reader.
   const int64_t rows = std::clamp<int64_t>(days, 1, maxdays);
   std::vector<float>& mydat = state.work.subbasin;
-  std::vector<float>& sums = state.work.sums;
-  std::vector<float>& weights = state.work.weights;
-  const auto cells = static_cast<std::size_t>(std::max<int64_t>(days, 0) * m);
-  sums.assign(cells, 0.0f);
-  weights.assign(cells, 0.0f);
+  state.work.lumped.start(static_cast<std::size_t>(std::max<int64_t>(days, 0)));
   for (std::size_t k = 0; k < entries.size(); ++k) {
     mydat.assign(static_cast<std::size_t>(rows) * 4, missing);
     readmetlakesub(startseq, endseq, Table(mydat, 4), code, entries[k], dir);
@@ -363,10 +355,10 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
       traceback(tb);
       return;
     }
-    accumulate(mydat, 4, days, m, area[k], sums, weights);
+    accumulate(mydat, 4, static_cast<std::size_t>(m), area[k]);
   }
   dat.fill(missing);
-  weightedmean(dat, days, m, sums, weights);
+  weightedmean(dat, static_cast<std::size_t>(m));
 }
 
 void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
@@ -404,11 +396,7 @@ void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view b
 
   const int64_t rows = std::max<int64_t>(days, 1);
   std::vector<float>& mydat = state.work.subbasin;
-  std::vector<float>& sums = state.work.sums;
-  std::vector<float>& weights = state.work.weights;
-  const auto cells = static_cast<std::size_t>(std::max<int64_t>(days, 0) * 3);
-  sums.assign(cells, 0.0f);
-  weights.assign(cells, 0.0f);
+  state.work.lumped.start(static_cast<std::size_t>(std::max<int64_t>(days, 0)));
   for (int32_t k = 1; k <= nsub; ++k) {
     mydat.assign(static_cast<std::size_t>(rows) * 3, missing);
     readmet3(startseq, endseq, Table(mydat, 3), code, k, p);
@@ -435,9 +423,9 @@ void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view b
         }
       }
     }
-    accumulate(mydat, 3, days, 3, area[static_cast<std::size_t>(k - 1)], sums, weights);
+    accumulate(mydat, 3, 3, area[static_cast<std::size_t>(k - 1)]);
   }
-  weightedmean(dat, days, 3, sums, weights);
+  weightedmean(dat, 3);
 }
 
 }  // namespace readdata

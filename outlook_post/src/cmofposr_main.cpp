@@ -28,10 +28,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "basin/areaweighted.h"
 #include "basin/calendar.h"
 #include "basin/status.h"
 #include "basin/datafiles.h"
@@ -50,10 +52,9 @@ inline constexpr int64_t piecedays = 731;
 
 struct State {
   std::vector<float> area;  // a(j) of land subbasin j at [j - 1]
-  // Per day of the piece and per value (1..3 at [0..2]): the weighted sum
-  // and the sum of the weights that counted.
-  std::array<std::array<float, piecedays>, 3> wsum{};
-  std::array<std::array<float, piecedays>, 3> asum{};
+  // Per day of the piece and per value (1..3 at 0..2): the weighted sum and
+  // the sum of the weights that counted.
+  basin::AreaWeighted<3> sums;
   std::string allmet;               // <lake>ALL.MET as it will be written
   std::vector<unsigned char> recs;  // one subbasin's day records of a piece
   std::string out;                  // SMETOLTK.INT records not yet written
@@ -172,9 +173,32 @@ int16_t dayvalue(int64_t d, int c) {
                                df::valueoffset(metkind, c));
 }
 
-void clearpiece() {
-  for (auto& a : state.wsum) a.fill(0.0f);
-  for (auto& a : state.asum) a.fill(0.0f);
+// The area-weighted sums of one piece of days, from .. from + days - 1, of
+// every land subbasin's file <lake><jj> + extension into state.sums: each
+// value v that counts (temperatures from -8999 on, precipitation from 0 on)
+// as v * a / divisor[c]. refused(path, first, last) reports a file whose
+// days do not hold the piece.
+template <class Refused>
+bool sumpiece(const Header& h, std::string_view extension, int64_t piece, int64_t pieces, int64_t from,
+              int64_t days, const std::array<float, 3>& divisor, Refused&& refused) {
+  state.sums.start(static_cast<std::size_t>(days));
+  for (int32_t j = 1; j <= h.n; ++j) {
+    int32_t unit = -1, first = 0, last = 0;
+    std::string path;
+    const std::string name = subbasinname(h.lake, j, extension);
+    if (!lakepath(step, name, path)) return false;
+    progress(piece, pieces, path);
+    if (!openmet(name, unit, path, first, last)) return false;
+    if (refused(path, first, last) || !readdays(unit, path, first, from, days)) return false;
+    state.sums.add(state.area[static_cast<std::size_t>(j - 1)],
+                   [&](std::size_t d, std::size_t c, float a) -> std::optional<float> {
+                     const int16_t v = dayvalue(static_cast<int64_t>(d), static_cast<int>(c));
+                     if (c < 2 ? v >= -8999 : v >= 0) return static_cast<float>(v) * a / divisor[c];
+                     return std::nullopt;
+                   });
+    vorneutil::closefile(unit);
+  }
+  return true;
 }
 
 // <lake>ALL.MET in memory: makes record k exist. Day records that the file
@@ -206,28 +230,11 @@ bool lump(const Header& h, int32_t A, const std::string& metpath) {
   for (int64_t i = 1; i <= pieces; ++i) {
     const int64_t x0 = h.lumpdate + piecedays * (i - 1);
     const int64_t days = std::min<int64_t>(x0 + piecedays - 1, int64_t{h.fcststart} - 1) - x0 + 1;
-    clearpiece();
-    for (int32_t j = 1; j <= h.n; ++j) {
-      int32_t unit = -1, first = 0, last = 0;
-      std::string path;
-      if (!lakepath(step, subbasinname(h.lake, j, ".PRV"), path)) return false;
-      progress(i, pieces, path);
-      if (!openmet(subbasinname(h.lake, j, ".PRV"), unit, path, first, last)) return false;
-      if (x0 < first) return lumpingrefused("provisional meteorological data period in " + path + ".");
-      if (!readdays(unit, path, first, x0, days)) return false;
-      const float a = state.area[static_cast<std::size_t>(j - 1)];
-      for (int64_t d = 0; d < days; ++d) {
-        const auto dd = static_cast<std::size_t>(d);
-        for (int c = 0; c < 3; ++c) {
-          const int16_t v = dayvalue(d, c);
-          if (c < 2 ? v >= -8999 : v >= 0) {
-            state.wsum[static_cast<std::size_t>(c)][dd] += static_cast<float>(v) * a;
-            state.asum[static_cast<std::size_t>(c)][dd] += a;
-          }
-        }
-      }
-      vorneutil::closefile(unit);
-    }
+    // The stored values themselves (a division by 1 changes no value).
+    const auto refused = [&](const std::string& path, int32_t first, int32_t) {
+      return x0 < first && !lumpingrefused("provisional meteorological data period in " + path + ".");
+    };
+    if (!sumpiece(h, ".PRV", i, pieces, x0, days, {1.0f, 1.0f, 1.0f}, refused)) return false;
     progress(i, pieces, metpath);
 
     // A value without any weight keeps the previous day's value of the piece.
@@ -235,8 +242,8 @@ bool lump(const Header& h, int32_t A, const std::string& metpath) {
     for (int64_t d = 0; d < days; ++d) {
       const auto dd = static_cast<std::size_t>(d);
       for (std::size_t c = 0; c < 3; ++c) {
-        if (state.asum[c][dd] > 0.0f) {
-          const float r = std::round(state.wsum[c][dd] / state.asum[c][dd]);
+        if (state.sums.area(dd, c) > 0.0f) {
+          const float r = std::round(state.sums.sum(dd, c) / state.sums.area(dd, c));
           if (!(r >= -32768.0f && r <= 32767.0f)) {
             errorprocess::report("CMOFPOSR: Lumped value out of range for file " + metpath);
             return false;
@@ -398,35 +405,17 @@ bool cmofp() {
   for (int64_t i = 1; i <= pieces; ++i) {
     const int64_t y0 = scenstart + piecedays * (i - 1);
     const int64_t days = std::min<int64_t>(y0 + piecedays - 1, scenend) - y0 + 1;
-    clearpiece();
-    for (int32_t j = 1; j <= h.n; ++j) {
-      int32_t first = 0, last = 0;
-      std::string path;
-      if (!lakepath(step, subbasinname(h.lake, j, ".CLM"), path)) return false;
-      progress(i, pieces, path);
-      if (!openmet(subbasinname(h.lake, j, ".CLM"), unit, path, first, last)) return false;
-      if (y0 < first || y0 + days - 1 > last) return outsideclimate(metpath, smet);
-      if (!readdays(unit, path, first, y0, days)) return false;
-      const float a = state.area[static_cast<std::size_t>(j - 1)];
-      for (int64_t d = 0; d < days; ++d) {
-        const auto dd = static_cast<std::size_t>(d);
-        for (int c = 0; c < 3; ++c) {
-          const int16_t v = dayvalue(d, c);
-          if (c < 2 ? v >= -8999 : v >= 0) {
-            state.wsum[static_cast<std::size_t>(c)][dd] +=
-                static_cast<float>(v) * a / (c < 2 ? 100.0f : 1000.0f);
-            state.asum[static_cast<std::size_t>(c)][dd] += a;
-          }
-        }
-      }
-      vorneutil::closefile(unit);
-    }
+    // Temperatures in hundredths, precipitation in thousandths.
+    const auto refused = [&](const std::string&, int32_t first, int32_t last) {
+      return (y0 < first || y0 + days - 1 > last) && !outsideclimate(metpath, smet);
+    };
+    if (!sumpiece(h, ".CLM", i, pieces, y0, days, {100.0f, 100.0f, 1000.0f}, refused)) return false;
     progress(i, pieces, "SMETOTLK.INT");
     for (int64_t d = 0; d < days; ++d) {
       const auto dd = static_cast<std::size_t>(d);
-      if (state.asum[0][dd] > 0.0f) t1 = state.wsum[0][dd] / state.asum[0][dd];
-      if (state.asum[1][dd] > 0.0f) t2 = state.wsum[1][dd] / state.asum[1][dd];
-      if (state.asum[2][dd] > 0.0f) t3 = state.wsum[2][dd] / state.asum[2][dd];
+      t1 = state.sums.mean(dd, 0, 0.0f, t1);
+      t2 = state.sums.mean(dd, 1, 0.0f, t2);
+      t3 = state.sums.mean(dd, 2, 0.0f, t3);
       appendday(t1, t2, t3);
     }
     if (!flushout(smet, smetpath)) return false;

@@ -80,25 +80,22 @@ void readlandprecip(int32_t first, int32_t last, std::string_view bsn, int32_t n
     return;
   }
   const std::size_t days = daysof(first, last);
-  state.tprc.assign(days, 0.0f);
-  state.tarea.assign(days, 0.0f);
+  state.precip.start(days);
   for (int32_t i = 1; i <= n; ++i) {
     if (!readsubbasin(first, last, bsn, i, days)) {
       traceback(tb);
       return;
     }
-    const float a = state.area[static_cast<std::size_t>(i - 1)];
-    for (std::size_t d = 0; d < days; ++d) {
-      const float p = met(d, 2);
-      if (p >= 0.0f) {
-        state.tprc[d] += a * p;
-        state.tarea[d] += a;
-      }
-    }
+    state.precip.add(state.area[static_cast<std::size_t>(i - 1)],
+                     [](std::size_t d, std::size_t, float a) -> std::optional<float> {
+                       const float p = met(d, 2);
+                       if (p >= 0.0f) return a * p;
+                       return std::nullopt;
+                     });
   }
   std::fill(series.begin(), series.end(), nolandvalue);
   for (std::size_t d = 0; d < std::min(days, series.size()); ++d) {
-    if (state.tarea[d] > 0.0f) series[d] = state.tprc[d] / state.tarea[d];
+    series[d] = state.precip.mean(d, 0, 0.0f, nolandvalue);
   }
 }
 
@@ -110,33 +107,25 @@ void readlandairtemps(int32_t first, int32_t last, std::string_view bsn, int32_t
     return;
   }
   const std::size_t days = daysof(first, last);
-  state.tn.assign(days, 0.0f);
-  state.tx.assign(days, 0.0f);
-  state.tarea.assign(days, 0.0f);
+  state.temps.start(days);
   for (int32_t i = 1; i <= n; ++i) {
     if (!readsubbasin(first, last, bsn, i, days)) {
       traceback(tb);
       return;
     }
-    const float a = state.area[static_cast<std::size_t>(i - 1)];
-    for (std::size_t d = 0; d < days; ++d) {
-      // A subbasin counts on a day only with both of its temperatures.
-      const float lo = met(d, 0);
-      const float hi = met(d, 1);
-      if (lo >= -99.99f && hi >= -99.99f) {
-        state.tn[d] += a * lo;
-        state.tx[d] += a * hi;
-        state.tarea[d] += a;
-      }
-    }
+    // A subbasin counts on a day only with both of its temperatures
+    // (minimum: value 0, maximum: value 1).
+    state.temps.add(state.area[static_cast<std::size_t>(i - 1)],
+                    [](std::size_t d, std::size_t c, float a) -> std::optional<float> {
+                      if (met(d, 0) >= -99.99f && met(d, 1) >= -99.99f) return a * met(d, static_cast<int>(c));
+                      return std::nullopt;
+                    });
   }
   std::fill(tmin.begin(), tmin.end(), nolandvalue);
   std::fill(tmax.begin(), tmax.end(), nolandvalue);
   for (std::size_t d = 0; d < days; ++d) {
-    if (state.tarea[d] > 0.0f) {
-      if (d < tmin.size()) tmin[d] = state.tn[d] / state.tarea[d];
-      if (d < tmax.size()) tmax[d] = state.tx[d] / state.tarea[d];
-    }
+    if (d < tmin.size()) tmin[d] = state.temps.mean(d, 0, 0.0f, nolandvalue);
+    if (d < tmax.size()) tmax[d] = state.temps.mean(d, 1, 0.0f, nolandvalue);
   }
 }
 
@@ -160,24 +149,20 @@ void gethprecip(int32_t fcststart, MonthValues& values, std::string_view bsn, in
   }
   const auto areaof = [&](int32_t i) { return state.area[static_cast<std::size_t>(i == 0 ? lands : i - 1)]; };
 
-  state.wsum.assign(days, 0.0f);
-  state.asum.assign(days, 0.0f);
+  state.water.start(days);
   for (int32_t i = std::max(from, 0); i <= std::min(to, lands); ++i) {
     if (!readsubbasin(first, last, bsn, i, days)) {
       traceback(tb);
       return;
     }
-    const float a = areaof(i);
-    for (std::size_t d = 0; d < days; ++d) {
+    state.water.add(areaof(i), [](std::size_t d, std::size_t, float a) -> std::optional<float> {
       const float w = a * met(d, 2) / 1000.0f;  // cubic metres of water
-      if (w >= 0.0f) {
-        state.wsum[d] += w;
-        state.asum[d] += a;
-      }
-    }
+      if (w >= 0.0f) return w;
+      return std::nullopt;
+    });
   }
   for (std::size_t d = 0; d < days; ++d) {
-    values[d] = state.asum[d] > 1.0f ? state.wsum[d] / state.asum[d] * 100.0f : df::missing;
+    values[d] = state.water.area(d, 0) > 1.0f ? state.water.mean(d, 0, 1.0f, 0.0f) * 100.0f : df::missing;
   }
 }
 

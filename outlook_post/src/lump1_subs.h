@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/areaweighted.h"
+
 namespace kelvad2::lump1_subs {
 
 // Entries of the start-month tables (days of one month).
@@ -33,15 +35,12 @@ inline constexpr float nolandvalue = -999.99f;
 
 // Work tables, sized by the request (days of the range, subbasins of the lake).
 struct State {
-  std::vector<float> area;   // subbasin areas as read from AREA.<lake>
-  std::vector<float> tprc;   // per day: sum of area x precipitation
-  std::vector<float> tn;     // per day: sum of area x minimum temperature
-  std::vector<float> tx;     // per day: sum of area x maximum temperature
-  std::vector<float> tarea;  // per day: sum of the areas that counted
-  std::vector<float> mdata;  // one subbasin's meteorology, 4 values a day
-  std::vector<float> wsum;   // gethprecip: per day, weighted values and areas
-  std::vector<float> asum;
-  std::vector<float> evdata;  // histevp: the evaporation model's 16 values a day
+  std::vector<float> area;              // subbasin areas as read from AREA.<lake>
+  basin::AreaWeighted<1> precip;        // per day: area x precipitation, and the areas
+  basin::AreaWeighted<2> temps;         // per day: area x minimum and x maximum temperature
+  basin::AreaWeighted<1> water;         // gethprecip: per day, area x water, and the areas
+  std::vector<float> mdata;             // one subbasin's meteorology, 4 values a day
+  std::vector<float> evdata;            // histevp: the evaporation model's 16 values a day
   void reset();
 };
 

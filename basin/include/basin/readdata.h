@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/areaweighted.h"
 #include "basin/datafiles.h"
 
 namespace readdata {
@@ -104,8 +105,7 @@ struct State {
   struct Work {
     std::vector<float> lakesub;
     std::vector<float> subbasin;
-    std::vector<float> sums;
-    std::vector<float> weights;
+    basin::AreaWeighted<4> lumped;
   } work;
 
   void reset();
