@@ -57,4 +57,16 @@ void endconsoleline() {
 
 Sink installconsolesink() { return setsink(&consolesink); }
 
+int consolemain(int argc, char** argv, int (*program)(std::string_view line)) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) line += ' ';
+    line += argv[i];
+  }
+  installconsolesink();
+  const int status = program(line);
+  endconsoleline();
+  return status;
+}
+
 }  // namespace errorprocess

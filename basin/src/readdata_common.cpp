@@ -54,6 +54,14 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path,
   return !errorprocess::failed();
 }
 
+bool directoryof(std::string_view dir, std::string& fp, std::string_view tb) {
+  std::string fn;
+  vorneutil::processpathandfilename(dir, "", fp, fn);
+  if (!errorprocess::failed()) return true;
+  errorprocess::traceback(tb);
+  return false;
+}
+
 int32_t openread(const std::string& path, std::size_t reclen, std::string_view shown,
                  std::size_t limit) {
   if (path.size() > limit) {

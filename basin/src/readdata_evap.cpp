@@ -54,10 +54,7 @@ bool evapheader(const std::string& path, int32_t& first, int32_t& last, std::str
 void readevpchoose(int32_t startseq, int32_t endseq, Table dat, std::string_view name,
                    std::string_view dir) {
   constexpr std::string_view tb = "ReadEvpChoose";
-  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
-    fail("ReadEvpChoose: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadEvpChoose: Date range too large for array dimensions", tb)) return;
   std::string path;
   std::string fp;
   if (!detail::fullpath(dir, name, path, &fp)) {
@@ -85,10 +82,7 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
                std::string_view dir) {
   constexpr std::string_view tb = "ReadEvap1";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadEvap1: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadEvap1: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   std::string path;
   if (!detail::fullpath(dir, filename, path)) {
@@ -133,18 +127,10 @@ void readevap2(int32_t startseq, int32_t endseq, Table dat, std::string_view lak
                std::string_view dir) {
   constexpr std::string_view tb = "ReadEvap2";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadEvap2: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadEvap2: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   std::string fp;
-  std::string fn;
-  vorneutil::processpathandfilename(dir, "", fp, fn);
-  if (failed()) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::directoryof(dir, fp, tb)) return;
   if (days > maxdays) {
     fail(toomany, tb);
     return;

@@ -48,6 +48,18 @@ std::string_view stripped(std::string_view s);
 bool fullpath(std::string_view dir, std::string_view file, std::string& path,
               std::string* dirpart = nullptr, std::string* namepart = nullptr);
 
+// A reader's first check: dat has a row for each of the days (else
+// message, then the reader's traceback line tb, and false).
+inline bool holds(const Table& dat, int64_t days, std::string_view message, std::string_view tb) {
+  if (static_cast<int64_t>(dat.rows()) >= days) return true;
+  fail(message, tb);
+  return false;
+}
+
+// The directory part fp of dir as processpathandfilename makes it (with a
+// blank file name); false after a failure, with the traceback line tb.
+bool directoryof(std::string_view dir, std::string& fp, std::string_view tb);
+
 // Opens path read-only with fixed records of reclen bytes on a free unit and
 // records it. Returns the unit, or -1 after a failure: the bookkeeping's own
 // report, or "Error opening file " + shown. A path longer than limit

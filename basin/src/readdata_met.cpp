@@ -78,10 +78,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
                    int32_t reuse) {
   constexpr std::string_view tb = "ReadMetFile";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadMetFile: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadMetFile: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   std::string path;
   std::string fp;
@@ -161,10 +158,7 @@ void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view f
 void readmet1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
               std::string_view dir) {
   constexpr std::string_view tb = "ReadMet1";
-  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
-    fail("ReadMetData: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadMetData: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   readmetfile(startseq, endseq, dat, filename, dir);
   if (failed()) traceback(tb);
@@ -174,18 +168,10 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
                     std::string_view subcode, std::string_view dir) {
   constexpr std::string_view tb = "ReadMetLakeSub";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadMetLakeSub: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadMetLakeSub: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   std::string fp;
-  std::string fn;
-  vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", fp, fn);
-  if (failed()) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::directoryof(vorneutil::trimmed(dir), fp, tb)) return;
   if (days > maxdays) {
     fail("Number of days requested in ReadMetLakeSub() exceeded array limits", tb);
     return;
@@ -274,10 +260,7 @@ void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
     fail("ReadMetData : Subbasin numbers must be 0..99", tb);
     return;
   }
-  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
-    fail("ReadMetData: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadMetData: Date range too large for array dimensions", tb)) return;
   // readmetlakesub sets every cell first.
   readmetlakesub(startseq, endseq, dat, bsn, detail::twodigits(subnum), dir);
   if (failed()) traceback(tb);
@@ -365,22 +348,14 @@ void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view b
                  std::string_view dir) {
   constexpr std::string_view tb = "ReadLandMet";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadLandMet: Date range too large for passed array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadLandMet: Date range too large for passed array dimensions", tb)) return;
   if (days > maxdays) {
     fail("ReadLandMet: Date range too large for local array dimensions", tb);
     return;
   }
   dat.fill(missing);
   std::string p;
-  std::string fn;
-  vorneutil::processpathandfilename(vorneutil::trimmed(dir), "", p, fn);
-  if (failed()) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::directoryof(vorneutil::trimmed(dir), p, tb)) return;
   const std::string code = upper(bsn.substr(0, std::min<std::size_t>(3, bsn.size())));
   const int32_t lake = lakeofcode(code);
   if (lake == 0) {

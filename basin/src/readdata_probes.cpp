@@ -187,12 +187,7 @@ void getse3(std::string_view type, std::string_view lake, std::string_view sub,
             int32_t& firstday, int32_t& lastday, std::string_view dir) {
   constexpr std::string_view tb = "GetSE3";
   std::string fp;
-  std::string fn;
-  vorneutil::processpathandfilename(dir, "", fp, fn);
-  if (failed()) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::directoryof(dir, fp, tb)) return;
   const auto kind = df::kindfromword(type);
   if (!kind) {
     fail("Invalid file type specified in GetStartEnd()", tb);

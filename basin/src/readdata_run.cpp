@@ -18,10 +18,7 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
               std::string_view dir) {
   constexpr std::string_view tb = "ReadRun1";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (static_cast<int64_t>(dat.rows()) < days) {
-    fail("ReadRunData: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, days, "ReadRunData: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   std::string path;
   std::string fp;
@@ -76,10 +73,7 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
 void readrun2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
               std::string_view subcode, std::string_view dir) {
   constexpr std::string_view tb = "ReadRun2";
-  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
-    fail("ReadRunData: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadRunData: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   const std::string name = std::string(vorneutil::trimmed(bsn)) +
                            std::string(detail::stripped(subcode)) + ".SUM";
@@ -96,10 +90,7 @@ void readrun2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
 void readrun3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn, int32_t subnum,
               std::string_view dir) {
   constexpr std::string_view tb = "ReadRun3";
-  if (static_cast<int64_t>(dat.rows()) < detail::daycount(startseq, endseq)) {
-    fail("ReadRunData: Date range too large for array dimensions", tb);
-    return;
-  }
+  if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadRunData: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   if (subnum < 0 || subnum > 99) {
     fail("ReadRun: Subbasin numbers must be 0..99", tb);

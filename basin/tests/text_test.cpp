@@ -68,6 +68,8 @@ TEST(TextHelpers, CommandLineWords) {
 
   EXPECT_EQ(parsecmdlineonearg("one two", 2), "two");
   EXPECT_EQ(parsecmdlineonearg("one two", 3), "");
+  EXPECT_EQ(parsecmdlineonearg("one two", 0), "");
+  EXPECT_EQ(parsecmdlineonearg("one two", -1), "");
   EXPECT_EQ(parsecmdlineonearg("  one   two  ", 1), "one");
 }
 

@@ -36,4 +36,10 @@ void endconsoleline();
 // Makes consolesink the sink of passmsg; returns the sink it replaces.
 Sink installconsolesink();
 
+// The main program of a console program that sees its command line as one
+// text, its own path first (the arguments joined by single blanks): runs
+// program(line) with the console sink installed, ends an open line and
+// returns program's exit status.
+int consolemain(int argc, char** argv, int (*program)(std::string_view line));
+
 }  // namespace errorprocess
