@@ -43,7 +43,7 @@ namespace detail {
 
 std::string_view stripped(std::string_view s) { return vorneutil::stripped(s); }
 
-bool fullpath(std::string_view dir, std::string_view file, std::string& path,
+bool fullpath(std::string_view dir, std::string_view file, std::string& path, std::string_view tb,
               std::string* dirpart, std::string* namepart) {
   std::string fp;
   std::string fn;
@@ -51,7 +51,9 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path,
   path = *fcstutil::lakefilepath(fp, vorneutil::trimmed(fn));
   if (dirpart) *dirpart = fp;
   if (namepart) *namepart = fn;
-  return !errorprocess::failed();
+  if (!errorprocess::failed()) return true;
+  if (!tb.empty()) errorprocess::traceback(tb);
+  return false;
 }
 
 bool directoryof(std::string_view dir, std::string& fp, std::string_view tb) {

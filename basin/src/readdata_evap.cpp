@@ -57,10 +57,7 @@ void readevpchoose(int32_t startseq, int32_t endseq, Table dat, std::string_view
   if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadEvpChoose: Date range too large for array dimensions", tb)) return;
   std::string path;
   std::string fp;
-  if (!detail::fullpath(dir, name, path, &fp)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, name, path, tb, &fp)) return;
   const std::string candidate1 = path;
   const std::string candidate2 =
       *fcstutil::lakefilepath(fp, "ZSEVAP." + std::string(vorneutil::trimmed(name)));
@@ -82,13 +79,9 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
                std::string_view dir) {
   constexpr std::string_view tb = "ReadEvap1";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::holds(dat, days, "ReadEvap1: Date range too large for array dimensions", tb)) return;
-  dat.fill(missing);
+  if (!detail::cleared(dat, days, "ReadEvap1: Date range too large for array dimensions", tb)) return;
   std::string path;
-  if (!detail::fullpath(dir, filename, path)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, filename, path, tb)) return;
   if (days > maxdays) {
     fail(toomany, tb);
     return;
@@ -127,8 +120,7 @@ void readevap2(int32_t startseq, int32_t endseq, Table dat, std::string_view lak
                std::string_view dir) {
   constexpr std::string_view tb = "ReadEvap2";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::holds(dat, days, "ReadEvap2: Date range too large for array dimensions", tb)) return;
-  dat.fill(missing);
+  if (!detail::cleared(dat, days, "ReadEvap2: Date range too large for array dimensions", tb)) return;
   std::string fp;
   if (!detail::directoryof(dir, fp, tb)) return;
   if (days > maxdays) {

@@ -95,10 +95,7 @@ void load(const FillKind<Cols>& k, std::string_view bsn, std::string_view subcod
   const std::string name = trim(bsn) + trim(subcode) + std::string(k.extension);
   std::string path;
   std::string fp;
-  if (!detail::fullpath(vorneutil::trimmed(dir), name, path, &fp)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(vorneutil::trimmed(dir), name, path, tb, &fp)) return;
   const Kind kind = k.kindof(subcode);
   // A caller's unit on the same file is flushed and left open: the file is
   // read on a unit of our own.
@@ -160,7 +157,7 @@ bool serves(const FillKind<Cols>& k, std::string_view bsn, std::string_view subc
   const FillBuffer<Cols>& b = state.*k.buffer;
   if (!k.keyed) {
     std::string path;
-    detail::fullpath(vorneutil::trimmed(dir), trim(bsn) + trim(subcode) + std::string(k.extension), path);
+    detail::fullpath(vorneutil::trimmed(dir), trim(bsn) + trim(subcode) + std::string(k.extension), path, {});
     return detail::stillcurrent(b, path);
   }
   // The buffer of another lake directory is not this subbasin's.
@@ -196,10 +193,7 @@ float fill2(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
   std::string path;
   std::string fp;
   std::string fn;
-  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
-    traceback(k.fill2);
-    return missing;
-  }
+  if (!detail::fullpath(dir, filename, path, k.fill2, &fp, &fn)) return missing;
   const std::string lake = fn.substr(0, std::min<std::size_t>(3, fn.size()));
   const auto dot = fn.rfind('.');
   std::string sub = dot != std::string::npos && dot > 3 ? fn.substr(3, dot - 3) : std::string{};

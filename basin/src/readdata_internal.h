@@ -44,8 +44,9 @@ std::string_view stripped(std::string_view s);
 
 // Directory and file name combined by processpathandfilename into the path
 // to open (the directory as given, the name part upper-cased). False when
-// the error state is set afterwards (the traceback line is the caller's).
-bool fullpath(std::string_view dir, std::string_view file, std::string& path,
+// the error state is set afterwards, after the traceback line tb (none when
+// tb is empty).
+bool fullpath(std::string_view dir, std::string_view file, std::string& path, std::string_view tb,
               std::string* dirpart = nullptr, std::string* namepart = nullptr);
 
 // A reader's first check: dat has a row for each of the days (else
@@ -54,6 +55,13 @@ inline bool holds(const Table& dat, int64_t days, std::string_view message, std:
   if (static_cast<int64_t>(dat.rows()) >= days) return true;
   fail(message, tb);
   return false;
+}
+
+// The same check, then every cell of dat missing.
+inline bool cleared(Table dat, int64_t days, std::string_view message, std::string_view tb) {
+  if (!holds(dat, days, message, tb)) return false;
+  dat.fill(basin::datafiles::missing);
+  return true;
 }
 
 // The directory part fp of dir as processpathandfilename makes it (with a

@@ -78,15 +78,11 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
                    int32_t reuse) {
   constexpr std::string_view tb = "ReadMetFile";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::holds(dat, days, "ReadMetFile: Date range too large for array dimensions", tb)) return;
-  dat.fill(missing);
+  if (!detail::cleared(dat, days, "ReadMetFile: Date range too large for array dimensions", tb)) return;
   std::string path;
   std::string fp;
   std::string fn;
-  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, filename, path, tb, &fp, &fn)) return;
   // The CLM counterpart, from which missing values are filled (SUP07.PRV
   // gives SUP07.CLM).
   const auto dot = fn.rfind('.');
@@ -168,8 +164,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
                     std::string_view subcode, std::string_view dir) {
   constexpr std::string_view tb = "ReadMetLakeSub";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::holds(dat, days, "ReadMetLakeSub: Date range too large for array dimensions", tb)) return;
-  dat.fill(missing);
+  if (!detail::cleared(dat, days, "ReadMetLakeSub: Date range too large for array dimensions", tb)) return;
   std::string fp;
   if (!detail::directoryof(vorneutil::trimmed(dir), fp, tb)) return;
   if (days > maxdays) {

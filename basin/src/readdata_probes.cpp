@@ -146,10 +146,7 @@ void getse1(std::string_view filename, std::string_view type, int32_t& firstday,
   firstday = noday;
   lastday = noday;
   std::string path;
-  if (!detail::fullpath(dir, filename, path)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, filename, path, tb)) return;
   const auto kind = df::kindfromword(type.substr(0, std::min<std::size_t>(type.size(), 199)));
   if (!kind) {
     fail("Unknown file type specified to GetStartEnd()", tb);
@@ -164,10 +161,7 @@ void getse2(std::string_view filename, int32_t& firstday, int32_t& lastday,
   firstday = 0;
   lastday = 0;
   std::string path;
-  if (!detail::fullpath(dir, filename, path)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, filename, path, tb)) return;
   // The probes' own failures (no free unit, unreadable records) are not
   // errors of the caller: the level is put back as it was on entry.
   const int32_t entrylevel = errorprocess::state.errorlevel;
@@ -240,10 +234,7 @@ void startend(std::string_view lake, std::string_view sub, std::string_view dir,
   const std::string s = ext == ".SUM" ? std::string(vorneutil::trimmed(sub)) : metsub(sub, reclen);
   const std::string name = std::string(vorneutil::trimmed(lake)) + s + std::string(ext);
   std::string path;
-  if (!detail::fullpath(dir, name, path)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, name, path, tb)) return;
   const Kind k = reclen == 12 ? Kind::sum : reclen == 8 ? Kind::mdclm : Kind::nnclm;
   headerdays(path, k, firstday, lastday, startendpath, tb);
 }

@@ -18,15 +18,11 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
               std::string_view dir) {
   constexpr std::string_view tb = "ReadRun1";
   const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::holds(dat, days, "ReadRunData: Date range too large for array dimensions", tb)) return;
-  dat.fill(missing);
+  if (!detail::cleared(dat, days, "ReadRunData: Date range too large for array dimensions", tb)) return;
   std::string path;
   std::string fp;
   std::string fn;
-  if (!detail::fullpath(dir, filename, path, &fp, &fn)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, filename, path, tb, &fp, &fn)) return;
   filename = fn;
   if (days > maxdays) {
     fail("Number of days requested in ReadRunData() exceeded array limits", tb);
@@ -79,10 +75,7 @@ void readrun2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
                            std::string(detail::stripped(subcode)) + ".SUM";
   std::string path;
   std::string fn;
-  if (!detail::fullpath(dir, name, path, nullptr, &fn)) {
-    traceback(tb);
-    return;
-  }
+  if (!detail::fullpath(dir, name, path, tb, nullptr, &fn)) return;
   readrun1(startseq, endseq, dat, fn, dir);
   if (failed()) traceback(tb);
 }
