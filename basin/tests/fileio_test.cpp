@@ -120,6 +120,16 @@ TEST(FileIo, CreateOverAnExistingFileShowsOnlyWhatWasWritten) {
     EXPECT_EQ(readfile(p), std::string("aaaabbbbcc\0\0", 12) + std::string(4, '\0') + "eeee");
   }
   {
+    // A short last record: zeros to its full length, none of the old bytes.
+    const auto p = fresh("LAST");
+    File f;
+    ASSERT_TRUE(f.open(p, OpenMode::create, 4));
+    ASSERT_TRUE(f.writerec(1, "aaaa"));
+    ASSERT_TRUE(f.writerec(2, "b"));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readfile(p), std::string("aaaab\0\0\0", 8));
+  }
+  {
     // Read back and size while open: only the new bytes.
     const auto p = fresh("RW");
     File f;

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "basin/calendar.h"
 #include "basin/fixedformat.h"
 #include "brevik_fixture.h"
+#include "testsupport/envvar.h"
 
 namespace {
 
@@ -96,6 +98,43 @@ TEST(BrevikDebug, FilesOfTwoScenarioYears) {
   // A second run replaces O_OND.INT instead of appending to it.
   ASSERT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 0);
   EXPECT_EQ(testsupport::readlines(tree.file("O_OND.INT")).size(), dump.size());
+}
+
+TEST(BrevikDebug, AForecastOfMoreThanTenYears) {
+  // From 1 June 2014 for 144 months, to 31 May 2026: twelve periods, 2014
+  // to 2025, the series from 1 October 2014 to 31 December 2025, every day
+  // a forecast day. Made on several threads, each file in many pieces.
+  testsupport::EnvVar threads(std::string(sandr_subs::threadsvariable), "4");
+  BrevikTree tree(ondlake({1, 6, 2014}, 144));
+  ASSERT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 0) << testing::PrintToString(tree.lines());
+  const int32_t start = seq(1, 6, 2014);
+  const int32_t first = seq(1, 10, 2014);
+  const int32_t last = seq(31, 12, 2025);
+
+  // Every day in order, each scenario year's value of that day.
+  const Lines rows = testsupport::readlines(tree.file("Debug_Runoff.txt"));
+  ASSERT_EQ(rows.size(), 3u + static_cast<std::size_t>(last - first + 1));
+  EXPECT_EQ(rows[1], datesline(start, first, seq(31, 5, 2026)));
+  for (int32_t d = first; d <= last; ++d) {
+    const basin::calendar::Dmy t = *basin::calendar::dateof(d);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
+    ASSERT_EQ(rows[static_cast<std::size_t>(3 + d - first)],
+              date + f83(runoff(1951, d - start + 1)) + f83(runoff(1952, d - start + 1)))
+        << date;
+  }
+  // The last variable's file ends with the last day too.
+  const Lines moisture = testsupport::readlines(tree.file("Debug_TotalMoisture.txt"));
+  ASSERT_EQ(moisture.size(), rows.size());
+  EXPECT_EQ(moisture.back().substr(0, 10), "2025-12-31");
+
+  // O_OND.INT: each scenario year's grids of twelve calendar years, the
+  // last one's December with the values of its days.
+  const Lines dump = testsupport::readlines(tree.file("O_OND.INT"));
+  ASSERT_EQ(dump.size(), 2u * (3u + 24u * (1u + 12u * 12u)));
+  std::string december = " 2025-12";
+  for (int32_t k = 1; k <= 31; ++k) december += f83(runoff(1952, seq(k, 12, 2025) - start + 1));
+  EXPECT_EQ(dump[(3 + 24 * 145) + 3 + 144], december);
 }
 
 TEST(BrevikDebug, LevelAndCmsModes) {
