@@ -485,14 +485,16 @@ class Record {
     std::memset(room(w), '*', w);
     pos_ += w;
   }
-
- private:
-  static constexpr std::size_t kSize = 512;
-  static constexpr std::size_t kRoom = kSize - kQuickWidth;
+  // n bytes to write at (n <= kSize), of which advance(k) keeps k.
   char* room(std::size_t n) {
     if (pos_ + n > kSize) flush();
     return buf_ + pos_;
   }
+  void advance(std::size_t k) { pos_ += k; }
+
+ private:
+  static constexpr std::size_t kSize = 512;
+  static constexpr std::size_t kRoom = kSize - kQuickWidth;
   std::string& out_;
   std::size_t pos_ = 0;
   char buf_[kSize];
@@ -547,7 +549,33 @@ enum class Quick { none, field, stars };
   return Quick::field;
 }
 
+// Fw.d of x written straight into dst (kQuickWidth bytes, blanks past the
+// field), right to left, when it has at most w - 2 digits (the whole part's
+// "0" and the decimals among them): it then fits beside its point and
+// sign. The same bytes as quick_fixed_field; false, dst untouched, for any
+// other x. (A field made in a buffer and copied would make the copy wait
+// for every small store before it.)
+[[gnu::always_inline]] inline bool direct_fixed(char* dst, int w, int d, double x) {
+  if (d < 0 || d > w - 3 || w > 17) return false;
+  const double scaled = std::fabs(x) * kQuickPow10[d];
+  if (!(scaled < kQuickPow10[w - 2] - 1.0)) return false;  // also Inf and NaN
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double frac = scaled - static_cast<double>(whole);  // exact
+  if (frac == 0.5) return false;  // an exact tie: the exact digits decide
+  const std::uint64_t n = whole + (frac > 0.5 ? 1 : 0);
+  std::memcpy(dst, kBlanks, kQuickWidth);
+  bool zero = false;
+  char* const end = dst + w;
+  char* p = n <= UINT32_MAX ? quick_decimal(end, static_cast<std::uint32_t>(n), d, zero) : quick_decimal(end, n, d, zero);
+  if (std::signbit(x)) p[-1] = '-';
+  return true;
+}
+
 bool quick_fixed(Record& r, int w, int d, double x) {
+  if (direct_fixed(r.room(kQuickWidth), w, d, x)) {
+    r.advance(static_cast<std::size_t>(w));
+    return true;
+  }
   char buf[kQuickBuffer];
   switch (quick_fixed_field(buf, w, d, x)) {
     case Quick::none: return false;
@@ -1079,6 +1107,7 @@ void Format::put_fixed(char* dst, double x) const {
   static_assert(kPutRoom == kQuickWidth);
   const Op& op = plan_.front().op;
   const auto w = static_cast<std::size_t>(op.w);
+  if (direct_fixed(dst, op.w, op.d, x)) return;
   char buf[kQuickBuffer];
   std::memcpy(buf + kQuickEnd, kBlanks, kQuickWidth);  // copied past the field below
   switch (quick_fixed_field(buf, op.w, op.d, x)) {

@@ -1,12 +1,14 @@
 // Module sandr_subs: the outlook weights, the sort, the weighted quantiles
 // and the outlook tables.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "basin/errorprocess.h"
 #include "basin/fcstutil.h"
@@ -141,7 +143,7 @@ constexpr int32_t distinctlimit = 128;    // values the quick sort takes
 // Sorts a[0..n-1] with b when no two of the values are equal and none is
 // NaN: every sort then leaves the one ascending order, the one that the
 // gapped insertion sort leaves. Each value's place is the number of values
-// below it, counted width at a time without a branch. False, with a and b
+// below it, counted for width values at a time without a branch. False, with a and b
 // untouched, when two values are equal (the gapped sort's own handling of
 // ties decides their order), one is NaN or n is above distinctlimit.
 template <int width>
@@ -166,24 +168,38 @@ template <int width>
     nan |= static_cast<int32_t>((key[i] < 0 ? -key[i] : key[i]) > nanabove);
   }
   if (nan != 0) return false;
-  const int32_t blocks = (n + width - 1) / width;
-  // Padding above every key: never counted as below.
-  for (int32_t i = n; i < blocks * width; ++i) key[i] = INT32_MAX;
+  // Below each value, 4 * width values at a time: every key compared with
+  // theirs in turn. (Padding lanes, whose counts go unused, up to a whole
+  // group.)
+  constexpr int32_t group = 4 * width;
+  static_assert(distinctlimit % group == 0);
+  const int32_t padded = (n + group - 1) / group * group;
+  for (int32_t i = n; i < padded; ++i) key[i] = INT32_MAX;
+  alignas(32) int32_t below[distinctlimit];
+  for (int32_t ig = 0; ig < padded; ig += group) {
+    Lanes k0, k1, k2, k3;
+    std::memcpy(&k0, key + ig, sizeof k0);
+    std::memcpy(&k1, key + ig + width, sizeof k1);
+    std::memcpy(&k2, key + ig + 2 * width, sizeof k2);
+    std::memcpy(&k3, key + ig + 3 * width, sizeof k3);
+    Lanes c0{}, c1{}, c2{}, c3{};
+    for (int32_t j = 0; j < n; ++j) {
+      const Lanes kj = Lanes{} + key[j];
+      c0 -= kj < k0;  // -1 where below
+      c1 -= kj < k1;
+      c2 -= kj < k2;
+      c3 -= kj < k3;
+    }
+    std::memcpy(below + ig, &c0, sizeof c0);
+    std::memcpy(below + ig + width, &c1, sizeof c1);
+    std::memcpy(below + ig + 2 * width, &c2, sizeof c2);
+    std::memcpy(below + ig + 3 * width, &c3, sizeof c3);
+  }
   std::array<float, distinctlimit> sa;
   std::array<int32_t, distinctlimit> sb;
   std::array<uint8_t, distinctlimit> taken{};
   for (int32_t i = 0; i < n; ++i) {
-    Lanes ki;
-    for (int l = 0; l < width; ++l) ki[l] = key[i];
-    Lanes below{};
-    for (int32_t j = 0; j < blocks; ++j) {
-      Lanes kj;
-      std::memcpy(&kj, key + j * width, sizeof kj);
-      below += kj < ki;  // -1 where below
-    }
-    int32_t count = 0;
-    for (int l = 0; l < width; ++l) count -= below[l];
-    const auto place = static_cast<std::size_t>(count);
+    const auto place = static_cast<std::size_t>(below[i]);
     // Equal values share a place.
     if (taken[place] != 0) return false;
     taken[place] = 1;
@@ -217,16 +233,24 @@ bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
 
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
   if (n > 1 && sortdistinct(a, b, n)) return;
+  // Each step moves the element at i + g down past the larger ones g apart,
+  // as one exchange after the other would, but writes it once, in its last
+  // place.
+  float* const x = a.data();
+  int32_t* const y = b.data();
   for (int32_t g = n / 2; g > 0; g /= 2) {
     for (int32_t i = 0; i < n - g; ++i) {
+      const float t = x[i + g];
+      if (!(x[i] > t)) continue;
+      const int32_t u = y[i + g];
       int32_t j = i;
-      int32_t k = i + g;
-      while (j >= 0 && a[static_cast<std::size_t>(j)] > a[static_cast<std::size_t>(k)]) {
-        std::swap(a[static_cast<std::size_t>(j)], a[static_cast<std::size_t>(k)]);
-        std::swap(b[static_cast<std::size_t>(j)], b[static_cast<std::size_t>(k)]);
-        k = j;
-        j = j - g;
-      }
+      do {
+        x[j + g] = x[j];
+        y[j + g] = y[j];
+        j -= g;
+      } while (j >= 0 && x[j] > t);
+      x[j + g] = t;
+      y[j + g] = u;
     }
   }
 }
