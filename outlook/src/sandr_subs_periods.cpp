@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "basin/calendar.h"
@@ -194,23 +195,46 @@ void aggregateperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules)
   if (flags == nullptr) return;
   const OutputTypes& type = s.profile->outputtype;
   // Variable v at v - 1. A sum is never -0 (it starts at +0, and x + -x is
-  // +0), so adding +0 for a day without a value leaves it as it is.
+  // +0), so adding +0 for a day without a value leaves it as it is. Four
+  // variables at a time, each in its own lane (every sum still adds its
+  // days in their order), the last one alone.
+  typedef float Floats __attribute__((vector_size(16)));
+  typedef int32_t Ints __attribute__((vector_size(16)));
+  constexpr std::size_t lanes = 4;
+  constexpr std::size_t blocks = numvars / lanes;
+  static_assert(numvars == blocks * lanes + 1);
+  std::array<Floats, blocks> sums{};
+  std::array<Ints, blocks> counts4{};
   std::array<float, numvars> sum{};
   std::array<int32_t, numvars> count{};
+  const Floats above = Floats{} + presentabove;
   int32_t p = 0;
   for (int32_t j = outstart; j <= outend; ++j) {
     const uint8_t f = flags[j - outstart];
     const float* row = dayrow(j);
     if ((f & counts) != 0) {
-      for (std::size_t v = 0; v < numvars; ++v) {
-        const float x = row[v];
-        const bool present = x > presentabove;
-        sum[v] += present ? x : 0.0f;
-        count[v] += present ? 1 : 0;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        Floats x;
+        std::memcpy(&x, row + b * lanes, sizeof x);
+        const Ints present = x > above;  // -1 where present
+        sums[b] += reinterpret_cast<Floats>(reinterpret_cast<Ints>(x) & present);
+        counts4[b] -= present;
       }
+      const float x = row[numvars - 1];
+      const bool present = x > presentabove;
+      sum[numvars - 1] += present ? x : 0.0f;
+      count[numvars - 1] += present ? 1 : 0;
     }
     if ((f & endsperiod) == 0) continue;
     ++p;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      for (std::size_t l = 0; l < lanes; ++l) {
+        sum[b * lanes + l] = sums[b][l];
+        count[b * lanes + l] = counts4[b][l];
+      }
+      sums[b] = Floats{};
+      counts4[b] = Ints{};
+    }
     for (int32_t v = 1; v <= numvars; ++v) {
       const auto i = static_cast<std::size_t>(v - 1);
       // A period without any present day has no total and no mean.
