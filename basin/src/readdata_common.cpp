@@ -41,8 +41,6 @@ void State::reset() { *this = State{}; }
 
 namespace detail {
 
-std::string_view stripped(std::string_view s) { return vorneutil::stripped(s); }
-
 bool fullpath(std::string_view dir, std::string_view file, std::string& path, std::string_view tb,
               std::string* dirpart, std::string* namepart) {
   std::string fp;
@@ -198,12 +196,6 @@ template bool buildclimatology<6>(FillBuffer<6>&);
 template bool buildclimatology<4>(FillBuffer<4>&);
 template float climatologicalvalue<6>(const FillBuffer<6>&, int32_t, int32_t);
 template float climatologicalvalue<4>(const FillBuffer<4>&, int32_t, int32_t);
-
-std::string twodigits(int32_t n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
-  return buf;
-}
 
 }  // namespace detail
 }  // namespace readdata

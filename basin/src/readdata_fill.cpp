@@ -75,7 +75,7 @@ constexpr FillKind<4> metfill{.buffer = &State::met,
 // The key of the meteorology buffer: upper-cased lake code and subbasin
 // text, at most 20 characters.
 std::string fillkey(std::string_view bsn, std::string_view subcode) {
-  std::string key = vorneutil::capsof(trim(bsn) + trim(subcode));
+  std::string key = vorneutil::capsof(std::string(vorneutil::trimmed(bsn)).append(vorneutil::trimmed(subcode)));
   if (key.size() > 20) key.resize(20);
   return key;
 }
@@ -92,7 +92,8 @@ void load(const FillKind<Cols>& k, std::string_view bsn, std::string_view subcod
     state.rd_lastmissingbsnsub.clear();
     state.lastmissingdir.clear();
   }
-  const std::string name = trim(bsn) + trim(subcode) + std::string(k.extension);
+  const std::string name =
+      std::string(vorneutil::trimmed(bsn)).append(vorneutil::trimmed(subcode)).append(k.extension);
   std::string path;
   std::string fp;
   if (!detail::fullpath(vorneutil::trimmed(dir), name, path, tb, &fp)) return;
@@ -157,7 +158,9 @@ bool serves(const FillKind<Cols>& k, std::string_view bsn, std::string_view subc
   const FillBuffer<Cols>& b = state.*k.buffer;
   if (!k.keyed) {
     std::string path;
-    detail::fullpath(vorneutil::trimmed(dir), trim(bsn) + trim(subcode) + std::string(k.extension), path, {});
+    detail::fullpath(vorneutil::trimmed(dir),
+                     std::string(vorneutil::trimmed(bsn)).append(vorneutil::trimmed(subcode)).append(k.extension),
+                     path, {});
     return detail::stillcurrent(b, path);
   }
   // The buffer of another lake directory is not this subbasin's.
@@ -215,7 +218,7 @@ float fill3(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
     fail(k.badsubbasin, k.fill3);
     return missing;
   }
-  const float v = fill1(k, doy, col, bsn, detail::twodigits(subnum), dir);
+  const float v = fill1(k, doy, col, bsn, vorneutil::twodigits(subnum), dir);
   if (failed()) {
     traceback(k.fill3);
     return missing;

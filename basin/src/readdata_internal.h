@@ -39,9 +39,6 @@ inline void fail(std::string_view text, std::string_view name) {
   errorprocess::traceback(name);
 }
 
-// The text without leading and trailing blanks.
-std::string_view stripped(std::string_view s);
-
 // Directory and file name combined by processpathandfilename into the path
 // to open (the directory as given, the name part upper-cased). False when
 // the error state is set afterwards, after the traceback line tb (none when
@@ -124,8 +121,6 @@ bool buildclimatology(FillBuffer<Cols>& b);
 template <int Cols>
 float climatologicalvalue(const FillBuffer<Cols>& b, int32_t doy, int32_t col);
 
-// Subbasin number 0..99 as two digits.
-std::string twodigits(int32_t n);
 
 // ---- Climatological filling (readdata_fill.cpp) --------------------------------
 
@@ -172,9 +167,6 @@ bool fillmissing(Filled k, Table dat, int32_t startseq, int64_t days, std::size_
 }  // namespace readdata::detail
 
 namespace readdata {
-
-// The text without its trailing blanks, as a string.
-inline std::string trim(std::string_view s) { return std::string(vorneutil::trimmed(s)); }
 
 // What every source unit of the module uses.
 using basin::getle;

@@ -87,7 +87,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   // gives SUP07.CLM).
   const auto dot = fn.rfind('.');
   const std::string clmname =
-      trim(fp) + (dot == std::string::npos ? fn + "." : fn.substr(0, dot + 1)) + "CLM";
+      std::string(vorneutil::trimmed(fp)) + (dot == std::string::npos ? fn + "." : fn.substr(0, dot + 1)) + "CLM";
   if (days > maxdays) {
     fail("Number of days requested in ReadMetFile() exceeded array limits", tb);
     return;
@@ -171,10 +171,10 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     fail("Number of days requested in ReadMetLakeSub() exceeded array limits", tb);
     return;
   }
-  const std::string sub(detail::stripped(subcode));
+  const std::string sub(vorneutil::stripped(subcode));
   const bool md = upper(sub) == "MD";
   const Kind kind = metkind(md);
-  const std::string stem = trim(fp) + trim(bsn) + sub;
+  const std::string stem = std::string(vorneutil::trimmed(fp)).append(vorneutil::trimmed(bsn)) + sub;
   const std::string clmname = stem + ".CLM";
   const std::string prvname = stem + ".PRV";
   int32_t clmfirst = 0;
@@ -257,7 +257,7 @@ void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   }
   if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadMetData: Date range too large for array dimensions", tb)) return;
   // readmetlakesub sets every cell first.
-  readmetlakesub(startseq, endseq, dat, bsn, detail::twodigits(subnum), dir);
+  readmetlakesub(startseq, endseq, dat, bsn, vorneutil::twodigits(subnum), dir);
   if (failed()) traceback(tb);
 }
 
@@ -290,7 +290,7 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
     traceback(tb);
     return;
   }
-  const std::string code = upper(trim(bsn));
+  const std::string code = upper(vorneutil::trimmed(bsn));
   const int32_t lake = lakeofcode(code);
   if (lake == 0) {
     fail("ReadMetData: Invalid basin specifier in ReadMet2", tb);
@@ -301,14 +301,14 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   // The entries and their weights: LAND the land subbasins 01..N, LAKE the
   // lake surface 00, BASN or BASIN both, anything else the one series it
   // names. The lists are as long as the lake needs.
-  std::string single = trim(spec);
+  std::string single(vorneutil::trimmed(spec));
   if (single.size() > 9) single.resize(9);
-  std::string word(detail::stripped(spec).substr(0, std::min<std::size_t>(9, detail::stripped(spec).size())));
-  word = upper(trim(word));
+  std::string word(vorneutil::stripped(spec).substr(0, 9));
+  word = upper(vorneutil::trimmed(word));
   std::vector<std::string> entries{single};
   if (word == "LAND" || word == "BASN" || word == "BASIN") {
     entries.clear();
-    for (int32_t i = 1; i <= nsub; ++i) entries.push_back(detail::twodigits(i));
+    for (int32_t i = 1; i <= nsub; ++i) entries.push_back(vorneutil::twodigits(i));
     if (word != "LAND") entries.push_back("00");
   } else if (word == "LAKE") {
     entries = {"00"};
@@ -316,7 +316,8 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   const int m = word == "MD" ? 4 : 3;
 
   std::vector<float> area;
-  if (!readareas(basin::paths::join(trim(dir), "AREA." + trim(bsn)), nsub + 1, area)) {
+  if (!readareas(basin::paths::join(vorneutil::trimmed(dir), "AREA." + std::string(vorneutil::trimmed(bsn))), nsub + 1,
+                 area)) {
     traceback(tb);
     return;
   }
@@ -359,7 +360,7 @@ void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view b
   }
   const int32_t nsub = fcstutil::numsubbasins[static_cast<std::size_t>(lake)];
   std::vector<float> area;
-  if (!readareas(basin::paths::join(trim(p), "AREA." + code), nsub, area)) {
+  if (!readareas(basin::paths::join(vorneutil::trimmed(p), "AREA." + code), nsub, area)) {
     traceback(tb);
     return;
   }

@@ -187,8 +187,8 @@ void getse3(std::string_view type, std::string_view lake, std::string_view sub,
     fail("Invalid file type specified in GetStartEnd()", tb);
     return;
   }
-  const std::string l(detail::stripped(lake));
-  const std::string s(detail::stripped(sub));
+  const std::string l(vorneutil::stripped(lake));
+  const std::string s(vorneutil::stripped(sub));
   std::string name;
   switch (*kind) {
     case Kind::nnclm: name = l + s + ".CLM"; break;
@@ -210,7 +210,7 @@ void getse4(std::string_view type, std::string_view lake, int32_t subnum, int32_
     fail("Invalid subbasin number in GetStartEnd()", tb);
     return;
   }
-  getse3(type, lake, detail::twodigits(subnum), firstday, lastday, dir);
+  getse3(type, lake, vorneutil::twodigits(subnum), firstday, lastday, dir);
   if (failed()) traceback(tb);
 }
 

@@ -72,7 +72,7 @@ void readrun2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   if (!detail::holds(dat, detail::daycount(startseq, endseq), "ReadRunData: Date range too large for array dimensions", tb)) return;
   dat.fill(missing);
   const std::string name = std::string(vorneutil::trimmed(bsn)) +
-                           std::string(detail::stripped(subcode)) + ".SUM";
+                           std::string(vorneutil::stripped(subcode)) + ".SUM";
   std::string path;
   std::string fn;
   if (!detail::fullpath(dir, name, path, tb, nullptr, &fn)) return;
@@ -89,7 +89,7 @@ void readrun3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
     fail("ReadRun: Subbasin numbers must be 0..99", tb);
     return;
   }
-  std::string name = std::string(vorneutil::trimmed(bsn)) + detail::twodigits(subnum) + ".SUM";
+  std::string name = std::string(vorneutil::trimmed(bsn)) + vorneutil::twodigits(subnum) + ".SUM";
   vorneutil::caps(name);
   if (name.size() > 12) {
     // The name is held in 12 characters: a longer one would name another file.

@@ -20,18 +20,6 @@ namespace {
 
 using Dmy = basin::calendar::Dmy;
 
-Dmy dateof(int32_t seq) {
-  Dmy t;
-  vorneutil::sequencedate(t.day, t.month, t.year, seq);
-  return t;
-}
-
-int32_t seqof(int32_t d, int32_t m, int32_t y) {
-  int32_t s = 0;
-  vorneutil::datesequence(d, m, y, s);
-  return s;
-}
-
 }  // namespace
 
 void outputdates(int32_t interval) {
@@ -51,46 +39,54 @@ void outputdates(int32_t interval) {
       break;
     }
     case qtrmonthly: {
-      const Dmy t = dateof(s.FcStrt);
+      Dmy t;
+      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
       const int32_t first = vorneutil::startofqtr3(t.day, t.month, t.year);
       if (failed()) return;
-      s.OutStart = seqof(first, t.month, t.year);
+      vorneutil::datesequence(first, t.month, t.year, s.OutStart);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
       periods = vorneutil::getnumqtrmons(s.OutStart, s.OutEnd);
       break;
     }
     case monthly: {
-      const Dmy t = dateof(s.FcStrt);
+      Dmy t;
+      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, t.month, t.year);
+      vorneutil::datesequence(1, t.month, t.year, s.OutStart);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
       periods = vorneutil::getnummonths(s.OutStart, s.OutEnd);
       break;
     }
     case octnovdec: {
-      const Dmy t = dateof(s.FcStrt);
+      Dmy t;
+      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, 10, t.year);
+      vorneutil::datesequence(1, 10, t.year, s.OutStart);
       if (failed()) return;
-      const Dmy e = dateof(s.FcEnd);
+      Dmy e;
+      vorneutil::sequencedate(e.day, e.month, e.year, s.FcEnd);
       if (failed()) return;
-      s.OutEnd = e.month == 12 ? s.FcEnd : seqof(31, 12, e.year - 1);
+      s.OutEnd = s.FcEnd;
+      if (e.month != 12) vorneutil::datesequence(31, 12, e.year - 1, s.OutEnd);
       if (failed()) return;
       // One period for each calendar year from the start's to the end's.
       periods = e.month == 12 ? e.year - t.year + 1 : e.year - t.year;
       break;
     }
     case annual: {
-      const Dmy t = dateof(s.FcStrt);
+      Dmy t;
+      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
-      s.OutStart = seqof(1, 1, t.year);
+      vorneutil::datesequence(1, 1, t.year, s.OutStart);
       if (failed()) return;
-      const Dmy e = dateof(s.FcEnd);
+      Dmy e;
+      vorneutil::sequencedate(e.day, e.month, e.year, s.FcEnd);
       if (failed()) return;
-      s.OutEnd = e.month == 12 ? s.FcEnd : seqof(31, 12, e.year - 1);
+      s.OutEnd = s.FcEnd;
+      if (e.month != 12) vorneutil::datesequence(31, 12, e.year - 1, s.OutEnd);
       if (failed()) return;
       periods = vorneutil::getnumyears(s.OutStart, s.OutEnd);
       break;
@@ -163,7 +159,8 @@ const uint8_t* dayflags(Rules rules, int32_t outstart, int32_t outend) {
     if (rules == Rules::week) {
       last = (j - outstart + 1) % 7 == 0;
     } else {
-      const Dmy t = dateof(j);
+      Dmy t;
+      vorneutil::sequencedate(t.day, t.month, t.year, j);
       if (failed()) return nullptr;
       switch (rules) {
         case Rules::qtrmonth: last = vorneutil::islastdayofqtrmon(t.day, t.month, t.year); break;
