@@ -28,7 +28,8 @@
 #   <build>/fuzz/targets.tsv (name, executable, corpus, max_len, dictionary)
 #   for scripts/fuzz, which builds and runs every listed target. MAX_LEN
 #   (default 4096) is the largest input the fuzzer makes: fit it to a real file.
-#   In every other build: <build>/tests/<name>_fuzz_replay, the entry point
+#   Every such executable carries the sanitizer settings of
+#   basin/fuzz/options.cpp. In every other build: <build>/tests/<name>_fuzz_replay, the entry point
 #   with a plain driver (basin/fuzz/replay.cpp), run as the CTest
 #   FuzzReplay.<name> over the seed corpus, so that each target keeps
 #   compiling and its seeds keep running cleanly (under the sanitizers too).
@@ -64,7 +65,7 @@ function(glf_fuzz name)
     set(_dict ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
   endif()
   if(GLF_FUZZ)
-    add_executable(${name}_fuzz ${_src})
+    add_executable(${name}_fuzz ${_src} ${CMAKE_SOURCE_DIR}/basin/fuzz/options.cpp)
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})

@@ -8,31 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "tarv/runtime/dialogs.h"
 #include "tarv/station/mkstnthread.h"
 #include "tarv/common/mytypes.h"
+#include "quietdialogs.h"
 #include "testsupport/fuzzing.h"
 
 namespace {
 
-// Every dialog answered with its default, silently.
-class Quiet final : public tarv::Dialogs {
- public:
-  void message(std::string_view) override {}
-  void error(std::string_view) override {}
-  tarv::Answer yesno(std::string_view, tarv::Answer dflt) override { return dflt; }
-  tarv::Answer yesnocancel(std::string_view, tarv::Answer dflt) override { return dflt; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return std::nullopt; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return std::nullopt; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return std::nullopt; }
-};
-
 // The run's settings: the station files in stn/, copied to dest/ and
-// archived there, every lake and both models.
+// archived there; every station is placed in every lake's box, but only
+// Superior's evaporation and St. Clair's runoff stations are archived (an
+// archive costs more than all the reading: at most two are written per
+// input).
 const tarv::TMakeStnInfo& settings(testsupport::fuzz::Scratch& s) {
   static const tarv::TMakeStnInfo info = [&s] {
     tarv::TMakeStnInfo i;
@@ -41,7 +31,7 @@ const tarv::TMakeStnInfo& settings(testsupport::fuzz::Scratch& s) {
       const std::filesystem::path d = s / "lakes" / std::string(tarv::LakeCode[l]);
       std::filesystem::create_directories(d);
       i.Lake_Path[l] = d.string();
-      i.ProcessList[l] = {true, true};
+      i.ProcessList[l] = {l == 1, l == 5};
     }
     std::filesystem::create_directories(s / "stn");
     std::filesystem::create_directories(s / "dest");
@@ -70,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       s.put(names[k], parts[k]);
     }
   }
-  Quiet dialogs;
+  tarvfuzz::QuietDialogs dialogs;
   std::atomic<bool> terminated{false};
   tarv::TMkStnThread t(info, [](const std::string&) {}, dialogs);
   t.Execute(terminated);

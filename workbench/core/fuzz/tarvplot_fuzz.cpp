@@ -3,8 +3,9 @@
 // limits LIMITS.<lake> and the lake's runoff summary, read with the rest of
 // a sound lake tree for one data type and interval.
 //
-// Input: byte 1 chooses the data type, byte 2 the interval, byte 3 the
-// number of history periods (bit 7: quiet); the rest is the table, LIMITS.STC
+// Input: byte 1 chooses the data type, byte 2 the interval, bytes 3-4 the
+// number of history periods (up to tarvplotlake::maxhist; the top bit: quiet); the
+// rest is the table, LIMITS.STC
 // and STCALL.SUM (empty: the tree's own), cut at the separator of
 // testsupport/fuzzing.h.
 #include <cstddef>
@@ -18,7 +19,7 @@
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
+  if (size < 4) return 0;
   static auto& s = testsupport::fuzz::Scratch::get();
   static const std::string lakedir = [] {
     testsupport::writeoutlooklake(s.path(), tarvplotlake::spec());
@@ -28,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int dt = data[0] % tarv::NumDataTypes;
   const int di = data[1] % 5;
-  int32_t nhist = data[2] % 12;
-  const bool quiet = data[2] & 0x80;
-  const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 3, size - 3), 3);
+  int32_t nhist = (data[2] | (data[3] & 0x7f) << 8) % (tarvplotlake::maxhist(di) + 1);
+  const bool quiet = data[3] & 0x80;
+  const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 4, size - 4), 3);
   s.put(std::string("STC/") + tarvplotlake::tables[di], parts[0]);
   s.put("STC/LIMITS.STC", parts[1]);
   s.put("STC/STCALL.SUM", parts[2].empty() ? std::string_view(allsum) : parts[2]);

@@ -48,7 +48,8 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
   const std::string limits = testsupport::crlf(testsupport::limitslines(blocks));
 
   const auto head = [](tarv::TDataType dt, int di, int nhist) {
-    return std::string{static_cast<char>(dt), static_cast<char>(di), static_cast<char>(nhist)};
+    return std::string{static_cast<char>(dt), static_cast<char>(di), static_cast<char>(nhist & 0xff),
+                       static_cast<char>(nhist >> 8)};
   };
   std::string damaged = plain[3];
   damaged.resize(damaged.size() / 3);
@@ -58,12 +59,12 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
     if (t.size() > 6000) t.resize(6000);
   }
   return {
-      {"day", head(tarv::TDataType::runoff_lake, 0, 5) + join({plain[0], limits, ""})},
+      {"day", head(tarv::TDataType::runoff_lake, 0, tarvplotlake::MaxHistPeriods) + join({plain[0], limits, ""})},
       {"week", head(tarv::TDataType::precip_lake, 1, 4) + join({plain[1], "", ""})},
       {"qtrmonth", head(tarv::TDataType::runoff_land, 2, 6) + join({plain[2], limits, ""})},
-      {"month", head(tarv::TDataType::runoff_lake, 3, 11) + join({plain[3], limits, ""})},
+      {"month", head(tarv::TDataType::runoff_lake, 3, 120) + join({plain[3], limits, ""})},
       {"month_cms", head(tarv::TDataType::runoff_lake, 3, 2) + join({cms, limits, ""})},
-      {"year", head(tarv::TDataType::runoff_lake, 4, 10) + join({plain[4], limits, ""})},
+      {"year", head(tarv::TDataType::runoff_lake, 4, tarvplotlake::MaxHistYears) + join({plain[4], limits, ""})},
       {"damaged", head(tarv::TDataType::runoff_lake, 3, 2) + join({damaged, "", ""})},
   };
 }

@@ -606,14 +606,25 @@ void TFcstPrvThread::Delete_INT_Files() {
 
 // ---- The scenario-year passes ------------------------------------------------------------
 
-std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) const {
-  return basin::paths::listfiles(StripTrailingSlash(DirToRunIn_), std::string("DAT") + Pass + "????.INT");
+std::vector<std::string> TFcstPrvThread::YearFilesIn(const std::string& Dir, char Pass) {
+  return basin::paths::listfiles(StripTrailingSlash(Dir), std::string("DAT") + Pass + "????.INT");
 }
 
-bool TFcstPrvThread::WriteDateNameList(char Pass) {
+std::string TFcstPrvThread::DateNameText(const std::vector<std::string>& Names) {
   std::string text;
-  for (const std::string& name : YearFiles(Pass)) text += name + "\r\n";
-  return basin::paths::replacefile(LakeFile("DATENAME.LIS"), text);
+  for (const std::string& name : Names) text += name + "\r\n";
+  return text;
+}
+
+std::string TFcstPrvThread::FirstYearTag(const std::string& ListFile) {
+  std::vector<std::string> lines;
+  return textlines(ListFile, lines) && !lines.empty() ? YearTag(lines.front()) : std::string("xxxx");
+}
+
+std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) const { return YearFilesIn(DirToRunIn_, Pass); }
+
+bool TFcstPrvThread::WriteDateNameList(char Pass) {
+  return basin::paths::replacefile(LakeFile("DATENAME.LIS"), DateNameText(YearFiles(Pass)));
 }
 
 std::string TFcstPrvThread::YearTag(const std::string& Line) {
@@ -722,9 +733,7 @@ void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
 
-  std::vector<std::string> lines;
-  const std::string YrStr =
-      textlines(LakeFile("DATENAME.LIS"), lines) && !lines.empty() ? YearTag(lines.front()) : std::string("xxxx");
+  const std::string YrStr = FirstYearTag(LakeFile("DATENAME.LIS"));
 
   int32_t EvpRun = 1;
   if (!Step(ErrStat, "CPFFSROM", nullptr, [&] { libs_.Kelvad2.cpffsrom(&EvpRun, &ErrStat, &handle, Bsn_.data(), len); })) {

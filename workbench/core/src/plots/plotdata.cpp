@@ -388,26 +388,30 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   int32_t valid = 0, k = 0;
   // Each period's sum and count of valid days, for a table in cms.
   std::vector<std::pair<double, int32_t>> periods;
+  // The last day of the period that starts on day (the i-th of the history),
+  // never past the last day of the history: worked out once a period, a
+  // history of centuries of days is summed without a date per day.
+  const auto periodend = [&](int32_t day, int32_t i) {
+    int32_t e = day;
+    switch (DI) {
+      case TDataInterval::daily: break;
+      case TDataInterval::weekly: e = day + 6 - i % 7; break;
+      case TDataInterval::qtrmonthly: e = endofqtr(day); break;
+      case TDataInterval::monthly: e = endofmonth(day); break;
+      default: e = seqof(31, 12, dmy(day).year); break;
+    }
+    return e < day ? last : std::min(e, last);
+  };
+  int32_t end = first - 1;
   for (int32_t i = 0; i < ndays; ++i) {
     const int32_t day = first + i;
+    if (day > end) end = periodend(day, i);
     const float v = work[static_cast<std::size_t>(i)];
     if (v > -998.99f) {
       sum += v;
       ++valid;
     }
-    bool end = day == last;
-    switch (DI) {
-      case TDataInterval::daily: end = true; break;
-      case TDataInterval::weekly: end = end || (i + 1) % 7 == 0; break;
-      case TDataInterval::qtrmonthly: end = end || day == endofqtr(day); break;
-      case TDataInterval::monthly: end = end || day == endofmonth(day); break;
-      default: {
-        const auto x = dmy(day);
-        end = end || (x.day == 31 && x.month == 12);
-        break;
-      }
-    }
-    if (!end) continue;
+    if (day != end) continue;
     float value = HistNoValue;
     if (valid > 0) {
       if (how == "Total") {

@@ -108,6 +108,13 @@ class TFcstPrvThread final : public TWorkerThread {
   // The year tag characters 18-21 of Line give: the four characters when
   // they are letters or digits, otherwise "xxxx".
   static std::string YearTag(const std::string& Line);
+  // The scenario-year files DAT<Pass>????.INT of lake directory Dir, as a
+  // pass lists them into DATENAME.LIS, and the text of that list.
+  static std::vector<std::string> YearFilesIn(const std::string& Dir, char Pass);
+  static std::string DateNameText(const std::vector<std::string>& Names);
+  // The year tag of the first line of the list ListFile (DATENAME.LIS as the
+  // year-file step left it); "xxxx" when it has no line or cannot be read.
+  static std::string FirstYearTag(const std::string& ListFile);
   // Allocations and releases of the runoff model's arrays so far.
   int OvekAllocations() const { return allocations_; }
   int OvekReleases() const { return releases_; }
