@@ -128,8 +128,10 @@ Result carryon(const fs::path& dir, const std::string& name, df::Kind kind, int3
   newlast = std::max(had ? old.last : from - 1, last);
   if (last < begin) return {};
   std::vector<int16_t> values;
-  if (had) values = old.values;
   const int n = df::nvalues(kind);
+  values.reserve((had ? old.values.size() : 0) +
+                 static_cast<std::size_t>(last - begin + 1) * static_cast<std::size_t>(n));
+  if (had) values.assign(old.values.begin(), old.values.end());
   std::vector<int16_t> one(static_cast<std::size_t>(n));
   for (int32_t seq = begin; seq <= last; ++seq) {
     day(seq, one.data());
