@@ -3,11 +3,12 @@
 // climatological and provisional meteorology, the evaporation files
 // ZSEVAP.<lake> and ZSEVAPPR.<lake> and the lake-level history, read through
 // the page's load of one data type over a history of up to MaxHistPeriods
-// periods of any interval (MaxHistYears of years). The lake tree has no outlook tables: each load
-// ends after its history, which is all this target is after.
+// periods of any interval (MaxHistYears of years). The lake tree has no
+// outlook tables: each load ends after its history, which is all this target
+// is after.
 //
 // Input: byte 1 chooses the data type, byte 2 the interval, bytes 3-4 the
-// number of history periods, byte 5 the subbasin whose meteorology takes
+// number of history periods (tarvplotlake::histperiods), byte 5 the subbasin whose meteorology takes
 // its parts (past the last one: the lake-wide ALL files); the rest is
 // BSNNM, AREA.STC, the CLM file, the PRV file, ZSEVAP.STC, ZSEVAPPR.STC and
 // LFTSTCPR.INT, cut at the separator of testsupport/fuzzing.h (an empty
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int dt = data[0] % tarv::NumDataTypes;
   const int di = data[1] % 5;
-  int32_t nhist = (data[2] | data[3] << 8) % (tarvplotlake::maxhist(di) + 1);
+  int32_t nhist = tarvplotlake::histperiods(di, data[2], data[3]);
   const int sub = data[4] % (tarvplotlake::subbasins + 2);
   const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 5, size - 5), 7);
   // A file as the tree has it (removed when the tree has none).

@@ -17,8 +17,8 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
   testsupport::writeoutlooklake(s / "tree", tarvplotlake::histspec());
   const auto file = [&](const std::string& name) { return testsupport::fuzz::readback(s / "tree" / "STC" / name); };
   const auto head = [](tarv::TDataType dt, tarv::TDataInterval di, int32_t nhist, int sub) {
-    return std::string{static_cast<char>(dt), static_cast<char>(di), static_cast<char>(nhist & 0xff),
-                       static_cast<char>(nhist >> 8), static_cast<char>(sub)};
+    return std::string{static_cast<char>(dt), static_cast<char>(di)} + tarvplotlake::histbytes(nhist) +
+           static_cast<char>(sub);
   };
   using T = tarv::TDataType;
   using I = tarv::TDataInterval;

@@ -4,7 +4,7 @@
 // a sound lake tree for one data type and interval.
 //
 // Input: byte 1 chooses the data type, byte 2 the interval, bytes 3-4 the
-// number of history periods (up to tarvplotlake::maxhist; the top bit: quiet); the
+// number of history periods (tarvplotlake::histperiods; the top bit: quiet); the
 // rest is the table, LIMITS.STC
 // and STCALL.SUM (empty: the tree's own), cut at the separator of
 // testsupport/fuzzing.h.
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int dt = data[0] % tarv::NumDataTypes;
   const int di = data[1] % 5;
-  int32_t nhist = (data[2] | (data[3] & 0x7f) << 8) % (tarvplotlake::maxhist(di) + 1);
+  int32_t nhist = tarvplotlake::histperiods(di, data[2], data[3]);
   const bool quiet = data[3] & 0x80;
   const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 4, size - 4), 3);
   s.put(std::string("STC/") + tarvplotlake::tables[di], parts[0]);

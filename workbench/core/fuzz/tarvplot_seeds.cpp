@@ -48,8 +48,7 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
   const std::string limits = testsupport::crlf(testsupport::limitslines(blocks));
 
   const auto head = [](tarv::TDataType dt, int di, int nhist) {
-    return std::string{static_cast<char>(dt), static_cast<char>(di), static_cast<char>(nhist & 0xff),
-                       static_cast<char>(nhist >> 8)};
+    return std::string{static_cast<char>(dt), static_cast<char>(di)} + tarvplotlake::histbytes(nhist);
   };
   std::string damaged = plain[3];
   damaged.resize(damaged.size() / 3);

@@ -43,6 +43,24 @@ inline constexpr int32_t MaxHistYears = 100;
 // The most history periods of interval di (TDataInterval's order).
 inline constexpr int32_t maxhist(int di) { return di == 4 ? MaxHistYears : MaxHistPeriods; }
 
+// The history periods of an input, from two of its bytes: one input in
+// eight (bits 4-6 of hi all set) asks for a long history, up to maxhist(di)
+// (lo and the low 4 bits of hi); the others for up to ShortHistPeriods (lo),
+// the configuration's default. Every reader goes over every day of the
+// history, so that a long one costs an input a millisecond: the short ones
+// keep the target at thousands of inputs a second, and the mutations still
+// reach the long ones. Bit 7 of hi is left to the target.
+inline constexpr int32_t ShortHistPeriods = 18;
+inline constexpr int32_t histperiods(int di, uint8_t lo, uint8_t hi) {
+  if ((hi & 0x70) == 0x70) return (lo | (hi & 0x0f) << 8) % (maxhist(di) + 1);
+  return lo % (ShortHistPeriods + 1);
+}
+// The two bytes that ask for n periods (n up to 4095).
+inline std::string histbytes(int32_t n) {
+  if (n <= ShortHistPeriods) return {static_cast<char>(n), '\0'};
+  return {static_cast<char>(n & 0xff), static_cast<char>(0x70 | (n >> 8 & 0x0f))};
+}
+
 // The five outlook tables, in the order of TDataInterval.
 inline constexpr const char* tables[5] = {"OTLKDALY.PRN", "OTLKWKLY.PRN", "OTLKQMON.PRN",
                                           "OTLKMNTH.PRN", "OTLKYEAR.PRN"};

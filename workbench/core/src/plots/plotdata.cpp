@@ -398,7 +398,7 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
       case TDataInterval::weekly: e = day + 6 - i % 7; break;
       case TDataInterval::qtrmonthly: e = endofqtr(day); break;
       case TDataInterval::monthly: e = endofmonth(day); break;
-      default: e = seqof(31, 12, dmy(day).year); break;
+      default: e = basin::calendar::daynumber(31, 12, dmy(day).year).value_or(0); break;
     }
     return e < day ? last : std::min(e, last);
   };
