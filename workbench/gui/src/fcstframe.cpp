@@ -1,5 +1,6 @@
 #include "fcstframe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -7,8 +8,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <utility>
 
@@ -24,6 +27,30 @@ constexpr int GridMinWidth = 360;
 constexpr int GridMinHeight = 125;
 const QColor LightGrey(224, 224, 224);
 const QColor Silver(192, 192, 192);
+
+// The check column: the cell's background and the check box centred in it.
+class CentredCheck final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QVariant state = index.data(Qt::CheckStateRole);
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    opt.text.clear();
+    const QWidget* w = option.widget;
+    QStyle* st = w != nullptr ? w->style() : QApplication::style();
+    st->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    if (!state.isValid()) return;
+    QStyleOptionViewItem check = opt;
+    const QSize size(st->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w),
+                     st->pixelMetric(QStyle::PM_IndicatorHeight, &opt, w));
+    check.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, size, opt.rect);
+    check.state &= ~QStyle::State_HasFocus;
+    check.state |= state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    st->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, w);
+  }
+};
 
 }  // namespace
 
@@ -64,6 +91,7 @@ void FcstFrameView::build() {
     h->setToolTip(qs(FcstColumnHints[static_cast<std::size_t>(col)]));
     grid_->setHorizontalHeaderItem(col, h);
   }
+  grid_->setItemDelegateForColumn(0, new CentredCheck(grid_));
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
   grid_->horizontalHeader()->viewport()->installEventFilter(this);
@@ -104,16 +132,31 @@ void FcstFrameView::Changed() {
 
 bool FcstFrameView::MayStartRun() { return main_.maystartworker(TMyActiveWindow::AWForecast); }
 
+int FcstFrameView::neededwidth(int col) const {
+  // The column's sample text, and every text it shows, with its margin.
+  const auto i = static_cast<std::size_t>(col);
+  const QFontMetrics fm(grid_->font());
+  int text = fm.horizontalAdvance(qs(FcstColumnSamples[i]));
+  for (const TFcstRow& row : model_->Controls().Rows) {
+    if (col != 0) text = std::max(text, fm.horizontalAdvance(qs(row.Cell(col))));
+  }
+  return text + FcstColumnMargins[i];
+}
+
 void FcstFrameView::applywidths() {
+  // The stored widths, each at least as wide as its column's texts need.
   const TFcstFrameControls& c = model_->Controls();
   bool usable = true;
   for (const std::int32_t w : c.ColWidths) usable = usable && w > 0 && w < 4000;
-  const QFontMetrics fm(grid_->font());
   for (int col = 0; col < 5; ++col) {
-    const auto i = static_cast<std::size_t>(col);
-    const int w = usable ? c.ColWidths[i]
-                         : fm.horizontalAdvance(qs(FcstColumnSamples[i])) + FcstColumnMargins[i];
-    grid_->setColumnWidth(col, w);
+    const int stored = usable ? c.ColWidths[static_cast<std::size_t>(col)] : 0;
+    grid_->setColumnWidth(col, std::max(stored, neededwidth(col)));
+  }
+}
+
+void FcstFrameView::widentofit() {
+  for (int col = 0; col < 5; ++col) {
+    if (grid_->columnWidth(col) < neededwidth(col)) grid_->setColumnWidth(col, neededwidth(col));
   }
 }
 
@@ -148,6 +191,7 @@ void FcstFrameView::push() {
       item->setBackground((col == 0 || col == 3) && valid ? QBrush(LightGrey) : QBrush());
     }
   }
+  widentofit();
   panel_->setEnabled(c.PanelEnabled);
   button_->setText(qs(c.BtnCaption));
   button_->setIcon(style()->standardIcon(c.BtnGlyph == "STOPBTN" ? QStyle::SP_MediaStop
@@ -157,7 +201,12 @@ void FcstFrameView::push() {
     combo_->clear();
     for (const std::string& s : c.ComboItems) combo_->addItem(qs(s));
     combo_->setCurrentText(qs(c.ComboText));
-    combo_->setGeometry(grid_->visualItemRect(grid_->item(c.ComboRow - 1, 3)));
+    // Over the cell, never narrower nor lower than the list needs to show
+    // its items whole.
+    const QRect cell = grid_->visualItemRect(grid_->item(c.ComboRow - 1, 3));
+    const QSize need = combo_->sizeHint();
+    combo_->setGeometry(QRect(cell.topLeft(), QSize(std::max(cell.width(), need.width()),
+                                                    std::max(cell.height(), need.height()))));
     combo_->show();
     combo_->setFocus();
   } else if (combo_->isVisible() || combo_->count() > 0) {

@@ -42,6 +42,10 @@ class FcstFrameView final : public QWidget, public TFcstFrameHost {
   void build();
   void push();
   void applywidths();
+  void widentofit();
+  // The least width of a column: its sample text or its widest text, with
+  // the column's margin.
+  int neededwidth(int col) const;
   void layoutpage();
   template <class F>
   void run(F&& event);

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -190,6 +192,7 @@ void MainWindow::buildmenus() {
   item(help, "MM1_Help_About", QStringLiteral("&About"), true, [this] { showabout(); });
 
   QToolBar* tools = addToolBar(QStringLiteral("ToolBar1"));
+  toolbar_ = tools;
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->setMovable(false);
   tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -200,6 +203,7 @@ void MainWindow::buildmenus() {
     b->setText(text);
     b->setToolTip(hint.isEmpty() ? text : hint);
     b->setAutoRaise(true);
+    captions_.emplace_back(b, text);
     if (kind != TMyActiveWindow::AWNone) {
       b->setCheckable(true);
       toolbuttons_[kind] = b;
@@ -224,6 +228,32 @@ void MainWindow::buildmenus() {
          [this] { loadpage(TMyActiveWindow::AWForecast); });
   button("TBPlots", QStringLiteral("Plots"), {}, TMyActiveWindow::AWView,
          [this] { loadpage(TMyActiveWindow::AWView); });
+}
+
+void MainWindow::fittoolbar() {
+  if (toolbar_ == nullptr) return;
+  const auto set = [this](bool twolines) {
+    for (const auto& [b, text] : captions_) {
+      QString shown = text;
+      if (twolines) shown.replace(QLatin1Char(' '), QLatin1Char('\n'));
+      if (b->text() != shown) b->setText(shown);
+    }
+  };
+  set(false);
+  int needed = 0;
+  for (QAction* a : toolbar_->actions()) {
+    if (QWidget* w = toolbar_->widgetForAction(a)) needed += w->sizeHint().width();
+  }
+  const QMargins m = toolbar_->contentsMargins();
+  const int spacing = toolbar_->layout() != nullptr ? toolbar_->layout()->spacing() : 0;
+  needed += m.left() + m.right() + spacing * static_cast<int>(toolbar_->actions().size()) +
+            toolbar_->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, toolbar_);
+  set(needed > width());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  fittoolbar();
 }
 
 void MainWindow::markbutton(TMyActiveWindow kind) {

@@ -137,11 +137,17 @@ class MainWindow final : public QMainWindow, public StatusView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void logchanged();
   void synclog();
   bool taketreelock();
+  // The tool bar's captions on one line while they fit the window, else
+  // the captions of two words on two lines: no button hides behind the
+  // tool bar's overflow at the window's least width.
+  void fittoolbar();
+  void scrolltoend();
   void buildmenus();
   void markbutton(TMyActiveWindow kind);
   void applyplacement(const TPlacement& p);
@@ -179,6 +185,9 @@ class MainWindow final : public QMainWindow, public StatusView {
   std::unique_ptr<TPageShell> shell_;
   QSplitter* barsplitter_ = nullptr;
   std::map<TMyActiveWindow, QToolButton*> toolbuttons_;
+  QToolBar* toolbar_ = nullptr;
+  // Every tool button with its one-line caption.
+  std::vector<std::pair<QToolButton*, QString>> captions_;
   bool closepending_ = false;
   bool reapqueued_ = false;
   bool pollqueued_ = false;

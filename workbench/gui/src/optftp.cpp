@@ -35,6 +35,10 @@ void FormFTPView::build() {
   cfgname_ = new QComboBox(this);
   cfgname_->setObjectName(QStringLiteral("CBCfgName"));
   cfgname_->setEditable(false);
+  // Its width does not follow the names it lists: a long name saved must
+  // not widen the dialog.
+  cfgname_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cfgname_->setMinimumContentsLength(20);
   newname_ = box("EBCfgName", this);
   auto* namecell = new QHBoxLayout();
   namecell->addWidget(cfgname_, 1);
@@ -63,9 +67,14 @@ void FormFTPView::build() {
   grid->addWidget(password_, 3, 1, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("Files to download:  "), this), 4, 0);
   grid->addWidget(files_, 4, 1, 1, 2);
+  // The save-as box takes the row; its "..." button only what its caption
+  // needs.
   grid->addWidget(new QLabel(QStringLiteral("Save as:"), this), 5, 0);
-  grid->addWidget(saveas_, 5, 1);
-  grid->addWidget(saveasbtn_, 5, 2);
+  auto* saveasrow = new QHBoxLayout();
+  saveasrow->addWidget(saveas_, 1);
+  saveasbtn_->setFixedWidth(saveasbtn_->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
+  saveasrow->addWidget(saveasbtn_);
+  grid->addLayout(saveasrow, 5, 1, 1, 2);
   outer->addWidget(new QLabel(QStringLiteral("Enter download file names separated by semi-colons."), this));
   outer->addWidget(new QLabel(QStringLiteral("They will be concatenated in that order then processed."), this));
 

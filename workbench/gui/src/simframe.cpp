@@ -10,11 +10,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -28,7 +30,8 @@ namespace tarv {
 namespace {
 
 constexpr std::array<const char*, 4> NavNames{"LblLakes", "LblDates", "LblYears", "LblSummary"};
-constexpr std::array<const char*, 4> NavTexts{"Lakes", "Dates", "Scenario Years", "Summary"};
+// The access keys keep clear of the main menu's (A, S, O, F, V, H).
+constexpr std::array<const char*, 4> NavTexts{"&Lakes", "&Dates", "Scenario &Years", "Su&mmary"};
 constexpr std::array<const char*, 7> LakeBoxNames{"CBSup", "CBMic", "CBHur", "CBGeo", "CBStc", "CBEri", "CBOnt"};
 constexpr std::array<const char*, 7> LakeBoxTexts{"Superior", "Michigan", "Huron",  "Georgian Bay",
                                                   "St. Clair", "Erie",   "Ontario"};
@@ -72,13 +75,16 @@ void SimFileFrameView::build() {
   auto* left = new QFrame(this);
   left->setObjectName(QStringLiteral("NavBox"));
   left->setFrameShape(QFrame::StyledPanel);
-  left->setFixedWidth(115);
+  // As wide as its widest label in bold (the active label's look), at least
+  // 115 pixels.
+  left->setMinimumWidth(115);
+  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* leftlayout = new QVBoxLayout(left);
   for (std::size_t i = 0; i < navlabels_.size(); ++i) {
-    auto* l = new QLabel(QLatin1String(NavTexts[i]), left);
+    const auto page = static_cast<TSimPage>(i);
+    auto* l = new NavLabel(QLatin1String(NavTexts[i]), left,
+                           [this, page] { run([this, page] { model_.PageLabelClick(page); }); });
     l->setObjectName(QLatin1String(NavNames[i]));
-    l->setCursor(Qt::PointingHandCursor);
-    l->installEventFilter(this);
     leftlayout->addWidget(l);
     navlabels_[i] = l;
   }
@@ -124,6 +130,10 @@ void SimFileFrameView::build() {
   picker_->setObjectName(QStringLiteral("DTP_FStart"));
   picker_->setDisplayFormat(DateFormat);
   picker_->setCalendarPopup(true);
+  // A click into the date selects the part clicked (month, day or year), so
+  // that digits typed next replace it.
+  pickertext_ = picker_->findChild<QLineEdit*>();
+  if (pickertext_ != nullptr) pickertext_->installEventFilter(this);
   fstartlayout->addWidget(provend_, 0, 0, 1, 2);
   fstartlayout->addWidget(custom_, 1, 0);
   fstartlayout->addWidget(picker_, 1, 1);
@@ -169,6 +179,8 @@ void SimFileFrameView::build() {
     });
   });
   connect(flen_, &QSpinBox::editingFinished, this, [this] { run([this] { model_.SE_FLenExit(); }); });
+  // The day box keeps to the days of the month chosen.
+  connect(omon_, &QSpinBox::valueChanged, this, [this] { run([this] { model_.SE_OMonChange(); }); });
 
   // Scenario years: boxes placed by the model's layout.
   yearspage_ = new QWidget(pages_);
@@ -261,6 +273,7 @@ void SimFileFrameView::push() {
   otlkmatch_->setChecked(!c.OtlkStartCustom);
   otlkcustom_->setChecked(c.OtlkStartCustom);
   omon_->setValue(c.OMon);
+  oday_->setMaximum(c.ODayMax);
   oday_->setValue(c.ODay);
   omon_->setEnabled(c.OtlkSpinsEnabled);
   oday_->setEnabled(c.OtlkSpinsEnabled);
@@ -273,11 +286,7 @@ void SimFileFrameView::push() {
   scenyears_->setText(qs(c.ScenYearsText));
   const int page = static_cast<int>(c.Page);
   pages_->setCurrentIndex(page);
-  for (std::size_t i = 0; i < navlabels_.size(); ++i) {
-    const bool active = static_cast<int>(i) == page;
-    navlabels_[i]->setStyleSheet(active ? QStringLiteral("color: blue; font-weight: bold;")
-                                        : QStringLiteral("color: black; font-weight: normal;"));
-  }
+  for (std::size_t i = 0; i < navlabels_.size(); ++i) navlabels_[i]->setlook(static_cast<int>(i) == page, false);
   pushing_ = false;
 }
 
@@ -304,13 +313,14 @@ void SimFileFrameView::rebuildyearboxes() {
 }
 
 bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pickertext_ && event->type() == QEvent::MouseButtonRelease) {
+    // Once the click has placed the cursor; a selection dragged stays.
+    QTimer::singleShot(0, picker_, [this] {
+      if (!pickertext_->hasSelectedText()) picker_->setSelectedSection(picker_->currentSection());
+    });
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
-    for (std::size_t i = 0; i < navlabels_.size(); ++i) {
-      if (watched == navlabels_[i]) {
-        run([this, i] { model_.PageLabelClick(static_cast<TSimPage>(i)); });
-        return true;
-      }
-    }
     // The summary lines open the sub-page that sets them.
     const QVariant target = watched->property("simpage");
     if (target.isValid()) {

@@ -9,9 +9,11 @@
 #include <array>
 #include <vector>
 
+#include "navlabel.h"
 #include "tarv/forecast/simframe.h"
 
 class QCheckBox;
+class QLineEdit;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -49,13 +51,14 @@ class SimFileFrameView final : public QWidget {
   TSimFileFrame model_;
   bool pushing_ = false;
 
-  std::array<QLabel*, 4> navlabels_{};
+  std::array<NavLabel*, 4> navlabels_{};
   QPushButton* create_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   std::array<QCheckBox*, 7> lakeboxes_{};
   QRadioButton* provend_ = nullptr;
   QRadioButton* custom_ = nullptr;
   QDateEdit* picker_ = nullptr;
+  QLineEdit* pickertext_ = nullptr;  // the picker's text
   QRadioButton* otlkmatch_ = nullptr;
   QRadioButton* otlkcustom_ = nullptr;
   QSpinBox* omon_ = nullptr;

@@ -34,8 +34,9 @@ constexpr std::array<const char*, 7> LakeBoxTexts{"Superior", "Michigan", "Huron
 // Indexed by TStnPage.
 constexpr std::array<const char*, 5> NavNames{"LabelSummary", "LabelDataSource", "LabelStations",
                                               "LabelDestinations", "LabelActions"};
-constexpr std::array<const char*, 5> NavTexts{"Summary", "Data Source", "Which Stations", "Destinations",
-                                              "Actions"};
+// The access keys keep clear of the main menu's (A, S, O, F, V, H).
+constexpr std::array<const char*, 5> NavTexts{"Su&mmary", "&Data Source", "&Which Stations", "Des&tinations",
+                                              "A&ctions"};
 constexpr std::array<const char*, 5> PageNames{"TSSummary", "TSDataSource", "TSWhichStations",
                                                "TSDestinations", "TSActions"};
 
@@ -70,14 +71,18 @@ void StnFrameView::build() {
 
   // Left: the navigation box and Go.
   auto* left = new QVBoxLayout();
+  // As wide as its widest label in bold (the active label's look), at least
+  // 120 pixels.
   navbox_ = named(new QGroupBox(this), "GroupBox1");
-  navbox_->setFixedWidth(120);
+  navbox_->setMinimumWidth(120);
+  navbox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* navlayout = new QVBoxLayout(navbox_);
   for (const TStnPage p : {TStnPage::DataSource, TStnPage::WhichStations, TStnPage::Destinations,
                            TStnPage::Actions, TStnPage::Summary}) {
     const auto i = static_cast<std::size_t>(p);
-    auto* l = named(new QLabel(QLatin1String(NavTexts[i]), navbox_), NavNames[i]);
-    l->setCursor(Qt::PointingHandCursor);
+    auto* l = named(new NavLabel(QLatin1String(NavTexts[i]), navbox_,
+                                 [this, p] { run([this, p] { model_.PageLabelClick(p); }); }),
+                    NavNames[i]);
     l->installEventFilter(this);
     navlayout->addWidget(l);
     navlabels_[i] = l;
@@ -325,18 +330,9 @@ void StnFrameView::push() {
   pushing_ = false;
 }
 
-void StnFrameView::stylelabels(QLabel* hovered) {
+void StnFrameView::stylelabels(const QLabel* hovered) {
   const auto active = static_cast<std::size_t>(model_.Controls().ActiveLabel);
-  for (std::size_t i = 0; i < navlabels_.size(); ++i) {
-    QLabel* l = navlabels_[i];
-    if (i == active) {
-      l->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    } else if (l == hovered) {
-      l->setStyleSheet(QStringLiteral("color: black; font-weight: bold;"));
-    } else {
-      l->setStyleSheet(QStringLiteral("color: black; font-weight: normal;"));
-    }
-  }
+  for (std::size_t i = 0; i < navlabels_.size(); ++i) navlabels_[i]->setlook(i == active, navlabels_[i] == hovered);
 }
 
 bool StnFrameView::eventFilter(QObject* watched, QEvent* event) {
@@ -349,9 +345,6 @@ bool StnFrameView::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Leave:
         stylelabels(nullptr);
         break;
-      case QEvent::MouseButtonRelease:
-        run([this, i] { model_.PageLabelClick(static_cast<TStnPage>(i)); });
-        return true;
       default:
         break;
     }

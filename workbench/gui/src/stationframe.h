@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "tarv/config/credentials.h"
+#include "navlabel.h"
 #include "tarv/station/stationframe.h"
 
 class QCheckBox;
@@ -60,7 +61,7 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   template <class F>
   void run(F&& event);
   void focuschanged(QWidget* old, QWidget* now);
-  void stylelabels(QLabel* hovered);
+  void stylelabels(const QLabel* hovered);
 
   MainWindow& main_;
   bool built_ = false;
@@ -68,7 +69,7 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   TStnFrame model_;
 
   QGroupBox* navbox_ = nullptr;
-  std::array<QLabel*, 5> navlabels_{};  // indexed by TStnPage
+  std::array<NavLabel*, 5> navlabels_{};  // indexed by TStnPage
   QPushButton* go_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QRadioButton* usestn_ = nullptr;

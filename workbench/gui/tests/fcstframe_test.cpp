@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -122,6 +123,44 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   EXPECT_EQ(button->text().toStdString(), "Start Processing");
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(page.model().ForecastSuccessful());
+}
+
+TEST(FcstFrameView, NarrowStoredWidthsGiveWayToTheColumnsTexts) {
+  testsupport::TempDir tmp;
+  const fs::path longdir = tmp / "a-rather-long-directory-name" / "Michigan";
+  fs::create_directories(longdir);
+  tarv::MainWindow w;
+  w.resize(800, 600);
+  w.show();
+  tarv::TMyGlobal g;
+  g.MainWindowHandle = w.handle();
+  g.GlobalCfgInfo.LakeDirs[2] = longdir.string();
+  g.GlobalCfgInfo.FcstColWidths = {80, 80, 80, 80, 80};
+  g.ConfigFileName = (tmp / "Tarv.CFG").string();
+  tarv::TCfgFileEnv env;
+  env.CredentialsFile = tmp / "creds";
+  tarv::TCfgFile cfgfile(env);
+  ASSERT_TRUE(cfgfile.WriteCfgFile(g.ConfigFileName, g.GlobalCfgInfo));
+  tarv::FcstFrameView page(w, g, cfgfile, std::make_unique<MarkingWorker>(w.gui()));
+  QApplication::processEvents();
+
+  auto* grid = child<QTableWidget>(page, "StringGrid1");
+  ASSERT_EQ(grid->rowCount(), 1);
+  const QFontMetrics fm(grid->font());
+  for (int col = 0; col < 5; ++col) {
+    const auto i = static_cast<std::size_t>(col);
+    const QString sample = QString::fromLatin1(tarv::FcstColumnSamples[i].data(),
+                                               static_cast<qsizetype>(tarv::FcstColumnSamples[i].size()));
+    EXPECT_GE(grid->columnWidth(col), fm.horizontalAdvance(sample) + tarv::FcstColumnMargins[i]) << col;
+    if (col > 0) {
+      EXPECT_GE(grid->columnWidth(col), fm.horizontalAdvance(grid->item(0, col)->text())) << col;
+    }
+  }
+  // The in-cell list shows its items whole.
+  emit grid->cellClicked(0, 3);
+  auto* combo = child<QComboBox>(page, "ComboBox1");
+  ASSERT_TRUE(combo->isVisible());
+  EXPECT_GE(combo->width(), combo->sizeHint().width());
 }
 
 // Two lakes of a demo tree through the program's forecast worker, the real

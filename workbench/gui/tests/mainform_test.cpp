@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,26 @@ TEST(MainWindow, OpensOffscreenWithLogStatusBarAndEmptyPageArea) {
   // Painted as on a screen (fonts and all); no pixels are compared.
   const QPixmap shot = w.grab();
   EXPECT_EQ(shot.size(), w.size());
+}
+
+TEST(MainWindow, EveryToolButtonShowsAtTheLeastWidth) {
+  tarv::MainWindow w;
+  for (const int width : {475, 1000, 475}) {
+    w.resize(width, 600);
+    w.show();
+    QApplication::processEvents();
+    auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    const auto buttons = bar->findChildren<QToolButton*>();
+    int named = 0;
+    for (QToolButton* b : buttons) {
+      if (!b->objectName().startsWith(QStringLiteral("TB"))) continue;  // the overflow button
+      ++named;
+      EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString() << " at " << width;
+      EXPECT_LE(b->geometry().right(), bar->width()) << b->objectName().toStdString() << " at " << width;
+    }
+    EXPECT_EQ(named, 6);
+  }
 }
 
 TEST(MainWindow, DispatchedMessagesReachLogStatusBarProgressAndCaption) {

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +98,16 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   picker->setDate(QDate(2019, 3, 15));
   EXPECT_EQ(c.SimFileFcstStart, "03/15/2019");
   EXPECT_EQ(picker->text(), QStringLiteral("03/15/2019"));
+  // Typed digit by digit after a click into the month, as in any date field.
+  picker->setFocus();
+  auto* pickertext = picker->findChild<QLineEdit*>();
+  ASSERT_NE(pickertext, nullptr);
+  QTest::mouseClick(pickertext, Qt::LeftButton, {}, QPoint(4, pickertext->height() / 2));
+  QApplication::processEvents();
+  QTest::keyClicks(picker, QStringLiteral("04222018"));
+  EXPECT_EQ(picker->date(), QDate(2018, 4, 22));
+  EXPECT_EQ(c.SimFileFcstStart, "04/22/2018");
+  picker->setDate(QDate(2019, 3, 15));
 
   clicklabel(child<QLabel>(page, "LblSummary"));
   EXPECT_EQ(pages->currentIndex(), 3);
@@ -112,6 +124,21 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   EXPECT_EQ(lines[0], "SUPERIOR ");
   EXPECT_EQ(lines[1], " 15 03 2019     Forecast start date");
   EXPECT_EQ(lines[6], "1950");
+
+  // The outlook start's day box keeps to its month.
+  child<QRadioButton>(page, "RBOtlkStartCustom")->click();
+  auto* oday = child<QSpinBox>(page, "SE_ODay");
+  oday->setValue(31);
+  child<QSpinBox>(page, "SE_OMon")->setValue(2);
+  EXPECT_EQ(oday->maximum(), 29);
+  EXPECT_EQ(oday->value(), 29);
+
+  // Every navigation label by the keyboard alone.
+  guitest::expectkeyboardreach(page, pages,
+                               {{"LblLakes", "TSLakes"},
+                                {"LblDates", "TSDates"},
+                                {"LblYears", "TSYears"},
+                                {"LblSummary", "TSSummary"}});
 }
 
 }  // namespace

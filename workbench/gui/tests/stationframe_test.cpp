@@ -99,6 +99,14 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   QApplication::sendEvent(stations, &leave);
   EXPECT_TRUE(stations->styleSheet().contains(QStringLiteral("normal")));
 
+  // Every navigation label by the keyboard alone.
+  guitest::expectkeyboardreach(page, pages,
+                               {{"LabelDataSource", "TSDataSource"},
+                                {"LabelStations", "TSWhichStations"},
+                                {"LabelDestinations", "TSDestinations"},
+                                {"LabelActions", "TSActions"},
+                                {"LabelSummary", "TSSummary"}});
+
   // Unattended, the FTP options end as Cancel and change nothing.
   child<QRadioButton>(page, "RBUseFtp")->click();
   const tarv::TMyCfgInfo before = g.GlobalCfgInfo;

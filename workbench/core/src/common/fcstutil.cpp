@@ -174,12 +174,12 @@ bool GetSumFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32
   return true;
 }
 
-std::string FullLakeNameToLakeName3(std::string_view FullName) {
-  const std::int32_t n = FullLakeNameToLakeNum(FullName);
+std::string PaddedLakeNameToLakeName3(std::string_view FullName) {
+  const std::int32_t n = PaddedLakeNameToLakeNum(FullName);
   return n > 0 ? std::string(LakeCode[static_cast<std::size_t>(n)]) : std::string("xxx");
 }
 
-std::int32_t FullLakeNameToLakeNum(std::string_view FullName) {
+std::int32_t PaddedLakeNameToLakeNum(std::string_view FullName) {
   std::int32_t found = -1;
   for (std::int32_t i = 1; i <= NumLakes; ++i) {
     if (detail::sametextnocase(FullLakeName[static_cast<std::size_t>(i)], FullName)) found = i;

@@ -167,6 +167,15 @@ std::int32_t MMDDYYYY_To_Seq(std::string_view MMDDYYYY) {
   return DateSequence(d, m, y, s) ? s : -1;
 }
 
+std::int32_t MMDDYYYY_To_DaySeq(std::string_view MMDDYYYY) {
+  std::int32_t m = 0, d = 0, y = 0;
+  if (!detail::strictint(detail::columns(MMDDYYYY, 1, 2), m) || !detail::strictint(detail::columns(MMDDYYYY, 4, 2), d) ||
+      !detail::strictint(detail::columns(MMDDYYYY, 7, 4), y) || !basin::calendar::isdate(d, m, y)) {
+    return -1;
+  }
+  return MMDDYYYY_To_Seq(MMDDYYYY);
+}
+
 std::int32_t SystemTodaySeq() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -37,12 +37,18 @@ void ClearCfgInfo(TMyCfgInfo& CfgInfo) {
   CfgInfo.MainActiveWindow = TMyActiveWindow::AWNone;
 }
 
-int FullLakeNameToLakeNum(std::string_view LkName) {
+namespace {
+int lakenumin(const auto& Table, std::string_view LkName) {
   const std::string_view want = vorneutil::stripped(LkName);
   for (int i = 1; i <= NumLakes; ++i) {
-    if (sametextnocase(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)]), want)) return i;
+    if (sametextnocase(vorneutil::stripped(Table[static_cast<std::size_t>(i)]), want)) return i;
   }
   return 0;
 }
+}  // namespace
+
+int TrimmedLakeNameToLakeNum(std::string_view LkName) { return lakenumin(FullLakeName, LkName); }
+
+int PlotLakeNameToLakeNum(std::string_view LkName) { return lakenumin(LakeName10, LkName); }
 
 }  // namespace tarv

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -41,7 +42,7 @@ void TFormCFGFile::EmptyBoxes() {
 void TFormCFGFile::StoreCfgWindowInfo() {
   global_.ConfigFileName = EBCfgFile;
   CfgInfo.CfgName = EBCfgName;
-  for (int i = 1; i <= 10; ++i) CfgInfo.LakeDirs[i] = EBDirs[i];
+  for (int i = 1; i <= 10; ++i) CfgInfo.LakeDirs[i] = std::string(vorneutil::stripped(EBDirs[i]));
 }
 
 void TFormCFGFile::EditCfgName(std::string_view Text) {
@@ -153,7 +154,30 @@ void TFormCFGFile::BtnDirClick(int LakeDirIndex) {
   GlobalCfgToBeChanged = true;
 }
 
+bool TFormCFGFile::DirectoriesAccepted() {
+  std::string lines;
+  for (const TCfgDirBox& box : CfgDirBoxes) {
+    std::string& text = EBDirs[box.LakeDirIndex];
+    const std::string_view bare = vorneutil::stripped(text);
+    if (bare.size() != text.size()) EditDir(box.LakeDirIndex, std::string(bare));
+    if (text.empty()) continue;
+    const std::string dir = basin::paths::posix(text);
+    std::string_view wrong;
+    if (dir.front() != '/') {
+      wrong = CfgDirNotAbsolute;
+    } else if (std::error_code ec; !std::filesystem::is_directory(dir, ec)) {
+      wrong = CfgDirMissing;
+    } else {
+      continue;
+    }
+    lines += "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]" + std::string(wrong);
+  }
+  if (lines.empty()) return true;
+  return Dlgs.yesno(std::string(CfgDirsLead) + lines + "\n" + std::string(CfgDirsKeep), Answer::yes) == Answer::yes;
+}
+
 TCfgDialogClose TFormCFGFile::BtnOKClick() {
+  if (!DirectoriesAccepted()) return TCfgDialogClose::StayOpen;
   if (CfgInfoIsDirty) BtnSaveClick();
   if (GlobalCfgToBeChanged) {
     global_.GlobalCfgInfo = CfgInfo;

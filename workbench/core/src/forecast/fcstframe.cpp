@@ -207,6 +207,14 @@ bool TFcstFrame::IsDataRow(int ARow) const {
 // ---- Status texts ------------------------------------------------------------------
 
 void TFcstFrame::EBHiddenChange(const std::string& text) {
+  if (Running() && lakemarker(text) == 'P' && runlakes_ > 0) {
+    // The next lake's share of the bar.
+    const int k = std::min(lakesbegun_++, runlakes_ - 1);
+    lakespan_ = ProgressSpan(k * 100 / runlakes_, (k + 1) * 100 / runlakes_);
+    if (status_) status_(std::string(basin::status::progress) + std::to_string(lakespan_.Lo()));
+  } else if (Running() && lakemarker(text) == 'D') {
+    if (status_) status_(std::string(basin::status::progress) + std::to_string(lakespan_.Hi()));
+  }
   if (lakemarker(text) != 0) {
     forecaststatus(
         text,
@@ -217,6 +225,12 @@ void TFcstFrame::EBHiddenChange(const std::string& text) {
           MarkLake(k, trimmedstatus(lake));
         },
         status_);
+    return;
+  }
+  if (Running()) {
+    if (const std::optional<std::string> t = lakespan_.Scaled(trimmedstatus(text))) {
+      if (status_) status_(*t);
+    }
     return;
   }
   if (status_) status_(std::string(trimmedstatus(text)));
@@ -250,7 +264,7 @@ void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
   if (c_.Rows[static_cast<std::size_t>(ARow - 1)].Directory.empty()) return;
   TFcstRow& r = c_.Rows[static_cast<std::size_t>(ARow - 1)];
   r.Process = r.Process == "Y" ? "N" : "Y";
-  const int lake = FullLakeNameToLakeNum(r.LakeName);
+  const int lake = TrimmedLakeNameToLakeNum(r.LakeName);
   if (lake >= 1 && lake <= 7) LocalCfg_.FcsDoLake[lake] = r.Process == "Y";
   StorePageFields();
   Changed();
@@ -281,7 +295,7 @@ void TFcstFrame::ComboChoose(std::string_view Item) {
   if (IsDataRow(c_.ComboRow)) {
     TFcstRow& r = c_.Rows[static_cast<std::size_t>(c_.ComboRow - 1)];
     r.ControlFile = std::string(Item);
-    const int lake = FullLakeNameToLakeNum(r.LakeName);
+    const int lake = TrimmedLakeNameToLakeNum(r.LakeName);
     if (lake >= 1 && lake <= 7) LocalCfg_.SimFileSrc[lake] = std::string(Item);
     StorePageFields();
   }
@@ -373,6 +387,9 @@ void TFcstFrame::StartRun() {
     request.MakeSimFiles[k] = !(r.ControlFile == UseExisting &&
                                 basin::paths::isfile(basin::paths::join(r.Directory, "SIMULATE")));
   }
+  runlakes_ = request.NumLakesToRun;
+  lakesbegun_ = 0;
+  lakespan_ = ProgressSpan(0, runlakes_ > 0 ? 100 / runlakes_ : 100);
   const bool started =
       worker_ != nullptr && worker_->Start(request, [this](bool ReturnFlag) { FPThreadDone(ReturnFlag); });
   if (!started) {
@@ -407,6 +424,9 @@ void TFcstFrame::FPThreadDone(bool ReturnFlag) {
   } ending(ending_);
   state_ = RunState::idle;
   gui_.processevents();
+  for (TFcstRow& r : c_.Rows) {
+    if (r.Status == "Processing") r.Status = std::string(StoppedStatus);
+  }
   ChangeViaWin(st::compose(st::Kind::progress, "0"));
   if (ReturnFlag) {
     ChangeViaWin("Forecast programs finished.");

@@ -665,6 +665,9 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
       ++done;
       (this->*loop)(ErrStat);
       if (!ReturnFlag_ || Cancelled()) return false;
+      // The lake's progress: each pass half of it, by its rounds.
+      const std::size_t pct = (Pass == '1' ? 0 : 50) + done * 50 / rounds;
+      SendMemoMessage(st::compose(st::Kind::progress, std::to_string(pct)));
     }
     if (ErrStat != 0 || Cancelled()) {
       Fail();

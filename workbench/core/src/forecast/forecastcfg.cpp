@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -48,7 +49,9 @@ bool WriteForecastCfg(std::string_view lakeDir, const std::array<std::string, 9>
 
 bool CreateForecastCfg(std::string_view LakeDir, const TMyCfgInfo& Cfg, std::string& message) {
   std::array<std::string, 9> dirs;
-  for (int k = 1; k <= 9; ++k) dirs[static_cast<std::size_t>(k - 1)] = Cfg.LakeDirs[k];
+  // The configuration's directories as the pages use them: without blanks
+  // at either end (one typed by hand must not fail every lake of the run).
+  for (int k = 1; k <= 9; ++k) dirs[static_cast<std::size_t>(k - 1)] = vorneutil::stripped(Cfg.LakeDirs[k]);
   return WriteForecastCfg(LakeDir, dirs, message);
 }
 

@@ -49,10 +49,12 @@ std::string ScenarioYearsString(std::int32_t WinMonth, std::int32_t WinDay, std:
     if (!DateSequence(WinDay, WinMonth, y, start)) break;
     const std::int64_t end = static_cast<std::int64_t>(start) + WinLen - 1;
     if (end > RecLast) break;
-    years += end >= RecFirst ? 'N' : '?';
+    years += start >= RecFirst ? 'N' : '?';
   }
   return years;
 }
+
+std::int32_t OutlookDayLimit(std::int32_t Month) { return DaysInMonth(2000, std::clamp(Month, 1, 12)); }
 
 std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight) {
   std::vector<TSimBoxPos> pos;
@@ -86,7 +88,27 @@ std::int32_t TSimFileFrame::ProvisionalDataEndDate() {
                                             Send);
 }
 
+void TSimFileFrame::RememberChosen(const std::string& Years) {
+  for (std::size_t p = 0; p < Years.size(); ++p) {
+    if (Years[p] == 'Y') ChosenYears.insert(SimYearBase + 1 + static_cast<std::int32_t>(p));
+  }
+}
+
+void TSimFileFrame::SetOutlookDay(std::int32_t Month, std::int32_t Day) {
+  Controls.OMon = clampto(Month, 1, 12);
+  Controls.ODayMax = OutlookDayLimit(Controls.OMon);
+  Controls.ODay = clampto(Day, 1, Controls.ODayMax);
+}
+
 void TSimFileFrame::UpdateWithNewCfgInfo() {
+  ChosenYears.clear();
+  RememberChosen(global_.GlobalCfgInfo.SimFileYearsToUse);
+  LoadPage();
+}
+
+void TSimFileFrame::SyncVisibleWithGlobalCfgInfo() { LoadPage(); }
+
+void TSimFileFrame::LoadPage() {
   UpdateLakesPage();
   ProvEnd = ProvisionalDataEndDate();
   UpdateDatesPage();
@@ -126,7 +148,7 @@ void TSimFileFrame::UpdateDatesPage() {
   } else {
     Controls.FcstStartCustom = true;
     Controls.PickerEnabled = true;
-    const std::int32_t chosen = MMDDYYYY_To_Seq(cfg.SimFileFcstStart);
+    const std::int32_t chosen = MMDDYYYY_To_DaySeq(cfg.SimFileFcstStart);
     if (isdate(chosen)) {
       FStartDate = chosen;
       SetPickerDate(chosen);
@@ -137,18 +159,17 @@ void TSimFileFrame::UpdateDatesPage() {
     Controls.OtlkSpinsEnabled = false;
     if (isdate(FStartDate)) {
       const TMyDate s = TMyDate::OfSeq(FStartDate);
-      Controls.OMon = s.Month;
-      Controls.ODay = s.Day;
+      SetOutlookDay(s.Month, s.Day);
     }
   } else {
     Controls.OtlkStartCustom = true;
     Controls.OtlkSpinsEnabled = true;
     std::int32_t m = 0, d = 0;
     // A stored value that is not "MM/DD" leaves the spin boxes as they are.
+    // A day beyond its month's end ("02/31") is held to the month's last day.
     if (detail::strictint(detail::columns(cfg.SimFileOtlkStart, 1, 2), m) &&
         detail::strictint(detail::columns(cfg.SimFileOtlkStart, 4, 2), d)) {
-      Controls.OMon = clampto(m, 1, 12);
-      Controls.ODay = clampto(d, 1, 31);
+      SetOutlookDay(m, d);
     }
   }
   Controls.FLen = clampto(cfg.SimFileFcstLen, 1, 999);
@@ -165,6 +186,7 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
     cfg.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
   }
   cfg.SimFileOtlkStart = std::string(MatchFcstStart);
+  SetOutlookDay(Controls.OMon, Controls.ODay);
   if (Controls.OtlkStartCustom)
     cfg.SimFileOtlkStart = vorneutil::twodigits(Controls.OMon) + "/" + vorneutil::twodigits(Controls.ODay);
   cfg.SimFileFcstLen = Controls.FLen;
@@ -175,6 +197,8 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
 
 void TSimFileFrame::UpdateYearsToUseString() {
   TMyCfgInfo& cfg = global_.GlobalCfgInfo;
+  // The string may be about to lose its choices: they are kept here.
+  RememberChosen(cfg.SimFileYearsToUse);
   if (!isdate(FStartDate)) {
     cfg.SimFileYearsToUse = SimNoYears;
     return;
@@ -210,10 +234,10 @@ void TSimFileFrame::UpdateYearsToUseString() {
     day = Controls.ODay;
   }
   std::string years = ScenarioYearsString(month, day, winlen, first, last);
-  // Chosen years stay chosen where the new string still offers them.
-  const std::string& old = cfg.SimFileYearsToUse;
-  for (std::size_t p = 0; p < years.size() && p < old.size(); ++p) {
-    if (old[p] == 'Y' && years[p] == 'N') years[p] = 'Y';
+  // Chosen years are chosen wherever the new string offers them.
+  RememberChosen(cfg.SimFileYearsToUse);
+  for (std::size_t p = 0; p < years.size(); ++p) {
+    if (years[p] == 'N' && ChosenYears.count(SimYearBase + 1 + static_cast<std::int32_t>(p)) != 0) years[p] = 'Y';
   }
   cfg.SimFileYearsToUse = std::move(years);
 }
@@ -238,6 +262,11 @@ void TSimFileFrame::CBYearClick() {
   for (const TSimYearBox& b : Controls.YearBoxes) {
     const std::int32_t p = b.Year - SimYearBase;
     if (p >= 1) years[static_cast<std::size_t>(p - 1)] = b.Checked ? 'Y' : 'N';
+    if (b.Checked) {
+      ChosenYears.insert(b.Year);
+    } else {
+      ChosenYears.erase(b.Year);
+    }
   }
   global_.GlobalCfgInfo.SimFileYearsToUse = std::move(years);
 }
@@ -256,7 +285,7 @@ void TSimFileFrame::UpdateTheSummaryPage() {
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
                                      : "indeterminate";
   } else {
-    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_Seq(cfg.SimFileFcstStart), 2);
+    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_DaySeq(cfg.SimFileFcstStart), 2);
   }
   if (match) {
     Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
@@ -295,13 +324,15 @@ void TSimFileFrame::RBOtlkStartCustomClick() {
   Controls.OtlkSpinsEnabled = true;
 }
 
+void TSimFileFrame::SE_OMonChange() { SetOutlookDay(Controls.OMon, Controls.ODay); }
+
 void TSimFileFrame::SE_FLenExit() {
   global_.GlobalCfgInfo.SimFileFcstLen = Controls.FLen;
   UpdateYearsToUseString();
 }
 
 void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
-  std::int32_t seq = MMDDYYYY_To_Seq(Text);
+  std::int32_t seq = MMDDYYYY_To_DaySeq(Text);
   if (!isdate(seq)) seq = Controls.PickerDate;
   if (Controls.PickerMax <= 0 || seq <= Controls.PickerMax) Controls.PickerDate = seq;
 }

@@ -36,15 +36,14 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
   LakeStored = std::string(PlotNotLoadedCode);
 
   // The lakes that have a directory, the plot settings' lake selected.
-  const std::string wanted(vorneutil::stripped(Cfg.PlotInfo.LakeName, pp::FieldBlanks));
+  const int wanted = PlotLakeNameToLakeNum(Cfg.PlotInfo.LakeName);
   for (int n = 1; n <= 7; ++n) {
     if (Cfg.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
-    const int n = FcstUtil::FullLakeNameToLakeNum(Controls.LakeNames[at(i)]);
-    if (n > 0 && detail::sametextnocase(vorneutil::stripped(LakeName10[at(n)], pp::FieldBlanks), wanted))
-      Controls.LakeIndex = i;
+    const int n = FcstUtil::PaddedLakeNameToLakeNum(Controls.LakeNames[at(i)]);
+    if (n > 0 && n == wanted) Controls.LakeIndex = i;
   }
   selectlake();
 
@@ -80,12 +79,12 @@ std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& O
 
 int TPltFrame::LakeNum() const {
   if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return 0;
-  return std::max(0, FcstUtil::FullLakeNameToLakeNum(Controls.LakeNames[at(Controls.LakeIndex)]));
+  return std::max(0, FcstUtil::PaddedLakeNameToLakeNum(Controls.LakeNames[at(Controls.LakeIndex)]));
 }
 
 std::string TPltFrame::LakeCode3() const {
   if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return std::string(PlotNotLoadedCode);
-  return FcstUtil::FullLakeNameToLakeName3(Controls.LakeNames[at(Controls.LakeIndex)]);
+  return FcstUtil::PaddedLakeNameToLakeName3(Controls.LakeNames[at(Controls.LakeIndex)]);
 }
 
 void TPltFrame::selectlake() {
@@ -372,7 +371,7 @@ bool TPltFrame::AutoStep(std::string_view Lake) {
   if (runactive_) return false;
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
-    if (detail::sametextnocase(FcstUtil::FullLakeNameToLakeName3(Controls.LakeNames[at(i)]), Lake)) {
+    if (detail::sametextnocase(FcstUtil::PaddedLakeNameToLakeName3(Controls.LakeNames[at(i)]), Lake)) {
       Controls.LakeIndex = i;
     }
   }

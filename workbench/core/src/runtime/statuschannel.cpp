@@ -1,5 +1,6 @@
 #include "tarv/runtime/statuschannel.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -100,6 +101,28 @@ std::string_view trimmedstatus(std::string_view text) {
     return a;
   }();
   return vorneutil::stripped(text, std::string_view(uptoblank.data(), uptoblank.size()));
+}
+
+ProgressSpan::ProgressSpan(int Lo, int Hi)
+    : lo_(std::clamp(Lo, 0, 100)), hi_(std::clamp(Hi, lo_, 100)), at_(-1) {}
+
+std::optional<std::string> ProgressSpan::Scaled(std::string_view text) {
+  const status::Message m = status::parse(trimmedstatus(text));
+  int n = 0;
+  if (m.kind != status::Kind::progress || !progressposition(m.rest.substr(0, maxstatusargument), n)) {
+    return std::string(text);
+  }
+  const int position = lo_ + n * (hi_ - lo_) / 100;
+  if (position <= at_) return std::nullopt;
+  at_ = position;
+  return std::string(status::progress) + std::to_string(position);
+}
+
+std::function<void(const std::string&)> ProgressPart(std::function<void(const std::string&)> to, int Lo, int Hi) {
+  auto span = std::make_shared<ProgressSpan>(Lo, Hi);
+  return [to = std::move(to), span](const std::string& text) {
+    if (const std::optional<std::string> t = span->Scaled(text); t && to) to(*t);
+  };
 }
 
 void forecaststatus(std::string_view text, const LakeMarkHandler& onlake, const StatusSender& send) {

@@ -89,7 +89,9 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
   s.Cmd = ParseCommandLine(Args, Cwd);
   if (s.Cmd.AutoPlot) {
     if (s.Cmd.LakeToAutoPlot == "zzz") {
-      s.Cmd.LakeToAutoPlot = FcstUtil::FullLakeNameToLakeName3(Global.GlobalCfgInfo.PlotInfo.LakeName);
+      // The plot settings name the lake as the plot page writes it.
+      const int n = PlotLakeNameToLakeNum(Global.GlobalCfgInfo.PlotInfo.LakeName);
+      s.Cmd.LakeToAutoPlot = n > 0 ? std::string(LakeCode[static_cast<std::size_t>(n)]) : std::string("xxx");
     }
     s.LakePlottingNow = s.Cmd.LakeToAutoPlot;
   }

@@ -46,7 +46,12 @@ void FillStationSearchBoxes(TLLBoxArray& LatBox, TLLBoxArray& LongBox) {
 
 TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs& dialogs, GuiThread* gui,
                            FtpDownload download)
-    : TWorkerThread(std::move(send), "MkStnThread", TThreadPriority::BelowNormal),
+    // Every text of the run passes the phase under way, which scales its
+    // progress texts into the phase's share of the bar.
+    : TWorkerThread([this, to = std::move(send)](const std::string& text) {
+        if (const std::optional<std::string> t = phase_.Scaled(text); t && to) to(*t);
+      },
+                    "MkStnThread", TThreadPriority::BelowNormal),
       info_(info),
       dialogs_(dialogs),
       gui_(gui),
@@ -166,6 +171,7 @@ bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
 }
 
 bool TMkStnThread::BuildArchives() {
+  Phase(70, 95);
   SendMemoMessage(st::compose(st::Kind::progress, "000"));
   SendMemoMessage(st::compose(st::Kind::statusbar, "Building the archives "));
   SendMemoMessage("Sorting the station files by lake into archives...");
@@ -211,6 +217,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   }
   const StopRequested stop = [this] { return Cancelled(); };
   const TStationFileSrc src = info_.FileSrc;
+  Phase(0, 15);
   const bool UseAFile = src == TStationFileSrc::FSMCCFile || src == TStationFileSrc::FSFTP;
   if (StopCheck()) return;
   // Never the file system's root for want of a destination.
@@ -248,6 +255,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
     MyDeleteFiles(destdir_ + "M*.STN");
   }
 
+  Phase(src == TStationFileSrc::FSFTP ? 15 : 0, 45);
   if (UseAFile) {
     SendMemoMessage("Creating new station files...");
     const StationFileJob job{FileToProcess_, destdir_, info_.DoEvapStns, info_.DoRunStns};
@@ -276,6 +284,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   }
 
   if (StopCheck()) return;
+  Phase(45, 70);
   SendMemoMessage(st::compose(st::Kind::caption, "Building Archive Files"));
   SendMemoMessage(st::compose(st::Kind::progress, "000"));
   SendMemoMessage(st::compose(st::Kind::statusbar, "Sorting station files for archiving"));
@@ -288,6 +297,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   if (StopCheck()) return;
   SendMemoMessage(st::compose(st::Kind::caption, "  "));
 
+  Phase(95, 100);
   if (info_.DeleteStns) {
     SendMemoMessage(st::compose(st::Kind::statusbar, "Clearing station files"));
     SendMemoMessage("Clearing station files...");

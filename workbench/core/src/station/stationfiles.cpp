@@ -18,6 +18,7 @@
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/runtime/statuschannel.h"
 
 namespace tarv {
 
@@ -356,7 +357,11 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   basin::paths::removeleftovers(workname, basin::paths::LeftoverOwners::alsothisprocess);
   std::optional<basin::paths::Replacement> work;
   std::int64_t numlines = 0;
-  if (!Preprocess(job.FileToProcess, workname, work, numlines, send)) return ConversionResult::Failed;
+  // The pre-pass fills the first fifth of the bar, the parse the rest.
+  if (!Preprocess(job.FileToProcess, workname, work, numlines, ProgressPart(send, 0, 20))) {
+    return ConversionResult::Failed;
+  }
+  const StatusSender parsed = ProgressPart(send, 20, 100);
 
   basin::File f;
   if (!f.open(work->temp(), basin::OpenMode::read)) {
@@ -370,7 +375,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
     return ConversionResult::Failed;
   };
 
-  send(st::compose(st::Kind::progress, "000"));
+  parsed(st::compose(st::Kind::progress, "000"));
   send(st::compose(st::Kind::statusbar, "Processing input file..."));
   send("Now processing the input file into station files.");
 
@@ -390,7 +395,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
     if (stop && stop()) return ConversionResult::Failed;
     const auto percent = static_cast<int>(lines.count() * 100 / numlines);
     if (percent != shown) {
-      send(st::compose(st::Kind::progress, std::to_string(percent)));
+      parsed(st::compose(st::Kind::progress, std::to_string(percent)));
       shown = percent;
     }
     if (!IsAHeader(header)) {
@@ -403,7 +408,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   }
   if (lines.failed()) return unread();
 
-  send(st::compose(st::Kind::progress, "100"));
+  parsed(st::compose(st::Kind::progress, "100"));
   f.close();
   work->discard();
   return ConversionResult::Done;

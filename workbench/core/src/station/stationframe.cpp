@@ -103,7 +103,16 @@ TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps
       steps_(std::move(steps)),
       messages_(Ctx.Messages),
       credentials_(std::move(CredentialsFile)),
-      box_(Ctx.Gui, Ctx.Dlgs, Ctx.Status),
+      status_(Ctx.Status),
+      box_(Ctx.Gui, Ctx.Dlgs,
+           [this](const std::string& t) {
+             // A step's progress fills its share of the bar.
+             if (running_ == Step::None) {
+               if (status_) status_(t);
+             } else if (const std::optional<std::string> s = stepspan_.Scaled(t); s && status_) {
+               status_(*s);
+             }
+           }),
       worker_(Ctx.Gui) {
   host_.SetStatusText("Choose options and press Go. [0]");
   host_.ClearLog();
@@ -534,6 +543,7 @@ void TStnFrame::DoTheGoButtonStuff() {
     FailRun();
     return;
   }
+  stepspan_ = ProgressSpan(0, c_.CBProcess ? 50 : 100);
   auto result = std::make_shared<std::atomic<bool>>(false);
   const std::int32_t h = box_.handle();
   Dialogs* dialogs = &dialogs_;
@@ -599,6 +609,7 @@ void TStnFrame::AddSelectedPrvData() {
     FailRun();
     return;
   }
+  stepspan_ = ProgressSpan(50, 100);
   auto result = std::make_shared<std::atomic<bool>>(false);
   const std::int32_t h = box_.handle();
   const bool started = worker_.start(

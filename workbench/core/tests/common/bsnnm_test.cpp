@@ -285,12 +285,12 @@ TEST(FcstUtilLakeNames, UntrimmedLastMatchWins) {
       {"", "xxx", -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FcstUtil::FullLakeNameToLakeName3(c.name), c.code) << "[" << c.name << "]";
-    EXPECT_EQ(FcstUtil::FullLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
+    EXPECT_EQ(FcstUtil::PaddedLakeNameToLakeName3(c.name), c.code) << "[" << c.name << "]";
+    EXPECT_EQ(FcstUtil::PaddedLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
   }
   // The trimmed lookup of the shared state differs: 0, and blanks ignored.
-  EXPECT_EQ(FullLakeNameToLakeNum("Lake Erie"), 6);
-  EXPECT_EQ(FullLakeNameToLakeNum("Lake Nowhere"), 0);
+  EXPECT_EQ(TrimmedLakeNameToLakeNum("Lake Erie"), 6);
+  EXPECT_EQ(TrimmedLakeNameToLakeNum("Lake Nowhere"), 0);
 }
 
 }  // namespace

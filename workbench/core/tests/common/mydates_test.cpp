@@ -165,20 +165,32 @@ TEST(MyDates, TextsAndOleDates) {
   };
   for (const auto& c : cases) EXPECT_EQ(SeqNumToString(c.seq, c.format), c.text) << c.format;
 
+  // MMDDYYYY_To_Seq rolls a day beyond its month on; MMDDYYYY_To_DaySeq
+  // takes only days of the calendar.
   struct Parse {
     const char* text;
     std::int32_t sn;
+    std::int32_t day;
   } parses[] = {
-      {"12/31/2013", seq(31, 12, 2013)},
-      {"07/04/2014", seq(4, 7, 2014)},
-      {"1/31/2013", -1},
-      {"12/31/201x", -1},
-      {"12/  /2013", -1},
-      {"", -1},
-      {"01/01/0000", -1},  // year 0: a failure value
-      {"02/30/2013", seq(2, 3, 2013)},  // not checked: rolls over
+      {"12/31/2013", seq(31, 12, 2013), seq(31, 12, 2013)},
+      {"07/04/2014", seq(4, 7, 2014), seq(4, 7, 2014)},
+      {"02/29/2016", seq(29, 2, 2016), seq(29, 2, 2016)},
+      {"1/31/2013", -1, -1},
+      {"12/31/201x", -1, -1},
+      {"12/  /2013", -1, -1},
+      {"", -1, -1},
+      {"01/01/0000", -1, -1},  // year 0: a failure value
+      {"02/30/2013", seq(2, 3, 2013), -1},
+      {"02/29/2015", seq(1, 3, 2015), -1},
+      {"04/31/2013", seq(1, 5, 2013), -1},
+      {"13/01/2013", seq(1, 1, 2014), -1},
+      {"00/10/2013", seq(10, 12, 2012), -1},
+      {"06/00/2013", seq(31, 5, 2013), -1},
   };
-  for (const auto& p : parses) EXPECT_EQ(MMDDYYYY_To_Seq(p.text), p.sn) << p.text;
+  for (const auto& p : parses) {
+    EXPECT_EQ(MMDDYYYY_To_Seq(p.text), p.sn) << p.text;
+    EXPECT_EQ(MMDDYYYY_To_DaySeq(p.text), p.day) << p.text;
+  }
 
   EXPECT_EQ(MyDateToSystemDate(seq(30, 12, 1899)), 0.0);
   EXPECT_EQ(MyDateToSystemDate(seq(1, 1, 1900)), 2.0);

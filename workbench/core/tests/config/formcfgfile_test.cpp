@@ -62,6 +62,13 @@ class CfgDialog : public ::testing::Test {
   TCfgFile cfgfile = make();
   std::string tarvcfg = (tmp / "Tarv.CFG").string();
 
+  // An existing directory under the temporary one.
+  std::string d(const std::string& path) {
+    const fs::path p = tmp.path().string() + path;
+    fs::create_directories(p);
+    return p.string();
+  }
+
   TCfgFile make() {
     TCfgFileEnv env;
     env.ErrorDialog = [this](const std::string& m) { errors.push_back(m); };
@@ -73,7 +80,7 @@ class CfgDialog : public ::testing::Test {
   CfgDialog() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
     c.CfgName = "Spring outlook";
-    for (int i = 1; i <= 10; ++i) c.LakeDirs[i] = "/lakes/" + std::to_string(i);
+    for (int i = 1; i <= 10; ++i) c.LakeDirs[i] = d("/lakes/" + std::to_string(i));
     c.SimFileFcstLen = 9;
     c.StnDatSrc = "mccfile";
     c.PlotInfo.NumHVals = 5;
@@ -99,13 +106,13 @@ TEST_F(CfgDialog, InitialFillIsNotAnEdit) {
   TFormCFGFile f = open();
   EXPECT_EQ(f.EBCfgFile, tarvcfg);
   EXPECT_EQ(f.EBCfgName, "Spring outlook");
-  EXPECT_EQ(f.EBDirs[8], "/lakes/8");
+  EXPECT_EQ(f.EBDirs[8], d("/lakes/8"));
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
   EXPECT_EQ(f.CfgInfo, g.GlobalCfgInfo);
   // A change while the opener fills the boxes is not counted either.
   f.DoingInitialLoad = true;
-  f.EditDir(1, "/other");
+  f.EditDir(1, d("/other"));
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
 }
@@ -122,17 +129,17 @@ TEST_F(CfgDialog, OkWithoutEditsChangesNothing) {
 
 TEST_F(CfgDialog, EditAndOkWritesTheShownFileThenHandsTheCopyOver) {
   TFormCFGFile f = open();
-  f.EditDir(5, "/lakes/stclair");
+  f.EditDir(5, d("/lakes/stclair"));
   f.EditCfgName("Autumn");
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[5], "/lakes/stclair");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[5], d("/lakes/stclair"));
   EXPECT_EQ(g.GlobalCfgInfo.CfgName, "Autumn");
   EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 9);  // the other settings travel along
   EXPECT_EQ(g.GlobalCfgInfo.PlotInfo.NumHVals, 5);
   const TMyCfgInfo onfile = readcfg(tarvcfg);
-  EXPECT_EQ(onfile.LakeDirs[5], "/lakes/stclair");
+  EXPECT_EQ(onfile.LakeDirs[5], d("/lakes/stclair"));
   EXPECT_EQ(onfile.CfgName, "Autumn");
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
   EXPECT_FALSE(f.CfgInfoIsDirty);
@@ -159,20 +166,20 @@ TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
     dlg.questions.clear();
     g.GlobalCfgInfo = before;
     TFormCFGFile f = open();
-    f.EditDir(1, "/lakes/superior");
+    f.EditDir(1, d("/lakes/superior"));
     dlg.answers = {c.answer};
     EXPECT_EQ(f.BtnCancelClick(), c.close);
     EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
     EXPECT_EQ(fs::exists(tarvcfg), c.written);
     EXPECT_EQ(f.HandedOver, c.written);
     if (c.written) {
-      EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/lakes/superior");
-      EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/superior");
+      EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/lakes/superior"));
+      EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/lakes/superior"));
     } else {
       EXPECT_EQ(g.GlobalCfgInfo, before);
     }
     if (c.close == TCfgDialogClose::StayOpen) {
-      EXPECT_EQ(f.EBDirs[1], "/lakes/superior");
+      EXPECT_EQ(f.EBDirs[1], d("/lakes/superior"));
       EXPECT_TRUE(f.GlobalCfgToBeChanged);
       EXPECT_TRUE(f.CfgInfoIsDirty);
       // The window's close button asks the same and stays open too.
@@ -203,15 +210,18 @@ TEST_F(CfgDialog, ClearThenOkKeepsTheOtherSettingsAndWritesNothing) {
   EXPECT_EQ(c.PlotInfo.NumHVals, 5);
   EXPECT_EQ(g.ConfigFileName, "");
   EXPECT_FALSE(fs::exists(tarvcfg));
-  EXPECT_TRUE(fs::is_empty(tmp.path()));
+  // Nothing written: only the lake directories stand there.
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(tmp.path())) {
+    EXPECT_TRUE(e.is_directory()) << e.path();
+  }
 }
 
 TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
   TFormCFGFile f = open();
-  f.EditDir(2, "/lakes/michigan");
+  f.EditDir(2, d("/lakes/michigan"));
   dlg.answers = {Answer::cancel};
   f.BtnClearClick();
-  EXPECT_EQ(f.EBDirs[2], "/lakes/michigan");
+  EXPECT_EQ(f.EBDirs[2], d("/lakes/michigan"));
   EXPECT_EQ(f.EBCfgFile, tarvcfg);
   EXPECT_TRUE(f.CfgInfoIsDirty);
   // Yes: saved under a new name first, then cleared.
@@ -219,7 +229,7 @@ TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
   dlg.answers = {Answer::yes};
   dlg.picks = {saved};
   f.BtnClearClick();
-  EXPECT_EQ(readcfg(saved + ".cfg").LakeDirs[2], "/lakes/michigan");
+  EXPECT_EQ(readcfg(saved + ".cfg").LakeDirs[2], d("/lakes/michigan"));
   EXPECT_EQ(f.EBDirs[2], "");
   EXPECT_EQ(g.ConfigFileName, "");
 }
@@ -227,7 +237,7 @@ TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
 TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
   other.CfgName = "Other";
-  other.LakeDirs[6] = "/elsewhere/erie";
+  other.LakeDirs[6] = d("/elsewhere/erie");
   other.SimFileFcstLen = 24;
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
@@ -242,7 +252,7 @@ TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
   EXPECT_EQ(dlg.requests[0].filename, tarvcfg);
   EXPECT_EQ(f.EBCfgFile, otherfile);
   EXPECT_EQ(f.EBCfgName, "Other");
-  EXPECT_EQ(f.EBDirs[6], "/elsewhere/erie");
+  EXPECT_EQ(f.EBDirs[6], d("/elsewhere/erie"));
   EXPECT_EQ(f.CfgInfo.SimFileFcstLen, 24);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_FALSE(f.CfgInfoIsDirty);
@@ -259,18 +269,18 @@ TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
 
 TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
-  other.LakeDirs[7] = "/elsewhere/ontario";
+  other.LakeDirs[7] = d("/elsewhere/ontario");
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
   TFormCFGFile f = open();
-  f.EditDir(1, "/edited");
+  f.EditDir(1, d("/edited"));
   dlg.answers = {Answer::no};  // do not save the edit first
   dlg.picks = {otherfile};
   f.BtnLoadClick();
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], "/elsewhere/ontario");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/lakes/1");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], d("/elsewhere/ontario"));
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/lakes/1"));
   EXPECT_EQ(g.ConfigFileName, otherfile);
   EXPECT_FALSE(fs::exists(tarvcfg));
 }
@@ -279,7 +289,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   TFormCFGFile f = open();
   f.BtnSaveClick();  // nothing edited: nothing written
   EXPECT_FALSE(fs::exists(tarvcfg));
-  f.EditDir(9, "/levels");
+  f.EditDir(9, d("/levels"));
   const std::string name = (tmp / "Mine").string();
   dlg.picks = {name};
   f.BtnSaveAsClick();
@@ -287,7 +297,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   EXPECT_EQ(dlg.requests[0].title, "Save Configuration As");
   EXPECT_EQ(dlg.requests[0].filename, "ConfigFile.Cfg");
   EXPECT_EQ(dlg.requests[0].directory, tmp.path().string());
-  EXPECT_EQ(readcfg(name + ".cfg").LakeDirs[9], "/levels");
+  EXPECT_EQ(readcfg(name + ".cfg").LakeDirs[9], d("/levels"));
   EXPECT_EQ(f.EBCfgFile, name + ".cfg");
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
@@ -295,31 +305,31 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   // gone back to Tarv.CFG.
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_EQ(g.ConfigFileName, name + ".cfg");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], "/levels");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], d("/levels"));
 }
 
 TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
   TFormCFGFile f = open();
   f.BtnDirClick(10);  // cancelled: nothing changes
-  EXPECT_EQ(f.EBDirs[10], "/lakes/10");
+  EXPECT_EQ(f.EBDirs[10], d("/lakes/10"));
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
   ASSERT_EQ(dlg.requests.size(), 1u);
-  EXPECT_EQ(dlg.requests[0].directory, "/lakes/10");
-  dlg.picks = {std::string("/prog")};
+  EXPECT_EQ(dlg.requests[0].directory, d("/lakes/10"));
+  dlg.picks = {std::string(d("/prog"))};
   f.BtnDirClick(10);
-  EXPECT_EQ(f.EBDirs[10], "/prog");
+  EXPECT_EQ(f.EBDirs[10], d("/prog"));
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[10], "/prog");
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[10], "/prog");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[10], d("/prog"));
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[10], d("/prog"));
 }
 
 TEST_F(CfgDialog, UnreadableFileLeavesTheCopyAsItWas) {
   TFormCFGFile f = open();
   dlg.picks = {(tmp / "MISSING.CFG").string()};
   f.BtnLoadClick();
-  EXPECT_EQ(f.EBDirs[4], "/lakes/4");
+  EXPECT_EQ(f.EBDirs[4], d("/lakes/4"));
   EXPECT_EQ(f.EBCfgFile, (tmp / "MISSING.CFG").string());
 }
 
@@ -328,13 +338,13 @@ TEST_F(CfgDialog, TheQuestionDefaultsToSaving) {
   // file, which is the program's: the program takes what the file holds,
   // and its close writes the edits back, not the old settings over them.
   TFormCFGFile f = open();
-  f.EditDir(1, "/edited");
+  f.EditDir(1, d("/edited"));
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/edited");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], "/edited");
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/edited"));
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/edited"));
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], "/edited");
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/edited"));
 }
 
 TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
@@ -347,7 +357,7 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
   EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[2], "/saved");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], "/lakes/3");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], d("/lakes/3"));
   EXPECT_TRUE(f.HandedOver);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
   EXPECT_EQ(readcfg(tarvcfg).LakeDirs[2], "/saved");
@@ -376,6 +386,49 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   EXPECT_EQ(testsupport::readfile(tarvcfg), before);
   EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).LakeDirs[5], "/five");
+}
+
+TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
+  const std::string ontario = d("/lakes/ontario");
+  TFormCFGFile f = open();
+  f.EditDir(7, "  " + ontario + " ");
+  f.EditDir(6, "ERI");
+  f.EditDir(9, ontario + "/missing");
+  f.EditDir(2, "");  // an empty box is no directory to warn about
+  // No: the dialog stays open with the boxes as typed but the blanks gone.
+  dlg.answers = {Answer::no};
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::StayOpen);
+  ASSERT_EQ(dlg.questions.size(), 1u);
+  EXPECT_EQ(dlg.questions[0], "These directories cannot be used as they stand:\n"
+                              "Lake Erie: [ERI] is not an absolute path\n"
+                              "Lake Levels: [" + ontario + "/missing] does not exist\n"
+                              "Keep them as they are?");
+  EXPECT_EQ(f.EBDirs[7], ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[6], d("/lakes/6"));
+  EXPECT_FALSE(fs::exists(tarvcfg));
+  // Yes keeps them: written and handed over as they stand.
+  dlg.answers = {Answer::yes};
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[6], "ERI");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], ontario + "/missing");
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[2], "");
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[7], ontario);
+}
+
+TEST_F(CfgDialog, BlanksOfALoadedFileGoAtOk) {
+  // A configuration written by hand: blanks around a directory.
+  g.GlobalCfgInfo.LakeDirs[3] = " " + d("/lakes/3") + "  ";
+  TFormCFGFile f = open();
+  // Save writes the directories without them too.
+  f.EditDir(5, " " + d("/lakes/5"));
+  f.BtnSaveClick();
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[5], d("/lakes/5"));
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
+  EXPECT_TRUE(dlg.questions.empty());
+  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[3], d("/lakes/3"));
 }
 
 }  // namespace

@@ -30,12 +30,16 @@ namespace {
 struct LogView final : tarv::StatusView {
   Lines log;
   int progress = -1;
+  std::vector<int> progresses;  // every position the bar was given
   std::string statustext;
   std::size_t loglinecount() const override { return log.size(); }
   void appendlogline(std::string_view line) override { log.emplace_back(line); }
   void replacelastlogline(std::string_view line) override { log.back() = std::string(line); }
   void deletelastlogline() override { log.pop_back(); }
-  void setprogress(int position) override { progress = position; }
+  void setprogress(int position) override {
+    progress = position;
+    progresses.push_back(position);
+  }
   void setstatustext(std::string_view text) override { statustext = text; }
   void setcaption(std::string_view) override {}
 };
@@ -481,8 +485,29 @@ TEST(FcstFrame, StopWritesTheCancelMarkerWhereTheWorkerRuns) {
     }
     EXPECT_EQ(p.c().BtnCaption, "Start Processing");
     EXPECT_TRUE(p.c().BtnEnabled);
-    EXPECT_EQ(p.column(4), (Lines{" ", "Processing"}));
+    // The lake whose run was stopped does not stay "Processing".
+    EXPECT_EQ(p.column(4), (Lines{" ", "Stopped"}));
   }
+}
+
+// The bar shows the lakes done of the lakes to run; within a lake, its own
+// progress texts fill that lake's share and never set the bar back.
+TEST(FcstFrame, ProgressCountsTheLakesAndTheirPasses) {
+  Page p;
+  p.open();
+  p.script.body = [](const TFcstRunRequest& r, tarv::Shared<std::string>&, const std::atomic<bool>&) {
+    for (const char* lake : {"Superior", "Erie"}) {
+      tarv::SendMemoMessage(r.EditBoxHandle, std::string("~P~") + lake);
+      for (const char* t : {"~%~50", "~%~0", "~%~40", "~%~100"}) tarv::SendMemoMessage(r.EditBoxHandle, t);
+      tarv::SendMemoMessage(r.EditBoxHandle, std::string("~D~") + lake);
+    }
+    return true;
+  };
+  p.run();
+  // Two lakes: Superior 0 to 50, Erie 50 to 100; half of a lake is a
+  // quarter of the bar; the bar ends empty.
+  EXPECT_EQ(p.view.progresses, (std::vector<int>{0, 25, 50, 50, 50, 75, 100, 100, 0}));
+  EXPECT_EQ(p.column(4), (Lines{"Done", "Done"}));
 }
 
 // The page's choices reach GlobalCfgInfo without overwriting what other

@@ -74,6 +74,17 @@ TEST(ForecastCfg, WrittenIntoTheParentOfTheLakeDirectory) {
   EXPECT_EQ(message, "Error writing " + tmp.dir() + "none/deeper/../FORECAST.CFG");
 }
 
+TEST(ForecastCfg, TheConfigurationsDirectoriesWithoutTheirBlanks) {
+  TempDir tmp;
+  fs::create_directory(tmp / "SUP");
+  tarv::TMyCfgInfo cfg;
+  cfg.LakeDirs[1] = tmp.dir() + "SUP";
+  cfg.LakeDirs[6] = "  /lakes/eri ";  // a lake not in the run
+  std::string message;
+  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", cfg, message)) << message;
+  EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "SUPDIR=" + tmp.dir() + "SUP\r\nERIDIR=/lakes/eri\r\n");
+}
+
 // The basin data library reads back every directory the writer wrote, in
 // each of its builds (Brevik's lines of 80 characters included), from the
 // lake directory as the programs run.

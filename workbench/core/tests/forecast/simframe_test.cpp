@@ -55,15 +55,19 @@ TEST(SimFrameWindow, YearsKeepTheirPositionFrom1948) {
   const std::int32_t len = seq(30, 6, 2021) - seq(15, 6, 2020) + 1;
   // The whole record 1948-2007: 1948 to 2006, 59 years.
   EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1948), seq(31, 12, 2007)), std::string(59, 'N'));
-  // A record from 1960 on: the years whose window ends before it read "?";
-  // 1959 (its window ends in 1960) stays at its own position 12.
+  // A record from 1960 on: the years whose window starts before it read "?"
+  // (1959's window would read from 15 June 1959); 1960 stays at its own
+  // position 13.
   EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1960), seq(31, 12, 2007)),
-            std::string(11, '?') + std::string(48, 'N'));
-  // A window that ends on the record's first day counts; one that ends on
-  // the record's last day too.
+            std::string(12, '?') + std::string(47, 'N'));
+  // A window that starts on the record's first day counts, one that ends on
+  // its last day too; one that starts a day before the record does not,
+  // however much of it lies inside.
   const std::int32_t oneyear = 365;
-  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(30, 12, 1948), seq(31, 12, 1950)), "NNN");
-  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(31, 12, 1948), seq(31, 12, 1950)), "?NN");
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(1, 1, 1948), seq(31, 12, 1950)), "NNN");
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(2, 1, 1948), seq(31, 12, 1950)), "?NN");
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(30, 12, 1948), seq(31, 12, 1950)), "?NN");
+  EXPECT_EQ(ScenarioYearsString(1, 1, oneyear, seq(2, 1, 1949), seq(31, 12, 1950)), "??N");
   // A record that ends before the first window: nothing.
   EXPECT_EQ(ScenarioYearsString(6, 15, len, seq(1, 1, 1900), seq(31, 12, 1948)), "");
 }
@@ -180,18 +184,18 @@ TEST_F(SimPage, RecordStartingAfter1948KeepsEveryYearInItsPlace) {
   lake(1, {31, 5, 2020}, {1, 1, 1960}, {31, 12, 2007});
   g.GlobalCfgInfo.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
-  // The window of 1959 (1 June - 31 May) ends inside the record.
-  EXPECT_EQ(years(), std::string(11, '?') + std::string(48, 'N'));
+  // The window of 1959 (1 June - 31 May) starts before the record.
+  EXPECT_EQ(years(), std::string(12, '?') + std::string(47, 'N'));
   ASSERT_FALSE(page.Controls.YearBoxes.empty());
-  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1959);
+  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1960);
   choose({1965, 2000});
   EXPECT_EQ(at(1965), 'Y');
   EXPECT_EQ(at(2000), 'Y');
-  EXPECT_EQ(at(1958), '?');
+  EXPECT_EQ(at(1959), '?');
   EXPECT_EQ(std::count(years().begin(), years().end(), 'Y'), 2);
   // Stored and reloaded, the same years are chosen.
   page.PageLabelClick(TSimPage::Summary);
-  EXPECT_EQ(page.Controls.ScenYearsText, "2 of 48 possible");
+  EXPECT_EQ(page.Controls.ScenYearsText, "2 of 47 possible");
   page.PageLabelClick(TSimPage::Years);
   std::vector<std::int32_t> checked;
   for (const TSimYearBox& b : page.Controls.YearBoxes) {
@@ -212,13 +216,45 @@ TEST_F(SimPage, ChoicesSurviveALakeChange) {
   page.UpdateWithNewCfgInfo();
   choose({1950, 1990, 2005});
   check(2, true);
-  // Common record 1955-2000 from the earlier end (1 June): 1954 to 1999.
-  EXPECT_EQ(years(), std::string(6, '?') + std::string(46, 'N').replace(1990 - 1954, 1, "Y"));
-  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1954);
+  // Common record 1955-2000 from the earlier end (1 June): 1955 to 1999.
+  EXPECT_EQ(years(), std::string(7, '?') + std::string(45, 'N').replace(1990 - 1955, 1, "Y"));
+  EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1955);
+  // A year unchecked meanwhile stays unchecked.
+  for (TSimYearBox& b : page.Controls.YearBoxes) {
+    if (b.Year == 1990) b.Checked = false;
+  }
+  page.CheckBox1MouseUp();
+  choose({1960});
   check(2, false);
-  EXPECT_EQ(at(1990), 'Y');
-  EXPECT_EQ(at(1950), 'N');  // not offered meanwhile: a new position
-  EXPECT_EQ(std::count(years().begin(), years().end(), 'Y'), 1);
+  // The years chosen before come back where they are offered again.
+  std::string want(59, 'N');
+  for (const std::int32_t y : {1950, 1960, 2005}) want[static_cast<std::size_t>(y - 1948)] = 'Y';
+  EXPECT_EQ(years(), want);
+}
+
+TEST_F(SimPage, ChoicesSurviveLeavingNoLakeOn) {
+  // Untick the last lake, then tick another: no year chosen is lost.
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(3, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  choose({1949, 1977});
+  check(1, false);
+  EXPECT_EQ(years(), SimNoYears);
+  EXPECT_TRUE(page.Controls.YearBoxes.empty());
+  check(3, true);
+  std::string want(59, 'N');
+  want[1949 - 1948] = 'Y';
+  want[1977 - 1948] = 'Y';
+  EXPECT_EQ(years(), want);
+  check(1, true);
+  EXPECT_EQ(years(), want);
+  // A configuration handed over brings its own choices.
+  g.GlobalCfgInfo.SimFileYearsToUse = "NNY";
+  page.UpdateWithNewCfgInfo();
+  want.assign(59, 'N');
+  want[1950 - 1948] = 'Y';
+  EXPECT_EQ(years(), want);
 }
 
 TEST_F(SimPage, CreateWritesOneFilePerLakeByteForByte) {
@@ -359,6 +395,45 @@ TEST_F(SimPage, ChosenDateIsStoredAtOnceAndTheLatestDateHolds) {
   EXPECT_FALSE(page.Controls.PickerEnabled);
   page.FrameExit();
   EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "EndOfProvisionalData");
+}
+
+TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  page.UpdateWithNewCfgInfo();
+  page.Controls.PickerDate = seq(9, 2, 2019);
+  page.RBFcstStartCustomClick();
+  // "February 31" is no day: the picker keeps its date.
+  page.EBFcstDateChange("02/31/2020");
+  EXPECT_EQ(page.Controls.PickerDate, seq(9, 2, 2019));
+  page.EBFcstDateChange("02/29/2020");
+  EXPECT_EQ(page.Controls.PickerDate, seq(29, 2, 2020));
+  // The outlook start's day keeps to its month: 29 days in February (the
+  // leap day rolls into March in other years), 30 in April.
+  page.RBOtlkStartCustomClick();
+  page.Controls.OMon = 2;
+  page.Controls.ODay = 31;
+  page.SE_OMonChange();
+  EXPECT_EQ(page.Controls.ODayMax, 29);
+  EXPECT_EQ(page.Controls.ODay, 29);
+  page.Controls.OMon = 4;
+  page.Controls.ODay = 31;
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "04/30");
+  EXPECT_EQ(page.Controls.HistStartDateText, "April 30");
+  // A stored impossible day is held to its month's last day.
+  g.GlobalCfgInfo.SimFileOtlkStart = "02/31";
+  g.GlobalCfgInfo.SimFormPageNum = 3;
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.Controls.OMon, 2);
+  EXPECT_EQ(page.Controls.ODay, 29);
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "02/29");
+  EXPECT_EQ(page.Controls.HistStartDateText, "February 29");
+  // A stored forecast start that is no day is not taken.
+  g.GlobalCfgInfo.SimFileFcstStart = "02/30/2019";
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.FStartDate, SimUnknownSeq);
 }
 
 TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {

@@ -135,6 +135,28 @@ TEST(MainFormStart, CommandLineConfigurationIsReadOverTheStoresAndMadeAbsolute) 
   EXPECT_EQ(s.store.configfile(), (s.tmp / "spring.cfg").string());
 }
 
+TEST(MainFormStart, AutoPlotWithoutALakeTakesThePlotSettingsLake) {
+  // The plot page writes its lake as the lake's short name ("Erie     "):
+  // AUTOPLOT alone plots that lake, not the first of the list.
+  struct Case {
+    const char* plotlake;
+    const char* code;
+  } cases[] = {{"Erie     ", "ERI"}, {"st. clair", "STC"}, {"SUPERIOR", "SUP"}, {"Lake Erie", "xxx"}};
+  for (const Case& c : cases) {
+    StartFixture s;
+    tarv::TMyCfgInfo cfg;
+    cfg.CfgName = "Plots";
+    cfg.PlotInfo.LakeName = c.plotlake;
+    // The lake is taken from the configuration the store names, read
+    // before the command line's.
+    ASSERT_TRUE(s.f.WriteCfgFile(s.tmp / "plots.cfg", cfg));
+    ASSERT_TRUE(s.store.setconfigfile((s.tmp / "plots.cfg").string()));
+    const tarv::TStartup r = s.start({"plots.cfg", "AUTOPLOT"});
+    EXPECT_EQ(r.Cmd.LakeToAutoPlot, c.code) << c.plotlake;
+    EXPECT_EQ(r.LakePlottingNow, c.code) << c.plotlake;
+  }
+}
+
 TEST(MainFormStart, ArgumentsWithoutAnExistingFileCloseAtOnce) {
   {
     StartFixture s;

@@ -128,6 +128,29 @@ TEST(MkStnThread, MccFileToArchivesSortedByTheBoxes) {
   EXPECT_FALSE(fs::exists(r.tmp / "TFSOUTPUT.INT"));
 }
 
+TEST(MkStnThread, SearchBoxesAreTheLakesFixedBoxes) {
+  // Latitude lower and upper, longitude lower and upper (west negative), in
+  // degrees, lakes SUP to ONT, as the station page's table gives them.
+  const float want[7][4] = {
+      {45.0f, 51.5f, -94.0f, -79.5f},  // SUP
+      {40.0f, 47.5f, -91.5f, -83.0f},  // MIC
+      {41.0f, 48.5f, -86.0f, -78.5f},  // HUR
+      {41.0f, 48.5f, -86.0f, -78.0f},  // GEO
+      {41.0f, 44.5f, -84.0f, -80.0f},  // STC
+      {40.0f, 45.0f, -86.0f, -77.5f},  // ERI
+      {41.0f, 46.0f, -81.0f, -73.5f},  // ONT
+  };
+  tarv::TLLBoxArray lat{}, lon{};
+  tarv::FillStationSearchBoxes(lat, lon);
+  for (int l = 1; l <= 7; ++l) {
+    const float* w = want[l - 1];
+    EXPECT_EQ(lat[l][1], w[0]) << tarv::LakeCode[l];
+    EXPECT_EQ(lat[l][2], w[1]) << tarv::LakeCode[l];
+    EXPECT_EQ(lon[l][1], w[2]) << tarv::LakeCode[l];
+    EXPECT_EQ(lon[l][2], w[3]) << tarv::LakeCode[l];
+  }
+}
+
 TEST(MkStnThread, BoxEdgesAreInside) {
   StationRun r;
   TMkStnThread t(
@@ -193,12 +216,13 @@ TEST(MkStnThread, ArchivesInTheLakeDirectories) {
 TEST(MkStnThread, StopBetweenLakes) {
   StationRun r;
   testsupport::writemcc(r.tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
-  // 14 archives in all: lake 1 reports 0 and 7 percent; stop while lake 1's
+  // 14 archives in all, the archives filling the bar from 70 to 95: lake 1
+  // reports 70 and 71 (7 percent of the archives); stop while lake 1's
   // second archive is being built.
   bool archiving = false;
   r.onmessage = [&](const std::string& m) {
     if (m == "Sorting the station files by lake into archives...") archiving = true;
-    if (archiving && m == "~%~7") r.terminated = true;
+    if (archiving && m == "~%~71") r.terminated = true;
   };
   EXPECT_FALSE(r.go());
   EXPECT_EQ(r.sent.back(), "Execution aborted by user.");
@@ -221,7 +245,8 @@ TEST(MkStnThread, StopWhileSortingAndBeforeTheRun) {
   EXPECT_EQ(r.sent.back(), "Execution aborted by user.");
   const auto it = std::find(r.sent.begin(), r.sent.end(), "~B~Sorting station files for archiving");
   ASSERT_NE(it, r.sent.end());
-  EXPECT_EQ(*(it + 1), "~%~" + std::to_string(15 * 100 / 34));
+  // The sorting fills the bar from 45 to 70: 15 of 34 names at 45 + 44 / 4.
+  EXPECT_EQ(*(it + 1), "~%~" + std::to_string(45 + (15 * 100 / 34) * 25 / 100));
   EXPECT_EQ(r.stationfiles().size(), 34u);
   EXPECT_EQ(basin::paths::listfiles(r.tmp / "stn", "*.ZIP"), Names{});
 
@@ -500,7 +525,7 @@ TEST(MkStnThread, RunsOnAWorkerAndStopsFromTheGuiThread) {
     tarv::StatusWindow box(gui, dialogs, [&](const std::string& m) {
       received.push_back(m);
       if (m == "Sorting the station files by lake into archives...") archiving = true;
-      if (stop && archiving && m == "~%~14") worker.terminate();  // lake 2 under way
+      if (stop && archiving && m == "~%~73") worker.terminate();  // lake 2 under way (14 percent)
     });
     const int32_t h = box.handle();
     TMkStnThread t(
@@ -512,8 +537,9 @@ TEST(MkStnThread, RunsOnAWorkerAndStopsFromTheGuiThread) {
 
     EXPECT_EQ(dialogs.asked.size(), 1u);  // the same-folder question, answered Yes
     EXPECT_EQ(t.ReturnFlag(), !stop);
-    // Deleting 34 names reports whole tens only: the last is 24 * 100 / 34.
-    EXPECT_EQ(received.back(), stop ? "Execution aborted by user." : "~%~70");
+    // Deleting 34 names reports whole tens, in the bar's last part from 95
+    // to 100: the last that moves it on is 60 percent, at 98.
+    EXPECT_EQ(received.back(), stop ? "Execution aborted by user." : "~%~98");
     EXPECT_TRUE(fs::exists(r.stn("EVPMIC.ZIP")));
     EXPECT_EQ(fs::exists(r.stn("EVPHUR.ZIP")), !stop);
     EXPECT_EQ(r.stationfiles().empty(), !stop);  // deleted after archiving

@@ -379,7 +379,7 @@ TEST(CreateStationFiles, StopBeforeAStationEndsWithFalse) {
 
 TEST(CreateStationFiles, ProgressOfBothPasses) {
   TempDir tmp;
-  // 250 bytes: the pre-pass reports every second byte.
+  // 250 bytes: the pre-pass counts every second byte.
   std::string in = crlf({"$", " 0123       46.500    84.500   X"});
   while (in.size() < 250) in += crlf({"  1  1 2000   1   2   3"});
   in.resize(250 - 2);
@@ -391,15 +391,13 @@ TEST(CreateStationFiles, ProgressOfBothPasses) {
   for (const auto& m : c.sent) {
     if (m.rfind("~%~", 0) == 0) progress.push_back(m.substr(3));
   }
-  ASSERT_EQ(progress.size(), 124u + 5u);
-  EXPECT_EQ(progress[0], "0");     // byte 2 of 250
-  EXPECT_EQ(progress[1], "1");     // byte 4
-  EXPECT_EQ(progress[123], "99");  // byte 248
-  EXPECT_EQ(progress[124], "100");
-  EXPECT_EQ(progress[125], "000");  // end of the pre-pass
-  EXPECT_EQ(progress[126], "000");  // start of the parse
-  EXPECT_EQ(progress[127], std::to_string(2 * 100 / 11));  // header is line 2 of 11
-  EXPECT_EQ(progress[128], "100");
+  // The pre-pass fills the bar to 20 (byte b of 250 at (b / 2 - 1) / 5,
+  // only when the bar moves on), the parse from 20 to 100 (the header on
+  // line 2 of 11 at 20 + 18 * 80 / 100); neither ever sets it back.
+  std::vector<std::string> want;
+  for (int p = 0; p <= 20; ++p) want.push_back(std::to_string(p));
+  for (const char* p : {"20", "34", "100"}) want.emplace_back(p);
+  EXPECT_EQ(progress, want);
 }
 
 TEST(StationFileFormat, TypeLettersAndNames) {

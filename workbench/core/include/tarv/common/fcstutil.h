@@ -59,7 +59,7 @@ bool GetSumFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32
 // Lake code and lake number of a full lake name compared with the 20-character
 // table entries as they stand (trailing blanks included) without regard to
 // case, the last match winning; "xxx" and -1 when none matches.
-std::string FullLakeNameToLakeName3(std::string_view FullName);
-std::int32_t FullLakeNameToLakeNum(std::string_view FullName);
+std::string PaddedLakeNameToLakeName3(std::string_view FullName);
+std::int32_t PaddedLakeNameToLakeNum(std::string_view FullName);
 
 }  // namespace tarv::FcstUtil

@@ -83,6 +83,10 @@ std::string SeqNumToString(std::int32_t Seq, std::int32_t FormatNum);
 // year 7-10, separators not examined, each part a whole integer); -1 when a
 // part is not a number or the year is 0 or less.
 std::int32_t MMDDYYYY_To_Seq(std::string_view MMDDYYYY);
+// The same for a text that names a day of the calendar: -1 also for a day
+// beyond its month's end or a month outside 1..12 ("02/31/2020" is no day,
+// where MMDDYYYY_To_Seq rolls it into March).
+std::int32_t MMDDYYYY_To_DaySeq(std::string_view MMDDYYYY);
 
 // Today's date from the system clock (local time), as a day sequence number.
 std::int32_t SystemTodaySeq();

@@ -16,6 +16,10 @@
 //
 // Prompts and pickers go through the dialog interface; reading and writing
 // through the configuration file object, which reports its own failures.
+//
+// Directories are stored without blanks at either end. At OK the dialog
+// names every directory that is not absolute or does not exist and asks
+// whether to keep them: Yes closes as OK, No leaves the dialog open.
 #pragma once
 
 #include <array>
@@ -60,6 +64,13 @@ inline constexpr std::string_view CfgNotSavedQuestion =
 // What the file pickers offer; their default extension.
 inline constexpr std::string_view CfgFileFilter = "Tarv Config Files (*.cfg *.CFG *.Cfg);;All Files (*)";
 inline constexpr std::string_view CfgDefaultExt = "cfg";
+// The question at OK over directories that cannot be used as they stand:
+// the lead, one line per directory (its label, "[" the text "]" and what is
+// wrong), and the question.
+inline constexpr std::string_view CfgDirsLead = "These directories cannot be used as they stand:";
+inline constexpr std::string_view CfgDirNotAbsolute = " is not an absolute path";
+inline constexpr std::string_view CfgDirMissing = " does not exist";
+inline constexpr std::string_view CfgDirsKeep = "Keep them as they are?";
 
 enum class TCfgDialogClose { StayOpen, OK, Cancel };
 
@@ -89,6 +100,7 @@ class TFormCFGFile {
 
   void FillBoxes();
   void EmptyBoxes();
+  // The boxes into CfgInfo, each directory without blanks at either end.
   void StoreCfgWindowInfo();
   // The user changed a box (the description, or directory LakeDirIndex).
   void EditCfgName(std::string_view Text);
@@ -103,6 +115,8 @@ class TFormCFGFile {
   void BtnClearClick();
   // The "..." button of directory LakeDirIndex (1..10).
   void BtnDirClick(int LakeDirIndex);
+  // StayOpen when the user would rather mend a directory that is not
+  // absolute or does not exist.
   TCfgDialogClose BtnOKClick();
   TCfgDialogClose BtnCancelClick();
   // The window's close button: true when the dialog may close.
@@ -114,6 +128,10 @@ class TFormCFGFile {
 
  private:
   std::string CurrentDirectory() const;
+  // Blanks at either end of a directory box are dropped (an edit); then
+  // the question over the directories that are not absolute or do not
+  // exist. True when the dialog may close.
+  bool DirectoriesAccepted();
   void CloseCancelled();
   // CfgInfo was written to FileName.
   void Written(const std::string& FileName);

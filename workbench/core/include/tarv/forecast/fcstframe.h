@@ -18,6 +18,11 @@
 // the named lake "Processing", "Done" or "Error" and is not logged; every
 // other text goes, trimmed, to the page's status sender (the dispatcher,
 // where a marker after blanks is dropped).
+// A lake still "Processing" when the run has ended reads "Stopped".
+//
+// Progress: the bar shows the lakes done of the lakes to run; within a
+// lake, the progress texts of the run (its scenario-year passes) fill that
+// lake's share of the bar and never move it back.
 //
 // The configuration: the page reads the configuration file into its own
 // copy (LocalCfg). A choice on the page stores only the page's own fields
@@ -108,7 +113,7 @@ struct TFcstRow {
   std::string LakeName;     // full lake name, trimmed
   std::string Directory;    // lake directory, trimmed
   std::string ControlFile;  // "Use existing" or "Create file"
-  std::string Status;       // " ", "Processing", "Done" or "Error"
+  std::string Status;       // " ", "Processing", "Done", "Error" or "Stopped"
   const std::string& Cell(int ACol) const;
   std::string& Cell(int ACol);
 };
@@ -118,6 +123,8 @@ inline constexpr std::string_view NoLakeDirectory = "No lake directory configure
 
 inline constexpr std::string_view UseExisting = "Use existing";
 inline constexpr std::string_view CreateFile = "Create file";
+// The status of a lake whose run ended before it was done or had failed.
+inline constexpr std::string_view StoppedStatus = "Stopped";
 
 // Header row and header hints of the visible grid, by column.
 inline constexpr std::array<std::string_view, 5> FcstColumnTitles = {
@@ -266,6 +273,11 @@ class TFcstFrame final : public TShellPage {
   RunState state_ = RunState::idle;
   bool ending_ = false;
   std::int32_t handle_ = 0;
+  // The lakes of the run in progress, those begun, and the share of the
+  // progress bar of the lake under way.
+  int runlakes_ = 0;
+  int lakesbegun_ = 0;
+  ProgressSpan lakespan_;
 
   // Box first, worker after: the worker goes before the window it writes to.
   StatusWindow box_;

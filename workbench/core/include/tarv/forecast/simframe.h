@@ -12,13 +12,17 @@
 // Scenario years: SimFileYearsToUse holds one character per year from 1948
 // on, position p (1-based) standing for the year 1947 + p: "Y" used, "N"
 // offered but not used, "?" not offered (outside the common climate record).
-// The positions never shift, whatever year the record starts in.
+// The positions never shift, whatever year the record starts in. A year is
+// offered only when its whole window lies in the common climate record.
+// The years the forecaster chose stay chosen while the page is open, also
+// through lake changes that leave them out of the record for a while.
 //
 // Everything runs in the GUI thread; the status sender is the log.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,11 +64,12 @@ struct TSimFileControls {
   std::int32_t PickerDate = 0;
   std::int32_t PickerMax = 0;
   // RBOtlkStartCustom checked (else RBOtlkStartMatch), SE_OMon (1..12) and
-  // SE_ODay (1..31), SE_FLen (1..999).
+  // SE_ODay (1..ODayMax, the days of the month OMon), SE_FLen (1..999).
   bool OtlkStartCustom = false;
   bool OtlkSpinsEnabled = false;
   std::int32_t OMon = 1;
   std::int32_t ODay = 1;
+  std::int32_t ODayMax = 31;
   std::int32_t FLen = 12;
   // Scenario Years: one box per offered year, in year order.
   std::vector<TSimYearBox> YearBoxes;
@@ -88,7 +93,8 @@ std::int32_t ForecastWindowEnd(std::int32_t FStartDate, std::int32_t FcstLen);
 // WinMonth/WinDay of each year from 1948 on (a day beyond the month's end
 // rolls into the next month), over the common climate record RecFirst ..
 // RecLast: the years run until the first whose window ends after RecLast;
-// each is "N" when its window ends on or after RecFirst, else "?".
+// each is "N" when its window starts on or after RecFirst (the whole window
+// lies in the record), else "?".
 std::string ScenarioYearsString(std::int32_t WinMonth, std::int32_t WinDay, std::int32_t WinLen,
                                 std::int32_t RecFirst, std::int32_t RecLast);
 
@@ -101,6 +107,11 @@ struct TSimBoxPos {
   friend bool operator==(const TSimBoxPos&, const TSimBoxPos&) = default;
 };
 std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight);
+
+// The last day an outlook start may have in the month (1..12): its days in
+// a leap year, for the start is a month and day of every scenario year (29
+// February rolls into March in the other years).
+std::int32_t OutlookDayLimit(std::int32_t Month);
 
 class TSimFileFrame final : public TShellPage {
  public:
@@ -117,11 +128,18 @@ class TSimFileFrame final : public TShellPage {
   // Set while the lake boxes are loaded: their click event does nothing.
   bool UpdatingLakesPage = false;
   TSimFileControls Controls;
+  // The scenario years the forecaster has chosen: those of the record when
+  // the page was loaded, then every year box checked, less every year box
+  // unchecked. A year left out of the record by a change of lakes or dates
+  // comes back chosen when it is offered again.
+  std::set<std::int32_t> ChosenYears;
 
   // ---- Used by the main window.
-  // Loads the page from GlobalCfgInfo and shows the sub-page SimFormPageNum.
+  // Loads the page from GlobalCfgInfo (a configuration handed over: the
+  // chosen years are the record's) and shows the sub-page SimFormPageNum.
   void UpdateWithNewCfgInfo();
-  void SyncVisibleWithGlobalCfgInfo() { UpdateWithNewCfgInfo(); }
+  // The same within the page: the chosen years are kept.
+  void SyncVisibleWithGlobalCfgInfo();
   // Stores the page into GlobalCfgInfo.
   void SyncGlobalCfgInfoWithVisible();
   // The page in the shell: its settings go to GlobalCfgInfo when it is left,
@@ -135,10 +153,12 @@ class TSimFileFrame final : public TShellPage {
   void RBFcstStartCustomClick();
   void RBOtlkStartMatchClick();
   void RBOtlkStartCustomClick();
+  // SE_OMon changed: the day box keeps to the days of that month.
+  void SE_OMonChange();
   // Leaving SE_FLen.
   void SE_FLenExit();
   // The date text typed over the picker ("MM/DD/YYYY"); a text that is no
-  // date stands for the picker's date.
+  // day of the calendar stands for the picker's date.
   void EBFcstDateChange(std::string_view Text);
   // The picker's calendar closed (or its date was edited).
   void DTP_FStartCloseUp();
@@ -168,6 +188,10 @@ class TSimFileFrame final : public TShellPage {
  private:
   void SetPickerDate(std::int32_t Seq);
   bool ProvEndKnown() const;
+  void LoadPage();
+  void SetOutlookDay(std::int32_t Month, std::int32_t Day);
+  // Every "Y" of the string joins ChosenYears.
+  void RememberChosen(const std::string& Years);
 
   TMyGlobal& global_;
   StatusSender Send;

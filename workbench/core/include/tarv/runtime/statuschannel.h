@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,5 +88,32 @@ void forecaststatus(std::string_view text, const LakeMarkHandler& onlake, const 
 // Leading and trailing characters up to blank (control characters too)
 // removed.
 std::string_view trimmedstatus(std::string_view text);
+
+// One part, Lo..Hi, of a run's progress bar. The part's own progress texts
+// ("~%~n", n from 0 to 100 of the part) become the run's positions
+// Lo + n (Hi - Lo) / 100, and only while they move the bar on: a routine
+// that counts again from 0 within the part (each of its passes, or a reset
+// when it ends) leaves the bar where it is, and the bar never runs back
+// nor jumps to full and then to empty.
+class ProgressSpan {
+ public:
+  ProgressSpan(int Lo = 0, int Hi = 100);
+  // The text to pass on for a text of the part: the text itself when it is
+  // no progress text, the run's position as a progress text when the bar
+  // moves on, nothing when it would not.
+  std::optional<std::string> Scaled(std::string_view text);
+  // The run's position at the start and at the end of the part.
+  int Lo() const { return lo_; }
+  int Hi() const { return hi_; }
+
+ private:
+  int lo_;
+  int hi_;
+  int at_;
+};
+
+// A sender for one part of a run: its texts go to to, progress texts
+// scaled by a ProgressSpan of its own.
+std::function<void(const std::string&)> ProgressPart(std::function<void(const std::string&)> to, int Lo, int Hi);
 
 }  // namespace tarv

@@ -31,12 +31,14 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
+#include "tarv/runtime/statuschannel.h"
 #include "tarv/runtime/workerthread.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/station/stationfiles.h"
@@ -81,6 +83,9 @@ class TMkStnThread final : public TWorkerThread {
   const std::vector<StationEntry>& MList(int LkNum) const { return MList_[LkNum]; }
 
  private:
+  // The phase from Lo to Hi of the run's bar begins: from now on the
+  // run's progress texts fill that share of the bar.
+  void Phase(int Lo, int Hi) { phase_ = ProgressSpan(Lo, Hi); }
   bool CopyStationFilesToDestDir();
   // The regular files of dir that match pattern; the other matches are
   // reported and skipped.
@@ -97,6 +102,9 @@ class TMkStnThread final : public TWorkerThread {
   Dialogs& dialogs_;
   GuiThread* gui_;
   FtpDownload download_;
+  // The download, the station files, the sorting, the archives and the
+  // deletion of the station files each fill their share of the bar.
+  ProgressSpan phase_;
 
   std::string FileToProcess_;
   std::string destdir_;  // EBDestDirText, separators as POSIX

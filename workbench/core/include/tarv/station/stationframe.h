@@ -38,6 +38,7 @@
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 #include "tarv/station/optftp.h"
+#include "tarv/runtime/statuschannel.h"
 #include "tarv/runtime/statuswindow.h"
 #include "tarv/runtime/windowmessages.h"
 #include "tarv/runtime/worker.h"
@@ -244,6 +245,11 @@ class TStnFrame final : public TShellPage {
   TAddPrvDataInfo AddPrvDataInfo_;
   std::shared_ptr<std::atomic<bool>> result_;  // the running step's ReturnFlag
   std::int32_t handle_ = 0;
+  // The share of the progress bar of the step under way: the station step
+  // the first half when the provisional step follows (else all), the
+  // provisional step the second half.
+  ProgressSpan stepspan_;
+  StatusSender status_;
 
   // Box first, worker after: the worker goes before the window it writes to.
   StatusWindow box_;
