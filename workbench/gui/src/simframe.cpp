@@ -99,6 +99,9 @@ void SimFileFrameView::build() {
   // Right: the sub-pages without tabs.
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl1"));
+  // A narrow window takes its width from the sub-pages, never from the
+  // navigation box.
+  pages_->setMinimumWidth(1);
   outer->addWidget(pages_, 1);
 
   // Lakes.

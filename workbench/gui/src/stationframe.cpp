@@ -94,6 +94,9 @@ void StnFrameView::build() {
   outer->addLayout(left);
 
   pages_ = named(new QStackedWidget(this), "PageControl1");
+  // A narrow window takes its width from the sub-pages, never from the
+  // navigation box.
+  pages_->setMinimumWidth(1);
   outer->addWidget(pages_, 1);
   std::array<QWidget*, 5> page{};
   for (std::size_t i = 0; i < page.size(); ++i) page[i] = named(new QWidget(pages_), PageNames[i]);

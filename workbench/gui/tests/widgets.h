@@ -64,6 +64,10 @@ struct NavTarget {
 // one, and Space on it shows its sub-page. Each label is wide enough for
 // its text in bold (the active label's look).
 inline void expectkeyboardreach(QWidget& page, QStackedWidget* pages, const std::vector<NavTarget>& targets) {
+  // At the width the page has in the main window's least width.
+  const QSize oldsize = page.size();
+  page.resize(455, page.height());
+  QApplication::processEvents();
   QWidget* window = page.window();
   window->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000));
@@ -104,6 +108,8 @@ inline void expectkeyboardreach(QWidget& page, QStackedWidget* pages, const std:
     QTest::keyClick(l, Qt::Key_Tab);
     QApplication::processEvents();
   }
+  page.resize(oldsize);
+  QApplication::processEvents();
 }
 
 }  // namespace guitest

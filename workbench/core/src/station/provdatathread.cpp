@@ -189,6 +189,10 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
   SendMemoMessage("Adding provisional station data");
   SendMemoMessage(st::compose(st::Kind::caption, "Adding provisional station data"));
 
+  // The bar counts the models done of the models to run.
+  int torun = 0;
+  int done = 0;
+  for (int L = 1; L <= 7; ++L) torun += int{info_.ProcessList[L][0]} + int{info_.ProcessList[L][1]};
   for (int L = 1; L <= 7; ++L) {
     if (StopCheck()) return;
     if (!info_.ProcessList[L][0] && !info_.ProcessList[L][1]) continue;
@@ -207,7 +211,9 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
       return;
     }
     for (int EvpRun = 0; EvpRun <= 1; ++EvpRun) {
-      if (info_.ProcessList[L][EvpRun] && !RunModel(L, EvpRun, LakeDir)) return;
+      if (!info_.ProcessList[L][EvpRun]) continue;
+      if (!RunModel(L, EvpRun, LakeDir)) return;
+      SendMemoMessage(st::compose(st::Kind::progress, std::to_string(++done * 100 / torun)));
     }
   }
 

@@ -179,6 +179,7 @@ TEST(ProvDataThread, BothModelsOfALakeInOrder) {
                           "~%~0",
                           "~B~Now processing evap inputs for " + SUP + "(DISAVMET)",
                           "~%~0",
+                          "~%~50",  // one model of two done
                           "~B~Now processing runoff inputs for " + SUP,
                           "~%~0",
                           "~B~Now processing runoff inputs for " + SUP,
@@ -191,6 +192,7 @@ TEST(ProvDataThread, BothModelsOfALakeInOrder) {
                           "~%~0",
                           "~B~Lumping provisional subbasin meteorological data ",
                           "~%~0",
+                          "~%~100",
                           "~B~ ",
                           "~%~000"};
   EXPECT_EQ(r.sent, messages);
