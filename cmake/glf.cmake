@@ -35,16 +35,22 @@
 #   compiling and its seeds keep running cleanly (under the sanitizers too).
 
 # glf_test(<name> <lib>...): one GoogleTest executable from every .cpp under tests/ of the calling folder.
+# TIMEOUT <seconds> gives each of its tests a time limit of its own (the
+# whole-chain runs of the demo take minutes under the sanitizers).
 function(glf_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 T "" "TIMEOUT" "")
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin")
+  set(_props ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(T_TIMEOUT)
+    list(APPEND _props TIMEOUT ${T_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
 endfunction()
 
 function(glf_fuzz name)
