@@ -126,6 +126,8 @@ TEST(BrevikPeriods, AggregationOfOctoberToDecember) {
   setup(false);
   // Variable 6 lacks November 2015; variable 7 every day of 2015's season.
   for (int32_t j = seq(1, 11, 2015); j <= seq(30, 11, 2015); ++j) state.otlk(6, j - state.FcStrt + 1) = missingvalue;
+  // Variable 5 reads -9998 in December 2015: not above -9998, so missing too.
+  for (int32_t j = seq(1, 12, 2015); j <= seq(31, 12, 2015); ++j) state.otlk(5, j - state.FcStrt + 1) = -9998.0f;
   for (int32_t j = seq(1, 10, 2015); j <= seq(31, 12, 2015); ++j) state.otlk(7, j - state.FcStrt + 1) = missingvalue;
   sandr_subs::computeoctnovdec(state.FcStrt, state.OutStart, state.OutEnd, 1);
   ASSERT_EQ(errorprocess::state.errorlevel, 0);

@@ -195,13 +195,20 @@ void SimFileFrameView::build() {
   summary->setObjectName(QStringLiteral("TSSummary"));
   auto* grid = new QGridLayout(summary);
   grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0);
-  auto* lakerow = new QHBoxLayout();
+  // The lake codes take as many columns as their width holds (the captions'
+  // column leaves them little in the window's least width) and wrap onto
+  // further rows, so that no code is squeezed.
+  lakebox_ = new QWidget(summary);
+  lakebox_->setObjectName(QStringLiteral("LakeCodes"));
+  lakebox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  lakegrid_ = new QGridLayout(lakebox_);
+  lakegrid_->setContentsMargins(0, 0, 0, 0);
   for (std::size_t i = 0; i < lakelabels_.size(); ++i) {
-    lakelabels_[i] = valuelabel(("Lake" + std::to_string(i + 1)).c_str(), summary);
-    lakerow->addWidget(lakelabels_[i]);
+    lakelabels_[i] = valuelabel(("Lake" + std::to_string(i + 1)).c_str(), lakebox_);
   }
-  lakerow->addStretch(1);
-  grid->addLayout(lakerow, 0, 1);
+  placelakecodes(static_cast<int>(lakelabels_.size()));
+  lakebox_->installEventFilter(this);
+  grid->addWidget(lakebox_, 0, 1);
   auto* fstartcaption = new QLabel(QStringLiteral("Forecast Start Date:"), summary);
   auto* histcaption = new QLabel(QStringLiteral("Outlook Data Start:"), summary);
   histcaption->setToolTip(QStringLiteral("Date upon which the outlook meteorology sequences will start"));
@@ -315,7 +322,25 @@ void SimFileFrameView::rebuildyearboxes() {
   for (std::size_t i = 0; i < boxes.size(); ++i) yearboxes_[i]->setChecked(boxes[i].Checked);
 }
 
+void SimFileFrameView::placelakecodes(int columns) {
+  if (columns == lakecolumns_) return;
+  lakecolumns_ = columns;
+  for (QLabel* l : lakelabels_) lakegrid_->removeWidget(l);
+  for (int i = 0; i < static_cast<int>(lakelabels_.size()); ++i) {
+    lakegrid_->addWidget(lakelabels_[static_cast<std::size_t>(i)], i / columns, i % columns);
+  }
+  // The codes close together at the left, the room to spare after them.
+  for (int c = 0; c <= static_cast<int>(lakelabels_.size()); ++c) lakegrid_->setColumnStretch(c, c == columns ? 1 : 0);
+}
+
 bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lakebox_ && event->type() == QEvent::Resize) {
+    const int spacing = std::max(0, lakegrid_->horizontalSpacing());
+    const int cell = lakebox_->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + spacing;
+    const int fit = (lakebox_->width() + spacing) / std::max(1, cell);
+    placelakecodes(std::clamp(fit, 1, static_cast<int>(lakelabels_.size())));
+    return false;
+  }
   if (watched == pickertext_ && event->type() == QEvent::MouseButtonRelease) {
     // Once the click has placed the cursor; a selection dragged stays.
     QTimer::singleShot(0, picker_, [this] {

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLineEdit;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -46,6 +47,8 @@ class SimFileFrameView final : public QWidget {
   template <class F>
   void run(F&& event);
   void rebuildyearboxes();
+  // The lake codes of the summary in rows of this many.
+  void placelakecodes(int columns);
   void focuschanged(QWidget* old, QWidget* now);
 
   TSimFileFrame model_;
@@ -67,6 +70,9 @@ class SimFileFrameView final : public QWidget {
   QWidget* yearspage_ = nullptr;
   std::vector<QCheckBox*> yearboxes_;
   std::array<QLabel*, 9> lakelabels_{};
+  QWidget* lakebox_ = nullptr;
+  QGridLayout* lakegrid_ = nullptr;
+  int lakecolumns_ = 0;
   QLabel* fcststart_ = nullptr;
   QLabel* histstart_ = nullptr;
   QLabel* fcstlength_ = nullptr;

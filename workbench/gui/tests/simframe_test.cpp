@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +140,27 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
                                 {"LblDates", "TSDates"},
                                 {"LblYears", "TSYears"},
                                 {"LblSummary", "TSSummary"}});
+
+  // Seven lake codes in the summary at the width the page has in the main
+  // window's least width, and at a wide one: none is squeezed or cut off.
+  clicklabel(child<QLabel>(page, "LblSummary"));
+  const auto* summary = child<QWidget>(page, "TSSummary");
+  const std::array<const char*, 7> codes{"SUP", "MIC", "HUR", "GEO", "STC", "ERI", "ONT"};
+  for (const int width : {455, 900}) {
+    SCOPED_TRACE(width);
+    page.resize(width, page.height());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      child<QLabel>(page, ("Lake" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(codes[i]));
+    }
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const auto* l = child<QLabel>(page, ("Lake" + std::to_string(i + 1)).c_str());
+      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << codes[i];
+      // Whole within the summary, not cut off at its right edge.
+      const QPoint at = l->mapTo(summary, QPoint(0, 0));
+      EXPECT_LE(at.x() + l->width(), summary->width()) << codes[i];
+    }
+  }
 }
 
 }  // namespace
