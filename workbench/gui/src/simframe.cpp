@@ -194,7 +194,7 @@ void SimFileFrameView::build() {
   auto* summary = new QWidget(pages_);
   summary->setObjectName(QStringLiteral("TSSummary"));
   auto* grid = new QGridLayout(summary);
-  grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0, Qt::AlignTop);
   // The lake codes take as many columns as their width holds (the captions'
   // column leaves them little in the window's least width) and wrap onto
   // further rows, so that no code is squeezed.
@@ -289,7 +289,11 @@ void SimFileFrameView::push() {
   oday_->setEnabled(c.OtlkSpinsEnabled);
   flen_->setValue(c.FLen);
   rebuildyearboxes();
-  for (std::size_t i = 0; i < lakelabels_.size(); ++i) lakelabels_[i]->setText(qs(c.LakeLabels[i]));
+  for (std::size_t i = 0; i < lakelabels_.size(); ++i) {
+    lakelabels_[i]->setText(qs(c.LakeLabels[i]));
+    // An empty one takes no room, nor a row of its own.
+    lakelabels_[i]->setVisible(!c.LakeLabels[i].empty());
+  }
   fcststart_->setText(qs(c.FcstStartDateText));
   histstart_->setText(qs(c.HistStartDateText));
   fcstlength_->setText(qs(c.FcstLengthText));

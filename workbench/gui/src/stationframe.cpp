@@ -325,6 +325,8 @@ void StnFrameView::push() {
   desttexts_[2]->setText(qs(c.SumDestText3));
   actiontexts_[0]->setText(qs(c.SumActionText1));
   actiontexts_[1]->setText(qs(c.SumActionText2));
+  // A line cut off by a narrow window shows whole in its hint.
+  for (QLabel* l : summarylines()) l->setToolTip(l->text());
   pages_->setCurrentIndex(static_cast<int>(c.Page));
   stylelabels(nullptr);
   go_->setText(qs(c.GoBtnCaption));

@@ -62,6 +62,12 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   void run(F&& event);
   void focuschanged(QWidget* old, QWidget* now);
   void stylelabels(const QLabel* hovered);
+  // The summary's lines that span its width (source, types, destinations,
+  // actions).
+  std::array<QLabel*, 8> summarylines() const {
+    return {srctext1_, srctext2_, typetext_, desttexts_[0], desttexts_[1], desttexts_[2], actiontexts_[0],
+            actiontexts_[1]};
+  }
 
   MainWindow& main_;
   bool built_ = false;

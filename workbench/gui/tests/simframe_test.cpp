@@ -150,7 +150,9 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
     SCOPED_TRACE(width);
     page.resize(width, page.height());
     for (std::size_t i = 0; i < codes.size(); ++i) {
-      child<QLabel>(page, ("Lake" + std::to_string(i + 1)).c_str())->setText(QString::fromLatin1(codes[i]));
+      auto* l = child<QLabel>(page, ("Lake" + std::to_string(i + 1)).c_str());
+      l->setText(QString::fromLatin1(codes[i]));
+      l->show();
     }
     QApplication::processEvents();
     for (std::size_t i = 0; i < codes.size(); ++i) {
