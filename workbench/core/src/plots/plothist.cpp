@@ -553,6 +553,22 @@ std::string StripOffComments(std::string_view S) {
   return std::string(brace == std::string_view::npos ? S : S.substr(0, brace));
 }
 
+namespace {
+
+// A line of the limits file that names a data type: the next block's label.
+// Most labels begin with "Mean", which is also how a row of means begins.
+bool islimitslabel(std::string_view line) {
+  const std::string text = StripOffComments(line);
+  const std::string_view trimmed = vorneutil::stripped(text, pp::FieldBlanks);
+  for (int t = 0; t < NumDataTypes; ++t) {
+    const std::string label = OtlkFileTypeString(static_cast<TDataType>(t));
+    if (label != "unknown" && detail::sametextnocase(trimmed, label)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn,
                 TRecordLimits& Limits) {
   const std::string path = FileInDir(WithTrailingSeparator(LkDir), "LIMITS." + std::string(Bsn)).string();
@@ -577,7 +593,10 @@ bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn
                                  : word == "MIN " ? &Limits.Min
                                  : word == "MEAN" ? &Limits.Avg
                                                   : nullptr;
-    if (row == nullptr) break;
+    // The block ends at the next label, "Mean Over-Lake ..." after "Mean
+    // Over-Land ..." included: read as a row of means, it would carry the
+    // reading on into the next blocks, whose last rows would win.
+    if (row == nullptr || islimitslabel(lines[i])) break;
     for (std::size_t m = 0; m < 12; ++m) {
       const auto v = pp::toreal(detail::columns(lines[i], 5 + 8 * m, 8));
       if (v) (*row)[m] = static_cast<float>(*v) * factor;

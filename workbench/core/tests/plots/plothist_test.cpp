@@ -375,6 +375,38 @@ TEST_F(HistLake, ProgressOfShortRangesStepsEveryDay) {
 
 // ---- Record limits -----------------------------------------------------------------------------
 
+// Blocks whose labels begin with "Mean", one after another as in every
+// limits file: each type gets its own block's rows, not the last "Mean"
+// block's (a label read as a row of means would carry the reading on).
+TEST_F(HistLake, EachMeanBlockEndsAtTheNextLabel) {
+  const auto months = [](float base) {
+    std::array<float, 12> v{};
+    for (std::size_t m = 0; m < 12; ++m) v[m] = base + static_cast<float>(m);
+    return v;
+  };
+  const std::vector<ts::LimitsBlock> blocks{
+      {"Mean Lake Surface Temperature (C)", "", {{"MAX ", months(10)}, {"MIN ", months(0)}, {"MEAN", months(5)}}},
+      {"Mean Over-Land Air Temperature (C)", "", {{"MAX ", months(30)}, {"MIN ", months(-30)}, {"MEAN", months(1)}}},
+      {"Mean Over-Lake Air Temperature (C)", "", {{"MAX ", months(20)}, {"MIN ", months(-20)}}},
+      {"Mean Lake Ice Cover (%)", "", {{"MAX ", months(60)}, {"MIN ", months(40)}, {"MEAN", months(50)}}},
+  };
+  ts::writecrlf(tmp / "LIMITS.SUP", ts::limitslines(blocks));
+  struct Case {
+    TDataType type;
+    float max0, min0, avg0;
+  };
+  for (const Case& c : {Case{TDataType::watertemp, 10, 0, 5}, Case{TDataType::landairtemp, 30, -30, 1},
+                        Case{TDataType::lakeairtemp, 20, -20, -999.9f}, Case{TDataType::icearea, 60, 40, 50}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    tarv::TRecordLimits lim;
+    ASSERT_TRUE(tarv::ReadLimits(c.type, tmp.dir(), "SUP", lim));
+    EXPECT_FLOAT_EQ(lim.Max[0], c.max0);
+    EXPECT_FLOAT_EQ(lim.Min[0], c.min0);
+    EXPECT_FLOAT_EQ(lim.Avg[0], c.avg0);
+    EXPECT_FLOAT_EQ(lim.Max[11], c.max0 + 11);
+  }
+}
+
 TEST_F(HistLake, LimitsOfOneDataTypeInPlotUnits) {
   std::array<float, 12> mx{}, mn{}, mean{};
   for (std::size_t m = 0; m < 12; ++m) {
