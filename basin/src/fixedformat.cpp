@@ -945,9 +945,68 @@ bool get_field(std::string_view rec, std::size_t& pos, const Op& op, const Targe
   return parse_real(f, op.d, t, fast);
 }
 
-struct Frame {
-  std::uint32_t begin;
-  std::int32_t left;
+// Where writing or reading stands in the descriptor list: the descriptor
+// (pc), the open groups with the repeats each has left, and the column in the
+// record (pos). steer() takes the descriptors that only move this position,
+// alike on output and input.
+struct Cursor {
+  struct Frame {
+    std::uint32_t begin;
+    std::int32_t left;
+  };
+  std::size_t pc = 0;
+  std::size_t pos = 0;
+  Frame stack[kMaxDepth];
+  int sp = 0;
+
+  // The next descriptor that writes or reads (a field, a literal, "/" or
+  // ":"), after the group bounds and column moves before it; nullptr at the
+  // end of the list.
+  const Op* next(const std::vector<Op>& ops) {
+    while (pc < ops.size()) {
+      const Op& op = ops[pc];
+      const bool steered = steer(op);
+      ++pc;
+      if (!steered) return &op;
+    }
+    return nullptr;
+  }
+
+  // The descriptor list once more from the reversion point, at a new record.
+  void revert(std::size_t at) {
+    pc = at;
+    pos = 0;
+    sp = 0;
+  }
+
+  // Steps over a group bound or a column move (nX, Tn, TLn); false, and
+  // nothing moved, for any other descriptor.
+  bool steer(const Op& op) {
+    const auto w = static_cast<std::size_t>(op.w);
+    switch (op.kind) {
+      case Op::Kind::GroupBegin:
+        stack[sp++] = {static_cast<std::uint32_t>(pc), op.w};
+        return true;
+      case Op::Kind::GroupEnd:
+        if (--stack[sp - 1].left > 0) {
+          pc = stack[sp - 1].begin;
+        } else {
+          --sp;
+        }
+        return true;
+      case Op::Kind::Skip:
+        pos += w;
+        return true;
+      case Op::Kind::Column:
+        pos = w;
+        return true;
+      case Op::Kind::Back:
+        pos = pos > w ? pos - w : 0;
+        return true;
+      default:
+        return false;
+    }
+  }
 };
 
 }  // namespace
@@ -1129,64 +1188,32 @@ void Format::put_fixed(char* dst, double x) const {
 void Format::write_values(std::string& out, const Value* v, std::size_t n, bool fast) const {
   if (fast && planned_ && n == plan_fields_) return write_plan(out, v);
   std::size_t rec = out.size();
-  std::size_t pos = 0;
   std::size_t vi = 0;
-  Frame stack[kMaxDepth];
-  int sp = 0;
-  std::size_t pc = 0;
+  Cursor at;
   for (;;) {
-    if (pc == ops_.size()) {
+    const Op* next = at.next(ops_);
+    if (next == nullptr) {
       if (vi == n || !revert_has_data_) return;
       out.push_back('\n');
       rec = out.size();
-      pos = 0;
-      pc = revert_;
-      sp = 0;
+      at.revert(revert_);
       continue;
     }
-    const Op& op = ops_[pc];
-    switch (op.kind) {
-      case Op::Kind::GroupBegin:
-        stack[sp++] = {static_cast<std::uint32_t>(pc), op.w};
-        break;
-      case Op::Kind::GroupEnd:
-        if (--stack[sp - 1].left > 0) {
-          pc = stack[sp - 1].begin;
-        } else {
-          --sp;
-        }
-        break;
-      case Op::Kind::Int:
-      case Op::Kind::Fixed:
-      case Op::Kind::Exp:
-      case Op::Kind::Text:
-        for (int r = 0; r < op.repeat; ++r) {
-          if (vi == n) return;
-          put_field(out, rec, pos, op, v[vi++]);
-        }
-        break;
-      case Op::Kind::Skip:
-        pos += static_cast<std::size_t>(op.w);
-        break;
-      case Op::Kind::Column:
-        pos = static_cast<std::size_t>(op.w);
-        break;
-      case Op::Kind::Back:
-        pos = pos > static_cast<std::size_t>(op.w) ? pos - static_cast<std::size_t>(op.w) : 0;
-        break;
-      case Op::Kind::Literal:
-        if (op.length > 0) std::memcpy(place(out, rec, pos, op.length), literals_.data() + op.link, op.length);
-        break;
-      case Op::Kind::Slash:
-        for (int r = 0; r < op.repeat; ++r) out.push_back('\n');
-        rec = out.size();
-        pos = 0;
-        break;
-      case Op::Kind::Colon:
+    const Op& op = *next;
+    if (is_data(op.kind)) {
+      for (int r = 0; r < op.repeat; ++r) {
         if (vi == n) return;
-        break;
+        put_field(out, rec, at.pos, op, v[vi++]);
+      }
+    } else if (op.kind == Op::Kind::Literal) {
+      if (op.length > 0) std::memcpy(place(out, rec, at.pos, op.length), literals_.data() + op.link, op.length);
+    } else if (op.kind == Op::Kind::Slash) {
+      for (int r = 0; r < op.repeat; ++r) out.push_back('\n');
+      rec = out.size();
+      at.pos = 0;
+    } else if (op.kind == Op::Kind::Colon && vi == n) {
+      return;
     }
-    ++pc;
   }
 }
 
@@ -1195,66 +1222,28 @@ bool Format::read_values(std::span<const std::string_view> records, const Target
   if (n == 0) return true;
   if (records.empty()) return false;
   std::size_t ri = 0;
-  std::string_view rec = records[0];
-  std::size_t pos = 0;
   std::size_t ti = 0;
-  const auto next_record = [&](std::size_t count) {
-    ri += count;
-    if (ri >= records.size()) return false;
-    rec = records[ri];
-    pos = 0;
-    return true;
-  };
-  Frame stack[kMaxDepth];
-  int sp = 0;
-  std::size_t pc = 0;
+  Cursor at;
   for (;;) {
-    if (pc == ops_.size()) {
-      if (!revert_has_data_ || !next_record(1)) return false;
-      pc = revert_;
-      sp = 0;
+    const Op* next = at.next(ops_);
+    if (next == nullptr) {
+      if (!revert_has_data_ || ++ri >= records.size()) return false;
+      at.revert(revert_);
       continue;
     }
-    const Op& op = ops_[pc];
-    switch (op.kind) {
-      case Op::Kind::GroupBegin:
-        stack[sp++] = {static_cast<std::uint32_t>(pc), op.w};
-        break;
-      case Op::Kind::GroupEnd:
-        if (--stack[sp - 1].left > 0) {
-          pc = stack[sp - 1].begin;
-        } else {
-          --sp;
-        }
-        break;
-      case Op::Kind::Int:
-      case Op::Kind::Fixed:
-      case Op::Kind::Exp:
-      case Op::Kind::Text:
-        for (int r = 0; r < op.repeat; ++r) {
-          if (!get_field(rec, pos, op, t[ti], fast)) return false;
-          if (++ti == n) return true;
-        }
-        break;
-      case Op::Kind::Skip:
-        pos += static_cast<std::size_t>(op.w);
-        break;
-      case Op::Kind::Column:
-        pos = static_cast<std::size_t>(op.w);
-        break;
-      case Op::Kind::Back:
-        pos = pos > static_cast<std::size_t>(op.w) ? pos - static_cast<std::size_t>(op.w) : 0;
-        break;
-      case Op::Kind::Literal:
-        pos += op.length;  // a literal on input skips its own width
-        break;
-      case Op::Kind::Slash:
-        if (!next_record(op.repeat)) return false;
-        break;
-      case Op::Kind::Colon:
-        break;
+    const Op& op = *next;
+    if (is_data(op.kind)) {
+      for (int r = 0; r < op.repeat; ++r) {
+        if (!get_field(records[ri], at.pos, op, t[ti], fast)) return false;
+        if (++ti == n) return true;
+      }
+    } else if (op.kind == Op::Kind::Literal) {
+      at.pos += op.length;  // a literal on input skips its own width
+    } else if (op.kind == Op::Kind::Slash) {
+      ri += static_cast<std::size_t>(op.repeat);
+      if (ri >= records.size()) return false;
+      at.pos = 0;
     }
-    ++pc;
   }
 }
 

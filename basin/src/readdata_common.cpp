@@ -54,6 +54,14 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path, st
   return false;
 }
 
+std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
+                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at) {
+  const int64_t days = daycount(startseq, endseq);
+  if (!cleared(dat, days, message, tb)) return std::nullopt;
+  if (!fullpath(dir, file, at.path, tb, &at.dir, &at.name)) return std::nullopt;
+  return days;
+}
+
 bool directoryof(std::string_view dir, std::string& fp, std::string_view tb) {
   std::string fn;
   vorneutil::processpathandfilename(dir, "", fp, fn);

@@ -78,11 +78,12 @@ void readevpchoose(int32_t startseq, int32_t endseq, Table dat, std::string_view
 void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
                std::string_view dir) {
   constexpr std::string_view tb = "ReadEvap1";
-  const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::cleared(dat, days, "ReadEvap1: Date range too large for array dimensions", tb)) return;
-  std::string path;
-  if (!detail::fullpath(dir, filename, path, tb)) return;
-  if (days > maxdays) {
+  detail::Located at;
+  const std::optional<int64_t> days = detail::startread(
+      startseq, endseq, dat, "ReadEvap1: Date range too large for array dimensions", dir, filename, tb, at);
+  if (!days) return;
+  const std::string& path = at.path;
+  if (*days > maxdays) {
     fail(toomany, tb);
     return;
   }
@@ -98,20 +99,12 @@ void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view fil
     fail("Error reading file " + shown, tb);
     return;
   }
-  const int32_t first = h.first;
-  const int32_t last = h.last;
-  const int64_t a = std::max<int64_t>(first, startseq);
-  const int64_t b = std::min<int64_t>(last, endseq);
-  if (a <= b) {
-    std::vector<unsigned char> buf;
-    const int64_t n = b - a + 1;
-    const auto decode = [&](const unsigned char* rec, int64_t i) {
-      convertday(rec, dat.row(static_cast<std::size_t>(a - startseq + i)), dat.cols());
-    };
-    if (detail::readdays(f, Kind::zsevap, first, a, n, buf, decode) < n) {
-      fail("Error reading file " + shown, tb);
-      return;
-    }
+  std::vector<unsigned char> buf;
+  const auto decode = [&](const unsigned char* rec, float* row) { convertday(rec, row, dat.cols()); };
+  if (!detail::readrows(f, Kind::zsevap, h.first, detail::overlap(h.first, h.last, startseq, endseq), startseq, dat,
+                        buf, decode)) {
+    fail("Error reading file " + shown, tb);
+    return;
   }
   vorneutil::closefile(unit);
 }

@@ -1,7 +1,9 @@
 // Helpers shared by the source units of module readdata.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,47 @@ inline bool cleared(Table dat, int64_t days, std::string_view message, std::stri
   if (!holds(dat, days, message, tb)) return false;
   dat.fill(basin::datafiles::missing);
   return true;
+}
+
+// Where a single-file reader reads: the path to open, and the directory and
+// name parts it is made of (fullpath).
+struct Located {
+  std::string path;
+  std::string dir;
+  std::string name;
+};
+
+// A single-file reader's start: the rows of dat for the days of
+// startseq..endseq checked and cleared (cleared, with message), then the
+// place of file in dir. The number of days (less than 1 for an empty range);
+// nothing after a failure, with the traceback line tb.
+std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
+                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at);
+
+// The days of startseq..endseq that a file of days first..last holds: from
+// day a, n days (n 0 when it holds none).
+struct DayRange {
+  int64_t a = 0;
+  int64_t n = 0;
+};
+inline DayRange overlap(int32_t first, int32_t last, int32_t startseq, int32_t endseq) {
+  const int64_t a = std::max<int64_t>(first, startseq);
+  const int64_t b = std::min<int64_t>(last, endseq);
+  return {a, std::max<int64_t>(b - a + 1, 0)};
+}
+
+// Reads the days of r from an open file of kind k whose first day is first
+// into their rows of dat (row 0 is day startseq), each record through
+// decode(record, row); buf keeps the records. False when a record does not
+// read.
+template <class Decode>
+bool readrows(basin::File& f, Kind k, int32_t first, DayRange r, int32_t startseq, Table dat,
+              std::vector<unsigned char>& buf, Decode&& decode) {
+  if (r.n == 0) return true;
+  const auto row = [&](const unsigned char* rec, int64_t i) {
+    decode(rec, dat.row(static_cast<std::size_t>(r.a - startseq + i)));
+  };
+  return readdays(f, k, first, r.a, r.n, buf, row) == r.n;
 }
 
 // The directory part fp of dir as processpathandfilename makes it (with a

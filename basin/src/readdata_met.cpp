@@ -77,18 +77,19 @@ namespace {
 void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view filename, std::string_view dir,
                    int32_t reuse) {
   constexpr std::string_view tb = "ReadMetFile";
-  const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::cleared(dat, days, "ReadMetFile: Date range too large for array dimensions", tb)) return;
-  std::string path;
-  std::string fp;
-  std::string fn;
-  if (!detail::fullpath(dir, filename, path, tb, &fp, &fn)) return;
+  detail::Located at;
+  const std::optional<int64_t> days = detail::startread(
+      startseq, endseq, dat, "ReadMetFile: Date range too large for array dimensions", dir, filename, tb, at);
+  if (!days) return;
+  const std::string& path = at.path;
+  const std::string& fp = at.dir;
+  const std::string& fn = at.name;
   // The CLM counterpart, from which missing values are filled (SUP07.PRV
   // gives SUP07.CLM).
   const auto dot = fn.rfind('.');
   const std::string clmname =
       std::string(vorneutil::trimmed(fp)) + (dot == std::string::npos ? fn + "." : fn.substr(0, dot + 1)) + "CLM";
-  if (days > maxdays) {
+  if (*days > maxdays) {
     fail("Number of days requested in ReadMetFile() exceeded array limits", tb);
     return;
   }
@@ -112,17 +113,15 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
     return;
   }
   const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
-  const int64_t a = std::max<int64_t>(first, startseq);
-  const int64_t b = std::min<int64_t>(last, endseq);
-  if (a <= b) {
+  const detail::DayRange r = detail::overlap(first, last, startseq, endseq);
+  const auto [a, n] = r;
+  if (n > 0) {
     const std::size_t L = df::reclen(kind);
     std::vector<unsigned char> buf;
-    const int64_t n = b - a + 1;
-    const auto decode = [&](const unsigned char* rec, int64_t i) {
-      float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
+    const auto decode = [&](const unsigned char* rec, float* row) {
       for (std::size_t c = 0; c < ncols; ++c) row[c] = df::decodeint(kind, rec, static_cast<int>(c), 0);
     };
-    if (detail::readdays(f, kind, first, a, n, buf, decode) < n) {
+    if (!detail::readrows(f, kind, first, r, startseq, dat, buf, decode)) {
       fail("Error reading file " + path, tb);
       return;
     }

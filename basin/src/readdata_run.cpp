@@ -17,13 +17,13 @@ constexpr std::size_t pathlimit = 200;  // directory and file texts of the runof
 void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename,
               std::string_view dir) {
   constexpr std::string_view tb = "ReadRun1";
-  const int64_t days = detail::daycount(startseq, endseq);
-  if (!detail::cleared(dat, days, "ReadRunData: Date range too large for array dimensions", tb)) return;
-  std::string path;
-  std::string fp;
-  std::string fn;
-  if (!detail::fullpath(dir, filename, path, tb, &fp, &fn)) return;
-  filename = fn;
+  detail::Located at;
+  const std::optional<int64_t> read = detail::startread(
+      startseq, endseq, dat, "ReadRunData: Date range too large for array dimensions", dir, filename, tb, at);
+  if (!read) return;
+  const int64_t days = *read;
+  const std::string& path = at.path;
+  filename = at.name;
   if (days > maxdays) {
     fail("Number of days requested in ReadRunData() exceeded array limits", tb);
     return;
@@ -42,26 +42,21 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
     return;
   }
   const std::size_t ncols = std::min<std::size_t>(6, dat.cols());
-  const int64_t a = std::max<int64_t>(first, startseq);
-  const int64_t b = std::min<int64_t>(last, endseq);
-  if (a <= b) {
-    std::vector<unsigned char> buf;
-    const int64_t n = b - a + 1;
-    const auto decode = [&](const unsigned char* rec, int64_t i) {
-      float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
-      for (std::size_t c = 0; c < ncols; ++c) row[c] = df::decodeint(Kind::sum, rec, static_cast<int>(c), factor);
-    };
-    if (detail::readdays(f, Kind::sum, first, a, n, buf, decode) < n) {
-      fail("Error reading file " + path, tb);
-      return;
-    }
+  std::vector<unsigned char> buf;
+  const auto decode = [&](const unsigned char* rec, float* row) {
+    for (std::size_t c = 0; c < ncols; ++c) row[c] = df::decodeint(Kind::sum, rec, static_cast<int>(c), factor);
+  };
+  if (!detail::readrows(f, Kind::sum, first, detail::overlap(first, last, startseq, endseq), startseq, dat, buf,
+                        decode)) {
+    fail("Error reading file " + path, tb);
+    return;
   }
   vorneutil::closefile(unit);
 
   // Every missing value of the request, from the file's own means.
   const auto absent = [&](int64_t r, std::size_t c) { return dat(static_cast<std::size_t>(r), c) < df::missingbelow; };
   if (state.rd_fillrunmissing &&
-      !detail::fillmissing(detail::Filled::run, dat, startseq, days, ncols, fn, fp, absent)) {
+      !detail::fillmissing(detail::Filled::run, dat, startseq, days, ncols, at.name, at.dir, absent)) {
     traceback(tb);
   }
 }

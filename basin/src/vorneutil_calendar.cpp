@@ -323,27 +323,37 @@ int32_t startofqtr3(int32_t day, int32_t month, int32_t year) {
   return first;
 }
 
-int32_t endofqtr1(int32_t seq) {
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
+namespace {
+
+// f(day, month, year) of the date of seq; 0 when the calendar fails.
+template <class F>
+int32_t ondate(int32_t seq, F f) {
+  int32_t d = 0, m = 0, y = 0;
   sequencedate(d, m, y, seq);
   if (failed()) return 0;
-  const int32_t last = endofqtr3(d, m, y);
-  if (failed()) return 0;
-  return last;
+  return f(d, m, y);
 }
 
-int32_t startofqtr1(int32_t seq) {
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return 0;
-  const int32_t first = startofqtr3(d, m, y);
-  if (failed()) return 0;
-  return first;
+// The day sequence number of a date; 0 when datesequence refuses it.
+int32_t sequenceof(int32_t day, int32_t month, int32_t year) {
+  int32_t seq = 0;
+  datesequence(day, month, year, seq);
+  return seq;
 }
+
+// Moves seq to the day sequence number that to(day, month, year) gives for
+// its date; seq stays as it is when the calendar fails.
+template <class To>
+void movedate(int32_t& seq, To to) {
+  const int32_t moved = ondate(seq, to);
+  if (!failed()) seq = moved;
+}
+
+}  // namespace
+
+int32_t endofqtr1(int32_t seq) { return ondate(seq, endofqtr3); }
+
+int32_t startofqtr1(int32_t seq) { return ondate(seq, startofqtr3); }
 
 int32_t dayofqtrmon(int32_t day, int32_t month, int32_t year) {
   // No failure value of its own: startofqtr3 gives 0 when it fails.
@@ -394,66 +404,36 @@ int32_t sequencefromymqd(int32_t year, int32_t month, int32_t q, int32_t dayinq)
 // ---- Moving a day sequence number in place ------------------------------------
 
 void adjusttostartofyear(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, moved = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  datesequence(1, 1, y, moved);
-  if (failed()) return;
-  seq = moved;
+  movedate(seq, [](int32_t, int32_t, int32_t y) { return sequenceof(1, 1, y); });
 }
 
 void adjusttoendofyear(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, moved = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  datesequence(31, 12, y, moved);
-  if (failed()) return;
-  seq = moved;
+  movedate(seq, [](int32_t, int32_t, int32_t y) { return sequenceof(31, 12, y); });
 }
 
 void adjusttostartofmonth(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, moved = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  datesequence(1, m, y, moved);
-  if (failed()) return;
-  seq = moved;
+  movedate(seq, [](int32_t, int32_t m, int32_t y) { return sequenceof(1, m, y); });
 }
 
 void adjusttoendofmonth(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, next = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  ++m;
-  if (m == 13) {
-    m = 1;
-    ++y;
-  }
-  datesequence(1, m, y, next);
-  if (failed()) return;
-  seq = next - 1;
+  // The day before the first of the next month.
+  movedate(seq, [](int32_t, int32_t m, int32_t y) {
+    return (m == 12 ? sequenceof(1, 1, y + 1) : sequenceof(1, m + 1, y)) - 1;
+  });
 }
 
 void adjusttostartofqtrmonth(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, moved = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  const int32_t first = startofqtr3(d, m, y);
-  if (failed()) return;
-  datesequence(first, m, y, moved);
-  if (failed()) return;
-  seq = moved;
+  movedate(seq, [](int32_t d, int32_t m, int32_t y) {
+    const int32_t first = startofqtr3(d, m, y);
+    return failed() ? 0 : sequenceof(first, m, y);
+  });
 }
 
 void adjusttoendofqtrmonth(int32_t& seq) {
-  int32_t d = 0, m = 0, y = 0, moved = 0;
-  sequencedate(d, m, y, seq);
-  if (failed()) return;
-  const int32_t last = endofqtr3(d, m, y);
-  if (failed()) return;
-  datesequence(last, m, y, moved);
-  if (failed()) return;
-  seq = moved;
+  movedate(seq, [](int32_t d, int32_t m, int32_t y) {
+    const int32_t last = endofqtr3(d, m, y);
+    return failed() ? 0 : sequenceof(last, m, y);
+  });
 }
 
 // ---- Counting whole periods -----------------------------------------------------

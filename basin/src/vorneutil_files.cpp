@@ -2,6 +2,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "basin/errorprocess.h"
@@ -153,22 +154,24 @@ void copyfile(std::string_view source, std::string_view destination) {
   // Copying a file onto itself (under another spelling) must not empty it.
   if (basin::paths::samefile(basin::paths::resolve(src), basin::paths::resolve(dst))) return;
 
-  const int32_t in = getfreeunitnumber();
-  if (errorprocess::failed()) return;
-  if (!openunit(in, src, basin::OpenMode::read)) {
-    report("Error opening " + src + " for copy.");
-    return;
-  }
-  filewasopened(in);
-  if (errorprocess::failed()) return;
-  const int32_t out = getfreeunitnumber();
-  if (errorprocess::failed()) return;
-  if (!openunit(out, dst, basin::OpenMode::create)) {
-    report("Error opening " + dst + " for copy.");
-    return;
-  }
-  filewasopened(out);
-  if (errorprocess::failed()) return;
+  // A free unit opened on one side of the copy; nullopt after a failure.
+  const auto opened = [](const std::string& path, basin::OpenMode mode) -> std::optional<int32_t> {
+    const int32_t unit = getfreeunitnumber();
+    if (errorprocess::failed()) return std::nullopt;
+    if (!openunit(unit, path, mode)) {
+      report("Error opening " + path + " for copy.");
+      return std::nullopt;
+    }
+    filewasopened(unit);
+    if (errorprocess::failed()) return std::nullopt;
+    return unit;
+  };
+  const std::optional<int32_t> openin = opened(src, basin::OpenMode::read);
+  if (!openin) return;
+  const std::optional<int32_t> openout = opened(dst, basin::OpenMode::create);
+  if (!openout) return;
+  const int32_t in = *openin;
+  const int32_t out = *openout;
 
   basin::File* fin = unitfile(in);
   basin::File* fout = unitfile(out);

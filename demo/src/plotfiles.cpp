@@ -52,6 +52,14 @@ std::function<double(std::size_t)> dailyvalue(TDataType t, const LakeInfo& lake,
   const double ratio = fcstutil::digitlandarea[n] / fcstutil::digitlakearea[n];
   const auto evap = [&h](std::size_t c) { return [&h, c](std::size_t i) { return static_cast<double>(h.evap[i][c]); }; };
   const auto run = [&h](std::size_t c) { return [&h, c](std::size_t i) { return static_cast<double>(h.run[i][c]); }; };
+  // The sum of columns first..last of a day's row.
+  const auto total = [](const auto& rows, std::size_t first, std::size_t last) {
+    return [&rows, first, last](std::size_t i) {
+      double v = 0.0;
+      for (std::size_t c = first; c <= last; ++c) v += rows[i][c];
+      return v;
+    };
+  };
   switch (t) {
     case TDataType::runoff_lake: return [&h, ratio](std::size_t i) { return 10.0 * h.run[i][0] * ratio; };
     case TDataType::precip_nbs: return [&h](std::size_t i) { return static_cast<double>(h.lakeprecip[i]); };
@@ -68,12 +76,7 @@ std::function<double(std::size_t)> dailyvalue(TDataType t, const LakeInfo& lake,
     case TDataType::longwave: return evap(8);
     case TDataType::latent: return evap(9);
     case TDataType::sensible: return evap(10);
-    case TDataType::surfaceflux:
-      return [&h](std::size_t i) {
-        double v = 0.0;
-        for (std::size_t c = 6; c <= 11; ++c) v += h.evap[i][c];
-        return v;
-      };
+    case TDataType::surfaceflux: return total(h.evap, 6, 11);
     case TDataType::icetemp: return evap(12);
     case TDataType::icearea: return [&h](std::size_t i) { return 100.0 * h.evap[i][13]; };
     case TDataType::lakeheat: return evap(14);
@@ -81,12 +84,7 @@ std::function<double(std::size_t)> dailyvalue(TDataType t, const LakeInfo& lake,
     case TDataType::groundwater: return run(3);
     case TDataType::srfcmoist: return run(4);
     case TDataType::snowpack: return run(5);
-    case TDataType::totalmoisture:
-      return [&h](std::size_t i) {
-        double v = 0.0;
-        for (std::size_t c = 1; c <= 5; ++c) v += h.run[i][c];
-        return v;
-      };
+    case TDataType::totalmoisture: return total(h.run, 1, 5);
     case TDataType::meanlevel:
     case TDataType::eomlevel: return [&lh](std::size_t i) { return static_cast<double>(lh.level[i]); };
     case TDataType::inflow:

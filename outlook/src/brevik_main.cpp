@@ -193,9 +193,7 @@ void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> St
     return;
   }
   if (outcome == Outcome::failure || failed()) {
-    errorprocess::state.errorlevel = 1;
-    fcstutil::makeerrorint();
-    errorprocess::traceback(ss::state.profile->drivertrace);
+    ss::failureend(ss::state.profile->drivertrace);
   }
   vorneutil::closeallfiles();
   ss::state.release();
@@ -240,9 +238,7 @@ int brevik_dos(std::string_view cmdline) {
     }
   }
   if (!ok) {
-    errorprocess::state.errorlevel = 1;
-    fcstutil::makeerrorint();
-    errorprocess::traceback("Brevik_DOS...");
+    ss::failureend("Brevik_DOS...");
     vorneutil::closeallfiles();
     return 1;
   }

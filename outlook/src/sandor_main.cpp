@@ -123,9 +123,7 @@ void do_sandor(int32_t& errflag, int32_t handle, std::span<const std::string> op
   vorneutil::clearfilesopen();
 
   if (!run(options) || failed()) {
-    errorprocess::state.errorlevel = 1;
-    fcstutil::makeerrorint();
-    errorprocess::traceback(ss::state.profile->drivertrace);
+    ss::failureend(ss::state.profile->drivertrace);
   }
   vorneutil::closeallfiles();
   ss::state.release();
@@ -186,9 +184,7 @@ int sandrmon_DOS(std::string_view cmdline) {
     }
   }
   if (!ok) {
-    errorprocess::state.errorlevel = 1;
-    fcstutil::makeerrorint();
-    errorprocess::traceback("sandrmon_DOS...");
+    ss::failureend("sandrmon_DOS...");
     vorneutil::closeallfiles();
     return 1;
   }

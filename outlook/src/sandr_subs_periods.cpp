@@ -38,49 +38,29 @@ void outputdates(int32_t interval) {
       periods = vorneutil::getnumweeks(s.OutStart, s.OutEnd);
       break;
     }
-    case qtrmonthly: {
+    case qtrmonthly:
+    case monthly: {
+      // From the first day of the start's quarter-month or month.
       Dmy t;
       vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
-      const int32_t first = vorneutil::startofqtr3(t.day, t.month, t.year);
+      const int32_t first = interval == monthly ? 1 : vorneutil::startofqtr3(t.day, t.month, t.year);
       if (failed()) return;
       vorneutil::datesequence(first, t.month, t.year, s.OutStart);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
-      periods = vorneutil::getnumqtrmons(s.OutStart, s.OutEnd);
+      periods = interval == monthly ? vorneutil::getnummonths(s.OutStart, s.OutEnd)
+                                    : vorneutil::getnumqtrmons(s.OutStart, s.OutEnd);
       break;
     }
-    case monthly: {
-      Dmy t;
-      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
-      if (failed()) return;
-      vorneutil::datesequence(1, t.month, t.year, s.OutStart);
-      if (failed()) return;
-      s.OutEnd = s.FcEnd;
-      periods = vorneutil::getnummonths(s.OutStart, s.OutEnd);
-      break;
-    }
-    case octnovdec: {
-      Dmy t;
-      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
-      if (failed()) return;
-      vorneutil::datesequence(1, 10, t.year, s.OutStart);
-      if (failed()) return;
-      Dmy e;
-      vorneutil::sequencedate(e.day, e.month, e.year, s.FcEnd);
-      if (failed()) return;
-      s.OutEnd = s.FcEnd;
-      if (e.month != 12) vorneutil::datesequence(31, 12, e.year - 1, s.OutEnd);
-      if (failed()) return;
-      // One period for each calendar year from the start's to the end's.
-      periods = e.month == 12 ? e.year - t.year + 1 : e.year - t.year;
-      break;
-    }
+    case octnovdec:
     case annual: {
+      // From 1 October or 1 January of the start's year to the last
+      // 31 December of the forecast.
       Dmy t;
       vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
       if (failed()) return;
-      vorneutil::datesequence(1, 1, t.year, s.OutStart);
+      vorneutil::datesequence(1, interval == annual ? 1 : 10, t.year, s.OutStart);
       if (failed()) return;
       Dmy e;
       vorneutil::sequencedate(e.day, e.month, e.year, s.FcEnd);
@@ -88,7 +68,9 @@ void outputdates(int32_t interval) {
       s.OutEnd = s.FcEnd;
       if (e.month != 12) vorneutil::datesequence(31, 12, e.year - 1, s.OutEnd);
       if (failed()) return;
-      periods = vorneutil::getnumyears(s.OutStart, s.OutEnd);
+      // Octnovdec: one period for each calendar year from the start's to the end's.
+      periods = interval == annual ? vorneutil::getnumyears(s.OutStart, s.OutEnd)
+                                   : (e.month == 12 ? e.year - t.year + 1 : e.year - t.year);
       break;
     }
     default:
@@ -186,7 +168,7 @@ const uint8_t* dayflags(Rules rules, int32_t outstart, int32_t outend) {
 // Sums, counts and stores the periods of one scenario year under the rules
 // of its interval (nothing after a calendar failure, which the caller
 // detects through errorlevel).
-void aggregateperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules) {
+void storeperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules) {
   auto& s = state;
   const uint8_t* flags = dayflags(rules, outstart, outend);
   if (flags == nullptr) return;
@@ -250,6 +232,12 @@ void aggregateperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules)
   }
 }
 
+// storeperiods, then on failure the traceback line tb (when there is one).
+void aggregateperiods(int32_t outstart, int32_t outend, int32_t iy, Rules rules, std::string_view tb) {
+  storeperiods(outstart, outend, iy, rules);
+  if (!tb.empty() && failed()) traceback(tb);
+}
+
 }  // namespace
 
 void computedly(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
@@ -267,33 +255,24 @@ void computedly(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
   }
 }
 
-void computewkl(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  (void)fcstrt;
-  aggregateperiods(outstart, outend, iy, Rules::week);
+void computewkl(int32_t, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(outstart, outend, iy, Rules::week, {});
 }
 
-void computeqmn(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  (void)fcstrt;
-  aggregateperiods(outstart, outend, iy, Rules::qtrmonth);
-  if (failed()) traceback("ComputeQmn...");
+void computeqmn(int32_t, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(outstart, outend, iy, Rules::qtrmonth, "ComputeQmn...");
 }
 
-void computemon(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  (void)fcstrt;
-  aggregateperiods(outstart, outend, iy, Rules::month);
-  if (failed()) traceback("ComputeMon...");
+void computemon(int32_t, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(outstart, outend, iy, Rules::month, "ComputeMon...");
 }
 
-void computeann(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  (void)fcstrt;
-  aggregateperiods(outstart, outend, iy, Rules::year);
-  if (failed()) traceback("ComputeAnn...");
+void computeann(int32_t, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(outstart, outend, iy, Rules::year, "ComputeAnn...");
 }
 
-void computeoctnovdec(int32_t fcstrt, int32_t outstart, int32_t outend, int32_t iy) {
-  (void)fcstrt;
-  aggregateperiods(outstart, outend, iy, Rules::octnovdec);
-  if (failed()) traceback("ComputeOctNovDec...");
+void computeoctnovdec(int32_t, int32_t outstart, int32_t outend, int32_t iy) {
+  aggregateperiods(outstart, outend, iy, Rules::octnovdec, "ComputeOctNovDec...");
 }
 
 void aggregate(int32_t interval, int32_t iy) {

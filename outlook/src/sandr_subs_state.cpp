@@ -405,4 +405,10 @@ void optionquiet(std::span<const std::string> options) {
   }
 }
 
+void failureend(std::string_view name) {
+  errorprocess::state.errorlevel = 1;
+  fcstutil::makeerrorint();
+  errorprocess::traceback(name);
+}
+
 }  // namespace sandr_subs

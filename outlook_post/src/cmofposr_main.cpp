@@ -118,10 +118,8 @@ bool readbsnnm(Header& h) {
   static const basin::ff::Format i3("(I3)");
   int32_t unit = -1;
   std::string path;
-  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
+  if (!step.openheader("BSNNM", unit, path, h.lake)) return false;
   std::string rec;
-  if (!readheader(unit, bh::lakename, rec)) return step.fail("Error reading file ", path);
-  h.lake = bh::lakecode(rec);
   if (!readheader(unit, bh::program, rec) || !i3.read(rec, &h.n)) {
     return step.fail("Error reading file ", path);
   }
@@ -142,10 +140,7 @@ bool readbsnnm(Header& h) {
 // The scenario start, lines 1-3 of DATEFILE.INT "(I8)".
 bool readscenariostart(int32_t& start) {
   static const basin::ff::Format i8("(I8)");
-  int32_t unit = -1;
-  std::string path;
-  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
-         kelvad2::readscenariostart(step, unit, path, i8, start);
+  return step.scenariostart(i8, start);
 }
 
 // Opens a subbasin meteorology file and reads its first and last day.

@@ -271,10 +271,7 @@ struct RunHeader {
 bool readbsnnm(RunHeader& h) {
   int32_t unit = -1;
   std::string path;
-  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
-  std::string rec;
-  if (!readheader(unit, bh::lakename, rec)) return step.fail("Error reading file ", path);
-  h.code = bh::lakecode(rec);
+  if (!step.openheader("BSNNM", unit, path, h.code)) return false;
   if (!readdescriptor(unit, Chain::runoff, h.record2)) return step.fail("Error reading file ", path);
   const int32_t p = h.record2.descriptor;
   if (p < 0 || (p >= 1 && p <= 5)) {
@@ -328,10 +325,7 @@ bool readperiod(const std::string& name, basin::datafiles::Kind kind, int32_t& f
 // The scenario start, lines 1-3 of DATEFILE.INT of the lake directory.
 bool readrunscenariostart(int32_t& startseq) {
   static const basin::ff::Format i8("(I8)");
-  int32_t unit = -1;
-  std::string path;
-  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
-         kelvad2::readscenariostart(step, unit, path, i8, startseq);
+  return step.scenariostart(i8, startseq);
 }
 
 // PARAM<nn>.<code>: line 1 the name, line 2 the area, lines 3 and 4 not

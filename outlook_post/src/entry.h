@@ -79,6 +79,12 @@ class Step {
   bool closewritten(int32_t unit, const std::string& path) const {
     return kelvad2::closewritten(unit) || fail("Error writing file ", path);
   }
+  // Opens the basin header file header (BSNNM, EBSNNM) of the lake directory
+  // on a free unit and reads the lake code of its record 1 into code.
+  bool openheader(std::string_view header, int32_t& unit, std::string& path, std::string& code) const;
+  // The staged scenario start from DATEFILE.INT of the lake directory,
+  // opened on a free unit (readscenariostart, below).
+  bool scenariostart(const basin::ff::Format& field, int32_t& start, std::string* tag = nullptr) const;
   // Writes text to the unit; false, with "Error writing file ", on failure.
   bool write(int32_t unit, std::string_view text, const std::string& path) const {
     basin::File* f = vorneutil::unitfile(unit);

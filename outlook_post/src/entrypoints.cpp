@@ -151,6 +151,21 @@ bool readscenariostart(std::string_view step, int32_t unit, const std::string& p
   return !errorprocess::failed();
 }
 
+bool Step::openheader(std::string_view header, int32_t& unit, std::string& path, std::string& code) const {
+  if (!open(header, basin::OpenMode::read, headerreclen, unit, path)) return false;
+  std::string rec;
+  if (!readheader(unit, basin::basinheader::lakename, rec)) return fail("Error reading file ", path);
+  code = basin::basinheader::lakecode(rec);
+  return true;
+}
+
+bool Step::scenariostart(const basin::ff::Format& field, int32_t& start, std::string* tag) const {
+  int32_t unit = -1;
+  std::string path;
+  return open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
+         readscenariostart(name_, unit, path, field, start, nullptr, tag);
+}
+
 void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept {
   int32_t dummy = 0;
   int32_t& st = status ? *status : dummy;

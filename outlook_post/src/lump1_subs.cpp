@@ -4,6 +4,7 @@
 #include "lump1_subs.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "basin/datafiles.h"
 #include "basin/fcstutil.h"
@@ -43,15 +44,22 @@ bool readsubbasin(int32_t first, int32_t last, std::string_view bsn, int32_t sub
 
 float met(std::size_t day, int col) { return state.mdata[day * metcols + static_cast<std::size_t>(col)]; }
 
-// First and last day of the forecast-start month before the forecast start.
-bool startmonth(int32_t fcststart, int32_t& first, int32_t& last) {
+// The days of the forecast-start month before the forecast start: first and
+// last, and how many there are (none when the forecast starts on the 1st).
+// Every value missing first; nothing after a calendar failure, with the
+// traceback line tb.
+std::optional<std::size_t> startmonth(int32_t fcststart, MonthValues& values, int32_t& first, int32_t& last,
+                                      std::string_view tb) {
+  values.fill(basin::datafiles::missing);
   int32_t day = 0, month = 0, year = 0;
   vorneutil::sequencedate(day, month, year, fcststart);
-  if (failed()) return false;
-  vorneutil::datesequence(1, month, year, first);
-  if (failed()) return false;
+  if (!failed()) vorneutil::datesequence(1, month, year, first);
+  if (failed()) {
+    traceback(tb);
+    return std::nullopt;
+  }
   last = fcststart - 1;
-  return true;
+  return last < first ? 0 : std::min(daysof(first, last), monthdays);
 }
 
 }  // namespace
@@ -73,57 +81,64 @@ bool readareafile(std::string_view step, std::string_view bsn, int32_t count, st
   return true;
 }
 
-void readlandprecip(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> series) {
-  constexpr std::string_view tb = "ReadLandPrecip...";
+namespace {
+
+// The area-weighted sums of the land subbasins 1..n over first..last into
+// lumped: each subbasin's area (AREA.<bsn>) with what value(day, column,
+// area) makes of its meteorology. The number of days; nullopt after a failure,
+// with the traceback of the caller.
+template <std::size_t N, class Value>
+std::optional<std::size_t> lumpland(int32_t first, int32_t last, std::string_view bsn, int32_t n,
+                                    basin::AreaWeighted<N>& lumped, Value value, std::string_view tb) {
   if (!readareafile("LUMPOUT1 ", bsn, n, state.area)) {
     traceback(tb);
-    return;
+    return std::nullopt;
   }
   const std::size_t days = daysof(first, last);
-  state.precip.start(days);
+  lumped.start(days);
   for (int32_t i = 1; i <= n; ++i) {
     if (!readsubbasin(first, last, bsn, i, days)) {
       traceback(tb);
-      return;
+      return std::nullopt;
     }
-    state.precip.add(state.area[static_cast<std::size_t>(i - 1)],
-                     [](std::size_t d, std::size_t, float a) -> std::optional<float> {
-                       const float p = met(d, 2);
-                       if (p >= 0.0f) return a * p;
-                       return std::nullopt;
-                     });
+    lumped.add(state.area[static_cast<std::size_t>(i - 1)], value);
   }
+  return days;
+}
+
+}  // namespace
+
+void readlandprecip(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> series) {
+  const std::optional<std::size_t> days =
+      lumpland(first, last, bsn, n, state.precip,
+               [](std::size_t d, std::size_t, float a) -> std::optional<float> {
+                 const float p = met(d, 2);
+                 if (p >= 0.0f) return a * p;
+                 return std::nullopt;
+               },
+               "ReadLandPrecip...");
+  if (!days) return;
   std::fill(series.begin(), series.end(), nolandvalue);
-  for (std::size_t d = 0; d < std::min(days, series.size()); ++d) {
+  for (std::size_t d = 0; d < std::min(*days, series.size()); ++d) {
     series[d] = state.precip.mean(d, 0, 0.0f, nolandvalue);
   }
 }
 
 void readlandairtemps(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> tmin,
                       std::span<float> tmax) {
-  constexpr std::string_view tb = "ReadLandAirTemps...";
-  if (!readareafile("LUMPOUT1 ", bsn, n, state.area)) {
-    traceback(tb);
-    return;
-  }
-  const std::size_t days = daysof(first, last);
-  state.temps.start(days);
-  for (int32_t i = 1; i <= n; ++i) {
-    if (!readsubbasin(first, last, bsn, i, days)) {
-      traceback(tb);
-      return;
-    }
-    // A subbasin counts on a day only with both of its temperatures
-    // (minimum: value 0, maximum: value 1).
-    state.temps.add(state.area[static_cast<std::size_t>(i - 1)],
-                    [](std::size_t d, std::size_t c, float a) -> std::optional<float> {
-                      if (met(d, 0) >= -99.99f && met(d, 1) >= -99.99f) return a * met(d, static_cast<int>(c));
-                      return std::nullopt;
-                    });
-  }
+  // A subbasin counts on a day only with both of its temperatures
+  // (minimum: value 0, maximum: value 1).
+  const std::optional<std::size_t> days =
+      lumpland(first, last, bsn, n, state.temps,
+               [](std::size_t d, std::size_t c, float a) -> std::optional<float> {
+                 if (met(d, 0) >= -99.99f && met(d, 1) >= -99.99f) return a * met(d, static_cast<int>(c));
+                 return std::nullopt;
+               },
+               "ReadLandAirTemps...");
+  if (!days) return;
   std::fill(tmin.begin(), tmin.end(), nolandvalue);
   std::fill(tmax.begin(), tmax.end(), nolandvalue);
-  for (std::size_t d = 0; d < days; ++d) {
+  for (std::size_t d = 0; d < *days; ++d) {
     if (d < tmin.size()) tmin[d] = state.temps.mean(d, 0, 0.0f, nolandvalue);
     if (d < tmax.size()) tmax[d] = state.temps.mean(d, 1, 0.0f, nolandvalue);
   }
@@ -132,14 +147,10 @@ void readlandairtemps(int32_t first, int32_t last, std::string_view bsn, int32_t
 void gethprecip(int32_t fcststart, MonthValues& values, std::string_view bsn, int32_t n, int32_t from,
                 int32_t to) {
   constexpr std::string_view tb = "GetHPrecip...";
-  values.fill(df::missing);
   int32_t first = 0, last = 0;
-  if (!startmonth(fcststart, first, last)) {
-    traceback(tb);
-    return;
-  }
-  if (last < first) return;  // the forecast starts on the 1st
-  const std::size_t days = std::min(daysof(first, last), monthdays);
+  const std::optional<std::size_t> before = startmonth(fcststart, values, first, last, tb);
+  if (!before || *before == 0) return;
+  const std::size_t days = *before;
 
   // Lines 1..n are the land subbasins, line n + 1 the lake surface (subbasin 0).
   const int32_t lands = std::max(n, 0);
@@ -183,14 +194,10 @@ void hbasnprc(int32_t fcststart, MonthValues& values, std::string_view bsn, int3
 
 void histevp(int32_t fcststart, MonthValues& values, std::string_view bsn) {
   constexpr std::string_view tb = "HistEvp...";
-  values.fill(df::missing);
   int32_t first = 0, last = 0;
-  if (!startmonth(fcststart, first, last)) {
-    traceback(tb);
-    return;
-  }
-  if (last < first) return;
-  const std::size_t days = std::min(daysof(first, last), monthdays);
+  const std::optional<std::size_t> before = startmonth(fcststart, values, first, last, tb);
+  if (!before || *before == 0) return;
+  const std::size_t days = *before;
   state.evdata.assign(monthdays * evapcols, df::missing);
   readdata::readevpchoose(first, last, readdata::Table(state.evdata, evapcols), bsn, lakedir());
   if (failed()) {

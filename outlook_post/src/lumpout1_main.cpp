@@ -127,19 +127,13 @@ bool writebytes(basin::File& f, const std::vector<unsigned char>& bytes) {
 // The scenario start and the scenario-year tag from DATEFILE.INT.
 bool scenariostart(int32_t& start, std::string& tag) {
   static const basin::ff::Format i4("(I4)");
-  int32_t unit = -1;
-  std::string path;
-  return step.open("DATEFILE.INT", basin::OpenMode::read, 0, unit, path) &&
-         readscenariostart(step, unit, path, i4, start, nullptr, &tag);
+  return step.scenariostart(i4, start, &tag);
 }
 
 bool basinheader(Basin& b) {
   int32_t unit = -1;
   std::string path;
-  if (!step.open("BSNNM", basin::OpenMode::read, headerreclen, unit, path)) return false;
-  std::string rec1;
-  if (!readheader(unit, bh::lakename, rec1)) return step.fail("Error reading file ", path);
-  b.bsn = bh::lakecode(rec1);
+  if (!step.openheader("BSNNM", unit, path, b.bsn)) return false;
   if (!readdescriptor(unit, Chain::runoff, b.record2)) return step.fail("Error reading file ", path);
   if (b.record2.descriptor != 9) {
     errorprocess::report("LUMPOUT1: Invalid sequencing of forecast programs.");

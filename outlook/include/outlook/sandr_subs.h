@@ -429,4 +429,10 @@ std::string periodlabel(int32_t interval, int32_t seq);
 // distribution table CDF_OND.PRN (.MXD).
 void writeoutlooks();
 
+// ---- Ends -------------------------------------------------------------------------------
+
+// The failure end of Sandor and Brevik, of the program or of a driver run:
+// errorlevel 1, ERROR.INT written, and the traceback line name.
+void failureend(std::string_view name);
+
 }  // namespace sandr_subs

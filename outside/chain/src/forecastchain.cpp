@@ -254,13 +254,24 @@ Result lumpingyear(const fs::path& dir, const Forecast& f, const Models& models)
   return {};
 }
 
+namespace {
+
+// What a step that goes by the program descriptor reads first: the
+// descriptor (record 2) of the basin header file header, then the forecast.
+Result readdescribed(const fs::path& dir, std::string_view header, std::string_view step, int32_t& descriptor,
+                     Forecast& f) {
+  const fs::path p = lakefile(dir, header);
+  if (!basin::basinheader::readdescriptor(p, descriptor)) return fail(step, "Error reading file ", p);
+  return readforecast(dir, f, step);
+}
+
+}  // namespace
+
 Result xevapout(const fs::path& dir) {
   constexpr std::string_view step = "XEVAPOUT";
-  const fs::path ebsnnm = lakefile(dir, "EBSNNM");
   int32_t descriptor = 0;
-  if (!basin::basinheader::readdescriptor(ebsnnm, descriptor)) return fail(step, "Error reading file ", ebsnnm);
   Forecast f;
-  if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+  if (Result r = readdescribed(dir, "EBSNNM", step, descriptor, f); !r.ok()) return r;
   if (descriptor == evapscenariorun) {
     Models models;
     if (Result r = historyreplay(dir, f, models, step); !r.ok()) return r;
@@ -283,11 +294,9 @@ Result cpffuopm(const fs::path& dir) {
 
 Result lumpstor(const fs::path& dir) {
   constexpr std::string_view step = "LUMPSTOR";
-  const fs::path bsnnm = lakefile(dir, "BSNNM");
   int32_t descriptor = 0;
-  if (!basin::basinheader::readdescriptor(bsnnm, descriptor)) return fail(step, "Error reading file ", bsnnm);
   Forecast f;
-  if (Result r = readforecast(dir, f, step); !r.ok()) return r;
+  if (Result r = readdescribed(dir, "BSNNM", step, descriptor, f); !r.ok()) return r;
   if (descriptor == 8) {
     Models models;
     if (Result r = historyreplay(dir, f, models, step); !r.ok()) return r;
