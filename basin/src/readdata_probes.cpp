@@ -259,16 +259,10 @@ void getstartendprv(std::string_view lake, std::string_view sub, std::string_vie
 void getstartendmet(std::string_view lake, std::string_view sub, std::string_view dir,
                     int32_t& firstday, int32_t& lastday) {
   constexpr std::string_view tb = "GetStartEndMet";
-  int32_t f1 = firstday;
-  int32_t l1 = lastday;
+  // The CLM file's days, then (when they read) the PRV file's.
+  int32_t f1 = firstday, l1 = lastday, f2 = firstday, l2 = lastday;
   getstartendclm(lake, sub, dir, f1, l1);
-  if (failed()) {
-    traceback(tb);
-    return;
-  }
-  int32_t f2 = firstday;
-  int32_t l2 = lastday;
-  getstartendprv(lake, sub, dir, f2, l2);
+  if (!failed()) getstartendprv(lake, sub, dir, f2, l2);
   if (failed()) {
     traceback(tb);
     return;

@@ -301,26 +301,29 @@ int32_t qtrmonnumber(int32_t day, int32_t month, int32_t year) {
   return q;
 }
 
-int32_t endofqtr3(int32_t day, int32_t month, int32_t year) {
-  const int32_t ml =
-      checkedmonthlength(day, month, year, "Invalid parameter in routine LastDayOfQtrMon(D,M,Y)");
+namespace {
+
+// The day that bound(monthlength, q) gives in the quarter-month q of a date;
+// 0 when the calendar fails (message when the date is refused).
+int32_t qtrmonbound(int32_t day, int32_t month, int32_t year, std::string_view message,
+                    int32_t (*bound)(int32_t, int32_t)) {
+  const int32_t ml = checkedmonthlength(day, month, year, message);
   if (failed()) return 0;
   const int32_t q = qtrmonnumber(day, month, year);
   if (failed()) return 0;
-  const int32_t last = endofqtr2(ml, q);
+  const int32_t d = bound(ml, q);
   if (failed()) return 0;
-  return last;
+  return d;
+}
+
+}  // namespace
+
+int32_t endofqtr3(int32_t day, int32_t month, int32_t year) {
+  return qtrmonbound(day, month, year, "Invalid parameter in routine LastDayOfQtrMon(D,M,Y)", endofqtr2);
 }
 
 int32_t startofqtr3(int32_t day, int32_t month, int32_t year) {
-  const int32_t ml =
-      checkedmonthlength(day, month, year, "Invalid parameter in routine FirstDayOfQtrMon(D,M,Y)");
-  if (failed()) return 0;
-  const int32_t q = qtrmonnumber(day, month, year);
-  if (failed()) return 0;
-  const int32_t first = startofqtr2(ml, q);
-  if (failed()) return 0;
-  return first;
+  return qtrmonbound(day, month, year, "Invalid parameter in routine FirstDayOfQtrMon(D,M,Y)", startofqtr2);
 }
 
 namespace {

@@ -128,9 +128,7 @@ bool readbsnnm(Header& h) {
       {bh::plotstart, &h.plotstart}};
   for (const auto& [k, target] : dates) {
     basin::calendar::Dmy d;
-    if (!readheaderdate(unit, k, d)) return step.fail("Error reading file ", path);
-    vorneutil::datesequence(d.day, d.month, d.year, *target);
-    if (failed()) return false;
+    if (!step.headerday(unit, path, k, d, *target)) return false;
     if (!isday(*target)) return step.fail("Error reading file ", path);
   }
   vorneutil::closefile(unit);

@@ -286,18 +286,11 @@ bool readbsnnm(RunHeader& h) {
   // forecast start.
   Date newmet, newlump;
   int32_t newmetseq = 0, newlumpseq = 0;
-  if (!readheaderdate(unit, bh::fcststart, h.start)) {
-    return step.fail("Error reading file ", path);
+  if (!step.headerday(unit, path, bh::fcststart, h.start, h.startseq) ||
+      !step.headerday(unit, path, bh::newmet, newmet, newmetseq) ||
+      !step.headerday(unit, path, bh::newlump, newlump, newlumpseq)) {
+    return false;
   }
-  if (!sequence(h.start, h.startseq)) return false;
-  if (!readheaderdate(unit, bh::newmet, newmet)) {
-    return step.fail("Error reading file ", path);
-  }
-  if (!sequence(newmet, newmetseq)) return false;
-  if (!readheaderdate(unit, bh::newlump, newlump)) {
-    return step.fail("Error reading file ", path);
-  }
-  if (!sequence(newlump, newlumpseq)) return false;
   if (newmetseq != newlumpseq || newmetseq < h.startseq) {
     vorneutil::closefile(unit);
     return refuse(" CPFFSROM: Invalid sequencing of programs.");

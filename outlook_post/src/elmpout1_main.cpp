@@ -52,12 +52,8 @@ bool forecastperiod(int32_t& first, int32_t& last) {
     return false;
   }
   basin::calendar::Dmy t;
-  if (!readheaderdate(headerunit, bh::fcststart, t)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(t.day, t.month, t.year, first);
-  if (errorprocess::failed()) return false;
-  if (!readheaderdate(headerunit, bh::fcstend, t)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(t.day, t.month, t.year, last);
-  if (errorprocess::failed()) return false;
+  if (!step.headerday(headerunit, path, bh::fcststart, t, first)) return false;
+  if (!step.headerday(headerunit, path, bh::fcstend, t, last)) return false;
   vorneutil::closefile(headerunit);
   return true;
 }

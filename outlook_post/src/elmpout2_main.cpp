@@ -117,17 +117,11 @@ bool basinheader(Basin& b) {
   if (!readyearlist(step, yearfileunit, state.years)) return false;
 
   Dmy f;
-  if (!readheaderdate(ebsnnmunit, bh::fcststart, f)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(f.day, f.month, f.year, b.fcststart);
-  if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, bh::fcstend, f)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(f.day, f.month, f.year, b.fcstend);
-  if (failed()) return false;
-  if (!readheaderdate(ebsnnmunit, bh::plotstart, b.plot)) {
-    return step.fail("Error reading file ", path);
+  if (!step.headerday(ebsnnmunit, path, bh::fcststart, f, b.fcststart) ||
+      !step.headerday(ebsnnmunit, path, bh::fcstend, f, b.fcstend) ||
+      !step.headerday(ebsnnmunit, path, bh::plotstart, b.plot, b.plotstart)) {
+    return false;
   }
-  vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
-  if (failed()) return false;
   vorneutil::closefile(ebsnnmunit);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basin/basinheader.h"
+#include "basin/calendar.h"
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
@@ -82,6 +83,10 @@ class Step {
   // Opens the basin header file header (BSNNM, EBSNNM) of the lake directory
   // on a free unit and reads the lake code of its record 1 into code.
   bool openheader(std::string_view header, int32_t& unit, std::string& path, std::string& code) const;
+  // Date record k of a basin header file open on unit (readheaderdate) into
+  // d, and its day sequence number into seq; "Error reading file " + path
+  // when the record does not read.
+  bool headerday(int32_t unit, const std::string& path, int64_t k, basin::calendar::Dmy& d, int32_t& seq) const;
   // The staged scenario start from DATEFILE.INT of the lake directory,
   // opened on a free unit (readscenariostart, below).
   bool scenariostart(const basin::ff::Format& field, int32_t& start, std::string* tag = nullptr) const;

@@ -10,6 +10,7 @@
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/paths.h"
+#include "descriptor.h"
 #include "entry.h"
 #include "kelvad2.h"
 #include "wintext.h"
@@ -157,6 +158,13 @@ bool Step::openheader(std::string_view header, int32_t& unit, std::string& path,
   if (!readheader(unit, basin::basinheader::lakename, rec)) return fail("Error reading file ", path);
   code = basin::basinheader::lakecode(rec);
   return true;
+}
+
+bool Step::headerday(int32_t unit, const std::string& path, int64_t k, basin::calendar::Dmy& d,
+                     int32_t& seq) const {
+  if (!readheaderdate(unit, k, d)) return fail("Error reading file ", path);
+  vorneutil::datesequence(d.day, d.month, d.year, seq);
+  return !errorprocess::failed();
 }
 
 bool Step::scenariostart(const basin::ff::Format& field, int32_t& start, std::string* tag) const {

@@ -144,14 +144,10 @@ bool basinheader(Basin& b) {
     errorprocess::report("          Place \"BASN\" or \"LAKE\" in file BSNNM and rerun.");
     return false;
   }
-  if (!readheaderdate(unit, bh::fcststart, b.start)) {
-    return step.fail("Error reading file ", path);
+  if (!step.headerday(unit, path, bh::fcststart, b.start, b.fcststart) ||
+      !step.headerday(unit, path, bh::fcstend, b.end, b.fcstend)) {
+    return false;
   }
-  vorneutil::datesequence(b.start.day, b.start.month, b.start.year, b.fcststart);
-  if (failed()) return false;
-  if (!readheaderdate(unit, bh::fcstend, b.end)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(b.end.day, b.end.month, b.end.year, b.fcstend);
-  if (failed()) return false;
   vorneutil::closefile(unit);
   return true;
 }

@@ -123,17 +123,11 @@ bool basinheader(Basin& b) {
     return false;
   }
   Dmy d;
-  if (!readheaderdate(bsnnmunit, bh::fcststart, d)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(d.day, d.month, d.year, b.fcststart);
-  if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, bh::fcstend, d)) return step.fail("Error reading file ", path);
-  vorneutil::datesequence(d.day, d.month, d.year, b.fcstend);
-  if (failed()) return false;
-  if (!readheaderdate(bsnnmunit, bh::plotstart, b.plot)) {
-    return step.fail("Error reading file ", path);
+  if (!step.headerday(bsnnmunit, path, bh::fcststart, d, b.fcststart) ||
+      !step.headerday(bsnnmunit, path, bh::fcstend, d, b.fcstend) ||
+      !step.headerday(bsnnmunit, path, bh::plotstart, b.plot, b.plotstart)) {
+    return false;
   }
-  vorneutil::datesequence(b.plot.day, b.plot.month, b.plot.year, b.plotstart);
-  if (failed()) return false;
   vorneutil::closefile(bsnnmunit);
   return true;
 }

@@ -37,6 +37,12 @@ Answer answer(int b) {
   }
 }
 
+// Where a file dialog opens: the proposed path, else the directory.
+QString startpath(const FileRequest& request) {
+  const std::string proposed = proposedpath(request, false);
+  return qs(proposed.empty() ? request.directory : proposed);
+}
+
 std::optional<std::string> chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
@@ -71,19 +77,11 @@ Answer QtDialogs::yesnocancel(std::string_view text, Answer dflt) {
 }
 
 std::optional<std::string> QtDialogs::openfile(const FileRequest& request) {
-  return chosen(QFileDialog::getOpenFileName(parent_, qs(request.title),
-                                             qs(proposedpath(request, false).empty()
-                                                    ? request.directory
-                                                    : proposedpath(request, false)),
-                                             qs(request.filter)));
+  return chosen(QFileDialog::getOpenFileName(parent_, qs(request.title), startpath(request), qs(request.filter)));
 }
 
 std::optional<std::string> QtDialogs::savefile(const FileRequest& request) {
-  return chosen(QFileDialog::getSaveFileName(parent_, qs(request.title),
-                                             qs(proposedpath(request, false).empty()
-                                                    ? request.directory
-                                                    : proposedpath(request, false)),
-                                             qs(request.filter)));
+  return chosen(QFileDialog::getSaveFileName(parent_, qs(request.title), startpath(request), qs(request.filter)));
 }
 
 std::optional<std::string> QtDialogs::folder(const FileRequest& request) {

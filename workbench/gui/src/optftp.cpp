@@ -106,14 +106,6 @@ void FormFTPView::reject() {
   QDialog::reject();
 }
 
-template <class F>
-void FormFTPView::run(F&& event) {
-  if (pushing_) return;
-  pull();
-  event();
-  push();
-}
-
 void FormFTPView::pull() {
   form_.EBHostName = str(host_->text());
   form_.EBUserName = str(user_->text());

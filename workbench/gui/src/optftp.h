@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "pageview.h"
 #include "tarv/station/optftp.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class QPushButton;
 
 namespace tarv {
 
-class FormFTPView final : public QDialog {
+class FormFTPView final : public QDialog, private ModelView<FormFTPView> {
  public:
   FormFTPView(TFormFTP& form, QWidget* parent = nullptr);
 
@@ -25,14 +26,12 @@ class FormFTPView final : public QDialog {
   void reject() override;
 
  private:
+  friend class ModelView<FormFTPView>;
   void build();
   void pull();
   void push();
-  template <class F>
-  void run(F&& event);
 
   TFormFTP& form_;
-  bool pushing_ = false;
   bool wasnaming_ = false;
   QComboBox* cfgname_ = nullptr;
   QLineEdit* newname_ = nullptr;

@@ -62,8 +62,7 @@ SimFileFrameView::SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWi
   setObjectName(QStringLiteral("SimFileFrame"));
   build();
   push();
-  focusconnection_ = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget* old, QWidget* now) { focuschanged(old, now); });
+  focusconnection_ = onfocusleaving(this, [this] { SyncGlobalCfgInfoWithVisible(); });
 }
 
 SimFileFrameView::~SimFileFrameView() { disconnect(focusconnection_); }
@@ -244,14 +243,6 @@ void SimFileFrameView::build() {
   connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_.BtnCreateFileClick(); }); });
 }
 
-template <class F>
-void SimFileFrameView::run(F&& event) {
-  if (pushing_) return;
-  pull();
-  event();
-  push();
-}
-
 void SimFileFrameView::pull() {
   TSimFileControls& c = model_.Controls;
   for (int i = 1; i <= 7; ++i) c.LakeBoxes[i] = lakeboxes_[static_cast<std::size_t>(i - 1)]->isChecked();
@@ -352,21 +343,12 @@ bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
     });
     return false;
   }
-  if (event->type() == QEvent::MouseButtonRelease) {
-    // The summary lines open the sub-page that sets them.
-    const QVariant target = watched->property("simpage");
-    if (target.isValid()) {
-      run([this, page = static_cast<TSimPage>(target.toInt())] { model_.PageLabelClick(page); });
-      return true;
-    }
+  // The summary lines open the sub-page that sets them.
+  if (const std::optional<int> page = clickedpage(watched, event, "simpage")) {
+    run([this, p = static_cast<TSimPage>(*page)] { model_.PageLabelClick(p); });
+    return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void SimFileFrameView::focuschanged(QWidget* old, QWidget* now) {
-  const bool wasin = old != nullptr && isAncestorOf(old);
-  const bool isin = now != nullptr && isAncestorOf(now);
-  if (wasin && !isin) SyncGlobalCfgInfoWithVisible();
 }
 
 void SimFileFrameView::UpdateWithNewCfgInfo() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "navlabel.h"
+#include "pageview.h"
 #include "tarv/forecast/simframe.h"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class QStackedWidget;
 
 namespace tarv {
 
-class SimFileFrameView final : public QWidget {
+class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameView> {
  public:
   SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWidget* parent = nullptr);
   ~SimFileFrameView() override;
@@ -40,19 +41,15 @@ class SimFileFrameView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class ModelView<SimFileFrameView>;
   void build();
   void pull();
   void push();
-  // Runs a model event between pull and push.
-  template <class F>
-  void run(F&& event);
   void rebuildyearboxes();
   // The lake codes of the summary in rows of this many.
   void placelakecodes(int columns);
-  void focuschanged(QWidget* old, QWidget* now);
 
   TSimFileFrame model_;
-  bool pushing_ = false;
 
   std::array<NavLabel*, 4> navlabels_{};
   QPushButton* create_ = nullptr;

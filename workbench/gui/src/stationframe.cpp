@@ -57,8 +57,7 @@ StnFrameView::StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps S
   build();
   built_ = true;
   push();
-  focusconnection_ = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget* old, QWidget* now) { focuschanged(old, now); });
+  focusconnection_ = onfocusleaving(this, [this] { SyncGlobalCfgInfoWithVisible(); });
 }
 
 StnFrameView::~StnFrameView() {
@@ -261,14 +260,6 @@ void StnFrameView::build() {
   }
 }
 
-template <class F>
-void StnFrameView::run(F&& event) {
-  if (pushing_) return;
-  pull();
-  event();
-  push();
-}
-
 void StnFrameView::pull() {
   TStnFrameControls& c = model_.Controls();
   c.RBUseStn = usestn_->isChecked();
@@ -355,21 +346,12 @@ bool StnFrameView::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
   }
-  if (event->type() == QEvent::MouseButtonRelease) {
-    // The summary's rows open the sub-page that sets them.
-    const QVariant target = watched->property("stnpage");
-    if (target.isValid()) {
-      run([this, page = static_cast<TStnPage>(target.toInt())] { model_.PageLabelClick(page); });
-      return true;
-    }
+  // The summary's rows open the sub-page that sets them.
+  if (const std::optional<int> page = clickedpage(watched, event, "stnpage")) {
+    run([this, p = static_cast<TStnPage>(*page)] { model_.PageLabelClick(p); });
+    return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void StnFrameView::focuschanged(QWidget* old, QWidget* now) {
-  const bool wasin = old != nullptr && isAncestorOf(old);
-  const bool isin = now != nullptr && isAncestorOf(now);
-  if (wasin && !isin) SyncGlobalCfgInfoWithVisible();
 }
 
 bool StnFrameView::AutoStep() {

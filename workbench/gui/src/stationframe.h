@@ -14,6 +14,7 @@
 
 #include "tarv/config/credentials.h"
 #include "navlabel.h"
+#include "pageview.h"
 #include "tarv/station/stationframe.h"
 
 class QCheckBox;
@@ -28,7 +29,7 @@ namespace tarv {
 
 class MainWindow;
 
-class StnFrameView final : public QWidget, public TStnFrameHost {
+class StnFrameView final : public QWidget, public TStnFrameHost, private ModelView<StnFrameView> {
  public:
   // The page in the main window's page area.
   StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps Steps,
@@ -55,12 +56,10 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class ModelView<StnFrameView>;
   void build();
   void pull();
   void push();
-  template <class F>
-  void run(F&& event);
-  void focuschanged(QWidget* old, QWidget* now);
   void stylelabels(const QLabel* hovered);
   // The summary's lines that span its width (source, types, destinations,
   // actions).
@@ -71,7 +70,6 @@ class StnFrameView final : public QWidget, public TStnFrameHost {
 
   MainWindow& main_;
   bool built_ = false;
-  bool pushing_ = false;
   TStnFrame model_;
 
   QGroupBox* navbox_ = nullptr;

@@ -111,20 +111,12 @@ TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_pt
   }
   SetIdleButton();
   ForecastSuccessful_ = true;
-  if (messages_ != nullptr) {
-    handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
-      if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
-    });
-    global_.FcstFrameHandle = handle_;
-  }
+  if (messages_ != nullptr) handle_ = messages_->addpage(global_.FcstFrameHandle, [this] { WMNewCfgFile(); });
 }
 
 TFcstFrame::~TFcstFrame() {
   host_ = nullptr;  // the view goes first
-  if (messages_ != nullptr) {
-    messages_->remove(handle_);
-    if (global_.FcstFrameHandle == handle_) global_.FcstFrameHandle = 0;
-  }
+  if (messages_ != nullptr) messages_->removepage(global_.FcstFrameHandle, handle_);
   // A run still going is stopped by the worker's destructor (its end handler
   // no longer runs): the run counts as ended.
   worker_.reset();

@@ -746,26 +746,32 @@ void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
   if (!ReturnFlag_) return;
   if (Cancelled()) return Fail();
 
+  // A change to BSNNM: true when made; otherwise its memo line (not made)
+  // or its error line (it threw), and the run fails.
   const std::string bsnnm = LakeFile("BSNNM");
-  try {
-    int32_t start = 0;
-    if (!GetFcstStartDateSeq(bsnnm, start) || !SetNewLumpDataDateSeq(bsnnm, start)) {
-      SendMemoMessage("Error updating BSNNM file after forecast with Ovek.");
-      return Fail();
+  const auto changed = [this](auto&& change, const char* notmade, const char* threw) {
+    try {
+      if (change()) return true;
+      SendMemoMessage(notmade);
+    } catch (...) {
+      SendErrorMessage(threw);
     }
-  } catch (...) {
-    SendErrorMessage("Error fixing date in BSNNM after forecast with Ovek.");
-    return Fail();
+    Fail();
+    return false;
+  };
+  if (!changed(
+          [&] {
+            int32_t start = 0;
+            return GetFcstStartDateSeq(bsnnm, start) && SetNewLumpDataDateSeq(bsnnm, start);
+          },
+          "Error updating BSNNM file after forecast with Ovek.", "Error fixing date in BSNNM after forecast with Ovek.")) {
+    return;
   }
   if (Cancelled()) return Fail();
-  try {
-    if (WritePD(bsnnm, 8) != TWriteNewPDResult::Written) {
-      SendMemoMessage("Error updating PD in BSNNM after running Ovek for forecast period!");
-      return Fail();
-    }
-  } catch (...) {
-    SendErrorMessage("Error fixing PD after running Ovek for forecast period!");
-    return Fail();
+  if (!changed([&] { return WritePD(bsnnm, 8) == TWriteNewPDResult::Written; },
+               "Error updating PD in BSNNM after running Ovek for forecast period!",
+               "Error fixing PD after running Ovek for forecast period!")) {
+    return;
   }
   if (Cancelled()) return Fail();
 

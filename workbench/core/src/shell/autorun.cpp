@@ -61,25 +61,24 @@ TAutoRun::TickResult TAutoRun::Tick() {
   // Each lake's graphs stand on their own: a failed plot pass fails the
   // step but lets the passes of the other lakes run.
   if (!pages_.PlotsSucceeded()) StepFailed_ = true;
-  if (AutoStn_) {
-    AutoStn_ = false;
-    global_.FinishedProcessingStn = false;
+  // The station or forecast step: started while the run may go on,
+  // otherwise finished at once.
+  const auto startstep = [this](std::atomic<bool>& finished, auto&& start) {
+    finished = false;
     if (OkToContinue_) {
-      pages_.StartStationData();
+      start();
     } else {
-      global_.FinishedProcessingStn = true;
+      finished = true;
     }
     return TickResult::stepstarted;
+  };
+  if (AutoStn_) {
+    AutoStn_ = false;
+    return startstep(global_.FinishedProcessingStn, [this] { pages_.StartStationData(); });
   }
   if (AutoFcst_) {
     AutoFcst_ = false;
-    global_.FinishedProcessingFcst = false;
-    if (OkToContinue_) {
-      pages_.StartForecast();
-    } else {
-      global_.FinishedProcessingFcst = true;
-    }
-    return TickResult::stepstarted;
+    return startstep(global_.FinishedProcessingFcst, [this] { pages_.StartForecast(); });
   }
   if (AutoPlot_) {
     AutoPlot_ = false;

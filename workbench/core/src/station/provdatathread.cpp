@@ -145,12 +145,17 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   if (isthere(provfile) && !MyCopyFile(provfile.string(), (LakeDir / backup).string())) {
     return Fail("PRVSNAL: Error making the backup file " + backup + ".  Procedure aborted!");
   }
+  // A Drosk step after the check: the call, then its error status.
+  const auto drosk = [this](const char* name, auto&& call) {
+    ErrStat_ = 0;
+    if (!CallLib(name, nullptr, call)) return false;
+    if (StopCheck()) return false;
+    if (ErrStat_ != 0) return Fail(std::string(name) + ": Error(s) caused data update procedure to abort");
+    return true;
+  };
   StatGaugePct_ = 0;
   UpdateStatBar();
-  ErrStat_ = 0;
-  if (!CallLib("PRVSNAL", nullptr, [&] { drosk_.prvsnal(&evprun, &ErrStat_, &handle); })) return false;
-  if (StopCheck()) return false;
-  if (ErrStat_ != 0) return Fail("PRVSNAL: Error(s) caused data update procedure to abort");
+  if (!drosk("PRVSNAL", [&] { drosk_.prvsnal(&evprun, &ErrStat_, &handle); })) return false;
   // Only this model's backup: another one left by a failed run stays.
   fs::remove(FileInDir(LakeDir.string(), backup), ec);
   if (StopCheck()) return false;
@@ -158,10 +163,7 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   StatLbl_ = lead + "(DISAVMET)";
   StatGaugePct_ = 0;
   UpdateStatBar();
-  ErrStat_ = 0;
-  if (!CallLib("DISAVMET", nullptr, [&] { drosk_.disavmet(&evprun, &ErrStat_, &handle); })) return false;
-  if (StopCheck()) return false;
-  if (ErrStat_ != 0) return Fail("DISAVMET: Error(s) caused data update procedure to abort");
+  if (!drosk("DISAVMET", [&] { drosk_.disavmet(&evprun, &ErrStat_, &handle); })) return false;
   if (StopCheck()) return false;
 
   if (EvpRun == 1) {
@@ -169,11 +171,7 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
     StatGaugePct_ = 0;
     UpdateStatBar();
     for (int pass = 0; pass < 2; ++pass) {
-      ErrStat_ = 0;
-      if (!CallLib("LUMP_PRV", nullptr, [&] { drosk_.lump_prv(&ErrStat_, &handle, "LAND", 4); }))
-        return false;
-      if (StopCheck()) return false;
-      if (ErrStat_ != 0) return Fail("LUMP_PRV: Error(s) caused data update procedure to abort");
+      if (!drosk("LUMP_PRV", [&] { drosk_.lump_prv(&ErrStat_, &handle, "LAND", 4); })) return false;
     }
   }
 

@@ -120,19 +120,11 @@ TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps
   global_.OkToClose = true;
   StationDataSuccessful_ = true;
   DestDirWasChanged_ = false;
-  if (messages_ != nullptr) {
-    handle_ = messages_->add([this](int Msg, std::intptr_t, std::intptr_t) {
-      if (Msg == WM_NEWCFGFILE) WMNewCfgFile();
-    });
-    global_.StnFrameHandle = handle_;
-  }
+  if (messages_ != nullptr) handle_ = messages_->addpage(global_.StnFrameHandle, [this] { WMNewCfgFile(); });
 }
 
 TStnFrame::~TStnFrame() {
-  if (messages_ != nullptr) {
-    messages_->remove(handle_);
-    if (global_.StnFrameHandle == handle_) global_.StnFrameHandle = 0;
-  }
+  if (messages_ != nullptr) messages_->removepage(global_.StnFrameHandle, handle_);
   if (running_ != Step::None) {
     // The page goes while a worker runs: the worker is stopped (its end
     // handler no longer runs) and the run counts as ended without success.

@@ -6,6 +6,7 @@
 // that is closed) or one that no window holds takes nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,13 @@ class WindowMessages {
   // A new handle whose messages go to handler.
   std::int32_t add(Handler handler);
   void remove(std::int32_t handle);
+
+  // The window of a page that takes WM_NEWCFGFILE (newcfg runs on it),
+  // published in slot (StnFrameHandle, FcstFrameHandle), where the main
+  // window finds it.
+  std::int32_t addpage(std::atomic<std::int32_t>& slot, std::function<void()> newcfg);
+  // Removes a page's window; slot becomes 0 unless another window holds it now.
+  void removepage(std::atomic<std::int32_t>& slot, std::int32_t handle);
 
   // Hands the message to the window of the handle and returns after it was
   // handled; false when no window holds the handle. The workbench sends
