@@ -14,7 +14,6 @@
 #include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "basin/fileio.h"
-#include "basin/fixedformat.h"
 #include "kelvad2.h"
 #include "testsupport/chain.h"
 #include "testsupport/datafiles.h"
@@ -272,15 +271,8 @@ namespace {
 // The day number of date record k of a basin header file's bytes; nothing
 // when it does not read or lies outside the calendar.
 std::optional<int64_t> headerday(std::string_view header, std::size_t k) {
-  static const basin::ff::Format date("(2I3, I5)");
   constexpr std::size_t reclen = 12;
-  const std::size_t at = (k - 1) * reclen;
-  if (header.size() < at + 11) return std::nullopt;
-  int32_t d = 0, m = 0, y = 0;
-  if (!date.read(header.substr(at, 11), &d, &m, &y)) return std::nullopt;
-  const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
-  if (!s || !basin::calendar::isday(*s)) return std::nullopt;
-  return s;
+  return testsupport::fuzz::dayat(header, (k - 1) * reclen);
 }
 
 // The days of the same work an input gives (see Bound); 0 when it gives

@@ -8,13 +8,20 @@
 // subbasin where the step takes one; the rest is cut at the separator of
 // testsupport/fuzzing.h into BSNNM, EBSNNM, SIMULATE, DATEFILE.INT and the
 // step's own two files (see ownfiles). Each input touches only the files of
-// its step's readers.
+// its step's readers; inputs whose dates span more than longestspan days
+// are passed over.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "basin/basinheader.h"
+#include "basin/datafiles.h"
+#include "basin/fileio.h"
 #include "outside/forecastchain.h"
 #include "outside/standin.h"
 #include "testsupport/fuzzing.h"
@@ -31,6 +38,55 @@ constexpr std::string_view ownfiles[8][2] = {
     {"PROVSNAL.SUP", "SUP01.CLM"}, {"ZSEVAP.SUP", "SUPALL.SUM"},
     {"SUBSUM01.INT", "SUP01.SUM"}, {"ZSEVAPPR.SUP", "SUPALL.SUM"},
 };
+
+namespace df = basin::datafiles;
+
+// The steps go over every day between two dates in one loop (the carrying
+// on of the provisional meteorology, the subbasins' daily flows): a date
+// anywhere in the calendar makes a span of centuries that costs an input
+// seconds and reaches nothing a span of a few years does not. An input
+// whose span holds more than longestspan day values is passed over.
+constexpr int64_t longestspan = 4000;
+
+// The subbasins BSNNM names (record 2, columns 1-3). The steps look for
+// each subbasin's files; the file names hold two digits, so that beyond
+// 99 subbasins every one looks for the same files ("**") again.
+constexpr int32_t mostsubbasins = 99;
+int32_t subbasins(std::string_view bsnnm) {
+  namespace bh = basin::basinheader;
+  bh::Program p;
+  if (bsnnm.size() < bh::reclen + 3 || !bh::parsecountandoption(bsnnm.substr(bh::reclen, bh::textlength), p)) return 0;
+  return p.numsubbasins;
+}
+
+// The days from the end of a climate file (bytes) to the last station day
+// that a provisional station file (text) holds: the days the step carries
+// the provisional meteorology on.
+int64_t carriedspan(std::string_view clm, df::Kind kind, std::string_view stations) {
+  const std::size_t last = df::reclen(kind) + df::hoff_last;
+  if (clm.size() < last + 4) return 0;
+  const int64_t end = basin::getle<int32_t>(clm.data(), last);
+  int64_t laststation = end;
+  while (!stations.empty()) {
+    const std::size_t eol = std::min(stations.find('\n'), stations.size());
+    if (const auto day = testsupport::fuzz::dayat(stations.substr(0, eol), 20)) {
+      laststation = std::max(laststation, *day);
+    }
+    stations.remove_prefix(std::min(eol + 1, stations.size()));
+  }
+  return laststation - end;
+}
+
+// The values of the flows the runoff pass's subbasin step writes: a line a
+// day from the basin header's base date to the forecast start, or over the
+// forecast, with a value a subbasin.
+int64_t flowspan(const fs::path& dir, std::string_view bsnnm) {
+  outside::Forecast f;
+  if (!outside::readforecast(dir, f, "").ok()) return 0;
+  const auto base = testsupport::fuzz::dayat(bsnnm, 2 * basin::basinheader::reclen);
+  const int64_t days = std::max<int64_t>(f.last - f.first, base ? f.first - *base : 0);
+  return days * (std::max(subbasins(bsnnm), 0) + 1);
+}
 
 }  // namespace
 
@@ -57,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   const fs::path& dir = s.path();
+  const int64_t span = step == 3   ? carriedspan(parts[5], df::Kind::mdclm, parts[4])
+                       : step == 4 ? carriedspan(parts[5], df::Kind::nnclm, parts[4])
+                       : step == 6 ? flowspan(dir, parts[0])
+                                   : 0;
+  if (span > longestspan || subbasins(parts[0]) > mostsubbasins) return -1;
   outside::Forecast f;
   int32_t year = 0;
   switch (step) {

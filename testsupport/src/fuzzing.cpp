@@ -9,6 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "basin/calendar.h"
+#include "basin/fixedformat.h"
+
 namespace testsupport::fuzz {
 
 Scratch& Scratch::get() {
@@ -117,6 +120,16 @@ std::string join(const std::vector<std::string>& parts) {
     out += parts[k];
   }
   return out;
+}
+
+std::optional<int64_t> dayat(std::string_view text, std::size_t at) {
+  static const basin::ff::Format date("(2I3, I5)");
+  if (text.size() < at + 11) return std::nullopt;
+  int32_t d = 0, m = 0, y = 0;
+  if (!date.read(text.substr(at, 11), &d, &m, &y)) return std::nullopt;
+  const std::optional<int64_t> s = basin::calendar::daynumber64(d, m, y);
+  if (!s || !basin::calendar::isday(*s)) return std::nullopt;
+  return s;
 }
 
 uint8_t Picker::byte() {

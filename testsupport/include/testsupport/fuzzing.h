@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ std::string readback(const std::filesystem::path& p);
 // ignored: a longer write fails as on a full disk), so that an input
 // declaring a huge period cannot make a program write for seconds.
 void limitfilesize(std::size_t bytes);
+
+// The day number of the date "(2I3, I5)" (day, month, year) that text
+// holds from offset at, as basin headers and station lines keep dates;
+// nothing when it does not read or lies outside the calendar. Targets use it
+// to pass over inputs whose dates span more days than the code's loops need.
+std::optional<int64_t> dayat(std::string_view text, std::size_t at);
 
 // The separator that cuts an input into parts (one part per file).
 inline constexpr std::string_view separator = "#%#%";

@@ -3,7 +3,7 @@
 // climatological and provisional meteorology, the evaporation files
 // ZSEVAP.<lake> and ZSEVAPPR.<lake> and the lake-level history, read through
 // the page's load of one data type over a history of up to MaxHistPeriods
-// periods of any interval (MaxHistYears of years). The lake tree has no
+// periods of any interval. The lake tree has no
 // outlook tables: each load ends after its history, which is all this target
 // is after.
 //
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int dt = data[0] % tarv::NumDataTypes;
   const int di = data[1] % 5;
-  int32_t nhist = tarvplotlake::histperiods(di, data[2], data[3]);
+  int32_t nhist = tarvplotlake::histperiods(data[2], data[3]);
   const int sub = data[4] % (tarvplotlake::subbasins + 2);
   const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 5, size - 5), 7);
   // A file as the tree has it (removed when the tree has none).

@@ -39,7 +39,7 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
       {"runoff_monthly", head(T::runoff_lake, I::monthly, 24, 0) + join({file("BSNNM"), file("AREA.STC"), "", "", "", "", ""})},
       {"evap_qtrmonth", head(T::evaporation, I::qtrmonthly, 40, 0) +
                             join({file("BSNNM"), "", "", "", "", file("ZSEVAPPR.STC"), ""})},
-      {"level_yearly", head(T::meanlevel, I::yearly, tarvplotlake::MaxHistYears, 0) + join({"", "", "", "", "", "", lft})},
+      {"level_yearly", head(T::meanlevel, I::yearly, tarvplotlake::MaxHistPeriods, 0) + join({"", "", "", "", "", "", lft})},
       {"nbs_daily", head(T::nbs, I::daily, tarvplotlake::MaxHistPeriods, 4) + join({"", "", "", "", "", "", ""})},
   };
   std::filesystem::remove_all(s / "tree");

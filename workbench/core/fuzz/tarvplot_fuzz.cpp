@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const int dt = data[0] % tarv::NumDataTypes;
   const int di = data[1] % 5;
-  int32_t nhist = tarvplotlake::histperiods(di, data[2], data[3]);
+  int32_t nhist = tarvplotlake::histperiods(data[2], data[3]);
   const bool quiet = data[3] & 0x80;
   const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 4, size - 4), 3);
   s.put(std::string("STC/") + tarvplotlake::tables[di], parts[0]);

@@ -63,7 +63,7 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
       {"qtrmonth", head(tarv::TDataType::runoff_land, 2, 6) + join({plain[2], limits, ""})},
       {"month", head(tarv::TDataType::runoff_lake, 3, 120) + join({plain[3], limits, ""})},
       {"month_cms", head(tarv::TDataType::runoff_lake, 3, 2) + join({cms, limits, ""})},
-      {"year", head(tarv::TDataType::runoff_lake, 4, tarvplotlake::MaxHistYears) + join({plain[4], limits, ""})},
+      {"year", head(tarv::TDataType::runoff_lake, 4, tarvplotlake::MaxHistPeriods) + join({plain[4], limits, ""})},
       {"damaged", head(tarv::TDataType::runoff_lake, 3, 2) + join({damaged, "", ""})},
   };
 }

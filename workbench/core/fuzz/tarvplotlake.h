@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tarv/common/mytypes.h"
 #include "testsupport/outlookfiles.h"
 
 namespace tarvplotlake {
@@ -31,28 +32,23 @@ inline testsupport::OutlookLakeSpec histspec() {
 // St. Clair's land subbasins (1..7; 0 is the lake surface).
 inline constexpr int subbasins = 7;
 
-// The most history periods a load asks for: the plot page takes as many as
-// the configuration's PlotHistVals, which a graph of a few hundred periods
-// still shows.
-inline constexpr int32_t MaxHistPeriods = 300;
-// Years are the exception: a history of a century of days costs an input a
-// millisecond (every reader goes over every day), and three centuries
-// would take most of the target's time for no other code.
-inline constexpr int32_t MaxHistYears = 100;
-
-// The most history periods of interval di (TDataInterval's order).
-inline constexpr int32_t maxhist(int di) { return di == 4 ? MaxHistYears : MaxHistPeriods; }
+// The most history periods a load asks for, of any interval: as many as
+// the configuration lets PlotHistVals ask for. Six centuries of years reach
+// back to the 15th century, which the calendar and the history files' day
+// numbers still hold.
+inline constexpr int32_t MaxHistPeriods = tarv::MaxPlotHistVals;
 
 // The history periods of an input, from two of its bytes: one input in
-// eight (bits 4-6 of hi all set) asks for a long history, up to maxhist(di)
-// (lo and the low 4 bits of hi); the others for up to ShortHistPeriods (lo),
-// the configuration's default. Every reader goes over every day of the
-// history, so that a long one costs an input a millisecond: the short ones
-// keep the target at thousands of inputs a second, and the mutations still
-// reach the long ones. Bit 7 of hi is left to the target.
+// eight (bits 4-6 of hi all set) asks for a long history, up to
+// MaxHistPeriods (lo and the low 4 bits of hi); the others for up to
+// ShortHistPeriods (lo), the configuration's default. Every reader goes over
+// every day of the history, so that a long one costs an input a
+// millisecond: the short ones keep the target at thousands of inputs a
+// second, and the mutations still reach the long ones. Bit 7 of hi is left
+// to the target.
 inline constexpr int32_t ShortHistPeriods = 18;
-inline constexpr int32_t histperiods(int di, uint8_t lo, uint8_t hi) {
-  if ((hi & 0x70) == 0x70) return (lo | (hi & 0x0f) << 8) % (maxhist(di) + 1);
+inline constexpr int32_t histperiods(uint8_t lo, uint8_t hi) {
+  if ((hi & 0x70) == 0x70) return (lo | (hi & 0x0f) << 8) % (MaxHistPeriods + 1);
   return lo % (ShortHistPeriods + 1);
 }
 // The two bytes that ask for n periods (n up to 4095).
