@@ -12,13 +12,17 @@
 // of testsupport/fuzzing.h into EVPSUP.ZIP, RUNSUP.ZIP and EPRVSNAL.SUP.
 // An entry list holds one line per entry: its name, then after the first
 // "=" its content.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "basin/paths.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/station/provdatathread.h"
 #include "testsupport/fuzzing.h"
@@ -51,10 +55,10 @@ class InputDrosk final : public tarv::DroskRoutines {
   std::size_t listed_ = 0;
 };
 
-// The archive at p (stored entries) with one entry per line of list
-// ("name=content"); none for an empty list.
-void archivelist(const fs::path& p, std::string_view list) {
-  if (list.empty()) return;
+// The archive (stored entries) with one entry per line of list
+// ("name=content"); nothing for an empty list.
+std::optional<std::string> archivelist(std::string_view list) {
+  if (list.empty()) return std::nullopt;
   testsupport::ZipEntries entries;
   while (!list.empty()) {
     const std::size_t eol = list.find('\n');
@@ -63,7 +67,7 @@ void archivelist(const fs::path& p, std::string_view list) {
     const std::size_t eq = line.find('=');
     entries.emplace_back(line.substr(0, eq), eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1));
   }
-  testsupport::writezip(p, entries);
+  return testsupport::zipbytes(entries);
 }
 
 }  // namespace
@@ -79,19 +83,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t choice = data[0];
   const auto parts = testsupport::fuzz::split(testsupport::fuzz::text(data + 1, size - 1), 3);
 
-  // The lake directory and the station directory start empty.
-  for (const char* d : {"SUP", "stn"}) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(s / d, ec)) fs::remove_all(e.path(), ec);
-  }
-  const fs::path zipdir = s / ((choice & 4) ? "stn" : "SUP");
+  // The lake directory and the station directory start empty but for the
+  // archives, which the worker deletes once unpacked, and EPRVSNAL.SUP: a
+  // file written again only when its bytes change.
+  const std::string zipdir = (choice & 4) ? "stn/" : "SUP/";
   const bool raw = (choice & 8) != 0;
+  std::vector<std::string> keep;
   const char* names[] = {"EVPSUP.ZIP", "RUNSUP.ZIP"};
   for (int k = 0; k < 2; ++k) {
-    if (raw) {
-      if (!parts[k].empty()) s.put(std::string((choice & 4) ? "stn/" : "SUP/") + names[k], parts[k]);
-    } else {
-      archivelist(zipdir / names[k], parts[k]);
+    const std::optional<std::string> zip =
+        raw ? (parts[k].empty() ? std::nullopt : std::optional<std::string>(parts[k])) : archivelist(parts[k]);
+    if (!zip) continue;
+    s.put(zipdir + names[k], *zip);
+    keep.push_back(zipdir + names[k]);
+  }
+  if (!parts[2].empty()) keep.push_back("SUP/EPRVSNAL.SUP");
+  for (const char* d : {"SUP", "stn"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(s / d, ec)) {
+      if (std::find(keep.begin(), keep.end(), std::string(d) + "/" + e.path().filename().string()) == keep.end()) {
+        fs::remove_all(e.path(), ec);
+      }
     }
   }
   if (!parts[2].empty()) s.put("SUP/EPRVSNAL.SUP", parts[2]);
@@ -105,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   InputDrosk drosk((choice >> 4) & 7);
   tarv::TProvDataThread thread(info, [](const std::string&) {}, 0, drosk);
   const std::atomic<bool> terminated{false};
+  // One run is one step of the worker's lookups: the directories are read
+  // once, not at every name looked up in them.
+  const basin::paths::LookupScope lookups;
   thread.Execute(terminated);
   return 0;
 }
