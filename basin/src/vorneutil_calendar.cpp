@@ -374,22 +374,27 @@ int32_t daysinqtrmon(int32_t q, int32_t month, int32_t year) {
   return last - first + 1;
 }
 
-bool islastdayofqtrmon(int32_t day, int32_t month, int32_t year) {
+namespace {
+
+// Whether day is what bound(monthlength, q) gives for one of the month's
+// quarter-months; false when the calendar fails.
+bool isqtrmonbound(int32_t day, int32_t month, int32_t year, int32_t (*bound)(int32_t, int32_t)) {
   const int32_t ml = daysinmonth(month, year);
   if (failed()) return false;
   for (int32_t q = 1; q <= 4; ++q) {
-    if (day == endofqtr2(ml, q)) return true;
+    if (day == bound(ml, q)) return true;
   }
   return false;
 }
 
+}  // namespace
+
+bool islastdayofqtrmon(int32_t day, int32_t month, int32_t year) {
+  return isqtrmonbound(day, month, year, endofqtr2);
+}
+
 bool isfirstdayofqtrmon(int32_t day, int32_t month, int32_t year) {
-  const int32_t ml = daysinmonth(month, year);
-  if (failed()) return false;
-  for (int32_t q = 1; q <= 4; ++q) {
-    if (day == startofqtr2(ml, q)) return true;
-  }
-  return false;
+  return isqtrmonbound(day, month, year, startofqtr2);
 }
 
 int32_t sequencefromymqd(int32_t year, int32_t month, int32_t q, int32_t dayinq) {
@@ -446,42 +451,37 @@ int32_t getnumweeks(int32_t startseq, int32_t endseq) {
   return static_cast<int32_t>((int64_t{endseq} - startseq + 1) / 7);
 }
 
+namespace {
+
+// The whole quarter-month nearest seq inward: forward, a start inside its
+// quarter-month moves to the first day of the next one; backward, an end
+// inside its quarter-month moves to the last day of the previous one. The
+// date reached and its quarter-month number; false when the calendar fails.
+bool inwardqtrmon(int32_t seq, bool forward, int32_t& d, int32_t& m, int32_t& y, int32_t& q) {
+  int32_t (*const sameedge)(int32_t, int32_t, int32_t) = forward ? startofqtr3 : endofqtr3;
+  int32_t (*const otheredge)(int32_t, int32_t, int32_t) = forward ? endofqtr3 : startofqtr3;
+  sequencedate(d, m, y, seq);
+  if (failed()) return false;
+  const int32_t bound = sameedge(d, m, y);
+  if (failed()) return false;
+  if (d != bound) {
+    const int32_t other = otheredge(d, m, y);
+    if (failed()) return false;
+    int32_t edge = 0;
+    datesequence(other, m, y, edge);
+    if (failed()) return false;
+    sequencedate(d, m, y, forward ? edge + 1 : edge - 1);
+    if (failed()) return false;
+  }
+  q = qtrmonnumber(d, m, y);
+  return !failed();
+}
+
+}  // namespace
+
 int32_t getnumqtrmons(int32_t startseq, int32_t endseq) {
-  constexpr int32_t failure = -1;
-  int32_t d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0, edge = 0;
-
-  // A start inside its quarter-month moves to the first day of the next one.
-  sequencedate(d1, m1, y1, startseq);
-  if (failed()) return failure;
-  const int32_t first = startofqtr3(d1, m1, y1);
-  if (failed()) return failure;
-  if (d1 != first) {
-    const int32_t last = endofqtr3(d1, m1, y1);
-    if (failed()) return failure;
-    datesequence(last, m1, y1, edge);
-    if (failed()) return failure;
-    sequencedate(d1, m1, y1, edge + 1);
-    if (failed()) return failure;
-  }
-  const int32_t q1 = qtrmonnumber(d1, m1, y1);
-  if (failed()) return failure;
-
-  // An end inside its quarter-month moves to the last day of the previous one.
-  sequencedate(d2, m2, y2, endseq);
-  if (failed()) return failure;
-  const int32_t last = endofqtr3(d2, m2, y2);
-  if (failed()) return failure;
-  if (d2 != last) {
-    const int32_t start = startofqtr3(d2, m2, y2);
-    if (failed()) return failure;
-    datesequence(start, m2, y2, edge);
-    if (failed()) return failure;
-    sequencedate(d2, m2, y2, edge - 1);
-    if (failed()) return failure;
-  }
-  const int32_t q2 = qtrmonnumber(d2, m2, y2);
-  if (failed()) return failure;
-
+  int32_t d1 = 0, m1 = 0, y1 = 0, q1 = 0, d2 = 0, m2 = 0, y2 = 0, q2 = 0;
+  if (!inwardqtrmon(startseq, true, d1, m1, y1, q1) || !inwardqtrmon(endseq, false, d2, m2, y2, q2)) return -1;
   return ((y2 - y1) * 12 + (m2 - m1)) * 4 + q2 - q1 + 1;
 }
 
