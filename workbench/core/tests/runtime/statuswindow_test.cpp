@@ -203,16 +203,16 @@ TEST(StatusWindow, DestroyingARunningWorkerDoesNotHang) {
   Page page;
   const int32_t h = page.box->handle();
   bool ended = false;
-  std::atomic<bool> started{false};
   {
     tarv::Worker worker(page.gui);
     worker.start(
         [&](const std::atomic<bool>& terminated) {
-          started = true;
           while (!terminated) tarv::SendMemoMessage(h, "tick");
         },
         [&] { ended = true; });
-    while (!started) std::this_thread::yield();
+    // The worker is under way once its first message has come in (on a
+    // loaded machine it may not have sent one when it is merely started).
+    page.gui.rununtil([&] { return page.count > 0; });
   }
   EXPECT_FALSE(ended);  // the owner went away: its end handler is not run
   EXPECT_FALSE(page.received.empty());
