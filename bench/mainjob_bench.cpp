@@ -10,16 +10,21 @@
 // calls: its copies, deletions, listings, SIMULATE and BSNNM updates; the
 // process's time less the GUI thread's and the libraries') and
 // the log (the GUI thread's handling of the status messages: the log's view
-// and logfile.txt, the status bar, the events handed over); then the plots
-// (every lake's graphs as WMF and BMP: everything after the forecast run). The library times are charged by
-// the outside libraries' binding to an installed ledger (tarv/common/runcosts.h).
+// and logfile.txt, the status bar, the events handed over) and the GUI
+// thread's whole processor time (during the forecast run: the log, the
+// delivery of each message from the forecast thread, the paints, the
+// automatic mode's steps); then the plots (every lake's graphs as WMF and
+// BMP: everything after the forecast run). The library times are charged by
+// the outside libraries' binding to an installed ledger
+// (tarv/common/runcosts.h).
 //
 //   mainjob_bench [--dir /tmp] [--runs 1]
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +96,6 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
   {
     tarv::MainWindow w;
     bool closed = false;
-    w.setonclosed([&closed] { closed = true; });
     tarv::TMyGlobal& g = w.global();
     std::string current = "start";
     bool fcstseen = false, fcstdone = false;
@@ -114,9 +118,13 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
       gui = gui1;
       current = next;
     };
-    if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", (top / demo::cfgname).string()})) w.showplaced();
-    while (!closed) {
-      QApplication::processEvents(QEventLoop::AllEvents);
+    // The phases are looked at every 10 ms from the event loop (a loop of
+    // our own that polled would take the GUI thread's time it measures).
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
       // The steps follow one another; a plot pass may begin and end inside
       // one handling of events, so everything after the forecast run is
       // the plots'.
@@ -132,8 +140,15 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
         state = "station step";
       }
       if (state != current) close(state);
-      QThread::usleep(500);
-    }
+    });
+    w.setonclosed([&closed, &loop] {
+      closed = true;
+      loop.quit();
+    });
+    look.start();
+    if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", (top / demo::cfgname).string()})) w.showplaced();
+    if (!closed) loop.exec();
+    look.stop();
     close("end");
     exitcode = w.exitcode();
   }
@@ -173,8 +188,8 @@ int main(int argc, char** argv) {
     const auto phases = runonce(dir);
     std::printf("run %d of tarv AUTOSTN AUTOFCST AUTOPLOT ALL on the demo tree in %s (seconds: wall, processor)\n", r,
                 dir.c_str());
-    std::printf("%-22s %8s %8s | %15s %15s %15s %15s %15s\n", "phase", "wall", "cpu", "stand-ins", "Kelvad2",
-                "Sandor", "workbench own", "log");
+    std::printf("%-22s %8s %8s | %15s %15s %15s %15s %15s %8s\n", "phase", "wall", "cpu", "stand-ins", "Kelvad2",
+                "Sandor", "workbench own", "log", "gui cpu");
     Phase total, fcst;
     for (const auto& [name, p] : phases) {
       const auto& s = p.parts;
@@ -182,21 +197,24 @@ int main(int argc, char** argv) {
       const auto wallof = [&](Part x) { return s[static_cast<std::size_t>(x)].Wall; };
       const double libs = cpuof(Part::StandIns) + cpuof(Part::Kelvad2) + cpuof(Part::Sandor);
       const double own = std::max(0.0, p.worker - libs);
-      std::printf("%-22s %8.2f %8.2f | %6.2f %8.2f %6.2f %8.2f %6.2f %8.2f %6s %8.2f %6.2f %8.2f\n", name.c_str(),
-                  p.wall, p.cpu, wallof(Part::StandIns), cpuof(Part::StandIns), wallof(Part::Kelvad2),
+      std::printf("%-22s %8.2f %8.2f | %6.2f %8.2f %6.2f %8.2f %6.2f %8.2f %6s %8.2f %6.2f %8.2f %8.2f\n",
+                  name.c_str(), p.wall, p.cpu, wallof(Part::StandIns), cpuof(Part::StandIns), wallof(Part::Kelvad2),
                   cpuof(Part::Kelvad2), wallof(Part::Sandor), cpuof(Part::Sandor), "", own, wallof(Part::Log),
-                  cpuof(Part::Log));
+                  cpuof(Part::Log), p.cpu - p.worker);
       total.wall += p.wall;
       total.cpu += p.cpu;
       if (name.starts_with("forecast")) {
         fcst.wall += p.wall;
         fcst.cpu += p.cpu;
+        fcst.worker += p.worker;
         for (std::size_t i = 0; i < s.size(); ++i) fcst.parts[i].Cpu += s[i].Cpu;
       }
     }
     std::printf("%-22s %8.2f %8.2f\n", "whole", total.wall, total.cpu);
     const double logshare = fcst.cpu > 0 ? 100.0 * fcst.parts[static_cast<std::size_t>(Part::Log)].Cpu / fcst.cpu : 0;
-    std::printf("forecast run: %.2f s wall, %.2f s processor, of it the log %.1f %%\n", fcst.wall, fcst.cpu, logshare);
+    const double guishare = fcst.cpu > 0 ? 100.0 * (fcst.cpu - fcst.worker) / fcst.cpu : 0;
+    std::printf("forecast run: %.2f s wall, %.2f s processor, of it the log %.1f %% (the GUI thread as a whole %.1f %%)\n",
+                fcst.wall, fcst.cpu, logshare, guishare);
   }
   return 0;
 }

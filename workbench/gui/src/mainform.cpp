@@ -54,8 +54,6 @@ std::string oneline(std::string_view s) {
   return q.toStdString();
 }
 
-// How long log lines gather before the view and the log file take them.
-constexpr int LogSyncMs = 100;
 }  // namespace
 
 MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemaker_(&makepage) {
@@ -104,7 +102,8 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   splitter_->setStretchFactor(0, 1);
   setCentralWidget(splitter_);
 
-  statustext_ = new QLabel(QStringLiteral("Status Message"), this);
+  statusvalue_ = QStringLiteral("Status Message");
+  statustext_ = new QLabel(statusvalue_, this);
   statustext_->setObjectName(QStringLiteral("StatusBar1"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -578,21 +577,22 @@ void MainWindow::clearlog() {
   logchanged();
 }
 
-int MainWindow::progress() const { return progress_->value(); }
+int MainWindow::progress() const { return progressvalue_; }
 
-std::string MainWindow::statustext() const { return statustext_->text().toStdString(); }
+std::string MainWindow::statustext() const { return statusvalue_.toStdString(); }
 
 std::size_t MainWindow::loglinecount() const { return log_.Count(); }
 
 void MainWindow::logchanged() {
   if (logsyncqueued_) return;
   logsyncqueued_ = true;
-  QTimer::singleShot(LogSyncMs, this, [this] { synclog(); });
+  QTimer::singleShot(SyncMs, this, [this] { synclog(); });
 }
 
 void MainWindow::synclog() {
   const runcosts::Charge charge(runcosts::Part::Log);
   logsyncqueued_ = false;
+  syncstatusbar();
   if (log_.Pending(TLogLines::View)) {
     // The view keeps its lines up to the first that changed and takes the
     // rest in one insertion: one layout and one paint for a batch of lines.
@@ -637,9 +637,20 @@ void MainWindow::deletelastlogline() {
   logchanged();
 }
 
-void MainWindow::setprogress(int position) { progress_->setValue(position); }
+void MainWindow::syncstatusbar() {
+  if (progress_->value() != progressvalue_) progress_->setValue(progressvalue_);
+  if (statustext_->text() != statusvalue_) statustext_->setText(statusvalue_);
+}
 
-void MainWindow::setstatustext(std::string_view text) { statustext_->setText(qs(text)); }
+void MainWindow::setprogress(int position) {
+  progressvalue_ = position;
+  logchanged();
+}
+
+void MainWindow::setstatustext(std::string_view text) {
+  statusvalue_ = qs(text);
+  logchanged();
+}
 
 void MainWindow::setcaption(std::string_view caption) { setWindowTitle(qs(caption)); }
 

@@ -120,6 +120,11 @@ class MainWindow final : public QMainWindow, public StatusView {
   PageContext pagecontext(TMyGlobal& Global);
   PageContext pagecontext() { return pagecontext(global_); }
 
+  // How long log lines, the status text and the progress gather before the
+  // views and logfile.txt take them: each batch repaints the log and the
+  // status bar.
+  static constexpr int SyncMs = 250;
+
   // The log's lines, first to last.
   std::vector<std::string> loglines() const;
   void clearlog();
@@ -142,6 +147,7 @@ class MainWindow final : public QMainWindow, public StatusView {
  private:
   void logchanged();
   void synclog();
+  void syncstatusbar();
   bool taketreelock();
   // The tool bar's captions on one line while they fit the window, else
   // the captions of two words on two lines: no button hides behind the
@@ -165,8 +171,12 @@ class MainWindow final : public QMainWindow, public StatusView {
   QLabel* statustext_ = nullptr;
   QProgressBar* progress_ = nullptr;
   // The log's lines; the view and, in automatic mode, logfile.txt follow
-  // them in batches (synclog), a few times a second.
+  // them in batches (synclog), every SyncMs. The status bar's text
+  // and progress follow theirs on the same batches: a long run sends many
+  // of them a second, and each would otherwise be painted.
   TLogLines log_;
+  int progressvalue_ = 0;
+  QString statusvalue_;
   TLogFile logfile_;
   bool logsyncqueued_ = false;
   // The lock of the configuration's tree: an automatic run holds it from its

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -107,6 +109,48 @@ TEST(MainWindow, DispatchedMessagesReachLogStatusBarProgressAndCaption) {
   EXPECT_EQ(w.loglines(), Lines{"still only"});
   d.EBHiddenChange("two\nparts");
   EXPECT_EQ(w.loglines(), (Lines{"still only", "two parts"}));
+}
+
+// A long run sends its progress and status texts many times a second: the
+// status bar shows them in batches, a few paints a second, never one per
+// message, and ends showing the last ones.
+TEST(MainWindow, TheStatusBarIsPaintedInBatchesNotPerMessage) {
+  tarv::MainWindow w;
+  w.show();
+  QApplication::processEvents();
+  auto* bar = w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  auto* text = w.findChild<QLabel*>(QStringLiteral("StatusBar1"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(text, nullptr);
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  bar->installEventFilter(&count);
+  text->installEventFilter(&count);
+  constexpr int Messages = 300;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < Messages; ++i) {
+    w.dispatcher().EBHiddenChange("~%~" + std::to_string(i % 2 == 0 ? 100 : 3));
+    w.dispatcher().EBHiddenChange("~B~Reading period " + std::to_string(i));
+  }
+  const qint64 elapsed = clock.elapsed();
+  // What the window reports is the last message's at once.
+  EXPECT_EQ(w.progress(), 3);
+  EXPECT_EQ(w.statustext(), "Reading period 299");
+  // Two widgets, one paint each per batch.
+  EXPECT_LE(count.paints, 2 * (elapsed / tarv::MainWindow::SyncMs + 2)) << "in " << elapsed << " ms";
+  QElapsedTimer wait;
+  wait.start();
+  while (wait.elapsed() < 2000 && (bar->value() != 3 || text->text() != QStringLiteral("Reading period 299"))) {
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(bar->value(), 3);
+  EXPECT_EQ(text->text().toStdString(), "Reading period 299");
 }
 
 TEST(MainWindow, ErrorMarkerIsLoggedAndAnsweredWithoutAPerson) {

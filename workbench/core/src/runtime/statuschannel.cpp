@@ -35,17 +35,22 @@ StatusDispatcher::StatusDispatcher(StatusView& view, Dialogs& dialogs, GuiThread
 void StatusDispatcher::EBHiddenChange(std::string_view TheText) {
   const runcosts::Charge charge(runcosts::Part::Log);
   try {
-    // The log, status bar and progress bar repaint while a long library
-    // routine is sending.
-    if (gui_) gui_->processevents();
     execute(TheText);
-    if (gui_) gui_->processevents();
+    pump();
   } catch (...) {
     try {
       dialogs_.message("Exception in EBHiddenChange routine");
     } catch (...) {
     }
   }
+}
+
+void StatusDispatcher::pump() {
+  if (gui_ == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (pumped_ && now - *pumped_ < PumpInterval) return;
+  gui_->processevents();
+  pumped_ = std::chrono::steady_clock::now();
 }
 
 void StatusDispatcher::setlastline(std::string_view line) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarv/runtime/statuschannel.h"
@@ -123,6 +126,36 @@ TEST(StatusDispatcher, FailureShowsItsMessageAndTheNextMessageGoesThrough) {
   view.failing = false;
   d.EBHiddenChange("kept");
   EXPECT_EQ(view.log, Lines{"kept"});
+}
+
+// A GUI thread that counts how often its pending events are handled.
+struct CountingGui : tarv::GuiThread {
+  int pumps = 0;
+  bool isguithread() const override { return true; }
+  void invoke(const std::function<void()>& fn) override { fn(); }
+  void post(std::function<void()> fn) override { fn(); }
+  void processevents() override { ++pumps; }
+};
+
+// The GUI thread's events are handled while messages come, but not once per
+// message: a run sends thousands.
+TEST(StatusDispatcher, HandsTheGuiThreadsEventsOverNowAndThenNotPerMessage) {
+  FakeView view;
+  RecordingDialogs dialogs;
+  CountingGui gui;
+  tarv::StatusDispatcher d(view, dialogs, &gui);
+  d.EBHiddenChange("first");
+  EXPECT_EQ(gui.pumps, 1);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2000; ++i) d.EBHiddenChange("~%~" + std::to_string(i % 101));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(gui.pumps, 2 + elapsed / tarv::StatusDispatcher::PumpInterval);
+  EXPECT_EQ(view.progress, 1999 % 101);
+  // A message after a pause is handed over with the events at once.
+  const int before = gui.pumps;
+  std::this_thread::sleep_for(tarv::StatusDispatcher::PumpInterval + std::chrono::milliseconds(5));
+  d.EBHiddenChange("after a pause");
+  EXPECT_EQ(gui.pumps, before + 1);
 }
 
 TEST(StatusDispatcher, ProgressArgumentParsing) {

@@ -18,6 +18,7 @@
 // On an empty log "^" and "-" make their argument the only line.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -58,8 +59,12 @@ bool progressposition(std::string_view argument, int& position);
 
 class StatusDispatcher {
  public:
-  // gui may be null: the dispatcher then does not hand the GUI thread's
-  // pending events over before and after each message.
+  // After a message the dispatcher hands the GUI thread's pending events
+  // over (so that the window stays alive while a routine on the GUI thread
+  // sends), once every PumpInterval at most: a long run sends thousands of
+  // messages a minute. gui may be null: the dispatcher then hands nothing
+  // over.
+  static constexpr std::chrono::milliseconds PumpInterval{20};
   StatusDispatcher(StatusView& view, Dialogs& dialogs, GuiThread* gui);
 
   // Dispatches one status message (GUI thread only). Never throws: a failure
@@ -70,10 +75,12 @@ class StatusDispatcher {
  private:
   void execute(std::string_view text);
   void setlastline(std::string_view line);
+  void pump();
 
   StatusView& view_;
   Dialogs& dialogs_;
   GuiThread* gui_;
+  std::optional<std::chrono::steady_clock::time_point> pumped_;
 };
 
 // The longest argument a marker message carries.
