@@ -239,6 +239,10 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
 
 void TFcstPrvThread::RunOneLake(int I) {
   const auto fail = [&] { ReturnFlag_ = false; };
+  // The lake directory is searched for names absent as spelled (Ovek's
+  // debug file after every subbasin of every year among them): it is read
+  // once for the lake and then kept in step with its changes.
+  const basin::paths::LookupScope lookups;
   // A CANCEL.INT left from an earlier run would stop the libraries at once.
   RemoveIfFile(basin::paths::resolve(LakeFile("CANCEL.INT")));
   if (Cancelled()) return fail();
@@ -623,8 +627,8 @@ std::string TFcstPrvThread::FirstYearTag(const std::string& ListFile) {
 
 std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) const { return YearFilesIn(DirToRunIn_, Pass); }
 
-bool TFcstPrvThread::WriteDateNameList(char Pass) {
-  return basin::paths::replacefile(LakeFile("DATENAME.LIS"), DateNameText(YearFiles(Pass)));
+bool TFcstPrvThread::WriteDateNameList(const std::vector<std::string>& Years) {
+  return basin::paths::replacefile(LakeFile("DATENAME.LIS"), DateNameText(Years));
 }
 
 std::string TFcstPrvThread::YearTag(const std::string& Line) {
@@ -652,10 +656,11 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
     return true;
   };
   // One pass: at most one round per year file there was when it began.
-  const auto pass = [&](char Pass, void (TFcstPrvThread::*loop)(int32_t&)) {
-    const std::size_t rounds = YearFiles(Pass).size();
+  const auto pass = [&](char Pass, void (TFcstPrvThread::*loop)(int32_t&, const std::vector<std::string>&)) {
+    std::vector<std::string> left = YearFiles(Pass);
+    const std::size_t rounds = left.size();
     std::size_t done = 0;
-    for (std::vector<std::string> left = YearFiles(Pass); !left.empty() && ErrStat == 0; left = YearFiles(Pass)) {
+    for (; !left.empty() && ErrStat == 0; left = YearFiles(Pass)) {
       if (done == rounds) {
         SendMemoMessage(std::string("The scenario-year files DAT") + Pass + "????.INT were not used up after " +
                         std::to_string(rounds) + " years; " + left.front() + " is left.");
@@ -663,7 +668,8 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
         return false;
       }
       ++done;
-      (this->*loop)(ErrStat);
+      // The round lists into DATENAME.LIS the files just listed here.
+      (this->*loop)(ErrStat, left);
       if (!ReturnFlag_ || Cancelled()) return false;
       // The lake's progress: each pass half of it, by its rounds.
       const std::size_t pct = (Pass == '1' ? 0 : 50) + done * 50 / rounds;
@@ -704,13 +710,13 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
   if (!summary("CSQFPOSR", &Kelvad2Routines::csqfposr) || !summary("LUMPOUT2", &Kelvad2Routines::lumpout2)) return;
 }
 
-bool TFcstPrvThread::BeginPass(char Pass, int32_t& ErrStat) {
+bool TFcstPrvThread::BeginPass(const std::vector<std::string>& Years, int32_t& ErrStat) {
   if (Cancelled()) {
     ReturnFlag_ = false;
     return false;
   }
   ReturnFlag_ = true;
-  if (!WriteDateNameList(Pass)) {
+  if (!WriteDateNameList(Years)) {
     SendMemoMessage("Error writing " + LakeFile("DATENAME.LIS"));
     Fail();
     return false;
@@ -720,8 +726,8 @@ bool TFcstPrvThread::BeginPass(char Pass, int32_t& ErrStat) {
   return Step(ErrStat, "DATENAME", nullptr, [&] { libs_.Kelvad2.datename(&ErrStat, &handle, Bsn_.data(), len); });
 }
 
-void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
-  if (!BeginPass('1', ErrStat)) return;
+void TFcstPrvThread::FLoop1(int32_t& ErrStat, const std::vector<std::string>& Years) {
+  if (!BeginPass(Years, ErrStat)) return;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
   int32_t EvpRun = 0;
@@ -731,8 +737,8 @@ void TFcstPrvThread::FLoop1(int32_t& ErrStat) {
   if (!Step(ErrStat, "ELMPOUT1", nullptr, [&] { libs_.Kelvad2.elmpout1(&ErrStat, &handle, Bsn_.data(), len); })) return;
 }
 
-void TFcstPrvThread::FLoop2(int32_t& ErrStat) {
-  if (!BeginPass('2', ErrStat)) return;
+void TFcstPrvThread::FLoop2(int32_t& ErrStat, const std::vector<std::string>& Years) {
+  if (!BeginPass(Years, ErrStat)) return;
   int32_t handle = EditBoxHandle_;
   const int32_t len = static_cast<int32_t>(Bsn_.size());
 

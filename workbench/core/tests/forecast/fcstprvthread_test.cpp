@@ -54,6 +54,7 @@ class FakeLibs final : public tarv::Kelvad1Routines, public tarv::Kelvad2Routine
   std::string datenameline;    // when set, datename leaves this line instead
   bool dropdatename = false;   // datename leaves no DATENAME.LIS
   bool debugfile = false;      // ovek_guts leaves Ovek_DBG.TXT
+  std::string debugname = "Ovek_DBG.TXT";  // spelled so
   int32_t bc = 6, ds = 10;
   std::vector<Calls> datenamelists;   // DATENAME.LIS at each datename call
   std::set<const void*> arrays;       // every array address the runoff model saw
@@ -107,7 +108,7 @@ class FakeLibs final : public tarv::Kelvad1Routines, public tarv::Kelvad2Routine
                  float*, float*, float*, float*, float*) override {
     std::fill(o1, o1 + ds, 1.0f);
     std::fill(o6, o6 + ds, 1.0f);
-    if (debugfile) writefile("Ovek_DBG.TXT", "debug\r\n");
+    if (debugfile) writefile(debugname, "debug\r\n");
     *s = call("ovek_guts " + std::to_string(*k), h, nullptr, 0, true);
   }
   void writeovekarraystotarv(int32_t* s, int32_t* h, int32_t* pf, int32_t* sub, int32_t*, float*, float*, float*,
@@ -804,6 +805,8 @@ TEST(FcstPrvThread, RunoffModelDebugFilesAreNamedByYearTagAndSubbasin) {
       {"year", [](FakeLibs&) {}, "1950"},
       {"no DATENAME.LIS", [](FakeLibs& l) { l.dropdatename = true; }, "xxxx"},
       {"a path in the year", [](FakeLibs& l) { l.datenameline = "FOR OUTLOOK YEAR ../a:"; }, "xxxx"},
+      // Found without regard to case, anew after every subbasin.
+      {"spelled in capitals", [](FakeLibs& l) { l.debugname = "OVEK_DBG.TXT"; }, "1950"},
   };
   for (const auto& c : cases) {
     LakeRun r;
@@ -818,7 +821,7 @@ TEST(FcstPrvThread, RunoffModelDebugFilesAreNamedByYearTagAndSubbasin) {
     for (int sub = 1; sub <= 7; ++sub) {
       EXPECT_EQ(readfile(d / ("Ovek_DBG_" + c.tag + "_" + std::to_string(sub) + ".TXT")), "debug\r\n") << c.name;
     }
-    EXPECT_FALSE(fs::exists(d / "Ovek_DBG.TXT")) << c.name;
+    EXPECT_FALSE(fs::exists(d / r.libs.debugname)) << c.name;
     EXPECT_FALSE(fs::exists(d / "Ovek_DBG_8.TXT")) << c.name;
   }
 }

@@ -142,17 +142,19 @@ class TFcstPrvThread final : public TWorkerThread {
   bool BuildSIMULTMP(const std::string& Lk3, const std::string& FName);
   // The scenario-year passes and the runoff model.
   void NewSimulationRuns(int32_t& ErrStat);
-  void FLoop1(int32_t& ErrStat);
-  void FLoop2(int32_t& ErrStat);
-  // The start both passes share: the stop check, DATENAME.LIS for the pass
+  // A round of a pass over the year files Years (DAT<Pass>????.INT as
+  // they are at its start).
+  void FLoop1(int32_t& ErrStat, const std::vector<std::string>& Years);
+  void FLoop2(int32_t& ErrStat, const std::vector<std::string>& Years);
+  // The start both passes share: the stop check, DATENAME.LIS listing Years
   // and Kelvad2's DATENAME step; false when the pass ends there.
-  bool BeginPass(char Pass, int32_t& ErrStat);
+  bool BeginPass(const std::vector<std::string>& Years, int32_t& ErrStat);
   void RunTheOvek(int32_t& ErrStat, const std::string& YrStr);
   void AllocateTheOvekArrays(bool& Flag);
   void FreeTheOvekArrays(bool& Flag);
-  // Writes DATENAME.LIS listing the DAT<Pass>????.INT files; false when it
-  // could not be written.
-  bool WriteDateNameList(char Pass);
+  // Writes DATENAME.LIS listing the year files Years; false when it could
+  // not be written.
+  bool WriteDateNameList(const std::vector<std::string>& Years);
   std::vector<std::string> YearFiles(char Pass) const;
   // A file of the current lake directory.
   std::string LakeFile(const std::string& Name) const;
