@@ -109,10 +109,15 @@ bool printpdf(const TGraphDescription& g, const std::string& file, const PrintLo
 
 QByteArray bmpbytes(const TGraphDescription& g) {
   const QImage image = GraphImage(g, BmpExportWidth, BmpExportHeight);
-  QBuffer buffer;
+  // Room for the whole file at once (a bitmap takes at most four bytes a
+  // pixel), so that the buffer is not copied as it grows.
+  QByteArray bytes;
+  bytes.reserve(image.sizeInBytes() + 1024);
+  QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "BMP")) return {};
-  return buffer.data();
+  buffer.close();
+  return bytes;
 }
 
 bool haveprinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty(); }
@@ -394,7 +399,9 @@ QImage GraphImage(const TGraphDescription& Graph, int Width, int Height) {
 bool SendGraphToBMPFile(const TGraphDescription& Graph, std::string_view FileName) {
   if (!ExportNameFits(FileName)) return false;
   const QByteArray bytes = bmpbytes(Graph);
-  return !bytes.isEmpty() && basin::paths::replacefile(std::filesystem::path(FileName), bytes.toStdString());
+  return !bytes.isEmpty() &&
+         basin::paths::replacefile(std::filesystem::path(FileName),
+                                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool SendGraphToPDFFile(const TGraphDescription& Graph, std::string_view FileName) {

@@ -89,19 +89,6 @@ int32_t monthsbetween(int32_t a, int32_t b) {
   return 12 * (y.year - x.year) + (y.month - x.month) + 1;
 }
 
-// The table's lines.
-enum class Table { ok, missing, unreadable };
-
-Table readtable(const std::string& FileName, std::vector<std::string>& lines) {
-  lines.clear();
-  const std::string path = basin::paths::resolve(basin::paths::posix(FileName)).string();
-  if (!basin::paths::isfile(path)) return Table::missing;
-  std::string all;
-  if (!basin::readwhole(path, all)) return Table::unreadable;
-  for (std::string_view l : basin::splitlines(all)) lines.emplace_back(l);
-  return Table::ok;
-}
-
 }  // namespace
 
 // ---- The object --------------------------------------------------------------------------
@@ -109,6 +96,37 @@ Table readtable(const std::string& FileName, std::vector<std::string>& lines) {
 TPlotData::TPlotData(StatusSender status) : status_(std::move(status)) {}
 
 void TPlotData::log(const std::string& text) const { pp::send(status_, text); }
+
+TPlotData::OneLoad::OneLoad(TPlotData& Data) : data_(Data), outer_(!Data.loaded_) {
+  if (outer_) data_.loaded_.emplace();
+}
+
+TPlotData::OneLoad::~OneLoad() {
+  if (outer_) data_.loaded_.reset();
+}
+
+TPlotData::Table TPlotData::readtable(const std::string& FileName, std::vector<std::string>& lines) {
+  if (loaded_) {
+    const auto known = loaded_->find(FileName);
+    if (known != loaded_->end()) {
+      lines = known->second.Lines;
+      return known->second.How;
+    }
+  }
+  lines.clear();
+  Table how = Table::ok;
+  const std::string path = basin::paths::resolve(basin::paths::posix(FileName)).string();
+  std::string all;
+  if (!basin::paths::isfile(path)) {
+    how = Table::missing;
+  } else if (!basin::readwhole(path, all)) {
+    how = Table::unreadable;
+  } else {
+    for (std::string_view l : basin::splitlines(all)) lines.emplace_back(l);
+  }
+  if (loaded_) loaded_->emplace(FileName, ReadTable{how, lines});
+  return how;
+}
 
 bool TPlotData::AllocateSlot(int i) {
   if (i < 0 || i >= NumSlots) return false;
@@ -166,7 +184,7 @@ bool TPlotData::ReadLimits(TDataType DataType, int DTNum, std::string_view LkDir
 // ---- Outlook tables -----------------------------------------------------------------------
 
 bool TPlotData::readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
-                               bool Quiet) const {
+                               bool Quiet) {
   if (readtable(FileName, lines) != Table::ok) {
     if (!Quiet) log("Error opening file " + FileName + "!");
     return false;

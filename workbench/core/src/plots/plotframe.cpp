@@ -160,6 +160,7 @@ bool TPltFrame::failload(const std::string& first, const std::vector<std::string
 }
 
 bool TPltFrame::LoadDataArrays() {
+  const TPlotData::OneLoad once(Data);
   const TDataInterval interval = DataIntervalFromString(
       inlist(Controls.Intervals, Controls.IntervalIndex) ? Controls.Intervals[at(Controls.IntervalIndex)] : "");
   int32_t numhist = global_.GlobalCfgInfo.PlotInfo.NumHVals;
@@ -199,6 +200,8 @@ bool TPltFrame::LoadDataArrays() {
 void TPltFrame::CBLakeNameChange() {
   if (Controls.LakeIndex < 0) return;
   if (detail::sametextnocase(LakeCode3(), LakeStored)) return;
+  // The lake's tables are read once for its list of types and all its slots.
+  const TPlotData::OneLoad once(Data);
   freeslots();
   selectlake();
   Controls.GraphVisible = false;

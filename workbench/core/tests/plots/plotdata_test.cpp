@@ -164,6 +164,30 @@ TEST(PlotData, TablesOfEveryIntervalPlainAndCms) {
   }
 }
 
+// The page loads all of a lake's types at once: while a OneLoad lasts each
+// outlook table is read once, at its first use; after it, every load reads
+// the file as it then stands.
+TEST(PlotData, OneLoadReadsEachTableOnceForEveryType) {
+  SandorLake lake(lakespec({15, 3, 2015}, 12));
+  ASSERT_TRUE(lake.sandor({"month", "quiet"}));
+  Sink sink;
+  tarv::TPlotData pd(sink.fn());
+  {
+    const tarv::TPlotData::OneLoad once(pd);
+    {
+      // A load inside another: the outer one keeps what was read.
+      const tarv::TPlotData::OneLoad inner(pd);
+      ASSERT_TRUE(load(pd, lake, TDataType::runoff_lake, TDataInterval::monthly, 0, 3).ok);
+    }
+    // Cut behind the load's back: the load goes on with the table as read.
+    ts::writefile(lake.file("OTLKMNTH.PRN"), "cut\r\n");
+    const Loaded r = load(pd, lake, TDataType::evaporation, TDataInterval::monthly, 1, 3);
+    ASSERT_TRUE(r.ok) << testing::PrintToString(sink.logged());
+    EXPECT_EQ(pd.OData[1].GetCols(), r.notlk);
+  }
+  EXPECT_FALSE(load(pd, lake, TDataType::evaporation, TDataInterval::monthly, 1, 3).ok);
+}
+
 // A table in cms: the water-balance history (monthly totals in cm) becomes
 // each month's mean flow over the lake, as the table's outlook is.
 TEST(PlotData, HistoryOfATableInCmsIsInCms) {

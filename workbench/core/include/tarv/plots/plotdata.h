@@ -37,6 +37,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,14 +124,41 @@ class TPlotData {
   // RecAvg (a file that cannot be opened leaves them as they are).
   bool ReadLimits(TDataType DataType, int DTNum, std::string_view LkDir, std::string_view Bsn);
 
+  // While a OneLoad lives, each outlook table is read once, at its first
+  // use, and its lines serve every data type loaded meanwhile (the plot
+  // page loads all of a lake's types at once). Outside one, every use reads
+  // the file. A OneLoad inside another leaves the outer one's.
+  class OneLoad {
+   public:
+    explicit OneLoad(TPlotData& Data);
+    ~OneLoad();
+    OneLoad(const OneLoad&) = delete;
+    OneLoad& operator=(const OneLoad&) = delete;
+
+   private:
+    TPlotData& data_;
+    bool outer_;
+  };
+
  private:
+  // How a table was read.
+  enum class Table { ok, missing, unreadable };
+  struct ReadTable {
+    Table How = Table::missing;
+    std::vector<std::string> Lines;
+  };
+
   StatusSender status_;
+  // The tables read during the current OneLoad, by file name.
+  std::optional<std::map<std::string, ReadTable>> loaded_;
   void log(const std::string& text) const;
+  // The table's lines (from the current load's reading when there is one).
+  Table readtable(const std::string& FileName, std::vector<std::string>& lines);
   // Reads the table's lines; false, with the reader's message in the log,
   // when it cannot be read ("Error opening file", not logged when Quiet) or
   // holds fewer than MinLines lines ("Unexpected EOF").
   bool readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
-                      bool Quiet) const;
+                      bool Quiet);
 };
 
 }  // namespace tarv
