@@ -398,7 +398,7 @@ int makenew(const fs::path& target, const fs::path& named, fs::path& made, const
   return fd;
 }
 
-bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact) {
+bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact, bool sync = true) {
   if (writeprotected(target)) return false;
   fs::path tmp;
   const int fd = makenew(target, {}, tmp, exact);
@@ -414,7 +414,7 @@ bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* e
     }
     done += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && sync && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
@@ -427,6 +427,10 @@ bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* e
 
 bool replacefile(const fs::path& target, std::string_view bytes) {
   return replacewith(target, bytes, nullptr);
+}
+
+bool replaceworkfile(const fs::path& target, std::string_view bytes) {
+  return replacewith(target, bytes, nullptr, false);
 }
 
 bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms) {

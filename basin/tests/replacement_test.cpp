@@ -129,14 +129,15 @@ namespace {
 // read-only target is not replaced and keeps its mode, and whatever the
 // outcome no new file stays beside the target.
 TEST(Replacement, PlantedLinksWriteProtectionAndNoLeftovers) {
-  enum class Writer { streaming, named, whole, exact };
+  enum class Writer { streaming, named, whole, exact, work };
   const struct {
     const char* what;
     Writer writer;
   } writers[] = {{"streaming", Writer::streaming},
                  {"streaming under a given name", Writer::named},
                  {"whole", Writer::whole},
-                 {"whole with exact permissions", Writer::exact}};
+                 {"whole with exact permissions", Writer::exact},
+                 {"whole work file", Writer::work}};
   for (const auto& w : writers) {
     SCOPED_TRACE(w.what);
     testsupport::TempDir tmp;
@@ -146,6 +147,7 @@ TEST(Replacement, PlantedLinksWriteProtectionAndNoLeftovers) {
         case Writer::whole: return basin::paths::replacefile(target, bytes);
         case Writer::exact:
           return basin::paths::replacefile(target, bytes, fs::perms::owner_read | fs::perms::owner_write);
+        case Writer::work: return basin::paths::replaceworkfile(target, bytes);
         case Writer::streaming:
         case Writer::named: break;
       }

@@ -86,6 +86,10 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes);
 // umask) from before its first byte: for files that hold secrets.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes,
                  std::filesystem::perms perms);
+// The same for a work file that every run writes anew (a list of the run's
+// own files): not synced to the disk before its rename, which readers still
+// see whole or not at all.
+bool replaceworkfile(const std::filesystem::path& target, std::string_view bytes);
 
 // A file the user keeps, replaced by one written as a stream: the new
 // content goes to a new file beside the target, and commit puts it in place

@@ -597,7 +597,8 @@ bool TFcstPrvThread::BuildSIMULTMP(const std::string& Lk3, const std::string& FN
     global_.ErrorCondition.store(true);
     return true;
   }
-  return basin::paths::replacefile(LakeFile(FName), text);
+  // SIMULTMP.NEW and .OLD are rebuilt by every run.
+  return basin::paths::replaceworkfile(LakeFile(FName), text);
 }
 
 void TFcstPrvThread::Delete_INT_Files() {
@@ -628,7 +629,8 @@ std::string TFcstPrvThread::FirstYearTag(const std::string& ListFile) {
 std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) const { return YearFilesIn(DirToRunIn_, Pass); }
 
 bool TFcstPrvThread::WriteDateNameList(const std::vector<std::string>& Years) {
-  return basin::paths::replacefile(LakeFile("DATENAME.LIS"), DateNameText(Years));
+  // A list of this run's own files, written anew every round.
+  return basin::paths::replaceworkfile(LakeFile("DATENAME.LIS"), DateNameText(Years));
 }
 
 std::string TFcstPrvThread::YearTag(const std::string& Line) {
