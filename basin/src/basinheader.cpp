@@ -8,24 +8,17 @@ namespace basin::basinheader {
 
 namespace {
 
-const ff::Format& runoffread() {
-  static const ff::Format f("(2I3, A4)");
-  return f;
-}
-const ff::Format& runoffwrite() {
-  static const ff::Format f("(2I3, A4, 1X)");
-  return f;
-}
-const ff::Format& evaporationform() {
-  static const ff::Format f("(3X, I3)");
-  return f;
-}
-const ff::Format& dateform() {
-  static const ff::Format f("(2I3, I5)");
-  return f;
-}
-const ff::Format& i3() {
-  static const ff::Format f("(I3)");
+// The header's formats, compiled once at their first use.
+struct Formats {
+  ff::Format runoffread{"(2I3, A4)"};
+  ff::Format runoffwrite{"(2I3, A4, 1X)"};
+  ff::Format countandoption{"(I3, 3X, A4)"};
+  ff::Format evaporation{"(3X, I3)"};
+  ff::Format date{"(2I3, I5)"};
+  ff::Format i3{"(I3)"};
+};
+const Formats& formats() {
+  static const Formats f;
   return f;
 }
 
@@ -41,25 +34,24 @@ std::string record(std::string_view text) {
 std::string lakecode(std::string_view record1) { return std::string(record1.substr(0, 3)); }
 
 bool parseprogram(std::string_view text, Form form, Program& p) {
-  if (form == Form::runoff) return runoffread().read(text, &p.numsubbasins, &p.descriptor, &p.precipoption);
-  return evaporationform().read(text, &p.descriptor);
+  if (form == Form::runoff) return formats().runoffread.read(text, &p.numsubbasins, &p.descriptor, &p.precipoption);
+  return formats().evaporation.read(text, &p.descriptor);
 }
 
 bool parsecountandoption(std::string_view text, Program& p) {
-  static const ff::Format f("(I3, 3X, A4)");
-  return f.read(text, &p.numsubbasins, &p.precipoption);
+  return formats().countandoption.read(text, &p.numsubbasins, &p.precipoption);
 }
 
 std::string composeprogram(Form form, const Program& p) {
-  if (form == Form::runoff) return runoffwrite().write(p.numsubbasins, p.descriptor, p.precipoption);
-  return evaporationform().write(p.descriptor);
+  if (form == Form::runoff) return formats().runoffwrite.write(p.numsubbasins, p.descriptor, p.precipoption);
+  return formats().evaporation.write(p.descriptor);
 }
 
 bool parsedate(std::string_view text, calendar::Dmy& d) {
-  return dateform().read(text, &d.day, &d.month, &d.year);
+  return formats().date.read(text, &d.day, &d.month, &d.year);
 }
 
-std::string composedate(const calendar::Dmy& d) { return dateform().write(d.day, d.month, d.year); }
+std::string composedate(const calendar::Dmy& d) { return formats().date.write(d.day, d.month, d.year); }
 
 bool readtext(File& f, int64_t k, std::string& text) {
   char rec[reclen];
@@ -116,7 +108,7 @@ bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
   char field[descriptorwidth];
   if (!f.open(p, OpenMode::read, descriptorwidth) || !f.readrec(descriptorslot, field)) return false;
   int32_t v = 0;
-  if (!i3().read(std::string_view(field, descriptorwidth), &v)) return false;
+  if (!formats().i3.read(std::string_view(field, descriptorwidth), &v)) return false;
   descriptor = v;
   return true;
 }
@@ -124,7 +116,7 @@ bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
 bool patchdescriptor(const std::filesystem::path& p, int32_t descriptor) {
   File f;
   if (!f.open(p, OpenMode::update, descriptorwidth)) return false;
-  const bool ok = f.writerec(descriptorslot, i3().write(descriptor));
+  const bool ok = f.writerec(descriptorslot, formats().i3.write(descriptor));
   return f.close() && ok;
 }
 

@@ -90,21 +90,23 @@ basin::File* unitfile(int32_t unit) {
   return it == units.connected.end() ? nullptr : it->second.get();
 }
 
-bool closeunit(int32_t unit) {
+namespace {
+
+// Closes the unit's file by close (File::close or File::closedelete) and
+// frees the unit; absent when the unit is not connected.
+bool closeby(int32_t unit, bool (basin::File::*close)(), bool absent) {
   const auto it = units.connected.find(unit);
-  if (it == units.connected.end()) return true;
-  const bool ok = it->second->close();
+  if (it == units.connected.end()) return absent;
+  const bool ok = (*it->second.*close)();
   units.connected.erase(it);
   return ok;
 }
 
-bool closeunitdelete(int32_t unit) {
-  const auto it = units.connected.find(unit);
-  if (it == units.connected.end()) return false;
-  const bool ok = it->second->closedelete();
-  units.connected.erase(it);
-  return ok;
-}
+}  // namespace
+
+bool closeunit(int32_t unit) { return closeby(unit, &basin::File::close, true); }
+
+bool closeunitdelete(int32_t unit) { return closeby(unit, &basin::File::closedelete, false); }
 
 int32_t openfile(std::string_view path, basin::OpenMode mode, std::size_t reclen) {
   const int32_t unit = getfreeunitnumber();

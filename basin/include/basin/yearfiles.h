@@ -16,7 +16,29 @@ struct Date {
   int16_t day = 0;
   int16_t month = 0;
   int16_t year = 0;
+
+  // The first six bytes of an ESTOTL or STOOTL record.
+  void encode(unsigned char* rec) const {
+    putle<int16_t>(rec, 0, day);
+    putle<int16_t>(rec, 2, month);
+    putle<int16_t>(rec, 4, year);
+  }
+  static Date decode(const unsigned char* rec) {
+    return {getle<int16_t>(rec, 0), getle<int16_t>(rec, 2), getle<int16_t>(rec, 4)};
+  }
 };
+
+// Little-endian floats one after another from byte offset first.
+template <std::size_t N>
+void putfloats(unsigned char* rec, std::size_t first, const std::array<float, N>& values) {
+  for (std::size_t i = 0; i < N; ++i) putle<float>(rec, first + 4 * i, values[i]);
+}
+template <std::size_t N>
+std::array<float, N> getfloats(const unsigned char* rec, std::size_t first) {
+  std::array<float, N> values{};
+  for (std::size_t i = 0; i < N; ++i) values[i] = getle<float>(rec, first + 4 * i);
+  return values;
+}
 
 // ESTOTL<yyyy>.INT: one 70-byte record per forecast day, no header: the date,
 // then the sixteen evaporation-model values of the matching scenario day.
@@ -26,16 +48,11 @@ struct EstotlRecord {
   std::array<float, 16> values{};
 
   void encode(unsigned char* rec) const {
-    putle<int16_t>(rec, 0, date.day);
-    putle<int16_t>(rec, 2, date.month);
-    putle<int16_t>(rec, 4, date.year);
-    for (std::size_t i = 0; i < values.size(); ++i) putle<float>(rec, 6 + 4 * i, values[i]);
+    date.encode(rec);
+    putfloats(rec, 6, values);
   }
   static EstotlRecord decode(const unsigned char* rec) {
-    EstotlRecord r;
-    r.date = {getle<int16_t>(rec, 0), getle<int16_t>(rec, 2), getle<int16_t>(rec, 4)};
-    for (std::size_t i = 0; i < r.values.size(); ++i) r.values[i] = getle<float>(rec, 6 + 4 * i);
-    return r;
+    return {Date::decode(rec), getfloats<16>(rec, 6)};
   }
 };
 
@@ -48,24 +65,12 @@ struct StootlRecord {
   float soil = 0, groundwater = 0, surface = 0, snow = 0, total = 0;
 
   void encode(unsigned char* rec) const {
-    putle<int16_t>(rec, 0, date.day);
-    putle<int16_t>(rec, 2, date.month);
-    putle<int16_t>(rec, 4, date.year);
-    putle<float>(rec, 6, soil);
-    putle<float>(rec, 10, groundwater);
-    putle<float>(rec, 14, surface);
-    putle<float>(rec, 18, snow);
-    putle<float>(rec, 22, total);
+    date.encode(rec);
+    putfloats<5>(rec, 6, {soil, groundwater, surface, snow, total});
   }
   static StootlRecord decode(const unsigned char* rec) {
-    StootlRecord r;
-    r.date = {getle<int16_t>(rec, 0), getle<int16_t>(rec, 2), getle<int16_t>(rec, 4)};
-    r.soil = getle<float>(rec, 6);
-    r.groundwater = getle<float>(rec, 10);
-    r.surface = getle<float>(rec, 14);
-    r.snow = getle<float>(rec, 18);
-    r.total = getle<float>(rec, 22);
-    return r;
+    const auto v = getfloats<5>(rec, 6);
+    return {Date::decode(rec), v[0], v[1], v[2], v[3], v[4]};
   }
 };
 
@@ -96,17 +101,10 @@ struct DlytblRecord {
   float evap = 0;     // lake evaporation, mm
   float nbs = 0;      // net basin supply, mm (-9999 when missing)
 
-  void encode(unsigned char* rec) const {
-    putle<float>(rec, 0, mintemp);
-    putle<float>(rec, 4, maxtemp);
-    putle<float>(rec, 8, runoff);
-    putle<float>(rec, 12, precip);
-    putle<float>(rec, 16, evap);
-    putle<float>(rec, 20, nbs);
-  }
+  void encode(unsigned char* rec) const { putfloats<6>(rec, 0, {mintemp, maxtemp, runoff, precip, evap, nbs}); }
   static DlytblRecord decode(const unsigned char* rec) {
-    return {getle<float>(rec, 0),  getle<float>(rec, 4),  getle<float>(rec, 8),
-            getle<float>(rec, 12), getle<float>(rec, 16), getle<float>(rec, 20)};
+    const auto v = getfloats<6>(rec, 0);
+    return {v[0], v[1], v[2], v[3], v[4], v[5]};
   }
 };
 

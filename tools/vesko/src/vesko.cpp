@@ -24,49 +24,24 @@ constexpr std::size_t namewidth = 12;
 // One more line every 1461 days (four years) of progress marks.
 constexpr int64_t progressstep = 1461;
 
-// Station file.
-const Format& headerin() {
-  static const Format f("(1X, A10, 2F10.3, 1X, A40)");
-  return f;
-}
-const Format& datein() {
-  static const Format f("(2I3, I5)");
-  return f;
-}
-const Format& mdayin() {
-  static const Format f("(2I3, I5, 3I4)");
-  return f;
-}
-const Format& edayin() {
-  static const Format f("(2I3, I5, 4I4)");
-  return f;
-}
-
-// Daily data file.
-const Format& headerout() {
-  static const Format f("(1X, A7, 2F10.3, 1X, A40)");
-  return f;
-}
-const Format& dateout() {
-  static const Format f("(A4, I5, 2I3, 2X, 'YR MO DY')");
-  return f;
-}
-const Format& countout() {
-  static const Format f("(I9)");
-  return f;
-}
-const Format& mvaluesout() {
-  static const Format f("(3I4)");
-  return f;
-}
-const Format& evaluesout() {
-  static const Format f("(4I4)");
-  return f;
-}
-
-// Console.
-const Format& summary() {
-  static const Format f("(' Successful conversion of', I5, ' out of', I5, ' files!')");
+// The record formats, compiled once at their first use.
+struct Formats {
+  // Station file.
+  Format headerin{"(1X, A10, 2F10.3, 1X, A40)"};
+  Format datein{"(2I3, I5)"};
+  Format mdayin{"(2I3, I5, 3I4)"};
+  Format edayin{"(2I3, I5, 4I4)"};
+  // Daily data file.
+  Format headerout{"(1X, A7, 2F10.3, 1X, A40)"};
+  Format dateout{"(A4, I5, 2I3, 2X, 'YR MO DY')"};
+  Format countout{"(I9)"};
+  Format mvaluesout{"(3I4)"};
+  Format evaluesout{"(4I4)"};
+  // Console.
+  Format summary{"(' Successful conversion of', I5, ' out of', I5, ' files!')"};
+};
+const Formats& formats() {
+  static const Formats f;
   return f;
 }
 
@@ -164,37 +139,37 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   std::string station;
   float lat = 0;
   float lon = 0;
-  if (lines.empty() || !headerin().read(lines[0], &id, &lat, &lon, &station)) return invalid();
+  if (lines.empty() || !formats().headerin.read(lines[0], &id, &lat, &lon, &station)) return invalid();
   id.resize(10, ' ');
   for (std::size_t i = 0; i < 2; ++i) {
     if (id[i] == ' ') id[i] = '0';
   }
-  o.line(headerout().write(id, lat, lon, station));
+  o.line(formats().headerout.write(id, lat, lon, station));
 
   // A station file without data lines has no dates to give.
   if (lines.size() < 2) return invalid();
   Date first;
-  if (!datein().read(lines[1], &first.day, &first.month, &first.year)) return invalid();
-  o.line(dateout().write("From", first.year, first.month, first.day));
+  if (!formats().datein.read(lines[1], &first.day, &first.month, &first.year)) return invalid();
+  o.line(formats().dateout.write("From", first.year, first.month, first.day));
   Date last = first;
   for (std::size_t i = 2; i < lines.size(); ++i) {
-    if (!datein().read(lines[i], &last.day, &last.month, &last.year)) return invalid();
+    if (!formats().datein.read(lines[i], &last.day, &last.month, &last.year)) return invalid();
   }
-  o.line(dateout().write("To  ", last.year, last.month, last.day));
+  o.line(formats().dateout.write("To  ", last.year, last.month, last.day));
   const std::optional<int64_t> firstseq = sequenceof(first);
   if (!firstseq) return baseyear();
   const std::optional<int64_t> lastseq = sequenceof(last);
   if (!lastseq) return baseyear();
   if (!basin::calendar::isdate(first) || !basin::calendar::isdate(last)) return invalid();
-  o.line(countout().write(*lastseq - *firstseq + 1));
+  o.line(formats().countout.write(*lastseq - *firstseq + 1));
 
   // Data pass: one line per day from the first date to the last, a
   // missing-value line for each day the station file lacks.
   out << " Converting " << name << std::string(namewidth - std::min(namewidth, name.size()), ' ')
       << " to Vorne format\n";
   const bool runoff = base[0] == 'M' || base[0] == 'm';
-  const Format& dayin = runoff ? mdayin() : edayin();
-  const Format& valuesout = runoff ? mvaluesout() : evaluesout();
+  const Format& dayin = runoff ? formats().mdayin : formats().edayin;
+  const Format& valuesout = runoff ? formats().mvaluesout : formats().evaluesout;
   const std::string missing = runoff ? "-999-999-999" : "-999-999-999-999";
 
   int64_t expected = *firstseq;
@@ -298,7 +273,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, const fs::path&
         break;
     }
   }
-  out << '\n' << summary().write(converted, static_cast<int64_t>(names.size())) << "\n\n";
+  out << '\n' << formats().summary.write(converted, static_cast<int64_t>(names.size())) << "\n\n";
   out.flush();
   return 0;
 }
