@@ -39,50 +39,42 @@ enum class Kind {
   unknown,
 };
 
-inline constexpr std::string_view replaceline = "~^~";
-inline constexpr std::string_view dropline = "~-~";
-inline constexpr std::string_view progress = "~%~";
-inline constexpr std::string_view errordialog = "~!~";
-inline constexpr std::string_view caption = "~T~";
-inline constexpr std::string_view statusbar = "~B~";
-inline constexpr std::string_view lakeprocessing = "~P~";
-inline constexpr std::string_view lakedone = "~D~";
-inline constexpr std::string_view lakefailed = "~E~";
-
 // Length of every marker.
 inline constexpr std::size_t markerlength = 3;
 
+// The kinds that have a marker, with it.
+struct Marker {
+  Kind kind;
+  std::string_view text;
+};
+inline constexpr std::array<Marker, 9> markers{{
+    {Kind::replaceline, "~^~"},
+    {Kind::dropline, "~-~"},
+    {Kind::progress, "~%~"},
+    {Kind::errordialog, "~!~"},
+    {Kind::caption, "~T~"},
+    {Kind::statusbar, "~B~"},
+    {Kind::lakeprocessing, "~P~"},
+    {Kind::lakedone, "~D~"},
+    {Kind::lakefailed, "~E~"},
+}};
+
 // The marker of a kind; empty for plain, inert and unknown.
 constexpr std::string_view marker(Kind k) {
-  switch (k) {
-    case Kind::replaceline: return replaceline;
-    case Kind::dropline: return dropline;
-    case Kind::progress: return progress;
-    case Kind::errordialog: return errordialog;
-    case Kind::caption: return caption;
-    case Kind::statusbar: return statusbar;
-    case Kind::lakeprocessing: return lakeprocessing;
-    case Kind::lakedone: return lakedone;
-    case Kind::lakefailed: return lakefailed;
-    default: return {};
+  for (const Marker& m : markers) {
+    if (m.kind == k) return m.text;
   }
+  return {};
 }
 
 // The kind of a command character (either case for the letters).
 constexpr Kind kindofcommand(char c) {
-  switch (c) {
-    case '^': return Kind::replaceline;
-    case '-': return Kind::dropline;
-    case '%': return Kind::progress;
-    case '!': return Kind::errordialog;
-    case 'T': case 't': return Kind::caption;
-    case 'B': case 'b': return Kind::statusbar;
-    case 'P': case 'p': return Kind::lakeprocessing;
-    case 'D': case 'd': return Kind::lakedone;
-    case 'E': case 'e': return Kind::lakefailed;
-    case '&': case '*': return Kind::inert;
-    default: return Kind::unknown;
+  if (c == '&' || c == '*') return Kind::inert;
+  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  for (const Marker& m : markers) {
+    if (m.text[1] == upper) return m.kind;
   }
+  return Kind::unknown;
 }
 
 struct Message {

@@ -18,22 +18,14 @@ class ScriptedDialogs final : public tarv::Dialogs {
   std::optional<std::string> picked;   // for the pickers
   std::vector<tarv::FileRequest> requests;
 
-  void message(std::string_view t) override { shown.push_back("message: " + std::string(t)); }
-  void error(std::string_view t) override { shown.push_back("error: " + std::string(t)); }
-  tarv::Answer yesno(std::string_view t, tarv::Answer dflt) override {
-    shown.push_back("yesno: " + std::string(t));
+  void tell(tarv::Notice kind, std::string_view t) override {
+    shown.push_back((kind == tarv::Notice::message ? "message: " : "error: ") + std::string(t));
+  }
+  tarv::Answer ask(tarv::Question kind, std::string_view t, tarv::Answer dflt) override {
+    shown.push_back((kind == tarv::Question::yesno ? "yesno: " : "yesnocancel: ") + std::string(t));
     return answer.value_or(dflt);
   }
-  tarv::Answer yesnocancel(std::string_view t, tarv::Answer dflt) override {
-    shown.push_back("yesnocancel: " + std::string(t));
-    return answer.value_or(dflt);
-  }
-  std::optional<std::string> openfile(const tarv::FileRequest& r) override { return pick(r); }
-  std::optional<std::string> savefile(const tarv::FileRequest& r) override { return pick(r); }
-  std::optional<std::string> folder(const tarv::FileRequest& r) override { return pick(r); }
-
- private:
-  std::optional<std::string> pick(const tarv::FileRequest& r) {
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest& r) override {
     requests.push_back(r);
     return picked;
   }

@@ -12,13 +12,9 @@ namespace tarvfuzz {
 
 class QuietDialogs final : public tarv::Dialogs {
  public:
-  void message(std::string_view) override {}
-  void error(std::string_view) override {}
-  tarv::Answer yesno(std::string_view, tarv::Answer dflt) override { return dflt; }
-  tarv::Answer yesnocancel(std::string_view, tarv::Answer dflt) override { return dflt; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return std::nullopt; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return std::nullopt; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return std::nullopt; }
+  void tell(tarv::Notice, std::string_view) override {}
+  tarv::Answer ask(tarv::Question, std::string_view, tarv::Answer dflt) override { return dflt; }
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return std::nullopt; }
 };
 
 }  // namespace tarvfuzz

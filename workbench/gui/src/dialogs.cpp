@@ -52,41 +52,34 @@ std::optional<std::string> chosen(const QString& path) {
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
-void QtDialogs::message(std::string_view text) {
-  QMessageBox::information(parent_, QStringLiteral("Vorne Tarv"), boxtext(text));
+void QtDialogs::tell(Notice kind, std::string_view text) {
+  if (kind == Notice::error) {
+    QMessageBox::critical(parent_, QStringLiteral("Error"), boxtext(text));
+  } else {
+    QMessageBox::information(parent_, QStringLiteral("Vorne Tarv"), boxtext(text));
+  }
 }
 
-void QtDialogs::error(std::string_view text) {
-  QMessageBox::critical(parent_, QStringLiteral("Error"), boxtext(text));
-}
-
-Answer QtDialogs::yesno(std::string_view text, Answer dflt) {
-  const Answer d = dflt == Answer::no ? Answer::no : Answer::yes;
-  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), boxtext(text),
-                                      QMessageBox::Yes | QMessageBox::No, button(d));
-  // Closing the box without a button is the default's answer.
-  return b == QMessageBox::Yes || b == QMessageBox::No ? answer(b) : d;
-}
-
-Answer QtDialogs::yesnocancel(std::string_view text, Answer dflt) {
-  const Answer d = dflt == Answer::ok ? Answer::yes : dflt;
-  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), boxtext(text),
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                      button(d));
+Answer QtDialogs::ask(Question kind, std::string_view text, Answer dflt) {
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+  if (kind == Question::yesnocancel) buttons |= QMessageBox::Cancel;
+  const int b = QMessageBox::question(parent_, QStringLiteral("Confirm"), boxtext(text), buttons, button(dflt));
+  // Closing a yes/no box without a button is the default's answer.
+  if (kind == Question::yesno && b != QMessageBox::Yes && b != QMessageBox::No) return dflt;
   return answer(b);
 }
 
-std::optional<std::string> QtDialogs::openfile(const FileRequest& request) {
-  return chosen(QFileDialog::getOpenFileName(parent_, qs(request.title), startpath(request), qs(request.filter)));
-}
-
-std::optional<std::string> QtDialogs::savefile(const FileRequest& request) {
-  return chosen(QFileDialog::getSaveFileName(parent_, qs(request.title), startpath(request), qs(request.filter)));
-}
-
-std::optional<std::string> QtDialogs::folder(const FileRequest& request) {
-  return chosen(QFileDialog::getExistingDirectory(parent_, qs(request.title),
-                                                  qs(proposedpath(request, true))));
+std::optional<std::string> QtDialogs::pick(Picker kind, const FileRequest& request) {
+  const QString title = qs(request.title);
+  switch (kind) {
+    case Picker::openfile:
+      return chosen(QFileDialog::getOpenFileName(parent_, title, startpath(request), qs(request.filter)));
+    case Picker::savefile:
+      return chosen(QFileDialog::getSaveFileName(parent_, title, startpath(request), qs(request.filter)));
+    case Picker::folder:
+      break;
+  }
+  return chosen(QFileDialog::getExistingDirectory(parent_, title, qs(proposedpath(request, true))));
 }
 
 std::unique_ptr<Dialogs> makedialogs(QWidget* parent, LoggedDialogs::Log log) {

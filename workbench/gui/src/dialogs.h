@@ -12,13 +12,9 @@ namespace tarv {
 class QtDialogs final : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent);
-  void message(std::string_view text) override;
-  void error(std::string_view text) override;
-  Answer yesno(std::string_view text, Answer dflt) override;
-  Answer yesnocancel(std::string_view text, Answer dflt) override;
-  std::optional<std::string> openfile(const FileRequest& request) override;
-  std::optional<std::string> savefile(const FileRequest& request) override;
-  std::optional<std::string> folder(const FileRequest& request) override;
+  void tell(Notice kind, std::string_view text) override;
+  Answer ask(Question kind, std::string_view text, Answer dflt) override;
+  std::optional<std::string> pick(Picker kind, const FileRequest& request) override;
 
  private:
   QPointer<QWidget> parent_;

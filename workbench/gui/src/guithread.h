@@ -1,5 +1,4 @@
-// The GUI thread over Qt's event loop: a blocking queued call from a worker,
-// a direct call on the GUI thread itself.
+// The GUI thread over Qt's event loop: calls from workers queued to it.
 #pragma once
 
 #include <QObject>
@@ -8,12 +7,9 @@
 
 namespace tarv {
 
+// Create it on the GUI thread, after the application object.
 class QtGuiThread final : public GuiThread {
  public:
-  // Create it on the GUI thread, after the application object.
-  QtGuiThread();
-  bool isguithread() const override;
-  void invoke(const std::function<void()>& fn) override;
   void post(std::function<void()> fn) override;
   void processevents() override;
 

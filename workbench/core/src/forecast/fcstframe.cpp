@@ -203,9 +203,9 @@ void TFcstFrame::EBHiddenChange(const std::string& text) {
     // The next lake's share of the bar.
     const int k = std::min(lakesbegun_++, runlakes_ - 1);
     lakespan_ = ProgressSpan(k * 100 / runlakes_, (k + 1) * 100 / runlakes_);
-    if (status_) status_(std::string(basin::status::progress) + std::to_string(lakespan_.Lo()));
+    if (status_) status_(basin::status::compose(basin::status::Kind::progress, std::to_string(lakespan_.Lo())));
   } else if (Running() && lakemarker(text) == 'D') {
-    if (status_) status_(std::string(basin::status::progress) + std::to_string(lakespan_.Hi()));
+    if (status_) status_(basin::status::compose(basin::status::Kind::progress, std::to_string(lakespan_.Hi())));
   }
   if (lakemarker(text) != 0) {
     forecaststatus(

@@ -142,12 +142,10 @@ void TSimFileFrame::UpdateDatesPage() {
   // The record's own choices are shown even when the provisional-data end is
   // unknown: the page stores what it shows, and must not lose them.
   if (detail::sametextnocase(cfg.SimFileFcstStart, EndOfProvisionalData)) {
-    Controls.FcstStartCustom = false;
-    Controls.PickerEnabled = false;
+    ChooseFcstStart(false);
     if (known) FStartDate = ProvEnd + 1;
   } else {
-    Controls.FcstStartCustom = true;
-    Controls.PickerEnabled = true;
+    ChooseFcstStart(true);
     const std::int32_t chosen = MMDDYYYY_To_DaySeq(cfg.SimFileFcstStart);
     if (isdate(chosen)) {
       FStartDate = chosen;
@@ -155,15 +153,13 @@ void TSimFileFrame::UpdateDatesPage() {
     }
   }
   if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
-    Controls.OtlkStartCustom = false;
-    Controls.OtlkSpinsEnabled = false;
+    ChooseOtlkStart(false);
     if (isdate(FStartDate)) {
       const TMyDate s = TMyDate::OfSeq(FStartDate);
       SetOutlookDay(s.Month, s.Day);
     }
   } else {
-    Controls.OtlkStartCustom = true;
-    Controls.OtlkSpinsEnabled = true;
+    ChooseOtlkStart(true);
     std::int32_t m = 0, d = 0;
     // A stored value that is not "MM/DD" leaves the spin boxes as they are.
     // A day beyond its month's end ("02/31") is held to the month's last day.
@@ -302,27 +298,27 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
 }
 
-void TSimFileFrame::RBFcstStartProvEndClick() {
-  Controls.FcstStartCustom = false;
-  Controls.PickerEnabled = false;
+void TSimFileFrame::ChooseFcstStart(bool Custom) {
+  Controls.FcstStartCustom = Custom;
+  Controls.PickerEnabled = Custom;
 }
 
+void TSimFileFrame::ChooseOtlkStart(bool Custom) {
+  Controls.OtlkStartCustom = Custom;
+  Controls.OtlkSpinsEnabled = Custom;
+}
+
+void TSimFileFrame::RBFcstStartProvEndClick() { ChooseFcstStart(false); }
+
 void TSimFileFrame::RBFcstStartCustomClick() {
-  Controls.FcstStartCustom = true;
-  Controls.PickerEnabled = true;
+  ChooseFcstStart(true);
   FStartDate = Controls.PickerDate;
   global_.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
 }
 
-void TSimFileFrame::RBOtlkStartMatchClick() {
-  Controls.OtlkStartCustom = false;
-  Controls.OtlkSpinsEnabled = false;
-}
+void TSimFileFrame::RBOtlkStartMatchClick() { ChooseOtlkStart(false); }
 
-void TSimFileFrame::RBOtlkStartCustomClick() {
-  Controls.OtlkStartCustom = true;
-  Controls.OtlkSpinsEnabled = true;
-}
+void TSimFileFrame::RBOtlkStartCustomClick() { ChooseOtlkStart(true); }
 
 void TSimFileFrame::SE_OMonChange() { SetOutlookDay(Controls.OMon, Controls.ODay); }
 

@@ -10,19 +10,10 @@ namespace tarv {
 
 namespace {
 
-constexpr std::array<std::pair<TPlotMethod, std::string_view>, 11> methodnames{{
-    {TPlotMethod::Line, "Line"},
-    {TPlotMethod::Point, "Point"},
-    {TPlotMethod::PointsPlusLine, "Points plus line"},
-    {TPlotMethod::PointsPlusSpline, "Points plus spline"},
-    {TPlotMethod::Ribbon, "Ribbon"},
-    {TPlotMethod::Spline, "Spline"},
-    {TPlotMethod::Step, "Step"},
-    {TPlotMethod::Area, "Area"},
-    {TPlotMethod::Bar, "Bar"},
-    {TPlotMethod::BestFitCurve, "Best-fit curve"},
-    {TPlotMethod::BestFitLine, "Best-fit line"},
-}};
+// Indexed by the ordinal of TPlotMethod.
+constexpr std::array<std::string_view, 11> methodnames{
+    "Line", "Point", "Points plus line", "Points plus spline", "Ribbon", "Spline", "Step", "Area", "Bar",
+    "Best-fit curve", "Best-fit line"};
 
 // The round step of an axis showing Range: an eighth of it rounded up to
 // 1, 2, 2.5 or 5 times a power of ten (fine enough that the whole steps
@@ -41,10 +32,8 @@ double roundstep(double Range) {
 // ---- Presentations ---------------------------------------------------------------------------
 
 std::string_view PlotMethodName(TPlotMethod Method) {
-  for (const auto& [m, name] : methodnames) {
-    if (m == Method) return name;
-  }
-  return {};
+  const std::size_t i = static_cast<std::size_t>(Method);
+  return i < methodnames.size() ? methodnames[i] : std::string_view();
 }
 
 const std::vector<TPlotMethod>& OfferedPlotMethods() {

@@ -294,43 +294,39 @@ void TGFrame::ComputeNumPoints() {
   const auto within = [&](int32_t P, int32_t Q) {
     return static_cast<double>(S - P) / static_cast<double>(Q - P + 1);
   };
+  // The whole periods in a range of days, and the first and last day of the
+  // period holding S (S itself for days and weeks: the line stands at the
+  // period's start).
+  int32_t (*count)(int32_t, int32_t) = GetNumberOfFullYears;
   int32_t P = S, Q = S;
   switch (TimeStep) {
     case TDataInterval::daily:
-      NumTotalPoints = E - H + 1;
-      NumHistPoints = S - H;
-      FcstStartDateLinePos = NumHistPoints;
+      count = [](int32_t First, int32_t Last) { return Last - First + 1; };
       break;
     case TDataInterval::weekly:
-      NumTotalPoints = GetNumberOfFullWeeks(H, E);
-      NumHistPoints = GetNumberOfFullWeeks(H, S - 1);
-      FcstStartDateLinePos = NumHistPoints;
+      count = GetNumberOfFullWeeks;
       break;
     case TDataInterval::qtrmonthly:
-      NumTotalPoints = GetNumberOfFullQtrMons(H, E);
-      NumHistPoints = GetNumberOfFullQtrMons(H, S - 1);
+      count = GetNumberOfFullQtrMons;
       AdjustToStartOfQtrMonth(P);
       AdjustToEndOfQtrMonth(Q);
-      FcstStartDateLinePos = NumHistPoints + within(P, Q);
       break;
     case TDataInterval::monthly:
-      NumTotalPoints = GetNumberOfFullMonths(H, E);
-      NumHistPoints = GetNumberOfFullMonths(H, S - 1);
+      count = GetNumberOfFullMonths;
       AdjustToStartOfMonth(P);
       AdjustToEndOfMonth(Q);
-      FcstStartDateLinePos = NumHistPoints + within(P, Q);
       break;
     default: {
-      NumTotalPoints = GetNumberOfFullYears(H, E);
-      NumHistPoints = GetNumberOfFullYears(H, S - 1);
       int32_t d = 0, m = 0, y = 0;
       SequenceDate(d, m, y, S);
       DateSequence(1, 1, y, P);
       DateSequence(31, 12, y, Q);
-      FcstStartDateLinePos = NumHistPoints + within(P, Q);
       break;
     }
   }
+  NumTotalPoints = count(H, E);
+  NumHistPoints = count(H, S - 1);
+  FcstStartDateLinePos = NumHistPoints + within(P, Q);
   NumOtlkPoints = NumTotalPoints - NumHistPoints;
 }
 

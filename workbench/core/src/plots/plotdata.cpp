@@ -61,20 +61,9 @@ namespace {
 
 basin::calendar::Dmy dmy(int32_t seq) { return basin::calendar::dateof(seq).value_or(basin::calendar::Dmy{}); }
 
-int32_t startofmonth(int32_t s) {
-  AdjustToStartOfMonth(s);
-  return s;
-}
-int32_t endofmonth(int32_t s) {
-  AdjustToEndOfMonth(s);
-  return s;
-}
-int32_t startofqtr(int32_t s) {
-  AdjustToStartOfQtrMonth(s);
-  return s;
-}
-int32_t endofqtr(int32_t s) {
-  AdjustToEndOfQtrMonth(s);
+// The day moved by one of the calendar's adjusters (AdjustToStartOfMonth ...).
+int32_t adjusted(int32_t s, void (*adjust)(int32_t&)) {
+  adjust(s);
   return s;
 }
 
@@ -364,14 +353,14 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
     case TDataInterval::daily: first = FS - n; break;
     case TDataInterval::weekly: first = FS - 7 * n; break;
     case TDataInterval::qtrmonthly:
-      first = startofqtr(FS);
+      first = adjusted(FS, AdjustToStartOfQtrMonth);
       last = first - 1;
-      for (int32_t k = 0; k < n; ++k) first = startofqtr(first - 1);
+      for (int32_t k = 0; k < n; ++k) first = adjusted(first - 1, AdjustToStartOfQtrMonth);
       break;
     case TDataInterval::monthly:
-      first = startofmonth(FS);
+      first = adjusted(FS, AdjustToStartOfMonth);
       last = first - 1;
-      for (int32_t k = 0; k < n; ++k) first = startofmonth(first - 1);
+      for (int32_t k = 0; k < n; ++k) first = adjusted(first - 1, AdjustToStartOfMonth);
       break;
     default: {  // yearly
       const auto fs = dmy(FS), d = dmy(D);
@@ -414,8 +403,8 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
     switch (DI) {
       case TDataInterval::daily: break;
       case TDataInterval::weekly: e = day + 6 - i % 7; break;
-      case TDataInterval::qtrmonthly: e = endofqtr(day); break;
-      case TDataInterval::monthly: e = endofmonth(day); break;
+      case TDataInterval::qtrmonthly: e = adjusted(day, AdjustToEndOfQtrMonth); break;
+      case TDataInterval::monthly: e = adjusted(day, AdjustToEndOfMonth); break;
       default: e = basin::calendar::daynumber(31, 12, dmy(day).year).value_or(0); break;
     }
     return e < day ? last : std::min(e, last);
@@ -460,7 +449,7 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
     case TDataInterval::qtrmonthly:
     case TDataInterval::monthly: {
       const bool qtr = DI == TDataInterval::qtrmonthly;
-      if (FE != (qtr ? endofqtr(FE) : endofmonth(FE))) {
+      if (FE != (qtr ? adjusted(FE, AdjustToEndOfQtrMonth) : adjusted(FE, AdjustToEndOfMonth))) {
         log("Mismatch in outlook end dates!");
         return false;
       }

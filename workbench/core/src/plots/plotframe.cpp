@@ -1,5 +1,6 @@
 #include "tarv/plots/plotframe.h"
 
+#include <array>
 #include <algorithm>
 #include <utility>
 
@@ -271,13 +272,14 @@ bool TPltFrame::writefile(TGraphFileKind Kind, const std::string& F) {
 
 // ---- The chart's dialogs ---------------------------------------------------------------------
 
+namespace {
+// Indexed by the ordinal of TGraphFileKind.
+constexpr std::array<std::string_view, 3> graphfilekindnames{"WMF", "BMP", "PDF"};
+}  // namespace
+
 std::string_view GraphFileKindName(TGraphFileKind Kind) {
-  switch (Kind) {
-    case TGraphFileKind::WMF: return "WMF";
-    case TGraphFileKind::BMP: return "BMP";
-    case TGraphFileKind::PDF: return "PDF";
-  }
-  return {};
+  const std::size_t i = static_cast<std::size_t>(Kind);
+  return i < graphfilekindnames.size() ? graphfilekindnames[i] : std::string_view();
 }
 
 std::string WithGraphFileExtension(std::string_view Name, TGraphFileKind Kind) {
@@ -287,8 +289,8 @@ std::string WithGraphFileExtension(std::string_view Name, TGraphFileKind Kind) {
   const std::size_t sep = out.find_last_of("/\\");
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
     const std::string_view ext = std::string_view(out).substr(dot + 1);
-    for (const TGraphFileKind k : {TGraphFileKind::WMF, TGraphFileKind::BMP, TGraphFileKind::PDF}) {
-      if (detail::sametextnocase(ext, GraphFileKindName(k))) {
+    for (const std::string_view known : graphfilekindnames) {
+      if (detail::sametextnocase(ext, known)) {
         out.erase(dot);
         break;
       }

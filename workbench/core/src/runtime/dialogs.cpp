@@ -29,8 +29,6 @@ std::string proposedpath(const FileRequest& request, bool isfolder) {
   return (std::filesystem::path(request.directory) / request.filename).string();
 }
 
-LoggedDialogs::LoggedDialogs(Log log) : log_(std::move(log)) {}
-
 namespace {
 
 // The lines that tell a dialog: one per line of its text, so that a two-line
@@ -59,7 +57,21 @@ std::string pickanswer(const std::optional<std::string>& picked) {
   return picked ? *picked : std::string(answertext(Answer::cancel));
 }
 
+// The word for a dialog in the log.
+std::string_view dialogword(Notice kind) { return kind == Notice::message ? "message" : "error"; }
+std::string_view dialogword(Picker kind) {
+  switch (kind) {
+    case Picker::openfile: return "open file";
+    case Picker::savefile: return "save file";
+    case Picker::folder: return "folder";
+  }
+  return "folder";
+}
+constexpr std::string_view questionword = "question";
+
 }  // namespace
+
+LoggedDialogs::LoggedDialogs(Log log) : log_(std::move(log)) {}
 
 void LoggedDialogs::write(std::string_view kind, std::string_view text, std::string_view answer) {
   dialoglines(kind, text, answer, [this](const std::string& s) {
@@ -69,40 +81,20 @@ void LoggedDialogs::write(std::string_view kind, std::string_view text, std::str
   });
 }
 
-void LoggedDialogs::message(std::string_view text) { write("message", text, answertext(Answer::ok)); }
-
-void LoggedDialogs::error(std::string_view text) { write("error", text, answertext(Answer::ok)); }
-
-Answer LoggedDialogs::yesno(std::string_view text, Answer dflt) {
-  const Answer a = dflt == Answer::no ? Answer::no : Answer::yes;
-  write("question", text, answertext(a));
-  return a;
+void LoggedDialogs::tell(Notice kind, std::string_view text) {
+  write(dialogword(kind), text, answertext(Answer::ok));
 }
 
-Answer LoggedDialogs::yesnocancel(std::string_view text, Answer dflt) {
-  const Answer a = dflt == Answer::ok ? Answer::yes : dflt;
-  write("question", text, answertext(a));
-  return a;
+Answer LoggedDialogs::ask(Question, std::string_view text, Answer dflt) {
+  write(questionword, text, answertext(dflt));
+  return dflt;
 }
 
-std::optional<std::string> LoggedDialogs::pick(std::string_view kind, const FileRequest& request,
-                                               bool isfolder) {
-  const std::string path = proposedpath(request, isfolder);
-  write(kind, request.title, path.empty() ? answertext(Answer::cancel) : std::string_view(path));
+std::optional<std::string> LoggedDialogs::pick(Picker kind, const FileRequest& request) {
+  const std::string path = proposedpath(request, kind == Picker::folder);
+  write(dialogword(kind), request.title, path.empty() ? answertext(Answer::cancel) : std::string_view(path));
   if (path.empty()) return std::nullopt;
   return path;
-}
-
-std::optional<std::string> LoggedDialogs::openfile(const FileRequest& request) {
-  return pick("open file", request, false);
-}
-
-std::optional<std::string> LoggedDialogs::savefile(const FileRequest& request) {
-  return pick("save file", request, false);
-}
-
-std::optional<std::string> LoggedDialogs::folder(const FileRequest& request) {
-  return pick("folder", request, true);
 }
 
 LoggingDialogs::LoggingDialogs(std::unique_ptr<Dialogs> shown, LoggedDialogs::Log log)
@@ -129,38 +121,19 @@ auto logged(const Log& log, std::string_view kind, std::string_view text, Show&&
 
 }  // namespace
 
-void LoggingDialogs::message(std::string_view text) {
-  logged(log_, "message", text, [&] {
-    shown_->message(text);
+void LoggingDialogs::tell(Notice kind, std::string_view text) {
+  logged(log_, dialogword(kind), text, [&] {
+    shown_->tell(kind, text);
     return Answer::ok;
   });
 }
 
-void LoggingDialogs::error(std::string_view text) {
-  logged(log_, "error", text, [&] {
-    shown_->error(text);
-    return Answer::ok;
-  });
+Answer LoggingDialogs::ask(Question kind, std::string_view text, Answer dflt) {
+  return logged(log_, questionword, text, [&] { return shown_->ask(kind, text, dflt); });
 }
 
-Answer LoggingDialogs::yesno(std::string_view text, Answer dflt) {
-  return logged(log_, "question", text, [&] { return shown_->yesno(text, dflt); });
-}
-
-Answer LoggingDialogs::yesnocancel(std::string_view text, Answer dflt) {
-  return logged(log_, "question", text, [&] { return shown_->yesnocancel(text, dflt); });
-}
-
-std::optional<std::string> LoggingDialogs::openfile(const FileRequest& request) {
-  return logged(log_, "open file", request.title, [&] { return shown_->openfile(request); });
-}
-
-std::optional<std::string> LoggingDialogs::savefile(const FileRequest& request) {
-  return logged(log_, "save file", request.title, [&] { return shown_->savefile(request); });
-}
-
-std::optional<std::string> LoggingDialogs::folder(const FileRequest& request) {
-  return logged(log_, "folder", request.title, [&] { return shown_->folder(request); });
+std::optional<std::string> LoggingDialogs::pick(Picker kind, const FileRequest& request) {
+  return logged(log_, dialogword(kind), request.title, [&] { return shown_->pick(kind, request); });
 }
 
 }  // namespace tarv

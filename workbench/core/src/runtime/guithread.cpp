@@ -5,11 +5,11 @@
 
 namespace tarv {
 
-EventQueue::EventQueue() : owner_(std::this_thread::get_id()) {}
+GuiThread::GuiThread() : owner_(std::this_thread::get_id()) {}
 
-bool EventQueue::isguithread() const { return std::this_thread::get_id() == owner_; }
+bool GuiThread::isguithread() const { return std::this_thread::get_id() == owner_; }
 
-void EventQueue::invoke(const std::function<void()>& fn) {
+void GuiThread::invoke(const std::function<void()>& fn) {
   if (isguithread()) {
     fn();
     return;

@@ -120,7 +120,7 @@ std::optional<std::string> ProgressSpan::Scaled(std::string_view text) {
   const int position = lo_ + n * (hi_ - lo_) / 100;
   if (position <= at_) return std::nullopt;
   at_ = position;
-  return std::string(status::progress) + std::to_string(position);
+  return status::compose(status::Kind::progress, std::to_string(position));
 }
 
 std::function<void(const std::string&)> ProgressPart(std::function<void(const std::string&)> to, int Lo, int Hi) {

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t RestLimit = 9999;
 
 std::string progress(int percent) {
-  return std::string(basin::status::progress) + std::to_string(percent);
+  return basin::status::compose(basin::status::Kind::progress, std::to_string(percent));
 }
 
 // Appends every line of the file (LF or CRLF, the last one also without a
@@ -73,7 +73,7 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
     return false;
   }
 
-  Send(std::string(basin::status::statusbar) + "Opening FTP connection");
+  Send(basin::status::compose(basin::status::Kind::statusbar, "Opening FTP connection"));
   Send("Opening FTP connection");
   if (stopped()) return false;
 
@@ -89,9 +89,9 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
   }
   if (stopped()) return false;
 
-  Send(std::string(basin::status::statusbar) + "Retrieving files via FTP");
+  Send(basin::status::compose(basin::status::Kind::statusbar, "Retrieving files via FTP"));
   Send("Retrieving files via FTP");
-  Send(std::string(basin::status::progress) + "000");
+  Send(basin::status::compose(basin::status::Kind::progress, "000"));
 
   // The files are joined into a new file beside the save-as file, which
   // replaces it once every file has arrived; a new file left by a download
@@ -160,9 +160,9 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
     Send("Error occurred while opening file for ftp transfer.");
     return false;
   }
-  Send(std::string(basin::status::statusbar) + " ");
+  Send(basin::status::compose(basin::status::Kind::statusbar, " "));
   Send("Finished retrieving data via FTP.");
-  Send(std::string(basin::status::progress) + "000");
+  Send(basin::status::compose(basin::status::Kind::progress, "000"));
   return true;
 }
 

@@ -26,23 +26,15 @@ class ScriptedDialogs final : public Dialogs {
   Lines questions;
   std::vector<FileRequest> requests;
 
-  void message(std::string_view text) override { questions.emplace_back(text); }
-  void error(std::string_view text) override { questions.emplace_back(text); }
-  Answer yesno(std::string_view text, Answer dflt) override { return next(text, dflt); }
-  Answer yesnocancel(std::string_view text, Answer dflt) override { return next(text, dflt); }
-  std::optional<std::string> openfile(const FileRequest& r) override { return pick(r); }
-  std::optional<std::string> savefile(const FileRequest& r) override { return pick(r); }
-  std::optional<std::string> folder(const FileRequest& r) override { return pick(r); }
-
- private:
-  Answer next(std::string_view text, Answer dflt) {
+  void tell(Notice, std::string_view text) override { questions.emplace_back(text); }
+  Answer ask(Question, std::string_view text, Answer dflt) override {
     questions.emplace_back(text);
     if (answers.empty()) return dflt;
     const Answer a = answers.front();
     answers.pop_front();
     return a;
   }
-  std::optional<std::string> pick(const FileRequest& r) {
+  std::optional<std::string> pick(Picker, const FileRequest& r) override {
     requests.push_back(r);
     if (picks.empty()) return std::nullopt;
     std::optional<std::string> p = picks.front();

@@ -36,13 +36,11 @@ struct FakeView : tarv::StatusView {
 
 struct RecordingDialogs : tarv::Dialogs {
   Lines shown;  // "kind:text"
-  void message(std::string_view text) override { shown.push_back("message:" + std::string(text)); }
-  void error(std::string_view text) override { shown.push_back("error:" + std::string(text)); }
-  tarv::Answer yesno(std::string_view, tarv::Answer d) override { return d; }
-  tarv::Answer yesnocancel(std::string_view, tarv::Answer d) override { return d; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+  void tell(tarv::Notice kind, std::string_view text) override {
+    shown.push_back((kind == tarv::Notice::message ? "message:" : "error:") + std::string(text));
+  }
+  tarv::Answer ask(tarv::Question, std::string_view, tarv::Answer d) override { return d; }
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return {}; }
 };
 
 struct DispatchCase {
@@ -131,8 +129,6 @@ TEST(StatusDispatcher, FailureShowsItsMessageAndTheNextMessageGoesThrough) {
 // A GUI thread that counts how often its pending events are handled.
 struct CountingGui : tarv::GuiThread {
   int pumps = 0;
-  bool isguithread() const override { return true; }
-  void invoke(const std::function<void()>& fn) override { fn(); }
   void post(std::function<void()> fn) override { fn(); }
   void processevents() override { ++pumps; }
 };

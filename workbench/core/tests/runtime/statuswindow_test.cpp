@@ -17,13 +17,9 @@ using Lines = std::vector<std::string>;
 
 struct RecordingDialogs : tarv::Dialogs {
   Lines shown;
-  void message(std::string_view text) override { shown.emplace_back(text); }
-  void error(std::string_view text) override { shown.emplace_back(text); }
-  tarv::Answer yesno(std::string_view, tarv::Answer d) override { return d; }
-  tarv::Answer yesnocancel(std::string_view, tarv::Answer d) override { return d; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+  void tell(tarv::Notice, std::string_view text) override { shown.emplace_back(text); }
+  tarv::Answer ask(tarv::Question, std::string_view, tarv::Answer d) override { return d; }
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return {}; }
 };
 
 // A page: its status window records what reaches the GUI thread.

@@ -316,13 +316,9 @@ struct FtpStationRun {
   }
   bool go() {
     struct NoDialogs final : tarv::Dialogs {
-      void message(std::string_view) override {}
-      void error(std::string_view) override {}
-      tarv::Answer yesno(std::string_view, tarv::Answer d) override { return d; }
-      tarv::Answer yesnocancel(std::string_view, tarv::Answer d) override { return d; }
-      std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-      std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-      std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+      void tell(tarv::Notice, std::string_view) override {}
+      tarv::Answer ask(tarv::Question, std::string_view, tarv::Answer d) override { return d; }
+      std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return {}; }
     } dialogs;
     TMkStnThread t(info, [this](const std::string& m) { sent.push_back(m); }, dialogs, nullptr,
                    tarv::FtpDownloadSource(tmp / "cred", limits));

@@ -35,17 +35,16 @@ class FakeDialogs final : public tarv::Dialogs {
  public:
   Answer answer = Answer::no;
   std::vector<std::string> asked;
-  void message(std::string_view t) override { asked.push_back("message: " + std::string(t)); }
-  void error(std::string_view t) override { asked.push_back("error: " + std::string(t)); }
-  Answer yesno(std::string_view t, Answer dflt) override {
+  void tell(tarv::Notice kind, std::string_view t) override {
+    asked.push_back((kind == tarv::Notice::message ? "message: " : "error: ") + std::string(t));
+  }
+  Answer ask(tarv::Question kind, std::string_view t, Answer dflt) override {
+    if (kind != tarv::Question::yesno) return dflt;
     asked.push_back("yesno: " + std::string(t));
     EXPECT_EQ(dflt, Answer::no);
     return answer;
   }
-  Answer yesnocancel(std::string_view, Answer dflt) override { return dflt; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return {}; }
 };
 
 // A station run over a temporary tree: stn/ (destination), src/ (existing
@@ -489,17 +488,14 @@ struct GuiDialogs final : public tarv::Dialogs {
   tarv::GuiThread& gui;
   Names asked;
   explicit GuiDialogs(tarv::GuiThread& g) : gui(g) {}
-  void message(std::string_view t) override { asked.emplace_back(t); }
-  void error(std::string_view t) override { asked.emplace_back(t); }
-  Answer yesno(std::string_view t, Answer) override {
+  void tell(tarv::Notice, std::string_view t) override { asked.emplace_back(t); }
+  Answer ask(tarv::Question kind, std::string_view t, Answer dflt) override {
+    if (kind != tarv::Question::yesno) return dflt;
     EXPECT_TRUE(gui.isguithread());
     asked.emplace_back(t);
     return Answer::yes;
   }
-  Answer yesnocancel(std::string_view, Answer dflt) override { return dflt; }
-  std::optional<std::string> openfile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> savefile(const tarv::FileRequest&) override { return {}; }
-  std::optional<std::string> folder(const tarv::FileRequest&) override { return {}; }
+  std::optional<std::string> pick(tarv::Picker, const tarv::FileRequest&) override { return {}; }
 };
 
 }  // namespace

@@ -190,6 +190,10 @@ class TSimFileFrame final : public TShellPage {
   bool ProvEndKnown() const;
   void LoadPage();
   void SetOutlookDay(std::int32_t Month, std::int32_t Day);
+  // The radio choice of the forecast start (the picker enabled with the
+  // specific date) and of the outlook start (the spin boxes likewise).
+  void ChooseFcstStart(bool Custom);
+  void ChooseOtlkStart(bool Custom);
   // Every "Y" of the string joins ChosenYears.
   void RememberChosen(const std::string& Years);
 

@@ -31,21 +31,40 @@ struct FileRequest {
   std::string filter;
 };
 
+// What a dialog is: a notice (one OK button), a question, or a picker.
+enum class Notice { message, error };
+enum class Question { yesno, yesnocancel };
+enum class Picker { openfile, savefile, folder };
+
+// A way to show dialogs implements the three kinds; pages and workers ask
+// through the named calls.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+
   // An information message with one OK button.
-  virtual void message(std::string_view text) = 0;
+  void message(std::string_view text) { tell(Notice::message, text); }
   // An error message with one OK button.
-  virtual void error(std::string_view text) = 0;
-  // A question; the answer is yes or no (dflt is the default button).
-  virtual Answer yesno(std::string_view text, Answer dflt) = 0;
-  // A question; the answer is yes, no or cancel.
-  virtual Answer yesnocancel(std::string_view text, Answer dflt) = 0;
+  void error(std::string_view text) { tell(Notice::error, text); }
+  // A question; the answer is yes or no (the default button is no when dflt
+  // is no, else yes).
+  Answer yesno(std::string_view text, Answer dflt) {
+    return ask(Question::yesno, text, dflt == Answer::no ? Answer::no : Answer::yes);
+  }
+  // A question; the answer is yes, no or cancel (the default button is dflt,
+  // yes for ok).
+  Answer yesnocancel(std::string_view text, Answer dflt) {
+    return ask(Question::yesnocancel, text, dflt == Answer::ok ? Answer::yes : dflt);
+  }
   // The chosen path, or nothing when the user cancelled.
-  virtual std::optional<std::string> openfile(const FileRequest& request) = 0;
-  virtual std::optional<std::string> savefile(const FileRequest& request) = 0;
-  virtual std::optional<std::string> folder(const FileRequest& request) = 0;
+  std::optional<std::string> openfile(const FileRequest& request) { return pick(Picker::openfile, request); }
+  std::optional<std::string> savefile(const FileRequest& request) { return pick(Picker::savefile, request); }
+  std::optional<std::string> folder(const FileRequest& request) { return pick(Picker::folder, request); }
+
+  virtual void tell(Notice kind, std::string_view text) = 0;
+  // dflt is one of the question's answers.
+  virtual Answer ask(Question kind, std::string_view text, Answer dflt) = 0;
+  virtual std::optional<std::string> pick(Picker kind, const FileRequest& request) = 0;
 };
 
 // TARV_NONINTERACTIVE is "1".
@@ -63,18 +82,12 @@ class LoggedDialogs final : public Dialogs {
   // every line.
   explicit LoggedDialogs(Log log);
 
-  void message(std::string_view text) override;
-  void error(std::string_view text) override;
-  Answer yesno(std::string_view text, Answer dflt) override;
-  Answer yesnocancel(std::string_view text, Answer dflt) override;
-  std::optional<std::string> openfile(const FileRequest& request) override;
-  std::optional<std::string> savefile(const FileRequest& request) override;
-  std::optional<std::string> folder(const FileRequest& request) override;
+  void tell(Notice kind, std::string_view text) override;
+  Answer ask(Question kind, std::string_view text, Answer dflt) override;
+  std::optional<std::string> pick(Picker kind, const FileRequest& request) override;
 
  private:
   void write(std::string_view kind, std::string_view text, std::string_view answer);
-  std::optional<std::string> pick(std::string_view kind, const FileRequest& request,
-                                  bool isfolder);
 
   Log log_;
 };
@@ -86,13 +99,9 @@ class LoggingDialogs final : public Dialogs {
  public:
   LoggingDialogs(std::unique_ptr<Dialogs> shown, LoggedDialogs::Log log);
 
-  void message(std::string_view text) override;
-  void error(std::string_view text) override;
-  Answer yesno(std::string_view text, Answer dflt) override;
-  Answer yesnocancel(std::string_view text, Answer dflt) override;
-  std::optional<std::string> openfile(const FileRequest& request) override;
-  std::optional<std::string> savefile(const FileRequest& request) override;
-  std::optional<std::string> folder(const FileRequest& request) override;
+  void tell(Notice kind, std::string_view text) override;
+  Answer ask(Question kind, std::string_view text, Answer dflt) override;
+  std::optional<std::string> pick(Picker kind, const FileRequest& request) override;
 
  private:
   std::unique_ptr<Dialogs> shown_;

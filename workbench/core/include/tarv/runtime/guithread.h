@@ -12,29 +12,30 @@
 
 namespace tarv {
 
+// The thread that creates a GuiThread is the GUI thread.
 class GuiThread {
  public:
+  GuiThread();
   virtual ~GuiThread() = default;
   // True when the calling thread is the GUI thread.
-  virtual bool isguithread() const = 0;
+  bool isguithread() const;
   // Runs fn on the GUI thread and returns after it has run; called on the
-  // GUI thread it runs fn at once.
-  virtual void invoke(const std::function<void()>& fn) = 0;
+  // GUI thread it runs fn at once. What fn throws is thrown again here.
+  void invoke(const std::function<void()>& fn);
   // Queues fn to run on the GUI thread later, after everything queued
   // before it; returns at once.
   virtual void post(std::function<void()> fn) = 0;
   // Handles what is pending for the GUI thread (GUI thread only).
   virtual void processevents() = 0;
+
+ private:
+  std::thread::id owner_;
 };
 
-// A GUI thread without widgets: the thread that creates it is the GUI
-// thread; calls from other threads wait in a queue until that thread calls
-// processevents() or rununtil().
+// A GUI thread without widgets: calls from other threads wait in a queue
+// until the GUI thread calls processevents() or rununtil().
 class EventQueue final : public GuiThread {
  public:
-  EventQueue();
-  bool isguithread() const override;
-  void invoke(const std::function<void()>& fn) override;
   void post(std::function<void()> fn) override;
   void processevents() override;
   // Handles queued calls, waiting for new ones, until done() is true (checked
@@ -46,7 +47,6 @@ class EventQueue final : public GuiThread {
  private:
   bool runone(std::unique_lock<std::mutex>& lock);
 
-  std::thread::id owner_;
   std::mutex lock_;
   std::condition_variable queued_;
   std::deque<std::function<void()>> calls_;
