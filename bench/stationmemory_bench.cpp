@@ -42,6 +42,7 @@
 #include "basin/calendar.h"
 #include "demo/demotree.h"
 #include "tarv/config/cfgfile.h"
+#include "tarv/config/settings.h"
 #include "tarv/station/mkstnthread.h"
 #include "testsupport/ftpserver.h"
 #include "testsupport/mccfiles.h"
@@ -126,10 +127,10 @@ bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
   std::string failure;
   env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
   env.StatusMessage = [](const std::string&) {};
-  env.CredentialsFile = top / demo::credentialsname;
+  env.CredentialsFile = top / tarv::CredentialsFileLeaf;
   tarv::TCfgFile cfg(env);
   tarv::TMyCfgInfo c;
-  if (!cfg.ReadCfgFile(top / demo::cfgname, c)) return false;
+  if (!cfg.ReadCfgFile(top / tarv::DefaultConfigFileName, c)) return false;
   tarv::TMyFtpInfo ftp;
   ftp.CfgName = "Bench";
   ftp.HostName = "127.0.0.1:" + std::to_string(port);
@@ -142,7 +143,7 @@ bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
   c.FTPEntries = 1;
   c.FTPEntryNum = 1;
   c.StnDatSrc = "ftp";
-  return cfg.WriteCfgFile(top / demo::cfgname, c) && failure.empty();
+  return cfg.WriteCfgFile(top / tarv::DefaultConfigFileName, c) && failure.empty();
 }
 
 struct Run {
@@ -155,10 +156,10 @@ struct Run {
 Run runtarv(const fs::path& top) {
   Run r;
   const std::string tarv = testsupport::bindir() + "/tarv";
-  const std::string cfg = (top / demo::cfgname).string();
+  const std::string cfg = (top / tarv::DefaultConfigFileName).string();
   std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "TARV_NONINTERACTIVE=1",
                                "TARV_SETTINGS_FILE=" + (top / "Tarv.ini").string(),
-                               "TARV_CREDENTIALS_FILE=" + (top / demo::credentialsname).string()};
+                               "TARV_CREDENTIALS_FILE=" + (top / tarv::CredentialsFileLeaf).string()};
   for (char** e = environ; *e; ++e) {
     const std::string v(*e);
     if (!v.starts_with("QT_QPA_PLATFORM=") && !v.starts_with("TARV_")) env.push_back(v);

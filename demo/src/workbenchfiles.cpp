@@ -11,6 +11,7 @@
 #include "basin/paths.h"
 #include "demo/demotree.h"
 #include "tarv/config/cfgfile.h"
+#include "tarv/config/settings.h"
 #include "tarv/station/mkstnthread.h"
 #include "tarv/forecast/simframe.h"
 
@@ -101,7 +102,7 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   env.ErrorDialog = [&failure](const std::string& m) { failure = m; };
   env.StatusMessage = [](const std::string&) {};
   // No FTP entries: the password store beside the configuration stays empty.
-  env.CredentialsFile = top / credentialsname;
+  env.CredentialsFile = top / tarv::CredentialsFileLeaf;
   tarv::TCfgFile writer(env);
   // Every setting the demo does not choose (plot colours, fonts, window
   // layout) keeps the configuration's default.
@@ -142,8 +143,9 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   c.MainWinWidth = 800;
   c.MainWinHeight = 700;
 
-  if (!writer.WriteCfgFile(top / cfgname, c) || !failure.empty()) {
-    throw std::runtime_error("cannot write " + (top / cfgname).string() + (failure.empty() ? "" : ": " + failure));
+  const fs::path cfg = top / tarv::DefaultConfigFileName;
+  if (!writer.WriteCfgFile(cfg, c) || !failure.empty()) {
+    throw std::runtime_error("cannot write " + cfg.string() + (failure.empty() ? "" : ": " + failure));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "basin/fixedformat.h"
 #include "demo/demotree.h"
 #include "outside/forecastchain.h"
+#include "tarv/config/settings.h"
 #include "testsupport/envvar.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
@@ -117,7 +118,7 @@ std::map<int32_t, std::vector<double>> stationmeans(const fs::path& mcc, const s
 struct Weeks {
   testsupport::TempDir tmp;
   fs::path top = tmp / "t";
-  fs::path cfg = top / demo::cfgname;
+  fs::path cfg = top / tarv::DefaultConfigFileName;
   testsupport::EnvVar qpa{"QT_QPA_PLATFORM", "offscreen"};
   testsupport::EnvVar quiet{"TARV_NONINTERACTIVE", "1"};
   testsupport::EnvVar settings{"TARV_SETTINGS_FILE", (tmp / "Tarv.ini").string()};

@@ -9,6 +9,7 @@
 
 #include "demo/demotree.h"
 #include "tarv/config/cfgfile.h"
+#include "tarv/config/settings.h"
 #include "tarv/station/mkstnthread.h"
 #include "tarv/forecast/simframe.h"
 #include "testsupport/tempdir.h"
@@ -26,10 +27,10 @@ TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   tarv::TCfgFileEnv env;
   std::vector<std::string> errors;
   env.ErrorDialog = [&](const std::string& m) { errors.push_back(m); };
-  env.CredentialsFile = top / demo::credentialsname;
+  env.CredentialsFile = top / tarv::CredentialsFileLeaf;
   tarv::TCfgFile reader(env);
   tarv::TMyCfgInfo c;
-  ASSERT_TRUE(reader.ReadCfgFile(top / demo::cfgname, c));
+  ASSERT_TRUE(reader.ReadCfgFile(top / tarv::DefaultConfigFileName, c));
   EXPECT_EQ(errors, std::vector<std::string>{});
   EXPECT_EQ(c.LakeDirs[1], (top / "SUP").string());
   EXPECT_EQ(c.LakeDirs[6], (top / "ERI").string());

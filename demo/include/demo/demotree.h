@@ -111,11 +111,10 @@ const LakeInfo& levellake(const LakeInfo& lake);
 inline constexpr std::string_view leveldirname = "Levels";
 inline constexpr std::string_view archivedirname = "Archives";
 inline constexpr std::string_view programdirname = "Programs";
-// The workbench's files: its configuration (with the password store it
-// names, empty), and the folder of the station data with the MCC-format
-// input of the last stationdays days before the forecast start.
-inline constexpr std::string_view cfgname = "Tarv.CFG";
-inline constexpr std::string_view credentialsname = "Tarv.credentials";
+// The workbench's files: its configuration (tarv::DefaultConfigFileName,
+// with the password store it names, tarv::CredentialsFileLeaf, empty), and
+// the folder of the station data with the MCC-format input of the last
+// stationdays days before the forecast start.
 inline constexpr std::string_view stationdirname = "Stations";
 inline constexpr std::string_view mccname = "STATIONS.MCC";
 inline constexpr int32_t stationdays = 7;

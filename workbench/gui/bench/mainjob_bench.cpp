@@ -146,7 +146,8 @@ std::vector<std::pair<std::string, Phase>> runonce(const fs::path& dir) {
       loop.quit();
     });
     look.start();
-    if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", (top / demo::cfgname).string()})) w.showplaced();
+    const std::string cfg = (top / tarv::DefaultConfigFileName).string();
+    if (w.start({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", cfg})) w.showplaced();
     if (!closed) loop.exec();
     look.stop();
     close("end");

@@ -36,6 +36,7 @@
 #include "basin/paths.h"
 #include "tarv/common/runcosts.h"
 #include "formcfgfile.h"
+#include "namedwidgets.h"
 #include "pages.h"
 #include "dialogs.h"
 #include "qtext.h"
@@ -61,36 +62,30 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   setMinimumSize(475, 565);
 
   // The page area above, the log below, a thin splitter between them.
-  splitter_ = new QSplitter(Qt::Vertical, this);
-  splitter_->setObjectName(QStringLiteral("Splitter1"));
+  splitter_ = named(new QSplitter(Qt::Vertical, this), "Splitter1");
   splitter_->setHandleWidth(2);
   splitter_->setChildrenCollapsible(false);
 
-  pagearea_ = new QWidget(splitter_);
-  pagearea_->setObjectName(QStringLiteral("Panel1"));
+  pagearea_ = named(new QWidget(splitter_), "Panel1");
   pagearea_->setMinimumHeight(250);
   pagearea_->setMaximumHeight(999);
   auto* pagelayout = new QVBoxLayout(pagearea_);
   pagelayout->setContentsMargins(0, 0, 0, 0);
 
-  auto* logpanel = new QWidget(splitter_);
-  logpanel->setObjectName(QStringLiteral("Panel2"));
+  auto* logpanel = named(new QWidget(splitter_), "Panel2");
   logpanel->setMinimumHeight(45);
   auto* loglayout = new QVBoxLayout(logpanel);
   loglayout->setContentsMargins(0, 4, 0, 0);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  printlog_ = new QPushButton(QStringLiteral("Print Log"), logpanel);
-  clearlog_ = new QPushButton(QStringLiteral("Clear Log"), logpanel);
-  printlog_->setObjectName(QStringLiteral("BtnPrintLog"));
-  clearlog_->setObjectName(QStringLiteral("BtnClearLog"));
+  printlog_ = named(new QPushButton(QStringLiteral("Print Log"), logpanel), "BtnPrintLog");
+  clearlog_ = named(new QPushButton(QStringLiteral("Clear Log"), logpanel), "BtnClearLog");
   buttons->addWidget(printlog_);
   buttons->addSpacing(20);
   buttons->addWidget(clearlog_);
   buttons->addStretch(1);
   loglayout->addLayout(buttons);
-  logview_ = new QPlainTextEdit(logpanel);
-  logview_->setObjectName(QStringLiteral("StatusMemo"));
+  logview_ = named(new QPlainTextEdit(logpanel), "StatusMemo");
   logview_->setReadOnly(true);
   logview_->setLineWrapMode(QPlainTextEdit::NoWrap);
   logview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -103,16 +98,13 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   setCentralWidget(splitter_);
 
   statusvalue_ = QStringLiteral("Status Message");
-  statustext_ = new QLabel(statusvalue_, this);
-  statustext_->setObjectName(QStringLiteral("StatusBar1"));
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName(QStringLiteral("ProgressBar1"));
+  statustext_ = named(new QLabel(statusvalue_, this), "StatusBar1");
+  progress_ = named(new QProgressBar(this), "ProgressBar1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
   // The status bar's text panel and the progress bar, a splitter between.
-  barsplitter_ = new QSplitter(Qt::Horizontal, this);
-  barsplitter_->setObjectName(QStringLiteral("Panel3"));
+  barsplitter_ = named(new QSplitter(Qt::Horizontal, this), "Panel3");
   barsplitter_->setChildrenCollapsible(false);
   barsplitter_->addWidget(statustext_);
   barsplitter_->addWidget(progress_);

@@ -11,8 +11,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "basin/vorneutil_text.h"
 #include "graphchart.h"
@@ -31,6 +33,27 @@ QPushButton* button(const char* name, const QString& text, const char* hint, QWi
   b->setToolTip(QLatin1String(hint));
   return b;
 }
+
+// The output buttons: the current plot or all of them to the printer (an
+// icon, no text), WMF files or BMP files; the automatic mode's WMF + BMP,
+// hidden.
+struct OutputButton {
+  TPlotButton which;
+  const char* name;
+  const char* text;
+  const char* hint;
+};
+constexpr std::array<OutputButton, 3> OneButtons{{
+    {TPlotButton::BtnPrintOne, "BtnPrintOne", "", "Send current plot to the printer"},
+    {TPlotButton::BtnWmfOne, "BtnWmfOne", "WMF", "Send current plot to WMF file"},
+    {TPlotButton::BtnBmpOne, "BtnBmpOne", "BMP", "Send current plot to BMP file"},
+}};
+constexpr std::array<OutputButton, 4> AllButtons{{
+    {TPlotButton::BtnPrintALL, "BtnPrintALL", "", "Send ALL plots to the printer"},
+    {TPlotButton::BtnWmfAll, "BtnWmfAll", "WMF", "Send ALL plots to WMF files"},
+    {TPlotButton::BtnBmpAll, "BtnBmpAll", "BMP", "Send ALL plots to BMP files"},
+    {TPlotButton::BtnWmfBmp, "BtnWmfBmp", "WMF + BMP", ""},
+}};
 
 QLabel* label(const char* name, const char* text, QWidget* parent) {
   auto* l = new QLabel(QLatin1String(text), parent);
@@ -125,28 +148,30 @@ void PlotFrameView::build() {
   l->addWidget(intervals_);
   l->addWidget(types_);
 
+  // A row of output buttons, each handing its click to the model's handler.
+  const auto outputrow = [this](const auto& Buttons, std::vector<QPushButton*>& Made,
+                                void (TPltFrame::*Click)(TPlotButton)) {
+    auto* row = new QHBoxLayout();
+    for (const OutputButton& o : Buttons) {
+      QPushButton* b = button(o.name, QLatin1String(o.text), o.hint, left_);
+      if (*o.text == '\0') b->setIcon(printericon());
+      const TPlotButton which = o.which;
+      connect(b, &QPushButton::clicked, this,
+              [this, which, Click] { run([this, which, Click] { (*model_.*Click)(which); }); });
+      row->addWidget(b);
+      Made.push_back(b);
+    }
+    return row;
+  };
   l->addSpacing(12);
   l->addWidget(label("LabelOne", "Send current plot to:", left_));
-  auto* one = new QHBoxLayout();
-  printone_ = button("BtnPrintOne", QString(), "Send current plot to the printer", left_);
-  printone_->setIcon(printericon());
-  wmfone_ = button("BtnWmfOne", QStringLiteral("WMF"), "Send current plot to WMF file", left_);
-  bmpone_ = button("BtnBmpOne", QStringLiteral("BMP"), "Send current plot to BMP file", left_);
-  for (auto* b : {printone_, wmfone_, bmpone_}) one->addWidget(b);
-  l->addLayout(one);
+  l->addLayout(outputrow(OneButtons, onebuttons_, &TPltFrame::BtnOnePlotClick));
 
   l->addSpacing(12);
   l->addWidget(label("LabelAllA", "For this lake and time interval,", left_));
   l->addWidget(label("LabelAllB", "create and send ALL plots to:", left_));
-  auto* all = new QHBoxLayout();
-  printall_ = button("BtnPrintALL", QString(), "Send ALL plots to the printer", left_);
-  printall_->setIcon(printericon());
-  wmfall_ = button("BtnWmfAll", QStringLiteral("WMF"), "Send ALL plots to WMF files", left_);
-  bmpall_ = button("BtnBmpAll", QStringLiteral("BMP"), "Send ALL plots to BMP files", left_);
-  wmfbmp_ = button("BtnWmfBmp", QStringLiteral("WMF + BMP"), "", left_);
-  wmfbmp_->setVisible(false);
-  for (auto* b : {printall_, wmfall_, bmpall_, wmfbmp_}) all->addWidget(b);
-  l->addLayout(all);
+  l->addLayout(outputrow(AllButtons, allbuttons_, &TPltFrame::BtnAllPlotsClick));
+  allbuttons_.back()->setVisible(false);
   l->addStretch(1);
 
   auto* right = new QWidget(splitter_);
@@ -165,19 +190,6 @@ void PlotFrameView::build() {
 
   connect(lakes_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBLakeNameChange(); }); });
   connect(types_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBDataTypeChange(); }); });
-  const std::pair<QPushButton*, TPlotButton> ones[] = {{printone_, TPlotButton::BtnPrintOne},
-                                                       {wmfone_, TPlotButton::BtnWmfOne},
-                                                       {bmpone_, TPlotButton::BtnBmpOne}};
-  for (const auto& [b, which] : ones) {
-    connect(b, &QPushButton::clicked, this, [this, which] { run([this, which] { model_->BtnOnePlotClick(which); }); });
-  }
-  const std::pair<QPushButton*, TPlotButton> alls[] = {{printall_, TPlotButton::BtnPrintALL},
-                                                       {wmfall_, TPlotButton::BtnWmfAll},
-                                                       {bmpall_, TPlotButton::BtnBmpAll},
-                                                       {wmfbmp_, TPlotButton::BtnWmfBmp}};
-  for (const auto& [b, which] : alls) {
-    connect(b, &QPushButton::clicked, this, [this, which] { run([this, which] { model_->BtnAllPlotsClick(which); }); });
-  }
   connect(splitter_, &QSplitter::splitterMoved, this,
           [this] { run([this] { model_->Splitter1Moved(splitter_->sizes().value(0)); }); });
 }
@@ -200,8 +212,8 @@ void PlotFrameView::push() {
   graph_->setVisible(c.GraphVisible);
   const bool running = model_->RunActive();
   const bool one = model_->CanSendCurrentPlot() && !running;
-  for (auto* b : {printone_, wmfone_, bmpone_}) b->setEnabled(one);
-  for (auto* b : {printall_, wmfall_, bmpall_, wmfbmp_}) b->setEnabled(!running);
+  for (auto* b : onebuttons_) b->setEnabled(one);
+  for (auto* b : allbuttons_) b->setEnabled(!running);
   lakes_->setEnabled(!running);
   types_->setEnabled(!running);
   pushing_ = false;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphframe.h"
 #include "tarv/plots/plotframe.h"
@@ -92,13 +93,9 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   QComboBox* lakes_ = nullptr;
   QComboBox* intervals_ = nullptr;
   QComboBox* types_ = nullptr;
-  QPushButton* printone_ = nullptr;
-  QPushButton* wmfone_ = nullptr;
-  QPushButton* bmpone_ = nullptr;
-  QPushButton* printall_ = nullptr;
-  QPushButton* wmfall_ = nullptr;
-  QPushButton* bmpall_ = nullptr;
-  QPushButton* wmfbmp_ = nullptr;
+  // The output buttons of the current plot and of all plots.
+  std::vector<QPushButton*> onebuttons_;
+  std::vector<QPushButton*> allbuttons_;
   TGraphView* graph_ = nullptr;
   TGraphView* maximized_ = nullptr;  // while the graph is maximised
 };

@@ -20,8 +20,10 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
+#include "namedwidgets.h"
 #include "tarv/common/mydates.h"
 #include "qtext.h"
 
@@ -49,10 +51,19 @@ std::int32_t dayseqof(const QDate& date) {
   return s;
 }
 
-QLabel* valuelabel(const char* name, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QLatin1String(name));
-  return l;
+QLabel* valuelabel(const char* name, QWidget* parent) { return named(new QLabel(parent), name); }
+
+// A group box of two choices: the first on a row of its own, the second
+// followed by the controls it enables.
+QGroupBox* choicebox(const char* title, QRadioButton* first, QRadioButton* second,
+                     std::initializer_list<QWidget*> controls, QWidget* parent) {
+  auto* box = new QGroupBox(QLatin1String(title), parent);
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(first, 0, 0, 1, 1 + static_cast<int>(controls.size()));
+  grid->addWidget(second, 1, 0);
+  int column = 1;
+  for (QWidget* w : controls) grid->addWidget(w, 1, column++);
+  return box;
 }
 
 }  // namespace
@@ -71,8 +82,7 @@ void SimFileFrameView::build() {
   auto* outer = new QHBoxLayout(this);
 
   // Left: the navigation labels and "Create".
-  auto* left = new QFrame(this);
-  left->setObjectName(QStringLiteral("NavBox"));
+  auto* left = named(new QFrame(this), "NavBox");
   left->setFrameShape(QFrame::StyledPanel);
   // As wide as its widest label in bold (the active label's look), at least
   // 115 pixels.
@@ -88,24 +98,21 @@ void SimFileFrameView::build() {
     navlabels_[i] = l;
   }
   leftlayout->addSpacing(12);
-  create_ = new QPushButton(QStringLiteral("Create"), left);
-  create_->setObjectName(QStringLiteral("BtnCreateFile"));
+  create_ = named(new QPushButton(QStringLiteral("Create"), left), "BtnCreateFile");
   create_->setToolTip(QStringLiteral("Create selected SIMULATE file(s)"));
   leftlayout->addWidget(create_);
   leftlayout->addStretch(1);
   outer->addWidget(left);
 
   // Right: the sub-pages without tabs.
-  pages_ = new QStackedWidget(this);
-  pages_->setObjectName(QStringLiteral("PageControl1"));
+  pages_ = named(new QStackedWidget(this), "PageControl1");
   // A narrow window takes its width from the sub-pages, never from the
   // navigation box.
   pages_->setMinimumWidth(1);
   outer->addWidget(pages_, 1);
 
   // Lakes.
-  auto* lakes = new QWidget(pages_);
-  lakes->setObjectName(QStringLiteral("TSLakes"));
+  auto* lakes = named(new QWidget(pages_), "TSLakes");
   auto* lakeslayout = new QVBoxLayout(lakes);
   lakeslayout->addWidget(new QLabel(QStringLiteral("Generate SIMULATE file(s) for:"), lakes));
   for (std::size_t i = 0; i < lakeboxes_.size(); ++i) {
@@ -119,48 +126,28 @@ void SimFileFrameView::build() {
   pages_->addWidget(lakes);
 
   // Dates.
-  auto* dates = new QWidget(pages_);
-  dates->setObjectName(QStringLiteral("TSDates"));
+  auto* dates = named(new QWidget(pages_), "TSDates");
   auto* dateslayout = new QVBoxLayout(dates);
-  auto* fstart = new QGroupBox(QStringLiteral("Forecast Start Date"), dates);
-  auto* fstartlayout = new QGridLayout(fstart);
-  provend_ = new QRadioButton(QStringLiteral("At End of Provisional Data"), fstart);
-  provend_->setObjectName(QStringLiteral("RBFcstStartProvEnd"));
-  custom_ = new QRadioButton(QStringLiteral("Set to a Specific Date"), fstart);
-  custom_->setObjectName(QStringLiteral("RBFcstStartCustom"));
-  picker_ = new QDateEdit(fstart);
-  picker_->setObjectName(QStringLiteral("DTP_FStart"));
+  provend_ = named(new QRadioButton(QStringLiteral("At End of Provisional Data")), "RBFcstStartProvEnd");
+  custom_ = named(new QRadioButton(QStringLiteral("Set to a Specific Date")), "RBFcstStartCustom");
+  picker_ = named(new QDateEdit(), "DTP_FStart");
   picker_->setDisplayFormat(DateFormat);
   picker_->setCalendarPopup(true);
   // A click into the date selects the part clicked (month, day or year), so
   // that digits typed next replace it.
   pickertext_ = picker_->findChild<QLineEdit*>();
   if (pickertext_ != nullptr) pickertext_->installEventFilter(this);
-  fstartlayout->addWidget(provend_, 0, 0, 1, 2);
-  fstartlayout->addWidget(custom_, 1, 0);
-  fstartlayout->addWidget(picker_, 1, 1);
-  dateslayout->addWidget(fstart);
-  auto* ostart = new QGroupBox(QStringLiteral("Outlook Data Start"), dates);
-  auto* ostartlayout = new QGridLayout(ostart);
-  otlkmatch_ = new QRadioButton(QStringLiteral("Match Forecast Start"), ostart);
-  otlkmatch_->setObjectName(QStringLiteral("RBOtlkStartMatch"));
-  otlkcustom_ = new QRadioButton(QStringLiteral("Set to a Specific Month/Day"), ostart);
-  otlkcustom_->setObjectName(QStringLiteral("RBOtlkStartCustom"));
-  omon_ = new QSpinBox(ostart);
-  omon_->setObjectName(QStringLiteral("SE_OMon"));
+  dateslayout->addWidget(choicebox("Forecast Start Date", provend_, custom_, {picker_}, dates));
+  otlkmatch_ = named(new QRadioButton(QStringLiteral("Match Forecast Start")), "RBOtlkStartMatch");
+  otlkcustom_ = named(new QRadioButton(QStringLiteral("Set to a Specific Month/Day")), "RBOtlkStartCustom");
+  omon_ = named(new QSpinBox(), "SE_OMon");
   omon_->setRange(1, 12);
-  oday_ = new QSpinBox(ostart);
-  oday_->setObjectName(QStringLiteral("SE_ODay"));
+  oday_ = named(new QSpinBox(), "SE_ODay");
   oday_->setRange(1, 31);
-  ostartlayout->addWidget(otlkmatch_, 0, 0, 1, 3);
-  ostartlayout->addWidget(otlkcustom_, 1, 0);
-  ostartlayout->addWidget(omon_, 1, 1);
-  ostartlayout->addWidget(oday_, 1, 2);
-  dateslayout->addWidget(ostart);
+  dateslayout->addWidget(choicebox("Outlook Data Start", otlkmatch_, otlkcustom_, {omon_, oday_}, dates));
   auto* lenrow = new QHBoxLayout();
   lenrow->addWidget(new QLabel(QStringLiteral("Forecast Length (months):"), dates));
-  flen_ = new QSpinBox(dates);
-  flen_->setObjectName(QStringLiteral("SE_FLen"));
+  flen_ = named(new QSpinBox(dates), "SE_FLen");
   flen_->setRange(1, 999);
   lenrow->addWidget(flen_);
   lenrow->addStretch(1);
@@ -185,20 +172,17 @@ void SimFileFrameView::build() {
   connect(omon_, &QSpinBox::valueChanged, this, [this] { run([this] { model_.SE_OMonChange(); }); });
 
   // Scenario years: boxes placed by the model's layout.
-  yearspage_ = new QWidget(pages_);
-  yearspage_->setObjectName(QStringLiteral("TSYears"));
+  yearspage_ = named(new QWidget(pages_), "TSYears");
   pages_->addWidget(yearspage_);
 
   // Summary.
-  auto* summary = new QWidget(pages_);
-  summary->setObjectName(QStringLiteral("TSSummary"));
+  auto* summary = named(new QWidget(pages_), "TSSummary");
   auto* grid = new QGridLayout(summary);
   grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0, Qt::AlignTop);
   // The lake codes take as many columns as their width holds (the captions'
   // column leaves them little in the window's least width) and wrap onto
   // further rows, so that no code is squeezed.
-  lakebox_ = new QWidget(summary);
-  lakebox_->setObjectName(QStringLiteral("LakeCodes"));
+  lakebox_ = named(new QWidget(summary), "LakeCodes");
   lakebox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lakegrid_ = new QGridLayout(lakebox_);
   lakegrid_->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include "optftp.h"
@@ -39,6 +40,14 @@ constexpr std::array<const char*, 5> NavTexts{"Su&mmary", "&Data Source", "&Whic
                                               "A&ctions"};
 constexpr std::array<const char*, 5> PageNames{"TSSummary", "TSDataSource", "TSWhichStations",
                                                "TSDestinations", "TSActions"};
+
+// A group box holding the widgets one below the other.
+QGroupBox* columnbox(const char* title, std::initializer_list<QWidget*> widgets, QWidget* parent) {
+  auto* box = new QGroupBox(QLatin1String(title), parent);
+  auto* column = new QVBoxLayout(box);
+  for (QWidget* w : widgets) column->addWidget(w);
+  return box;
+}
 
 void settext(QLineEdit* e, const std::string& s) {
   const QString q = qs(s);
@@ -176,13 +185,9 @@ void StnFrameView::build() {
   // Which Stations.
   {
     auto* layout = new QVBoxLayout(page[2]);
-    auto* types = new QGroupBox(QStringLiteral("Process station files for input to:"), page[2]);
-    auto* typeslayout = new QVBoxLayout(types);
-    runoff_ = named(new QCheckBox(QStringLiteral("Runoff Model"), types), "RnOffChB");
-    evap_ = named(new QCheckBox(QStringLiteral("Evaporation Model"), types), "EvapChB");
-    typeslayout->addWidget(runoff_);
-    typeslayout->addWidget(evap_);
-    layout->addWidget(types);
+    runoff_ = named(new QCheckBox(QStringLiteral("Runoff Model")), "RnOffChB");
+    evap_ = named(new QCheckBox(QStringLiteral("Evaporation Model")), "EvapChB");
+    layout->addWidget(columnbox("Process station files for input to:", {runoff_, evap_}, page[2]));
     auto* lakes = new QGroupBox(QStringLiteral("Process stations for these lakes:"), page[2]);
     auto* lakeslayout = new QGridLayout(lakes);
     for (std::size_t i = 0; i < lakes_.size(); ++i) {
@@ -202,12 +207,9 @@ void StnFrameView::build() {
     destdirbtn_ = named(new QPushButton(QStringLiteral("..."), page[3]), "DestDirBtn");
     cleardest_ = named(new QCheckBox(QStringLiteral("Clear existing station files before adding new"), page[3]),
                        "CBClearDestDir");
-    auto* zip = new QGroupBox(QStringLiteral("Put sorted collection files (*.ZIP)"), page[3]);
-    auto* ziplayout = new QVBoxLayout(zip);
-    stationdir_ = named(new QRadioButton(QStringLiteral("In directory with station files"), zip), "RBStationDir");
-    lakedir_ = named(new QRadioButton(QStringLiteral("In lake directories"), zip), "RBLakeDir");
-    ziplayout->addWidget(stationdir_);
-    ziplayout->addWidget(lakedir_);
+    stationdir_ = named(new QRadioButton(QStringLiteral("In directory with station files")), "RBStationDir");
+    lakedir_ = named(new QRadioButton(QStringLiteral("In lake directories")), "RBLakeDir");
+    QGroupBox* zip = columnbox("Put sorted collection files (*.ZIP)", {stationdir_, lakedir_}, page[3]);
     layout->addWidget(label, 0, 0, 1, 2);
     layout->addWidget(destdir_, 1, 0);
     layout->addWidget(destdirbtn_, 1, 1);

@@ -35,7 +35,7 @@ struct AutoTree {
   testsupport::EnvVar tick{"TARV_AUTORUN_INTERVAL_MS", "10"};
   tarv::SettingsStore store{tmp / "home" / "Vorne" / "Tarv.ini"};
   fs::path top = tmp / "t";
-  fs::path cfg = top / demo::cfgname;
+  fs::path cfg = top / tarv::DefaultConfigFileName;
 
   // years: the scenario years of the two-lake tree (a longer run with more).
   explicit AutoTree(int years = demo::twolakes().numyears) {

@@ -75,29 +75,25 @@ using runcosts::Part;
 #define SANDOR(fn) (Charge(Part::Sandor), kelvad3_.routine<decltype(&::fn)>(#fn))
 #define DR(fn) (Charge(Part::StandIns), drosk_.routine<decltype(&::fn)>(#fn))
 
+// The routines that take the lake code alone, each as the library exports it.
+#define LAKEROUTINE(LIB, fn)                                                                          \
+  void OutsideLibraries::fn(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) { \
+    LIB(fn##_)(ErrStat, Handle, Lake, LakeLen);                                                       \
+  }
+
 // ---- Kelvad1 ---------------------------------------------------------------------
 
-void OutsideLibraries::newfrcst(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K1(newfrcst_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::frcst(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K1(frcst_)(ErrStat, Handle, Lake, LakeLen);
-}
+LAKEROUTINE(K1, newfrcst)
+LAKEROUTINE(K1, frcst)
+LAKEROUTINE(K1, xevapout)
+LAKEROUTINE(K1, extractsubflw)
+LAKEROUTINE(K1, lumpstor)
 void OutsideLibraries::cpffuopm(int32_t* EvpRun, int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
   K1(cpffuopm_)(EvpRun, ErrStat, Handle, Lake, LakeLen);
 }
-void OutsideLibraries::xevapout(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K1(xevapout_)(ErrStat, Handle, Lake, LakeLen);
-}
 void OutsideLibraries::tarv_to_ovek(int32_t* ErrStat, int32_t* Handle, int32_t* PF, int32_t* SubNum, const char* Lake,
-                            int32_t LakeLen) {
+                                    int32_t LakeLen) {
   K1(tarv_to_ovek_)(ErrStat, Handle, PF, SubNum, Lake, LakeLen);
-}
-void OutsideLibraries::extractsubflw(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K1(extractsubflw_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::lumpstor(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K1(lumpstor_)(ErrStat, Handle, Lake, LakeLen);
 }
 void OutsideLibraries::tarv_arrsizes(int32_t* ErrStat, int32_t* Handle, int32_t* PF, int32_t* SubNum, int32_t* BC,
                              int32_t* DS, const char* Lake, int32_t LakeLen) {
@@ -126,30 +122,16 @@ void OutsideLibraries::writeovekarraystotarv(int32_t* ErrStat, int32_t* Handle, 
 
 // ---- Kelvad2 ---------------------------------------------------------------------
 
-void OutsideLibraries::datename(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(datename_)(ErrStat, Handle, Lake, LakeLen);
-}
+LAKEROUTINE(K2, datename)
 void OutsideLibraries::cpffsrom(int32_t* EvpRun, int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
   K2(cpffsrom_)(EvpRun, ErrStat, Handle, Lake, LakeLen);
 }
-void OutsideLibraries::elmpout1(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(elmpout1_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::ecsqfpos(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(ecsqfpos_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::elmpout2(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(elmpout2_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::lumpout1(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(lumpout1_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::csqfposr(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(csqfposr_)(ErrStat, Handle, Lake, LakeLen);
-}
-void OutsideLibraries::lumpout2(int32_t* ErrStat, int32_t* Handle, const char* Lake, int32_t LakeLen) {
-  K2(lumpout2_)(ErrStat, Handle, Lake, LakeLen);
-}
+LAKEROUTINE(K2, elmpout1)
+LAKEROUTINE(K2, ecsqfpos)
+LAKEROUTINE(K2, elmpout2)
+LAKEROUTINE(K2, lumpout1)
+LAKEROUTINE(K2, csqfposr)
+LAKEROUTINE(K2, lumpout2)
 
 // ---- Kelvad3 ---------------------------------------------------------------------
 
@@ -172,6 +154,7 @@ void OutsideLibraries::lump_prv(int32_t* ErrStat, int32_t* Handle, const char* B
   DR(lump_prv_)(ErrStat, Handle, Basis, BasisLen);
 }
 
+#undef LAKEROUTINE
 #undef K1
 #undef K2
 #undef K3

@@ -82,7 +82,7 @@ fs::path CredentialsFileName() {
   if (!override.empty()) return fs::path(override);
   const std::string_view xdg = envvalue("XDG_CONFIG_HOME");
   const fs::path base = !xdg.empty() && xdg.front() == '/' ? fs::path(xdg) : homedir() / ".config";
-  return base / "Vorne" / "Tarv.credentials";
+  return base / "Vorne" / CredentialsFileLeaf;
 }
 
 TCredentialStore::TCredentialStore(fs::path fileName) : file_(std::move(fileName)) {}

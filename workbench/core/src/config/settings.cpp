@@ -134,7 +134,7 @@ bool registerconfigfile(const SettingsStore& store, std::string& configfilename,
                         const fs::path& programdir) {
   std::error_code ec;
   std::string name = configfilename;
-  if (name.empty() || !fs::is_regular_file(name, ec)) name = (programdir / "Tarv.CFG").string();
+  if (name.empty() || !fs::is_regular_file(name, ec)) name = (programdir / DefaultConfigFileName).string();
   if (!store.setconfigfile(name)) return false;
   configfilename = name;
   return true;

@@ -13,6 +13,7 @@
 
 #include "basin/paths.h"
 #include "tarv/common/fcstutil.h"
+#include "tarv/plots/plotframe.h"
 #include "common/textcase.h"
 
 namespace fs = std::filesystem;
@@ -214,7 +215,7 @@ TShellPage* TPageShell::Load(TMyActiveWindow Kind) {
     if (!made) return nullptr;
     if (!made->GoodToGo()) {
       made.reset();
-      if (Log_) Log_(std::string(PlotFormNotShown));
+      if (Log_) Log_(std::string(CannotShowPlotPage));
       return nullptr;
     }
     page = made.get();

@@ -89,7 +89,7 @@ struct Program {
   testsupport::TempDir tmp;
   testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "home" / "Tarv.credentials").string()};
   fs::path top = tmp / "t";
-  fs::path cfg = top / demo::cfgname;
+  fs::path cfg = top / tarv::DefaultConfigFileName;
   tarv::SettingsStore store{tmp / "home" / "Vorne" / "Tarv.ini"};
 
   tarv::EventQueue gui;

@@ -27,6 +27,9 @@
 
 namespace tarv {
 
+// The credentials file's own name (without its folder).
+inline constexpr std::string_view CredentialsFileLeaf = "Tarv.credentials";
+
 // The credentials file this process uses: $TARV_CREDENTIALS_FILE when set and
 // not empty; otherwise Vorne/Tarv.credentials under $XDG_CONFIG_HOME when that
 // is an absolute path, else under $HOME/.config.

@@ -43,6 +43,10 @@ class SettingsStore {
   std::filesystem::path file_;
 };
 
+// The configuration file the program uses when none is named, in the
+// program's folder.
+inline constexpr std::string_view DefaultConfigFileName = "Tarv.CFG";
+
 // The configuration file named in the store when it names an existing file;
 // empty otherwise (what the start reads before anything else).
 std::string registeredconfigfile(const SettingsStore& store);

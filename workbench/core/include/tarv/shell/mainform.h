@@ -58,7 +58,6 @@ inline constexpr std::string_view CloseIsDangerousMessage =
 // NoConfigFileMessage.
 inline constexpr std::string_view NothingRunMessage =
     "None of the arguments names an existing file: nothing was run and nothing was written.";
-inline constexpr std::string_view PlotFormNotShown = "Cannot show plotting form!";
 // A worker was asked for while another page's worker runs.
 inline constexpr std::string_view StationWhileForecastMessage =
     "Station data cannot be processed while the forecast programs are running.\nWait until they are "
@@ -69,8 +68,6 @@ inline constexpr std::string_view ForecastWhileStationMessage =
 inline constexpr std::string_view WorkerBusyMessage =
     "Another operation is in progress.\nWait until it is finished.";
 
-// The configuration file the program uses when none is named.
-inline constexpr std::string_view DefaultConfigFileName = "Tarv.CFG";
 // The log written at close in automatic mode, beside the configuration file.
 inline constexpr std::string_view LogFileTxtName = "logfile.txt";
 // The log printed where no printer exists, beside the configuration file.
@@ -187,7 +184,7 @@ class TPageShell {
   // closed, or hidden and kept while its worker runs; the page is made when
   // it is not open and shown. ActiveWin becomes Kind (AWNone closes every
   // page). Returns the page, or nullptr when this build has no such page or
-  // it could not be shown (a plot page: freed and PlotFormNotShown logged).
+  // it could not be shown (a plot page: freed and CannotShowPlotPage logged).
   TShellPage* Load(TMyActiveWindow Kind);
 
   // The page of Kind when it is open (shown or kept); nullptr otherwise.
