@@ -349,11 +349,13 @@ void TLogLines::Taken(TReader Reader) {
   pending_[Reader] = false;
 }
 
-TLogFile::~TLogFile() { Close(); }
+void TOwnedFd::Reset(int Fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = Fd;
+}
 
 void TLogFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   ends_.clear();
 }
 
@@ -371,12 +373,12 @@ bool TLogFile::Open(const fs::path& File) {
     ::unlink(made.c_str());
     return false;
   }
-  fd_ = fd;
+  fd_.Reset(fd);
   return true;
 }
 
 bool TLogFile::Write(TLogLines& Lines) {
-  if (fd_ < 0) return false;
+  if (!fd_.Valid()) return false;
   if (!Lines.Pending(TLogLines::File)) return true;
   const std::vector<std::string>& lines = Lines.Lines();
   const std::size_t keep = std::min(Lines.Unchanged(TLogLines::File), ends_.size());
@@ -390,16 +392,16 @@ bool TLogFile::Write(TLogLines& Lines) {
   }
   // Lines that changed are cut off first; a failed write leaves the whole
   // lines before them.
-  bool ok = keep == ends_.size() || ::ftruncate(fd_, static_cast<off_t>(from)) == 0;
+  bool ok = keep == ends_.size() || ::ftruncate(fd_.Get(), static_cast<off_t>(from)) == 0;
   std::size_t done = 0;
   while (ok && done < text.size()) {
-    const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(from + done));
+    const ssize_t n = ::pwrite(fd_.Get(), text.data() + done, text.size() - done, static_cast<off_t>(from + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ok = false;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
   if (!ok) {
-    if (::ftruncate(fd_, static_cast<off_t>(from)) == 0) ends_.resize(keep);
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(from)) == 0) ends_.resize(keep);
     return false;
   }
   ends_ = std::move(ends);
@@ -422,17 +424,14 @@ std::string TreeBusyMessage(const fs::path& Folder, long Holder) {
          ".\nNothing was done; wait until it is finished.";
 }
 
-TTreeLock::~TTreeLock() { Release(); }
-
 void TTreeLock::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   folder_.clear();
 }
 
 bool TTreeLock::Take(const fs::path& Folder, long& Holder) {
   Holder = 0;
-  if (fd_ >= 0 && folder_ == Folder) return true;
+  if (fd_.Valid() && folder_ == Folder) return true;
   Release();
   const fs::path file = Folder / TreeLockFileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -453,7 +452,7 @@ bool TTreeLock::Take(const fs::path& Folder, long& Holder) {
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
     // The lock holds without the name of its holder.
   }
-  fd_ = fd;
+  fd_.Reset(fd);
   folder_ = Folder;
   return true;
 }

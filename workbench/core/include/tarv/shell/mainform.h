@@ -295,6 +295,24 @@ class TLogLines {
   bool pending_[2] = {false, false};
 };
 
+// An open file descriptor of the log file or the tree lock, closed when
+// another takes its place and at the end.
+class TOwnedFd {
+ public:
+  TOwnedFd() = default;
+  TOwnedFd(const TOwnedFd&) = delete;
+  TOwnedFd& operator=(const TOwnedFd&) = delete;
+  ~TOwnedFd() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // Closes the one held and holds Fd (-1: none).
+  void Reset(int Fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
 // logfile.txt written as the log grows: the lines are appended in batches
 // (whatever has come since the last write, in one write, CR LF ended, never
 // synced line by line), so that a run that is killed leaves its log so far.
@@ -304,18 +322,13 @@ class TLogLines {
 // same lines.
 class TLogFile {
  public:
-  TLogFile() = default;
-  ~TLogFile();
-  TLogFile(const TLogFile&) = delete;
-  TLogFile& operator=(const TLogFile&) = delete;
-
   // Starts the log file File: a new empty file takes the place of the one
   // there (made beside it and renamed over it, never written through a
   // link, with the permission bits of the file it replaces). False, and
   // nothing changed, when it cannot be made or the user made the old one
   // read-only.
   bool Open(const std::filesystem::path& File);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.Valid(); }
   // Brings the file in step with Lines (the lines File has not taken). False
   // when the write failed: the file keeps the whole lines written before,
   // and the next write tries again.
@@ -323,7 +336,7 @@ class TLogFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  TOwnedFd fd_;
   // The byte offset after each line written.
   std::vector<std::uint64_t> ends_;
 };
@@ -349,22 +362,17 @@ std::string TreeBusyMessage(const std::filesystem::path& Folder, long Holder);
 // ends; the file itself stays.
 class TTreeLock {
  public:
-  TTreeLock() = default;
-  ~TTreeLock();
-  TTreeLock(const TTreeLock&) = delete;
-  TTreeLock& operator=(const TTreeLock&) = delete;
-
   // Takes the lock of the tree whose configuration lies in Folder (a lock
   // already held on another folder is let go first). False when another
   // run holds it: Holder is its process id (0 when the file does not say).
   // A folder where no lock file can be made is no tree another run could
   // hold: True, without a lock.
   bool Take(const std::filesystem::path& Folder, long& Holder);
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_.Valid(); }
   void Release();
 
  private:
-  int fd_ = -1;
+  TOwnedFd fd_;
   std::filesystem::path folder_;
 };
 
