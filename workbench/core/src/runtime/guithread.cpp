@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 namespace tarv {
 
@@ -14,29 +15,45 @@ void GuiThread::invoke(const std::function<void()>& fn) {
     fn();
     return;
   }
-  // The caller's stack holds the state: invoke does not return before the
-  // queued call has run and let go of it.
+  // The state is shared with the queued call. When the call is dropped
+  // without running (its event thrown away with the GUI thread's objects),
+  // the last copy of it lets the caller go, as a blocking call across
+  // threads does; the caller then returns without fn having run.
   struct Pending {
     std::mutex lock;
     std::condition_variable ran;
     bool done = false;
     std::exception_ptr error;
-  } pending;
-  post([&fn, &pending] {
+    void finish(std::exception_ptr e) {
+      std::lock_guard<std::mutex> g(lock);
+      if (done) return;
+      error = std::move(e);
+      done = true;
+      ran.notify_one();
+    }
+  };
+  struct Release {
+    explicit Release(std::shared_ptr<Pending> p) : pending(std::move(p)) {}
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+    ~Release() { pending->finish(nullptr); }
+    std::shared_ptr<Pending> pending;
+  };
+  auto pending = std::make_shared<Pending>();
+  auto release = std::make_shared<Release>(pending);
+  post([&fn, pending, release] {
     std::exception_ptr error;
     try {
       fn();
     } catch (...) {
       error = std::current_exception();
     }
-    std::lock_guard<std::mutex> g(pending.lock);
-    pending.error = error;
-    pending.done = true;
-    pending.ran.notify_one();
+    pending->finish(error);
   });
-  std::unique_lock<std::mutex> g(pending.lock);
-  pending.ran.wait(g, [&] { return pending.done; });
-  if (pending.error) std::rethrow_exception(pending.error);
+  release.reset();
+  std::unique_lock<std::mutex> g(pending->lock);
+  pending->ran.wait(g, [&] { return pending->done; });
+  if (pending->error) std::rethrow_exception(pending->error);
 }
 
 void EventQueue::post(std::function<void()> fn) {

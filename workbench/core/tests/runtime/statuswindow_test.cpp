@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +55,32 @@ TEST(StatusWindow, SendersSetTheirTexts) {
   tarv::SendMemoMessage(0, "nobody listens on handle 0");
   EXPECT_EQ(page.received, (Lines{"  plain  ", "~^~as sent", "~!~Bad file.", "~%~0", "~%~100",
                                   "~B~Select lake(s) to process"}));
+}
+
+// A GUI thread that throws a queued call away without running it, as Qt
+// does with the events of an object that goes away.
+struct DroppingGui : tarv::GuiThread {
+  void post(std::function<void()> fn) override { fn = nullptr; }
+  void processevents() override {}
+};
+
+// A blocking call whose queued call is thrown away lets its caller go.
+TEST(GuiThread, ACallThrownAwayLetsItsCallerGo) {
+  DroppingGui gui;
+  bool ran = false;
+  std::promise<void> returned;
+  std::thread caller([&] {
+    gui.invoke([&] { ran = true; });
+    returned.set_value();
+  });
+  const bool done = returned.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(done) << "the caller still waits for a call that will never run";
+  if (done) {
+    caller.join();
+  } else {
+    caller.detach();
+  }
+  EXPECT_FALSE(ran);
 }
 
 TEST(StatusWindow, ChangeViaWinDeliversAtOnceOnTheGuiThread) {
