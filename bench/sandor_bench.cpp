@@ -175,6 +175,29 @@ void BM_WeightedQuantiles90Years(benchmark::State& st) {
   }
 }
 
+// The sort alone, of 90 values with ties (every value one of 30 steps, as
+// rounded data are) and without.
+void BM_Sort90Years(benchmark::State& st) {
+  const bool ties = st.range(0) != 0;
+  std::mt19937 rng(90);
+  std::uniform_real_distribution<float> value(-10.0f, 100.0f);
+  std::uniform_int_distribution<int> step(0, 29);
+  // More columns than the branch predictor can learn.
+  std::vector<std::vector<float>> columns(4096, std::vector<float>(90));
+  for (auto& c : columns) {
+    for (auto& v : c) v = ties ? static_cast<float>(step(rng)) * 0.25f : value(rng);
+  }
+  std::vector<float> x(90);
+  std::vector<int32_t> y(90);
+  std::size_t k = 0;
+  for (auto _ : st) {
+    x = columns[k++ % columns.size()];
+    for (int32_t i = 0; i < 90; ++i) y[static_cast<std::size_t>(i)] = i + 1;
+    sandr_subs::sorttwo(x, y, 90);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+
 }  // namespace
 
 // The table and its floors (/0: the bytes alone, /1: the bytes with the
@@ -198,4 +221,5 @@ BENCHMARK(BM_SandorDailyFloor)
     ->ComputeStatistics("min", fastest)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WeightedQuantiles90Years);
+BENCHMARK(BM_Sort90Years)->Arg(0)->Arg(1);
 BENCHMARK_MAIN();

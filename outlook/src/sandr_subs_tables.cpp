@@ -138,14 +138,8 @@ int32_t sortkey(float x) {
 }
 
 constexpr int32_t nanabove = 0x7f800000;  // magnitudes above: NaN
-constexpr int32_t distinctlimit = 128;    // values the quick sort takes
+constexpr int32_t quicklimit = 128;       // values the quick sorts take
 
-// Sorts a[0..n-1] with b when no two of the values are equal and none is
-// NaN: every sort then leaves the one ascending order, the one that the
-// gapped insertion sort leaves. Each value's place is the number of values
-// below it, counted for width values at a time without a branch. False, with a and b
-// untouched, when two values are equal (the gapped sort's own handling of
-// ties decides their order), one is NaN or n is above distinctlimit.
 template <int width>
 struct LanesOf;
 template <>
@@ -157,25 +151,34 @@ struct LanesOf<8> {
   typedef int32_t type __attribute__((vector_size(32)));
 };
 
+enum class Sorted { done, ties, not_quick };
+
+// Sorts a[0..n-1] with b when no two of the values are equal and none is
+// NaN: every sort then leaves the one ascending order, the one that the
+// gapped insertion sort leaves. Each value's place is the number of values
+// below it, counted for width values at a time without a branch. With ties
+// (a and b untouched) those counts are left in below, the rank of each
+// value: equal values share theirs. not_quick, with nothing done, when a
+// value is NaN or n is above quicklimit.
 template <int width>
-[[gnu::always_inline]] inline bool sortdistinctby(std::span<float> a, std::span<int32_t> b, int32_t n) {
+[[gnu::always_inline]] inline Sorted sortdistinctby(std::span<float> a, std::span<int32_t> b, int32_t n,
+                                                    int32_t* below) {
   using Lanes = typename LanesOf<width>::type;
-  if (n > distinctlimit) return false;
-  alignas(32) int32_t key[distinctlimit];
+  if (n > quicklimit) return Sorted::not_quick;
+  alignas(32) int32_t key[quicklimit];
   int32_t nan = 0;
   for (int32_t i = 0; i < n; ++i) {
     key[i] = sortkey(a[static_cast<std::size_t>(i)]);
     nan |= static_cast<int32_t>((key[i] < 0 ? -key[i] : key[i]) > nanabove);
   }
-  if (nan != 0) return false;
+  if (nan != 0) return Sorted::not_quick;
   // Below each value, 4 * width values at a time: every key compared with
   // theirs in turn. (Padding lanes, whose counts go unused, up to a whole
   // group.)
   constexpr int32_t group = 4 * width;
-  static_assert(distinctlimit % group == 0);
+  static_assert(quicklimit % group == 0);
   const int32_t padded = (n + group - 1) / group * group;
   for (int32_t i = n; i < padded; ++i) key[i] = INT32_MAX;
-  alignas(32) int32_t below[distinctlimit];
   for (int32_t ig = 0; ig < padded; ig += group) {
     Lanes k0, k1, k2, k3;
     std::memcpy(&k0, key + ig, sizeof k0);
@@ -195,26 +198,95 @@ template <int width>
     std::memcpy(below + ig + 2 * width, &c2, sizeof c2);
     std::memcpy(below + ig + 3 * width, &c3, sizeof c3);
   }
-  std::array<float, distinctlimit> sa;
-  std::array<int32_t, distinctlimit> sb;
-  std::array<uint8_t, distinctlimit> taken{};
+  std::array<float, quicklimit> sa;
+  std::array<int32_t, quicklimit> sb;
+  std::array<uint8_t, quicklimit> taken{};
   for (int32_t i = 0; i < n; ++i) {
     const auto place = static_cast<std::size_t>(below[i]);
     // Equal values share a place.
-    if (taken[place] != 0) return false;
+    if (taken[place] != 0) return Sorted::ties;
     taken[place] = 1;
     sa[place] = a[static_cast<std::size_t>(i)];
     sb[place] = b[static_cast<std::size_t>(i)];
   }
   std::copy_n(sa.begin(), n, a.begin());
   std::copy_n(sb.begin(), n, b.begin());
-  return true;
+  return Sorted::done;
+}
+
+// The gapped insertion sort of values with ties, from their ranks (below).
+// The pass with gap g moves each element down past the larger ones g places
+// before it, never past an equal one: it sorts every chain of places c,
+// c + g, c + 2g, ... by value, equal values keeping their order, and nothing
+// else. So the elements, taken by rank and equal ranks by place, go to the
+// places of their chains in turn. They are taken so without a comparison:
+// the elements of rank r take the r-th place on, as their ranks count the
+// values below them.
+[[gnu::always_inline]] inline void sortties(std::span<float> a, std::span<int32_t> b, int32_t n,
+                                            const int32_t* below) {
+  // item[p]: the index in a and b of the element now at place p.
+  std::array<uint8_t, quicklimit> item;
+  std::array<uint8_t, quicklimit> moved;
+  std::array<uint8_t, quicklimit> byrank;  // places, by rank and place
+  std::array<uint8_t, quicklimit> taken;   // per rank, then per chain
+  for (int32_t p = 0; p < n; ++p) item[static_cast<std::size_t>(p)] = static_cast<uint8_t>(p);
+  const auto un = static_cast<std::size_t>(n);
+  for (int32_t g = n / 2; g > 0; g /= 2) {
+    std::fill_n(taken.begin(), un, uint8_t{0});
+    for (std::size_t p = 0; p < un; ++p) {
+      const auto r = static_cast<std::size_t>(below[item[p]]);
+      byrank[r + taken[r]++] = static_cast<uint8_t>(p);
+    }
+    if (g == 1) {
+      // One chain: the elements in that order.
+      for (std::size_t k = 0; k < un; ++k) moved[k] = item[byrank[k]];
+    } else if (g == 2) {
+      // Two chains, their counts kept apart from memory.
+      std::size_t next[2] = {0, 1};
+      for (std::size_t k = 0; k < un; ++k) {
+        const std::size_t p = byrank[k];
+        const std::size_t c = p & 1;
+        moved[next[c]] = item[p];
+        next[c] += 2;
+      }
+    } else {
+      // p / g as (p * inverse) >> 16, exact for every place below 2^16 / g.
+      const auto ug = static_cast<uint32_t>(g);
+      const uint32_t inverse = (uint32_t{1} << 16) / ug + 1;
+      std::fill_n(taken.begin(), static_cast<std::size_t>(g), uint8_t{0});
+      for (std::size_t k = 0; k < un; ++k) {
+        const uint32_t p = byrank[k];
+        const uint32_t c = p - ug * ((p * inverse) >> 16);
+        moved[c + ug * taken[c]++] = item[p];
+      }
+    }
+    item = moved;
+  }
+  std::array<float, quicklimit> sa;
+  std::array<int32_t, quicklimit> sb;
+  for (std::size_t p = 0; p < un; ++p) {
+    sa[p] = a[item[p]];
+    sb[p] = b[item[p]];
+  }
+  std::copy_n(sa.begin(), n, a.begin());
+  std::copy_n(sb.begin(), n, b.begin());
+}
+
+template <int width>
+[[gnu::always_inline]] inline bool sortquickby(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  alignas(32) int32_t below[quicklimit];
+  switch (sortdistinctby<width>(a, b, n, below)) {
+    case Sorted::done: return true;
+    case Sorted::ties: sortties(a, b, n, below); return true;
+    case Sorted::not_quick: return false;
+  }
+  return false;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight at a time where the processor has AVX2.
-[[gnu::target("avx2")]] bool sortdistinctwide(std::span<float> a, std::span<int32_t> b, int32_t n) {
-  return sortdistinctby<8>(a, b, n);
+[[gnu::target("avx2")]] bool sortquickwide(std::span<float> a, std::span<int32_t> b, int32_t n) {
+  return sortquickby<8>(a, b, n);
 }
 const bool haswide = [] {
   __builtin_cpu_init();  // static initializers may run before the library's own
@@ -222,17 +294,19 @@ const bool haswide = [] {
 }();
 #endif
 
-bool sortdistinct(std::span<float> a, std::span<int32_t> b, int32_t n) {
+// The sort of up to quicklimit values without NaN; false, nothing done, for
+// any others.
+bool sortquick(std::span<float> a, std::span<int32_t> b, int32_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (haswide) return sortdistinctwide(a, b, n);
+  if (haswide) return sortquickwide(a, b, n);
 #endif
-  return sortdistinctby<4>(a, b, n);
+  return sortquickby<4>(a, b, n);
 }
 
 }  // namespace
 
 void sorttwo(std::span<float> a, std::span<int32_t> b, int32_t n) {
-  if (n > 1 && sortdistinct(a, b, n)) return;
+  if (n > 1 && sortquick(a, b, n)) return;
   // Each step moves the element at i + g down past the larger ones g apart,
   // as one exchange after the other would, but writes it once, in its last
   // place.
