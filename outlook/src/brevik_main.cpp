@@ -150,7 +150,7 @@ Outcome run(std::span<const std::string> options) {
 
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy) {
+      [&](int32_t iy, bool) {
         ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
         if (failed()) return false;
         if (debug) {

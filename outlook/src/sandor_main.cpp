@@ -97,12 +97,13 @@ bool run(std::span<const std::string> options) {
 
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy) {
-        ss::aggregate(interval, iy);
+      [&](int32_t iy, bool stored) {
+        if (!stored) ss::aggregate(interval, iy);
         if (failed()) return false;
         ss::progress(95);
         return true;
-      });
+      },
+      interval == ss::daily);
   if (!read || failed()) return false;
 
   ss::writeoutlooks();

@@ -84,8 +84,18 @@ bool loadyearfile(const std::string& path, std::size_t reclen, int64_t count,
 
 namespace {
 
-// The value of variable v on day d in a table laid out as dlyotlk.
-float& at(float* otlk, int32_t v, int32_t d) { return otlk[static_cast<std::size_t>((d - 1) * numvars + v - 1)]; }
+// Where a year's daily values go: variable v of day d at (d - 1) * day +
+// (v - 1) * variable of cells. dlyotlk's layout by default; the daily table
+// keeps each variable's days together.
+struct Days {
+  float* cells;
+  std::size_t day = numvars;
+  std::size_t variable = 1;
+};
+
+float& at(const Days& otlk, int32_t v, int32_t d) {
+  return otlk.cells[static_cast<std::size_t>(d - 1) * otlk.day + static_cast<std::size_t>(v - 1) * otlk.variable];
+}
 
 bool dlytblperiod(const unsigned char* rec) {
   const auto h = yf::DlytblHeader::decode(rec);
@@ -94,7 +104,7 @@ bool dlytblperiod(const unsigned char* rec) {
 
 // Days first..last of a DLYTBL file (recs: their records, day d in record
 // d + 1 of the file) into otlk.
-void storedlytbl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
+void storedlytbl(const unsigned char* recs, int32_t first, int32_t last, const Days& otlk) {
   const auto& s = state;
   for (int32_t d = first; d <= last; ++d) {
     const auto r = yf::DlytblRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::DlytblRecord::length);
@@ -109,7 +119,7 @@ void storedlytbl(const unsigned char* recs, int32_t first, int32_t last, float* 
 }
 
 // Days first..last of an ESTOTL file (recs: their records) into otlk.
-void storeestotl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
+void storeestotl(const unsigned char* recs, int32_t first, int32_t last, const Days& otlk) {
   for (int32_t d = first; d <= last; ++d) {
     const auto rec = yf::EstotlRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::EstotlRecord::length);
     const auto& r = rec.values;  // r1..r16 at r[0..15]
@@ -133,7 +143,7 @@ void storeestotl(const unsigned char* recs, int32_t first, int32_t last, float* 
 }
 
 // Days first..last of a STOOTL file (recs: their records) into otlk.
-void storestootl(const unsigned char* recs, int32_t first, int32_t last, float* otlk) {
+void storestootl(const unsigned char* recs, int32_t first, int32_t last, const Days& otlk) {
   for (int32_t d = first; d <= last; ++d) {
     const auto r = yf::StootlRecord::decode(recs + static_cast<std::size_t>(d - first) * yf::StootlRecord::length);
     const float values[5] = {r.soil, r.groundwater, r.surface, r.snow, r.total};
@@ -144,7 +154,7 @@ void storestootl(const unsigned char* recs, int32_t first, int32_t last, float* 
 }
 
 // The values of one day of a lake-level file into otlk.
-void storelftday(const float (&v)[4], int32_t d, float* otlk) {
+void storelftday(const float (&v)[4], int32_t d, const Days& otlk) {
   if (v[0] > -999.0f) {
     at(otlk, 25, d) = v[0];
     at(otlk, 26, d) = v[0];
@@ -164,7 +174,7 @@ void readdlytbl(std::string_view tag) {
       path, yf::DlytblRecord::length, int64_t{nd} + 1, buf, dlytblperiod,
       [&] { report(prefixed("Data period in " + path + " incompatible for forecast!")); });
   if (!ok) return;
-  storedlytbl(buf.data() + yf::DlytblRecord::length, 1, nd, state.dlyotlk.data());
+  storedlytbl(buf.data() + yf::DlytblRecord::length, 1, nd, Days{state.dlyotlk.data()});
 }
 
 namespace {
@@ -172,12 +182,12 @@ namespace {
 // An ESTOTL or STOOTL file of the year (one record a forecast day, the first
 // on the forecast start) into dlyotlk through store.
 void readdayfile(std::string_view stem, std::string_view tag, std::size_t reclen,
-                 void (*store)(const unsigned char*, int32_t, int32_t, float*)) {
+                 void (*store)(const unsigned char*, int32_t, int32_t, const Days&)) {
   const std::string path = lakefile(std::string(stem) + std::string(tag) + ".INT");
   const int32_t nd = forecastdays();
   std::vector<unsigned char> buf;
   if (!loadyearfile(path, reclen, std::max(nd, 1), buf, startsonfcstrt, [&] { notatstart(path); })) return;
-  store(buf.data(), 1, nd, state.dlyotlk.data());
+  store(buf.data(), 1, nd, Days{state.dlyotlk.data()});
 }
 
 }  // namespace
@@ -198,7 +208,7 @@ void readlftyear(std::string_view tag) {
   for (int32_t d = 1; d <= nd; ++d) {
     float v[4];
     if (!lft.day(s.FcStrt + d - 1, v)) return;
-    storelftday(v, d, s.dlyotlk.data());
+    storelftday(v, d, Days{s.dlyotlk.data()});
   }
 }
 
@@ -222,11 +232,12 @@ void readscenarioyear(int32_t year) {
 namespace {
 
 // One scenario year read and decoded apart from the module (on any thread):
-// its forecast days as readscenarioyear leaves them in dlyotlk, or not ok.
-// The files' bytes are held only while the year is decoded, so that the
-// years waiting to be taken hold their values alone.
+// its forecast days as readscenarioyear leaves them in dlyotlk, or in the
+// year's cells of the daily table, or not ok. The files' bytes are held only
+// while the year is decoded, so that the years waiting to be taken hold their
+// values alone.
 struct YearValues {
-  std::vector<float> otlk;  // days 1..nd, numvars values a day
+  std::vector<float> otlk;  // days 1..nd, numvars values a day (not in the table)
   bool ok = false;
 };
 // Days 1..nd of a year file whose day d is record d + skip, read a few
@@ -257,11 +268,12 @@ std::optional<int32_t> daynumber(int32_t day, int32_t month, int32_t year) {
   return basin::calendar::daynumber(day, month, year);
 }
 
-// The files of year into y, touching nothing else: every difficulty (a file
-// missing or short, a period that does not fit, a line that does not read)
-// leaves y not ok, and the year is then read again by readscenarioyear,
-// which tells it as it does. start: FcStrt's date.
-void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
+// The files of year into y, or into table (its days 1..nd, when it is
+// given), touching nothing else: every difficulty (a file missing or short,
+// a period that does not fit, a line that does not read) leaves y not ok,
+// and the year is then read again by readscenarioyear, which tells it as it
+// does. start: FcStrt's date.
+void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y, const Days* table) {
   const auto& s = state;
   y.ok = false;
   std::vector<unsigned char> buf;  // the files' records, a piece at a time
@@ -269,8 +281,16 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
   std::vector<std::string_view> lines;
   const int32_t nd = forecastdays();
   if (nd < 1 || static_cast<std::size_t>(nd) > s.dlyotlk.size() / numvars) return;
-  y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
-  float* otlk = y.otlk.data();
+  Days otlk{nullptr};
+  if (table) {
+    otlk = *table;
+    for (int32_t v = 1; v <= numvars; ++v) {
+      for (int32_t d = 1; d <= nd; ++d) at(otlk, v, d) = missingvalue;
+    }
+  } else {
+    y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
+    otlk.cells = y.otlk.data();
+  }
   const std::string tag = detail::yeartag(year);
   const auto startson = [&](const unsigned char* rec) {
     return basin::getle<int16_t>(rec, 0) == start.day && basin::getle<int16_t>(rec, 2) == start.month &&
@@ -311,34 +331,38 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
 }  // namespace
 
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
-                   const std::function<bool(int32_t)>& after) {
+                   const std::function<bool(int32_t, bool)>& after, bool daily) {
   auto& s = state;
+  // The daily table's periods are the forecast days.
+  daily = daily && s.otlkdata && s.otlkyears >= count && s.OutStart == s.FcStrt && s.numperiods == forecastdays();
   // Three threads reading ahead keep up with the aggregation; each more
-  // would hold more years in memory.
-  const int32_t threads = std::min(threadcount(), 4);
+  // would hold more years in memory. Years that go to the table are held
+  // nowhere else: every thread may read them.
+  const int32_t threads = daily ? threadcount() : std::min(threadcount(), 4);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
   if (threads <= 1 || count <= 1 || !start) {
     for (int32_t iy = 1; iy <= count; ++iy) {
       before(iy);
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
-      if (failed() || !after(iy)) return false;
+      if (failed() || !after(iy, false)) return false;
     }
     return true;
   }
   // The years are read ahead on other threads and taken in their order.
   const auto make = [&](int32_t i, YearValues& y) {
-    makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y);
+    if (!daily) return makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y, nullptr);
+    const Days table{&s.data(1, 1, i + 1), 1, static_cast<std::size_t>(s.numperiods)};
+    makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y, &table);
   };
   const auto take = [&](int32_t i, YearValues& y) {
     before(i + 1);
-    if (y.ok) {
-      std::copy(y.otlk.begin(), y.otlk.end(), s.dlyotlk.begin());
-    } else {
+    if (y.ok && !daily) std::copy(y.otlk.begin(), y.otlk.end(), s.dlyotlk.begin());
+    if (!y.ok) {
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
       if (failed()) return false;
     }
-    return after(i + 1) && !failed();
+    return after(i + 1, y.ok && daily) && !failed();
   };
   return detail::inorder<YearValues>(count, threads, make, take);
 }

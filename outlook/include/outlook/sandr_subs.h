@@ -352,12 +352,15 @@ void readlftyear(std::string_view tag);
 void readscenarioyear(int32_t year);
 // Every scenario year of otlkyr[0..count-1] in order: before(iy), the
 // year's values in dlyotlk as readscenarioyear leaves them (its messages
-// when it fails), then after(iy), on the calling thread; false at the
+// when it fails), then after(iy, false), on the calling thread; false at the
 // first failure (of the reading, or after returning false or leaving
 // errorlevel set). With more than one thread (threadcount) the files of the
-// next years are read and decoded ahead on other threads.
+// next years are read and decoded ahead on other threads; with daily (the
+// table's periods being the forecast days), a year read so goes straight
+// into its cells of otlkdata as computedly stores them, on the thread that
+// read it, and after(iy, true) follows instead, dlyotlk untouched.
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
-                   const std::function<bool(int32_t)>& after);
+                   const std::function<bool(int32_t, bool)>& after, bool daily = false);
 
 // ---- Aggregation ----------------------------------------------------------------------
 
