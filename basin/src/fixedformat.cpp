@@ -1185,6 +1185,70 @@ void Format::put_fixed(char* dst, double x) const {
   std::memcpy(dst, general.data(), std::min(general.size(), w));
 }
 
+namespace {
+
+// Fw.d of x written straight into dst (w bytes) as direct_fixed writes it,
+// for a w and d known here (their digits made without a loop); false, dst
+// untouched, where direct_fixed does not take x.
+template <int w, int d>
+[[gnu::always_inline]] inline bool direct_fixed_of(char* dst, double x) {
+  static_assert(d >= 0 && d <= w - 3 && w <= 11);
+  const double scaled = std::fabs(x) * kQuickPow10[d];
+  if (!(scaled < kQuickPow10[w - 2] - 1.0)) return false;  // also Inf and NaN
+  const auto whole = static_cast<std::uint32_t>(scaled);
+  const double frac = scaled - static_cast<double>(whole);  // exact
+  if (frac == 0.5) return false;  // an exact tie: the exact digits decide
+  const std::uint32_t n = whole + (frac > 0.5 ? 1 : 0);
+  std::memcpy(dst, kBlanks, w);
+  bool zero = false;
+  char* p = quick_decimal(dst + w, n, d, zero);
+  if (std::signbit(x)) p[-1] = '-';
+  return true;
+}
+
+// A row of Fw.d fields at p (room for kQuickWidth bytes past them): each x
+// of xs by put, or other where not shown.
+template <class Put>
+[[gnu::always_inline]] inline char* put_row(char* p, std::span<const float> xs, const bool* shown,
+                                             std::string_view other, std::size_t w, Put&& put) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (shown[i]) {
+      put(p, xs[i]);
+    } else {
+      std::memcpy(p, other.data(), w);
+    }
+    p += w;
+  }
+  return p;
+}
+
+}  // namespace
+
+void Format::put_fixed_each(std::string& out, std::span<const float> xs, const bool* shown,
+                            std::string_view other) const {
+  const std::size_t w = fixed_width();
+  const std::size_t at = out.size();
+  out.resize(at + xs.size() * w + kPutRoom);
+  char* p = out.data() + at;
+  const Op& op = plan_.front().op;
+  // The widths the tables use most, with their digits made without a loop.
+  const auto row = [&]<int W, int D>() {
+    return put_row(p, xs, shown, other, w, [this](char* dst, float x) {
+      if (!direct_fixed_of<W, D>(dst, x)) put_fixed(dst, x);
+    });
+  };
+  if (op.w == 8 && op.d == 3) {
+    p = row.template operator()<8, 3>();
+  } else if (op.w == 8 && op.d == 2) {
+    p = row.template operator()<8, 2>();
+  } else if (op.w == 8 && op.d == 0) {
+    p = row.template operator()<8, 0>();
+  } else {
+    p = put_row(p, xs, shown, other, w, [this](char* dst, float x) { put_fixed(dst, x); });
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 void Format::write_values(std::string& out, const Value* v, std::size_t n, bool fast) const {
   if (fast && planned_ && n == plan_fields_) return write_plan(out, v);
   std::size_t rec = out.size();

@@ -248,19 +248,14 @@ class Format {
       }
       return;
     }
-    const std::size_t w = fixed_width();
-    const std::size_t at = out.size();
-    out.resize(at + xs.size() * w + kPutRoom);
-    char* p = out.data() + at;
-    for (const float x : xs) {
-      if (show(x)) {
-        put_fixed(p, x);
-      } else {
-        std::memcpy(p, other.data(), w);
-      }
-      p += w;
+    // Which are shown, a piece at a time, then the piece's fields at once.
+    constexpr std::size_t piece = 64;
+    bool shown[piece];
+    for (std::size_t k = 0; k < xs.size(); k += piece) {
+      const std::span<const float> part = xs.subspan(k, std::min(piece, xs.size() - k));
+      for (std::size_t i = 0; i < part.size(); ++i) shown[i] = show(part[i]);
+      put_fixed_each(out, part, shown, other);
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
   }
 
   // Reads targets from one record.
@@ -302,6 +297,9 @@ class Format {
   static constexpr std::size_t kPutRoom = 32;
   std::size_t fixed_width() const;
   void put_fixed(char* dst, double x) const;
+  // The fields of xs (other where not shown) appended to out: the body of
+  // append_each.
+  void put_fixed_each(std::string& out, std::span<const float> xs, const bool* shown, std::string_view other) const;
   bool read_values(std::span<const std::string_view> records, const detail::Target* t,
                    std::size_t n, bool fast) const;
   bool flatten(std::size_t begin, std::size_t end);
