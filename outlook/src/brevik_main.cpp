@@ -37,9 +37,9 @@ bool State::allocate(int32_t periods, int32_t years) {
   release();
   const std::size_t cells = std::size_t{31} * 12 * static_cast<std::size_t>(std::max(periods, 0)) * 29 *
                             static_cast<std::size_t>(std::max(years, 0));
-  specialdbgval = ss::largearray(cells);
+  const float notset = -999.999f;
+  specialdbgval = ss::largearray(cells, &notset);
   if (!specialdbgval) return false;
-  std::fill_n(specialdbgval.get(), cells, -999.999f);
   dbgperiods = periods;
   dbgyears = years;
   return true;

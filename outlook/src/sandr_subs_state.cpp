@@ -93,25 +93,32 @@ namespace {
 
 // The pages of a new large table touched on several threads at once: the
 // system clears each page at its first touch, so they are cleared side by
-// side instead of one after the other during the aggregation. (Nothing is
-// read before the aggregation stores it.)
-void touchpages(char* p, std::size_t bytes) {
-  constexpr std::size_t slice = std::size_t{4} << 20;
-  constexpr std::size_t page = 4096;
-  const auto threads = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(threadcount()), bytes / slice));
-  if (threads <= 1) return;
-  detail::Workers workers(threads - 1);
-  std::atomic<std::size_t> next{0};
-  const auto job = [&] {
+// side instead of one after the other during the aggregation. With fill,
+// every cell is set to it on the same threads.
+void touchpages(float* cells, std::size_t count, const float* fill) {
+  constexpr std::size_t slice = (std::size_t{4} << 20) / sizeof(float);
+  constexpr std::size_t page = 4096 / sizeof(float);
+  const auto threads = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(threadcount()), count / slice));
+  const auto job = [&](std::atomic<std::size_t>& next) {
     for (;;) {
       const std::size_t at = next.fetch_add(slice);
-      if (at >= bytes) return;
-      const std::size_t end = std::min(at + slice, bytes);
-      for (std::size_t k = at; k < end; k += page) p[k] = 0;
+      if (at >= count) return;
+      const std::size_t end = std::min(at + slice, count);
+      if (fill) {
+        std::fill(cells + at, cells + end, *fill);
+      } else {
+        for (std::size_t k = at; k < end; k += page) cells[k] = 0.0f;
+      }
     }
   };
-  workers.start(job);
-  job();
+  std::atomic<std::size_t> next{0};
+  if (threads <= 1) {
+    if (fill) job(next);
+    return;
+  }
+  detail::Workers workers(threads - 1);
+  workers.start([&] { job(next); });
+  job(next);
   workers.finish();
 }
 
@@ -121,13 +128,19 @@ constexpr std::size_t hugepage = std::size_t{2} << 20;
 
 void FreeFloats::operator()(float* p) const { std::free(p); }
 
-LargeArray largearray(std::size_t cells) {
+LargeArray largearray(std::size_t cells, const float* fill) {
   const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
-  if (bytes < hugepage) return LargeArray(static_cast<float*>(std::malloc(bytes)));
-  const std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
-  void* p = std::aligned_alloc(hugepage, whole);
-  if (p) ::madvise(p, whole, MADV_HUGEPAGE);
-  return LargeArray(static_cast<float*>(p));
+  LargeArray a;
+  if (bytes < hugepage) {
+    a.reset(static_cast<float*>(std::malloc(bytes)));
+  } else {
+    const std::size_t whole = (bytes + hugepage - 1) / hugepage * hugepage;
+    void* p = std::aligned_alloc(hugepage, whole);
+    if (p) ::madvise(p, whole, MADV_HUGEPAGE);
+    a.reset(static_cast<float*>(p));
+  }
+  if (a) touchpages(a.get(), cells, fill);
+  return a;
 }
 
 bool State::allocate(int32_t years) {
@@ -137,8 +150,6 @@ bool State::allocate(int32_t years) {
   // Every cell is stored by the aggregation before it is read.
   otlkdata = largearray(cells);
   if (!otlkdata) return false;
-  const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
-  if (bytes >= hugepage) touchpages(reinterpret_cast<char*>(otlkdata.get()), (bytes + hugepage - 1) / hugepage * hugepage);
   otlkyears = years;
   return true;
 }
