@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace basin::ff {
@@ -86,6 +87,20 @@ class Parser {
 
   void push(Op op) { ops_.push_back(op); }
 
+  // A numeric descriptor's letter passed, its kind and its width.
+  void numeric(Op& op, Op::Kind kind) {
+    ++i_;
+    op.kind = kind;
+    op.w = required(kMaxNumericWidth, "width expected");
+  }
+
+  // The number after the '.' that must come next (what: its name).
+  int decimals(const char* what) {
+    if (peek() != '.') fail("'.' expected");
+    ++i_;
+    return required(kMaxNumericWidth, what);
+  }
+
   void list(int depth) {
     bool any = false;
     bool comma = false;
@@ -136,9 +151,7 @@ class Parser {
         return;
       }
       case 'I':
-        ++i_;
-        op.kind = Op::Kind::Int;
-        op.w = required(kMaxNumericWidth, "width expected");
+        numeric(op, Op::Kind::Int);
         op.d = 1;
         if (peek() == '.') {
           ++i_;
@@ -148,22 +161,14 @@ class Parser {
         push(op);
         return;
       case 'F':
-        ++i_;
-        op.kind = Op::Kind::Fixed;
-        op.w = required(kMaxNumericWidth, "width expected");
-        if (peek() != '.') fail("'.' expected");
-        ++i_;
-        op.d = required(kMaxNumericWidth, "decimals expected");
+        numeric(op, Op::Kind::Fixed);
+        op.d = decimals("decimals expected");
         push(op);
         return;
       case 'E':
-        ++i_;
-        op.kind = Op::Kind::Exp;
-        op.w = required(kMaxNumericWidth, "width expected");
+        numeric(op, Op::Kind::Exp);
         if (op.w == 0) fail("zero width");
-        if (peek() != '.') fail("'.' expected");
-        ++i_;
-        op.d = required(kMaxNumericWidth, "decimals expected");
+        op.d = decimals("decimals expected");
         if (op.d == 0) fail("zero decimals");
         if (peek() == 'E') {
           ++i_;
@@ -554,8 +559,10 @@ enum class Quick { none, field, stars };
 // "0" and the decimals among them): it then fits beside its point and
 // sign. The same bytes as quick_fixed_field; false, dst untouched, for any
 // other x. (A field made in a buffer and copied would make the copy wait
-// for every small store before it.)
-[[gnu::always_inline]] inline bool direct_fixed(char* dst, int w, int d, double x) {
+// for every small store before it.) w and d are ints, or constants
+// (std::integral_constant) for digits made without a loop.
+template <class W, class D>
+[[gnu::always_inline]] inline bool direct_fixed(char* dst, W w, D d, double x) {
   if (d < 0 || d > w - 3 || w > 17) return false;
   const double scaled = std::fabs(x) * kQuickPow10[d];
   if (!(scaled < kQuickPow10[w - 2] - 1.0)) return false;  // also Inf and NaN
@@ -1187,25 +1194,6 @@ void Format::put_fixed(char* dst, double x) const {
 
 namespace {
 
-// Fw.d of x written straight into dst (w bytes) as direct_fixed writes it,
-// for a w and d known here (their digits made without a loop); false, dst
-// untouched, where direct_fixed does not take x.
-template <int w, int d>
-[[gnu::always_inline]] inline bool direct_fixed_of(char* dst, double x) {
-  static_assert(d >= 0 && d <= w - 3 && w <= 11);
-  const double scaled = std::fabs(x) * kQuickPow10[d];
-  if (!(scaled < kQuickPow10[w - 2] - 1.0)) return false;  // also Inf and NaN
-  const auto whole = static_cast<std::uint32_t>(scaled);
-  const double frac = scaled - static_cast<double>(whole);  // exact
-  if (frac == 0.5) return false;  // an exact tie: the exact digits decide
-  const std::uint32_t n = whole + (frac > 0.5 ? 1 : 0);
-  std::memcpy(dst, kBlanks, w);
-  bool zero = false;
-  char* p = quick_decimal(dst + w, n, d, zero);
-  if (std::signbit(x)) p[-1] = '-';
-  return true;
-}
-
 // A row of Fw.d fields at p (room for kQuickWidth bytes past them): each x
 // of xs by put, or other where not shown.
 template <class Put>
@@ -1234,7 +1222,7 @@ void Format::put_fixed_each(std::string& out, std::span<const float> xs, const b
   // The widths the tables use most, with their digits made without a loop.
   const auto row = [&]<int W, int D>() {
     return put_row(p, xs, shown, other, w, [this](char* dst, float x) {
-      if (!direct_fixed_of<W, D>(dst, x)) put_fixed(dst, x);
+      if (!direct_fixed(dst, std::integral_constant<int, W>{}, std::integral_constant<int, D>{}, x)) put_fixed(dst, x);
     });
   };
   if (op.w == 8 && op.d == 3) {

@@ -158,6 +158,12 @@ void sequencedate(int32_t& day, int32_t& month, int32_t& year, int32_t seq) {
   year = d.year;
 }
 
+basin::calendar::Dmy sequencedate(int32_t seq) {
+  basin::calendar::Dmy d;
+  sequencedate(d.day, d.month, d.year, seq);
+  return d;
+}
+
 void hdmysequence(int32_t hour, int32_t day, int32_t month, int32_t year, int32_t& hseq) {
   int32_t seq = 0;
   datesequence(day, month, year, seq);

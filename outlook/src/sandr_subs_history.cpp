@@ -35,13 +35,22 @@ constexpr std::size_t histrows = maxhistdays;
 float fromreader(float v) { return v < basin::datafiles::missingbelow ? missingvalue : v; }
 
 
-// The common start of the history routines: the work array blank, the
-// range checked against it.
-bool histstart(int32_t start, int32_t end, std::vector<float>& out, std::size_t cols,
-               std::string_view name) {
+// The common run of the history routines: the work array out blank (cols
+// columns), the range checked against it, then read(table) with the
+// reader's table of start..end (width columns) into work; false after a
+// failure, its messages and traceback line (name...) sent.
+template <class Read>
+bool histread(int32_t start, int32_t end, std::vector<float>& out, std::size_t cols, std::string_view name,
+              std::vector<float>& work, std::size_t width, Read&& read) {
   out.assign(histrows * cols, missingvalue);
   if (int64_t{end} - start + 1 > maxhistdays) {
     report("SANDOR: Too many days of historical data requested in " + std::string(name) + "()");
+    traceback(std::string(name) + "...");
+    return false;
+  }
+  work.assign(histrows * width, 0.0f);
+  read(readdata::Table(work, width));
+  if (failed()) {
     traceback(std::string(name) + "...");
     return false;
   }
@@ -56,13 +65,11 @@ std::size_t windowrows(int32_t start, int32_t end) {
 }  // namespace
 
 void histtpc(int32_t start, int32_t end, std::vector<float>& hdlytpc, std::string_view basis) {
-  if (!histstart(start, end, hdlytpc, 3, "HistTPc")) return;
-  readdata::state.rd_fillmetmissing = true;
-  std::vector<float> work(histrows * 4);
-  readdata::readmet2(start, end, readdata::Table(work, 4), state.bsn, basis,
-                     fcstutil::state.thislakedir);
-  if (failed()) {
-    traceback("HistTPc...");
+  std::vector<float> work;
+  if (!histread(start, end, hdlytpc, 3, "HistTPc", work, 4, [&](readdata::Table t) {
+        readdata::state.rd_fillmetmissing = true;
+        readdata::readmet2(start, end, t, state.bsn, basis, fcstutil::state.thislakedir);
+      })) {
     return;
   }
   for (std::size_t k = 0; k < windowrows(start, end); ++k) {
@@ -71,24 +78,20 @@ void histtpc(int32_t start, int32_t end, std::vector<float>& hdlytpc, std::strin
 }
 
 void histrun(int32_t start, int32_t end, std::vector<float>& hdlyrun) {
-  if (!histstart(start, end, hdlyrun, 6, "HistRun")) return;
-  std::vector<float> work(histrows * 6);
-  readdata::readrun2(start, end, readdata::Table(work, 6), state.bsn, "ALL",
-                     fcstutil::state.thislakedir);
-  if (failed()) {
-    traceback("HistRun...");
+  std::vector<float> work;
+  if (!histread(start, end, hdlyrun, 6, "HistRun", work, 6, [&](readdata::Table t) {
+        readdata::readrun2(start, end, t, state.bsn, "ALL", fcstutil::state.thislakedir);
+      })) {
     return;
   }
   for (std::size_t i = 0; i < windowrows(start, end) * 6; ++i) hdlyrun[i] = fromreader(work[i]);
 }
 
 void histevp(int32_t start, int32_t end, std::vector<float>& hdlyevp) {
-  if (!histstart(start, end, hdlyevp, 16, "HistEvp")) return;
-  std::vector<float> work(histrows * 16);
-  readdata::readevpchoose(start, end, readdata::Table(work, 16), state.bsn,
-                          fcstutil::state.thislakedir);
-  if (failed()) {
-    traceback("HistEvp...");
+  std::vector<float> work;
+  if (!histread(start, end, hdlyevp, 16, "HistEvp", work, 16, [&](readdata::Table t) {
+        readdata::readevpchoose(start, end, t, state.bsn, fcstutil::state.thislakedir);
+      })) {
     return;
   }
   for (std::size_t k = 0; k < windowrows(start, end); ++k) {
@@ -101,13 +104,11 @@ void histevp(int32_t start, int32_t end, std::vector<float>& hdlyevp) {
 }
 
 void histlandair(int32_t start, int32_t end, std::vector<float>& hdlyldair) {
-  if (!histstart(start, end, hdlyldair, 1, "HistLandAir")) return;
-  readdata::state.rd_fillmetmissing = true;
-  std::vector<float> work(histrows * 3);
-  readdata::readlandmet(start, end, readdata::Table(work, 3), state.bsn,
-                        fcstutil::state.thislakedir);
-  if (failed()) {
-    traceback("HistLandAir...");
+  std::vector<float> work;
+  if (!histread(start, end, hdlyldair, 1, "HistLandAir", work, 3, [&](readdata::Table t) {
+        readdata::state.rd_fillmetmissing = true;
+        readdata::readlandmet(start, end, t, state.bsn, fcstutil::state.thislakedir);
+      })) {
     return;
   }
   for (std::size_t k = 0; k < windowrows(start, end); ++k) {

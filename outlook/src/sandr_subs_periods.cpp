@@ -41,8 +41,7 @@ void outputdates(int32_t interval) {
     case qtrmonthly:
     case monthly: {
       // From the first day of the start's quarter-month or month.
-      Dmy t;
-      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
+      const Dmy t = vorneutil::sequencedate(s.FcStrt);
       if (failed()) return;
       const int32_t first = interval == monthly ? 1 : vorneutil::startofqtr3(t.day, t.month, t.year);
       if (failed()) return;
@@ -57,13 +56,11 @@ void outputdates(int32_t interval) {
     case annual: {
       // From 1 October or 1 January of the start's year to the last
       // 31 December of the forecast.
-      Dmy t;
-      vorneutil::sequencedate(t.day, t.month, t.year, s.FcStrt);
+      const Dmy t = vorneutil::sequencedate(s.FcStrt);
       if (failed()) return;
       vorneutil::datesequence(1, interval == annual ? 1 : 10, t.year, s.OutStart);
       if (failed()) return;
-      Dmy e;
-      vorneutil::sequencedate(e.day, e.month, e.year, s.FcEnd);
+      const Dmy e = vorneutil::sequencedate(s.FcEnd);
       if (failed()) return;
       s.OutEnd = s.FcEnd;
       if (e.month != 12) vorneutil::datesequence(31, 12, e.year - 1, s.OutEnd);
@@ -141,8 +138,7 @@ const uint8_t* dayflags(Rules rules, int32_t outstart, int32_t outend) {
     if (rules == Rules::week) {
       last = (j - outstart + 1) % 7 == 0;
     } else {
-      Dmy t;
-      vorneutil::sequencedate(t.day, t.month, t.year, j);
+      const Dmy t = vorneutil::sequencedate(j);
       if (failed()) return nullptr;
       switch (rules) {
         case Rules::qtrmonth: last = vorneutil::islastdayofqtrmon(t.day, t.month, t.year); break;

@@ -450,16 +450,13 @@ std::string periodlabel(int32_t interval, int32_t seq) {
   static const basin::ff::Format year("(I4)");
   static const basin::ff::Format month("(I4, A1, I2)");
   static const basin::ff::Format qtr("(I4, A1, I2, A1, I2)");
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  vorneutil::sequencedate(d, m, y, seq);
+  const basin::calendar::Dmy t = vorneutil::sequencedate(seq);
   switch (interval) {
     case annual:
-    case octnovdec: return year.write(y);
-    case monthly: return month.write(y, '/', m);
-    case qtrmonthly: return qtr.write(y, '/', m, '-', vorneutil::qtrmonnumber(d, m, y));
-    default: return qtr.write(y, '/', m, '/', d);
+    case octnovdec: return year.write(t.year);
+    case monthly: return month.write(t.year, '/', t.month);
+    case qtrmonthly: return qtr.write(t.year, '/', t.month, '-', vorneutil::qtrmonnumber(t.day, t.month, t.year));
+    default: return qtr.write(t.year, '/', t.month, '/', t.day);
   }
 }
 
@@ -577,15 +574,12 @@ RowLabels rowlabels(int32_t interval) {
 
 // Whether the forecast starts on the first day of an output period.
 bool startsperiod(int32_t interval, int32_t seq) {
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  vorneutil::sequencedate(d, m, y, seq);
+  const basin::calendar::Dmy t = vorneutil::sequencedate(seq);
   switch (interval) {
     case daily: return true;
-    case qtrmonthly: return vorneutil::isfirstdayofqtrmon(d, m, y);
-    case monthly: return d == 1;
-    case annual: return d == 1 && m == 1;
+    case qtrmonthly: return vorneutil::isfirstdayofqtrmon(t.day, t.month, t.year);
+    case monthly: return t.day == 1;
+    case annual: return t.day == 1 && t.month == 1;
     default: return false;
   }
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "basin/calendar.h"
+
 namespace vorneutil {
 
 // Last day of quarter-months 1..4 in a month of 28, 29, 30 and 31 days.
@@ -39,6 +41,8 @@ void datesequence(int32_t day, int32_t month, int32_t year, int32_t& seq);
 // The date of a day sequence number (0 gives day 0, month 3, year 0). Fails
 // for seq < 0; the outputs are then not written.
 void sequencedate(int32_t& day, int32_t& month, int32_t& year, int32_t seq);
+// The same as a date: every field 0 after the failure.
+basin::calendar::Dmy sequencedate(int32_t seq);
 
 // hseq = 24 * datesequence(day, month, year) + hour - 1. On failure hseq is
 // not written.

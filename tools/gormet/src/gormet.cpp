@@ -95,15 +95,9 @@ bool startlevtext(int32_t start, int32_t end, const std::array<float, misclevsub
   static const basin::ff::Format planend("(I5, 2I3, 3X, 'End date for Plan77 (YMD)')");
   static const basin::ff::Format planlevel("(F7.2, 7X, 'B-O-M level for Plan77, (', A3, ')')");
 
-  int32_t sd = 0;
-  int32_t sm = 0;
-  int32_t sy = 0;
-  vorneutil::sequencedate(sd, sm, sy, start);
+  const basin::calendar::Dmy s = vorneutil::sequencedate(start);
   if (failed()) return false;
-  int32_t ed = 0;
-  int32_t em = 0;
-  int32_t ey = 0;
-  vorneutil::sequencedate(ed, em, ey, end);
+  const basin::calendar::Dmy e = vorneutil::sequencedate(end);
   if (failed()) return false;
 
   text.clear();
@@ -111,14 +105,14 @@ bool startlevtext(int32_t start, int32_t end, const std::array<float, misclevsub
     if (!text.empty()) text += '\n';
     fmt.append(text, v...);
   };
-  line(runstart, sy, sm, sd);
-  line(runend, ey, em, ed);
+  line(runstart, s.year, s.month, s.day);
+  line(runend, e.year, e.month, e.day);
   for (std::size_t i = 0; i < levels.size(); ++i) {
     line(runlevel, levels[i], fcstutil::levlkcode3[i + 1]);
   }
   text += "\n  ";  // a blank written free-format: the record's leading blank and the text
-  line(planstart, sy, sm, sd);
-  line(planend, ey, em, ed);
+  line(planstart, s.year, s.month, s.day);
+  line(planend, e.year, e.month, e.day);
   for (std::size_t i = 0; i < levels.size(); ++i) {
     line(planlevel, levels[i], fcstutil::levlkcode3[i + 1]);
   }
