@@ -153,9 +153,9 @@ struct LanesOf<8> {
 
 enum class Sorted { done, ties, not_quick };
 
-// Sorts a[0..n-1] with b when no two of the values are equal and none is
-// NaN: every sort then leaves the one ascending order, the one that the
-// gapped insertion sort leaves. Each value's place is the number of values
+// Sorts a[0..n-1] with b when no two of the values are equal, or when they
+// are in order already, and none is NaN: every sort then leaves the one
+// ascending order, the one that the gapped insertion sort leaves. Each value's place is the number of values
 // below it, counted for width values at a time without a branch. With ties
 // (a and b untouched) those counts are left in below, the rank of each
 // value: equal values share theirs. not_quick, with nothing done, when a
@@ -172,6 +172,11 @@ template <int width>
     nan |= static_cast<int32_t>((key[i] < 0 ? -key[i] : key[i]) > nanabove);
   }
   if (nan != 0) return Sorted::not_quick;
+  // Values in order already (all equal, for one) are left where they are:
+  // no pass finds one larger than the one g places after it.
+  int32_t descents = 0;
+  for (int32_t i = 1; i < n; ++i) descents |= static_cast<int32_t>(key[i - 1] > key[i]);
+  if (descents == 0) return Sorted::done;
   // Below each value, 4 * width values at a time: every key compared with
   // theirs in turn. (Padding lanes, whose counts go unused, up to a whole
   // group.)

@@ -2,6 +2,7 @@
 // table of the independent reference (outlook/reference/quantiles.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -93,15 +94,16 @@ void gappedsort(std::vector<float>& a, std::vector<int32_t>& b, int32_t n) {
 
 TEST(SandorQuantiles, SortLeavesTheGappedSortsOrder) {
   // Random values with and without ties (drawn from a few values, or
-  // rounded, or with 0 and -0 among them), NaN, infinities and every count
-  // up to beyond the quick sort's limit: the same values, bit for bit, and
-  // the same companions in the same places.
+  // rounded, or with 0 and -0 among them, or in order already but for at
+  // most one pair), NaN, infinities and every count up to beyond the quick
+  // sort's limit: the same values, bit for bit, and the same companions in
+  // the same places.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   std::mt19937 rng(1931);
   std::uniform_real_distribution<float> wide(-1000.0f, 1000.0f);
   std::uniform_int_distribution<int> few(0, 3);
-  std::uniform_int_distribution<int> kind(0, 6);
+  std::uniform_int_distribution<int> kind(0, 7);
   int tied = 0;
   for (int trial = 0; trial < 6000; ++trial) {
     const int32_t n = trial % 140;
@@ -115,8 +117,13 @@ TEST(SandorQuantiles, SortLeavesTheGappedSortsOrder) {
         case 2: v = few(rng) == 0 ? (few(rng) < 2 ? 0.0f : -0.0f) : wide(rng); break;
         case 3: v = few(rng) == 0 && trial % 7 == 0 ? nan : wide(rng); break;
         case 4: v = few(rng) == 0 ? (few(rng) < 2 ? inf : -inf) : wide(rng) * 1e30f; break;
+        case 7: v = std::round(wide(rng) / 200.0f); break;
         default: v = wide(rng); break;
       }
+    }
+    if (k == 7) {
+      std::sort(a.begin(), a.begin() + n);
+      if (n > 2 && trial % 2 == 0) std::swap(a[static_cast<std::size_t>(trial % (n - 1))], a[static_cast<std::size_t>(n - 1)]);
     }
     std::vector<int32_t> b(a.size());
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<int32_t>(i + 1);
