@@ -244,7 +244,21 @@ int64_t File::readbytes(int64_t offset, std::size_t n, void* buf) {
     resume_ = at_;
     return static_cast<int64_t>(got);
   }
-  if (at_ != offset || last_ == Last::write || resume_ >= 0) {
+  if (at_ >= 0 && offset > at_ && offset - at_ < static_cast<int64_t>(buffersize_) && last_ != Last::write &&
+      resume_ < 0) {
+    // A little ahead of the stream: read on to the offset, from what the
+    // stream holds or the block it reads next. A seek would have the
+    // stream read its block again (the first one after opening always).
+    const int64_t gap = offset - at_;
+    last_ = Last::read;
+    at_ = -1;
+    char skip[512];
+    for (int64_t left = gap; left > 0;) {
+      const std::size_t k = static_cast<std::size_t>(std::min<int64_t>(left, sizeof skip));
+      if (std::fread(skip, 1, k, fp_) != k) return std::ferror(fp_) ? -1 : 0;
+      left -= static_cast<int64_t>(k);
+    }
+  } else if (at_ != offset || last_ == Last::write || resume_ >= 0) {
     switchto(Last::read);
     if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
   }
@@ -282,6 +296,17 @@ bool File::writerec(int64_t k, const void* data, std::size_t len) {
   // Past the end of what was written, the file reads zeros up to the record
   // (as an emptied file does), not old bytes.
   if (pending_ && (k - 1) * L > end_ && !cut()) return false;
+  if (last_ == Last::none && !pending_) {
+    // Nothing read or written through the stream yet: the record goes to
+    // the file at once, where the stream would first read up to it. The
+    // stream is moved after it when it is next used.
+    std::vector<char> rec(reclen_, 0);
+    std::memcpy(rec.data(), data, len);
+    if (!writeat((k - 1) * L, rec.data(), rec.size())) return false;
+    at_ = -1;
+    resume_ = k * L;
+    return true;
+  }
   switchto(Last::write);
   if (fseeko(fp_, static_cast<off_t>((k - 1) * L), SEEK_SET) != 0) return false;
   if (std::fwrite(data, 1, len, fp_) != len) return false;

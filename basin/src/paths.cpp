@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -189,9 +190,13 @@ class Watched {
   // Applies every event queued so far.
   void drain() {
     alignas(inotify_event) char buf[16384];
-    for (;;) {
+    // A read returns as many whole events as fit: one that left room for
+    // the largest event emptied the queue, and no second read is needed.
+    constexpr std::size_t largest = sizeof(inotify_event) + NAME_MAX + 1;
+    for (bool more = true; more;) {
       const ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n <= 0) return;
+      more = static_cast<std::size_t>(n) > sizeof buf - largest;
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);

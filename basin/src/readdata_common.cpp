@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "basin/fcstutil.h"
 #include "basin/paths.h"
@@ -35,7 +36,19 @@ namespace readdata {
 
 State state;
 
-void Table::fill(float v) { std::fill(cells_.begin(), cells_.end(), v); }
+void Table::fill(float v) {
+  // A short run filled cell by cell, then copied onto the rest in doubling
+  // blocks: the library's copy is far quicker than a loop of stores.
+  float* cells = cells_.data();
+  const std::size_t n = cells_.size();
+  std::size_t done = std::min<std::size_t>(n, 16);
+  std::fill_n(cells, done, v);
+  while (done < n) {
+    const std::size_t k = std::min(done, n - done);
+    std::memcpy(cells + done, cells, k * sizeof(float));
+    done += k;
+  }
+}
 
 void State::reset() { *this = State{}; }
 
@@ -55,9 +68,10 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path, st
 }
 
 std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
-                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at) {
+                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at,
+                                 bool clear) {
   const int64_t days = daycount(startseq, endseq);
-  if (!cleared(dat, days, message, tb)) return std::nullopt;
+  if (clear ? !cleared(dat, days, message, tb) : !holds(dat, days, message, tb)) return std::nullopt;
   if (!fullpath(dir, file, at.path, tb, &at.dir, &at.name)) return std::nullopt;
   return days;
 }

@@ -72,11 +72,13 @@ struct Located {
 };
 
 // A single-file reader's start: the rows of dat for the days of
-// startseq..endseq checked and cleared (cleared, with message), then the
-// place of file in dir. The number of days (less than 1 for an empty range);
-// nothing after a failure, with the traceback line tb.
+// startseq..endseq checked and cleared (cleared, with message; only checked
+// when clear is false, for rows the caller cleared), then the place of file
+// in dir. The number of days (less than 1 for an empty range); nothing after
+// a failure, with the traceback line tb.
 std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
-                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at);
+                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at,
+                                 bool clear = true);
 
 // The days of startseq..endseq that a file of days first..last holds: from
 // day a, n days (n 0 when it holds none).

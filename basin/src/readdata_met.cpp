@@ -71,15 +71,26 @@ void weightedmean(Table dat, std::size_t m) {
 
 namespace {
 
-// readmetfile, reading on reuse, the caller's unit open for reading on
-// filename as it is spelled, when the file's path comes out as that name
-// (reuse -1: a unit opened here and closed after).
+// A unit that readmetlakesub holds open for reading on a file as it is
+// spelled, with the first and last day of the header it read there, and
+// whether the rows it hands over are still all missing as it cleared them.
+struct Held {
+  int32_t unit = -1;
+  int32_t first = 0;
+  int32_t last = 0;
+  bool cleared = false;
+};
+
+// readmetfile, reading on the caller's unit when held names one on filename
+// as it is spelled and the file's path comes out as that name (otherwise,
+// and without held, on a unit opened here and closed after).
 void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view filename, std::string_view dir,
-                   int32_t reuse) {
+                   const Held* held) {
   constexpr std::string_view tb = "ReadMetFile";
   detail::Located at;
-  const std::optional<int64_t> days = detail::startread(
-      startseq, endseq, dat, "ReadMetFile: Date range too large for array dimensions", dir, filename, tb, at);
+  const std::optional<int64_t> days =
+      detail::startread(startseq, endseq, dat, "ReadMetFile: Date range too large for array dimensions", dir,
+                        filename, tb, at, !(held && held->cleared));
   if (!days) return;
   const std::string& path = at.path;
   const std::string& fp = at.dir;
@@ -98,17 +109,18 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   // A caller's unit on the same file is flushed and left open: the file is
   // read on a unit of our own.
   detail::flushifopen(path);
-  const bool own = reuse < 0 || path != filename || vorneutil::unitfile(reuse) == nullptr ||
-                   vorneutil::unitfile(reuse)->reclen() != df::reclen(kind);
-  const int32_t unit = own ? detail::openread(path, df::reclen(kind), path, pathlimit) : reuse;
+  const bool own = !held || path != filename || vorneutil::unitfile(held->unit) == nullptr ||
+                   vorneutil::unitfile(held->unit)->reclen() != df::reclen(kind);
+  const int32_t unit = own ? detail::openread(path, df::reclen(kind), path, pathlimit) : held->unit;
   if (unit < 0) {
     traceback(tb);
     return;
   }
   basin::File& f = *vorneutil::unitfile(unit);
-  int32_t first = 0;
-  int32_t last = 0;
-  if (!detail::headerdays(f, kind, first, last)) {
+  // The caller's unit: its header as the caller read it.
+  int32_t first = own ? 0 : held->first;
+  int32_t last = own ? 0 : held->last;
+  if (own && !detail::headerdays(f, kind, first, last)) {
     fail("Error reading file " + path, tb);
     return;
   }
@@ -147,7 +159,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
 
 void readmetfile(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
                  std::string_view dir) {
-  readmetfileon(startseq, endseq, dat, filename, dir, -1);
+  readmetfileon(startseq, endseq, dat, filename, dir, nullptr);
 }
 
 void readmet1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
@@ -208,32 +220,38 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   // file every day from then on.
   const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
   std::vector<float>& mydat = state.work.lakesub;
-  const auto part = [&](const std::string& name, int32_t unit, int64_t a, int64_t b) {
+  // Rows of dat from this day on are still as cleared above.
+  int64_t untouched = startseq;
+  const auto part = [&](const std::string& name, int32_t unit, int32_t first, int32_t last, int64_t a, int64_t b) {
     const int64_t n = std::max<int64_t>(b - a + 1, 0);
+    Held held{unit, first, last, false};
     if (n > 0 && dat.cols() >= 4) {
       // The rows of dat themselves: readmetfile sets every cell of them
-      // and gives each column the file has what the copy would.
+      // (those not yet written to are all missing already) and gives each
+      // column the file has what the copy would.
+      held.cleared = a >= untouched;
+      untouched = std::max(untouched, b + 1);
       readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b),
                     Table(std::span<float>(dat.row(static_cast<std::size_t>(a - startseq)),
                                            static_cast<std::size_t>(n) * dat.cols()),
                           dat.cols()),
-                    name, fp, unit);
+                    name, fp, &held);
       return !failed();
     }
     // readmetfile sets every cell before it reads.
     mydat.resize(static_cast<std::size_t>(std::max<int64_t>(n, 1)) * 4);
-    readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, unit);
+    readmetfileon(static_cast<int32_t>(a), static_cast<int32_t>(b), Table(mydat, 4), name, fp, &held);
     if (failed()) return false;
     for (int64_t i = 0; i < n; ++i) {
       std::copy_n(mydat.data() + i * 4, ncols, dat.row(static_cast<std::size_t>(a - startseq + i)));
     }
     return true;
   };
-  if (startseq < prvfirst && !part(clmname, units.clm, startseq, std::min(endseq, clmlast))) {
+  if (startseq < prvfirst && !part(clmname, units.clm, clmfirst, clmlast, startseq, std::min(endseq, clmlast))) {
     traceback(tb);
     return;
   }
-  if (endseq >= prvfirst && !part(prvname, units.prv, std::max(startseq, prvfirst), endseq)) {
+  if (endseq >= prvfirst && !part(prvname, units.prv, prvfirst, prvlast, std::max(startseq, prvfirst), endseq)) {
     traceback(tb);
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -181,6 +182,42 @@ TEST(FileIo, RecordReadsInTurnAndAfterOtherUse) {
   EXPECT_FALSE(f.readrec(7, r));
   ASSERT_TRUE(f.readrec(3, r));
   EXPECT_EQ(std::string(r, 4), "CCCC");
+}
+
+// Records read ahead of the stream by less than its block, across a block
+// boundary, behind it and past the end; and a record written before anything
+// else, after which the stream goes on behind it.
+TEST(FileIo, RecordsReadInAnyOrderAndWrittenFirst) {
+  TempDir tmp;
+  std::string records;
+  char num[16];
+  for (int k = 1; k <= 3000; ++k) {
+    std::snprintf(num, sizeof num, "%04d", k);
+    records += num;
+  }
+  writefile(tmp / "RECS", records);
+  File f;
+  ASSERT_TRUE(f.open(tmp / "RECS", OpenMode::read, 4));
+  char r[4];
+  for (const int k : {3, 1, 2, 5, 1000, 1001, 1900, 1899, 2999, 3000, 3001, 3000}) {
+    if (k > 3000) {
+      EXPECT_FALSE(f.readrec(k, r)) << k;
+      continue;
+    }
+    ASSERT_TRUE(f.readrec(k, r)) << k;
+    std::snprintf(num, sizeof num, "%04d", k);
+    EXPECT_EQ(std::string(r, 4), num) << k;
+  }
+  ASSERT_TRUE(f.close());
+
+  writefile(tmp / "W", "aaaabbbbcccc");
+  ASSERT_TRUE(f.open(tmp / "W", OpenMode::update, 4));
+  ASSERT_TRUE(f.writerec(2, "XY", 2));
+  ASSERT_TRUE(f.write("ZZZZ"));
+  ASSERT_TRUE(f.readrec(2, r));
+  EXPECT_EQ(std::string(r, 4), std::string("XY\0\0", 4));
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(readfile(tmp / "W"), std::string("aaaaXY\0\0ZZZZ", 12));
 }
 
 // Reads of at least the stream's buffer go past it: what the stream does

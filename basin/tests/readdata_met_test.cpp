@@ -123,6 +123,17 @@ TEST_F(ReaddataMet, ClmAndPrvMergeAtThePrvFirstDay) {
   EXPECT_EQ(cells[15 * 3], 2.0f);
   EXPECT_EQ(vorneutil::units.openedfiles, 0);
 
+  // A CLM file that goes on past the PRV file's first day, and a PRV file
+  // that ends early: from that first day on only the PRV file counts.
+  testsupport::writeintfile(tmp / "SUP05.CLM", Kind::nnclm, jan1st, testsupport::rawseries(30, 3, [](int32_t, int) { return 100; }));
+  testsupport::writeintfile(tmp / "SUP05.PRV", Kind::nnprv, jan1st + 10, testsupport::rawseries(5, 3, [](int32_t, int) { return 200; }));
+  std::vector<float> four(25 * 4, 7.0f);
+  readdata::readmet3(jan1st, jan1st + 24, Table(four, 4), "SUP", 5, tmp.dir());
+  for (std::size_t i = 0; i < 25; ++i) {
+    EXPECT_EQ(four[i * 4], i < 10 ? 1.0f : i < 15 ? 2.0f : miss) << i;
+    EXPECT_EQ(four[i * 4 + 3], miss) << i;
+  }
+
   // The PRV file must exist even for days wholly before it.
   std::filesystem::remove(tmp / "SUP04.PRV");
   readdata::readmet3(jan1st, jan1st + 2, Table(cells, 3), "SUP", 4, tmp.dir());
