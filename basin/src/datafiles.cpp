@@ -1,6 +1,7 @@
 #include "basin/datafiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "basin/fixedformat.h"
@@ -30,6 +31,28 @@ void decoderecord1(Kind k, const unsigned char* rec, Header& h) {
 }
 
 }  // namespace
+
+void decodemetrecords(Kind k, const unsigned char* recs, std::size_t n, float* out) {
+  // The records hold nothing but their values: eight at a time as
+  // hundredths (which the compiler works out side by side), the rest one by
+  // one; then the unscaled fourth value of an MD record.
+  static_assert(reclen(Kind::nnclm) == 2 * nvalues(Kind::nnclm) && reclen(Kind::mdclm) == 2 * nvalues(Kind::mdclm));
+  const std::size_t nv = static_cast<std::size_t>(nvalues(k));
+  const std::size_t count = n * nv;
+  constexpr std::size_t block = 8;
+  std::size_t i = 0;
+  for (; i + block <= count; i += block) {
+    std::int16_t v[block];
+    std::memcpy(v, recs + i * sizeof v[0], sizeof v);
+    float q[block];
+    for (std::size_t j = 0; j < block; ++j) q[j] = static_cast<float>(v[j]) / 100.0f;
+    for (std::size_t j = 0; j < block; ++j) out[i + j] = v[j] < -9998 ? missing : q[j];
+  }
+  for (; i < count; ++i) out[i] = decodemet(getle<std::int16_t>(recs, i * 2));
+  if (nv > 3) {
+    for (std::size_t r = 0; r < n; ++r) out[r * nv + 3] = decodemd4(getle<std::int16_t>(recs, (r * nv + 3) * 2));
+  }
+}
 
 bool readrecord1(File& f, Kind k, Header& h) {
   unsigned char rec[64];

@@ -129,11 +129,26 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   const auto [a, n] = r;
   if (n > 0) {
     const std::size_t L = df::reclen(kind);
-    std::vector<unsigned char> buf;
-    const auto decode = [&](const unsigned char* rec, float* row) {
-      for (std::size_t c = 0; c < ncols; ++c) row[c] = df::decodeint(kind, rec, static_cast<int>(c), 0);
-    };
-    if (!detail::readrows(f, kind, first, r, startseq, dat, buf, decode)) {
+    const std::size_t nv = static_cast<std::size_t>(df::nvalues(kind));
+    std::vector<unsigned char>& buf = state.work.records;
+    std::vector<float>& values = state.work.values;
+    const int64_t got = basin::readupto(f, df::dayrecord(kind, first, a), n, buf);
+    values.resize(static_cast<std::size_t>(got) * nv);
+    df::decodemetrecords(kind, buf.data(), static_cast<std::size_t>(got), values.data());
+    // Each row's few values one by one (a call to copy them would cost
+    // more than the copy).
+    for (int64_t i = 0; i < got; ++i) {
+      const float* v = values.data() + i * static_cast<int64_t>(nv);
+      float* row = dat.row(static_cast<std::size_t>(a - startseq + i));
+      switch (ncols) {
+        case 4: row[3] = v[3]; [[fallthrough]];
+        case 3: row[2] = v[2]; [[fallthrough]];
+        case 2: row[1] = v[1]; [[fallthrough]];
+        case 1: row[0] = v[0]; break;
+        default: break;
+      }
+    }
+    if (got != n) {
       fail("Error reading file " + path, tb);
       return;
     }

@@ -89,11 +89,14 @@ TEST_F(CalendarSequence, EveryDayFromYear1To2999MatchesChrono) {
   using namespace std::chrono;
   const sys_days end{year{2999} / December / 31};
   int32_t count = 0;
+  basin::calendar::Dmy before{31, 12, 0};
   for (sys_days day{year{1} / January / 1}; day <= end; day += days{1}) {
     const year_month_day ymd{day};
     const auto y = static_cast<int32_t>(int{ymd.year()});
     const auto m = static_cast<int32_t>(unsigned{ymd.month()});
     const auto d = static_cast<int32_t>(unsigned{ymd.day()});
+    before = basin::calendar::nextday(before);
+    ASSERT_EQ(before, (basin::calendar::Dmy{d, m, y}));
     const int32_t want = chronoseq(ymd);
     int32_t s = 0;
     datesequence(d, m, y, s);

@@ -75,3 +75,30 @@ TEST(DataFileBytes, HeaderAndDaysReadBackThroughTheHeaderReader) {
   EXPECT_FALSE(df::filebytes(df::Kind::zsevappr, {}, std::vector<int16_t>(16, 1), bytes));
   EXPECT_EQ(bytes, "kept");
 }
+
+// Many records decoded at once give what each value decodes to on its own:
+// hundredths, the missing code and below, and the unscaled fourth value of
+// an MD record; every stored value, in blocks and in the records after them.
+TEST(DataFileBytes, MeteorologyRecordsDecodedAtOnce) {
+  const std::vector<int16_t> stored{250, -9998, -9999, 7, -32768, 1, 0, -1, 32767, 12345, -250, 3};
+  std::vector<unsigned char> recs(stored.size() * 2);
+  for (std::size_t i = 0; i < stored.size(); ++i) basin::putle<int16_t>(recs.data(), 2 * i, stored[i]);
+  const float m = df::missing;
+  std::vector<float> out(stored.size());
+  df::decodemetrecords(df::Kind::nnclm, recs.data(), 4, out.data());
+  EXPECT_EQ(out, (std::vector<float>{2.5f, -99.98f, m, 0.07f, m, 0.01f, 0.0f, -0.01f, 327.67f, 123.45f, -2.5f, 0.03f}));
+  df::decodemetrecords(df::Kind::mdprv, recs.data(), 3, out.data());
+  EXPECT_EQ(out, (std::vector<float>{2.5f, -99.98f, m, 7.0f, m, 0.01f, 0.0f, -1.0f, 327.67f, 123.45f, -2.5f, 3.0f}));
+
+  std::vector<unsigned char> all(65536 * 2);
+  for (int v = -32768; v <= 32767; ++v) basin::putle<int16_t>(all.data(), 2 * static_cast<std::size_t>(v + 32768), static_cast<int16_t>(v));
+  for (const df::Kind k : {df::Kind::nnclm, df::Kind::mdclm}) {
+    const std::size_t nv = static_cast<std::size_t>(df::nvalues(k));
+    const std::size_t n = 65536 / nv;
+    std::vector<float> got(n * nv);
+    df::decodemetrecords(k, all.data(), n, got.data());
+    for (std::size_t i = 0; i < n * nv; ++i) {
+      ASSERT_EQ(got[i], df::decodeint(k, all.data() + (i / nv) * df::reclen(k), static_cast<int>(i % nv), 0)) << i;
+    }
+  }
+}

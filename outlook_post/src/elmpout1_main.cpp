@@ -67,6 +67,7 @@ bool copydays(int32_t first, int64_t n, int64_t firstrec, const std::string& zse
   basin::File* out = vorneutil::unitfile(estotlunit);
   std::vector<unsigned char> values;
   std::vector<unsigned char> records;
+  basin::calendar::Dmy date;  // of the day last written
   for (int64_t done = 0; done < n;) {
     const int64_t count = std::min(blockdays, n - done);
     values.resize(static_cast<std::size_t>(count) * zsevlen);
@@ -78,10 +79,13 @@ bool copydays(int32_t first, int64_t n, int64_t firstrec, const std::string& zse
     records.resize(static_cast<std::size_t>(got) * EstotlRecord::length);
     for (int64_t k = 0; k < got; ++k) {
       EstotlRecord r;
-      int32_t day = 0, month = 0, year = 0;
-      vorneutil::sequencedate(day, month, year, static_cast<int32_t>(first + done + k));
-      if (errorprocess::failed()) return false;
-      r.date = {static_cast<int16_t>(day), static_cast<int16_t>(month), static_cast<int16_t>(year)};
+      if (done + k == 0) {
+        vorneutil::sequencedate(date.day, date.month, date.year, first);
+        if (errorprocess::failed()) return false;
+      } else {
+        date = basin::calendar::nextday(date);
+      }
+      r.date = {static_cast<int16_t>(date.day), static_cast<int16_t>(date.month), static_cast<int16_t>(date.year)};
       const unsigned char* v = values.data() + k * zsevlen;
       for (std::size_t c = 0; c < r.values.size(); ++c) {
         r.values[c] = basin::getle<float>(v, df::valueoffset(df::Kind::zsevap, static_cast<int>(c)));

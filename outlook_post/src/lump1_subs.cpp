@@ -84,12 +84,12 @@ bool readareafile(std::string_view step, std::string_view bsn, int32_t count, st
 namespace {
 
 // The area-weighted sums of the land subbasins 1..n over first..last into
-// lumped: each subbasin's area (AREA.<bsn>) with what value(day, column,
-// area) makes of its meteorology. The number of days; nullopt after a failure,
-// with the traceback of the caller.
-template <std::size_t N, class Value>
+// lumped: each subbasin's area (AREA.<bsn>) handed to add(lumped, area)
+// once its meteorology is read. The number of days; nullopt after a
+// failure, with the traceback of the caller.
+template <std::size_t N, class Add>
 std::optional<std::size_t> lumpland(int32_t first, int32_t last, std::string_view bsn, int32_t n,
-                                    basin::AreaWeighted<N>& lumped, Value value, std::string_view tb) {
+                                    basin::AreaWeighted<N>& lumped, Add add, std::string_view tb) {
   if (!readareafile("LUMPOUT1 ", bsn, n, state.area)) {
     traceback(tb);
     return std::nullopt;
@@ -101,7 +101,7 @@ std::optional<std::size_t> lumpland(int32_t first, int32_t last, std::string_vie
       traceback(tb);
       return std::nullopt;
     }
-    lumped.add(state.area[static_cast<std::size_t>(i - 1)], value);
+    add(lumped, state.area[static_cast<std::size_t>(i - 1)]);
   }
   return days;
 }
@@ -111,10 +111,12 @@ std::optional<std::size_t> lumpland(int32_t first, int32_t last, std::string_vie
 void readlandprecip(int32_t first, int32_t last, std::string_view bsn, int32_t n, std::span<float> series) {
   const std::optional<std::size_t> days =
       lumpland(first, last, bsn, n, state.precip,
-               [](std::size_t d, std::size_t, float a) -> std::optional<float> {
-                 const float p = met(d, 2);
-                 if (p >= 0.0f) return a * p;
-                 return std::nullopt;
+               [](basin::AreaWeighted<1>& lumped, float area) {
+                 lumped.add(area, [](std::size_t d, std::size_t, float a) -> std::optional<float> {
+                   const float p = met(d, 2);
+                   if (p >= 0.0f) return a * p;
+                   return std::nullopt;
+                 });
                },
                "ReadLandPrecip...");
   if (!days) return;
@@ -130,9 +132,10 @@ void readlandairtemps(int32_t first, int32_t last, std::string_view bsn, int32_t
   // (minimum: value 0, maximum: value 1).
   const std::optional<std::size_t> days =
       lumpland(first, last, bsn, n, state.temps,
-               [](std::size_t d, std::size_t c, float a) -> std::optional<float> {
-                 if (met(d, 0) >= -99.99f && met(d, 1) >= -99.99f) return a * met(d, static_cast<int>(c));
-                 return std::nullopt;
+               [](basin::AreaWeighted<2>& lumped, float area) {
+                 lumped.addwhole(
+                     area, [](std::size_t d) { return met(d, 0) >= -99.99f && met(d, 1) >= -99.99f; },
+                     [](std::size_t d, std::size_t c, float a) { return a * met(d, static_cast<int>(c)); });
                },
                "ReadLandAirTemps...");
   if (!days) return;

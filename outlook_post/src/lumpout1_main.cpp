@@ -438,11 +438,11 @@ bool computeoutlook(const Inputs& in, Outlook& out) {
   out.dlytbl.assign(static_cast<std::size_t>(dlydays) * yf::DlytblRecord::length, 0);
   std::size_t month = 0;
   int32_t currentmonth = in.first.month;
+  Dates date = in.first;  // of day k
   for (int64_t k = 0; k < stoodays; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    int32_t day = 0, mon = 0, year = 0;
-    vorneutil::sequencedate(day, mon, year, static_cast<int32_t>(b.fcststart + k));
-    if (failed()) return false;
+    if (k > 0) date = basin::calendar::nextday(date);
+    const int32_t day = date.day, mon = date.month, year = date.year;
 
     const auto sumof = [&](int c) { return sumvalue(in.sumrecs, k, c); };
     yf::StootlRecord s;

@@ -40,6 +40,23 @@ class AreaWeighted {
     }
   }
 
+  // One subbasin that counts on a day with all its values or with none:
+  // counts(d) tells which, value(d, c, area) is its weighted value c. The
+  // sums add gives for the same contributions, without a test per value: a
+  // day that does not count adds 0, which leaves every sum as it is (a sum
+  // that starts at 0 is never -0).
+  template <class Counts, class Value>
+  void addwhole(float area, Counts&& counts, Value&& value) {
+    for (std::size_t d = 0; d < days_; ++d) {
+      const bool on = counts(d);
+      for (std::size_t c = 0; c < N; ++c) {
+        const float x = value(d, c, area);
+        sum_[d * N + c] += on ? x : 0.0f;
+        area_[d * N + c] += on ? area : 0.0f;
+      }
+    }
+  }
+
   std::size_t days() const { return days_; }
   float sum(std::size_t d, std::size_t c) const { return sum_[d * N + c]; }
   float area(std::size_t d, std::size_t c) const { return area_[d * N + c]; }

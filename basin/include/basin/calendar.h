@@ -97,4 +97,20 @@ constexpr std::optional<Dmy> dateof(int32_t seq) {
   return out;
 }
 
+// The day after a date of the calendar (a day within its month 1..12, as
+// dateof gives it): the date dateof gives for the next number, without the
+// division.
+constexpr Dmy nextday(Dmy d) {
+  if (d.day < monthlength(d.month, d.year)) {
+    ++d.day;
+  } else {
+    d.day = 1;
+    if (++d.month > 12) {
+      d.month = 1;
+      ++d.year;
+    }
+  }
+  return d;
+}
+
 }  // namespace basin::calendar

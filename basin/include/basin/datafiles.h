@@ -142,6 +142,11 @@ inline float decodeint(Kind k, const unsigned char* rec, int c, std::int16_t fac
   return decodemet(v);
 }
 
+// Decodes the values of n day records of a meteorology kind (CLM, PRV, MD),
+// laid end to end in recs, into out (nvalues(k) a record), each as decodeint
+// decodes it.
+void decodemetrecords(Kind k, const unsigned char* recs, std::size_t n, float* out);
+
 // The edit descriptor of one AREA line.
 inline constexpr std::string_view areaformat = "(E13.6E2)";
 

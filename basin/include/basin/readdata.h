@@ -106,6 +106,9 @@ struct State {
     std::vector<float> lakesub;
     std::vector<float> subbasin;
     basin::AreaWeighted<4> lumped;
+    // One file's day records as read, and their values decoded.
+    std::vector<unsigned char> records;
+    std::vector<float> values;
   } work;
 
   void reset();
