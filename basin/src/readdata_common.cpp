@@ -67,13 +67,30 @@ bool fullpath(std::string_view dir, std::string_view file, std::string& path, st
   return false;
 }
 
-std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
-                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at,
-                                 bool clear) {
+std::optional<int64_t> startread(const Reader& r, int32_t startseq, int32_t endseq, Table dat, std::string_view dir,
+                                 std::string_view file, Located& at, bool clear) {
   const int64_t days = daycount(startseq, endseq);
-  if (clear ? !cleared(dat, days, message, tb) : !holds(dat, days, message, tb)) return std::nullopt;
-  if (!fullpath(dir, file, at.path, tb, &at.dir, &at.name)) return std::nullopt;
+  if (clear ? !cleared(dat, days, r.fewrows, r.tb) : !holds(dat, days, r.fewrows, r.tb)) return std::nullopt;
+  if (!fullpath(dir, file, at.path, r.tb, &at.dir, &at.name)) return std::nullopt;
+  if (days > maxdays) {
+    fail(r.toomany, r.tb);
+    return std::nullopt;
+  }
   return days;
+}
+
+bool openwithheader(const std::string& path, Kind k, std::string_view shown, std::size_t limit, std::string_view tb,
+                    int32_t& unit, int32_t& first, int32_t& last, int16_t* factor) {
+  unit = openread(path, basin::datafiles::reclen(k), shown, limit);
+  if (unit < 0) {
+    errorprocess::traceback(tb);
+    return false;
+  }
+  if (!headerdays(*vorneutil::unitfile(unit), k, first, last, factor)) {
+    fail("Error reading file " + std::string(shown), tb);
+    return false;
+  }
+  return true;
 }
 
 bool directoryof(std::string_view dir, std::string& fp, std::string_view tb) {

@@ -11,7 +11,6 @@ namespace readdata {
 
 namespace {
 
-constexpr std::size_t evaprec = 64;
 constexpr std::size_t evap1path = 200;  // readevap1 holds directory and path in 200 characters
 constexpr std::size_t evap2path = 99;   // readevap2 in 99
 constexpr std::string_view toomany = "Number of days requested in ReadEvapData() exceeded array limits";
@@ -33,18 +32,8 @@ void convertday(const unsigned char* rec, float* out, std::size_t ncols) {
 // First and last day of a file of the evaporation layout, opened, read and
 // closed on a recorded unit.
 bool evapheader(const std::string& path, int32_t& first, int32_t& last, std::string_view tb) {
-  const int32_t unit = detail::openread(path, evaprec, path, evap2path);
-  if (unit < 0) {
-    traceback(tb);
-    return false;
-  }
-  df::Header h;
-  if (!df::readrecord1(*vorneutil::unitfile(unit), df::Kind::zsevap, h)) {
-    fail("Error reading file " + path, tb);
-    return false;
-  }
-  first = h.first;
-  last = h.last;
+  int32_t unit = -1;
+  if (!detail::openwithheader(path, Kind::zsevap, path, evap2path, tb, unit, first, last)) return false;
   vorneutil::closefile(unit);
   return true;
 }
@@ -77,32 +66,20 @@ void readevpchoose(int32_t startseq, int32_t endseq, Table dat, std::string_view
 
 void readevap1(int32_t startseq, int32_t endseq, Table dat, std::string_view filename,
                std::string_view dir) {
-  constexpr std::string_view tb = "ReadEvap1";
+  constexpr detail::Reader reader{"ReadEvap1", "ReadEvap1: Date range too large for array dimensions", toomany};
+  constexpr std::string_view tb = reader.tb;
   detail::Located at;
-  const std::optional<int64_t> days = detail::startread(
-      startseq, endseq, dat, "ReadEvap1: Date range too large for array dimensions", dir, filename, tb, at);
-  if (!days) return;
-  const std::string& path = at.path;
-  if (*days > maxdays) {
-    fail(toomany, tb);
-    return;
-  }
+  if (!detail::startread(reader, startseq, endseq, dat, dir, filename, at)) return;
   const std::string shown(vorneutil::trimmed(filename));
-  const int32_t unit = detail::openread(path, evaprec, shown, evap1path);
-  if (unit < 0) {
-    traceback(tb);
-    return;
-  }
+  int32_t unit = -1;
+  int32_t first = 0;
+  int32_t last = 0;
+  if (!detail::openwithheader(at.path, Kind::zsevap, shown, evap1path, tb, unit, first, last)) return;
   basin::File& f = *vorneutil::unitfile(unit);
-  df::Header h;
-  if (!df::readrecord1(f, df::Kind::zsevap, h)) {
-    fail("Error reading file " + shown, tb);
-    return;
-  }
   std::vector<unsigned char> buf;
   const auto decode = [&](const unsigned char* rec, float* row) { convertday(rec, row, dat.cols()); };
-  if (!detail::readrows(f, Kind::zsevap, h.first, detail::overlap(h.first, h.last, startseq, endseq), startseq, dat,
-                        buf, decode)) {
+  if (!detail::readrows(f, Kind::zsevap, first, detail::overlap(first, last, startseq, endseq), startseq, dat, buf,
+                        decode)) {
     fail("Error reading file " + shown, tb);
     return;
   }

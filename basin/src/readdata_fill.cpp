@@ -81,7 +81,7 @@ std::string fillkey(std::string_view bsn, std::string_view subcode) {
 }
 
 template <int Cols>
-void load(const FillKind<Cols>& k, std::string_view bsn, std::string_view subcode, std::string_view dir) {
+void loadfile(const FillKind<Cols>& k, std::string_view bsn, std::string_view subcode, std::string_view dir) {
   const std::string_view tb = k.load;
   FillBuffer<Cols>& b = state.*k.buffer;
   // Until this load succeeds nothing names the buffer: a failed load is
@@ -172,11 +172,11 @@ bool serves(const FillKind<Cols>& k, std::string_view bsn, std::string_view subc
 }
 
 template <int Cols>
-float fill1(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
+float value1(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
             std::string_view dir) {
   FillBuffer<Cols>& b = state.*k.buffer;
   if (failed() || !serves(k, bsn, subcode, dir)) {
-    load(k, bsn, subcode, dir);
+    loadfile(k, bsn, subcode, dir);
     if (failed()) {
       traceback(k.fill1);
       return missing;
@@ -192,7 +192,7 @@ float fill1(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
 // The lake code from characters 1..3 of the name part, the subbasin text
 // from the rest up to its last "." (SUP07.SUM gives SUP and 07).
 template <int Cols>
-float fill2(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
+float value2(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
   std::string path;
   std::string fp;
   std::string fn;
@@ -203,7 +203,7 @@ float fill2(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
   if (sub.size() > 20) sub.resize(20);
   // The directory part found for the name (the caller's directory when one
   // is given), so that a path inside filename is not lost.
-  const float v = fill1(k, doy, col, lake, sub, fp);
+  const float v = value1(k, doy, col, lake, sub, fp);
   if (failed()) {
     traceback(k.fill2);
     return missing;
@@ -212,13 +212,13 @@ float fill2(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
 }
 
 template <int Cols>
-float fill3(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
+float value3(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
             std::string_view dir) {
   if (subnum < 0 || subnum > 99) {
     fail(k.badsubbasin, k.fill3);
     return missing;
   }
-  const float v = fill1(k, doy, col, bsn, vorneutil::twodigits(subnum), dir);
+  const float v = value1(k, doy, col, bsn, vorneutil::twodigits(subnum), dir);
   if (failed()) {
     traceback(k.fill3);
     return missing;
@@ -231,8 +231,7 @@ float fill3(const FillKind<Cols>& k, int32_t doy, int32_t col, std::string_view 
 namespace detail {
 
 float fill2(Filled k, int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
-  return k == Filled::run ? readdata::fill2(runfill, doy, col, filename, dir)
-                          : readdata::fill2(metfill, doy, col, filename, dir);
+  return k == Filled::run ? value2(runfill, doy, col, filename, dir) : value2(metfill, doy, col, filename, dir);
 }
 
 bool loaded(Filled k) {
@@ -246,36 +245,37 @@ float loadedvalue(Filled k, int32_t doy, int32_t col) {
 
 }  // namespace detail
 
-float fillrun1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode, std::string_view dir) {
-  return fill1(runfill, doy, col, bsn, subcode, dir);
+template <Filled K>
+constexpr const auto& fillkind() {
+  if constexpr (K == Filled::run) {
+    return runfill;
+  } else {
+    return metfill;
+  }
 }
 
-float fillrun2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
-  return fill2(runfill, doy, col, filename, dir);
+template <Filled K>
+float Fillers<K>::fill1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
+                        std::string_view dir) {
+  return value1(fillkind<K>(), doy, col, bsn, subcode, dir);
 }
 
-float fillrun3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum, std::string_view dir) {
-  return fill3(runfill, doy, col, bsn, subnum, dir);
+template <Filled K>
+float Fillers<K>::fill2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
+  return value2(fillkind<K>(), doy, col, filename, dir);
 }
 
-void readrundataformissing(std::string_view bsn, std::string_view subcode, std::string_view dir) {
-  load(runfill, bsn, subcode, dir);
+template <Filled K>
+float Fillers<K>::fill3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum, std::string_view dir) {
+  return value3(fillkind<K>(), doy, col, bsn, subnum, dir);
 }
 
-float fillmet1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode, std::string_view dir) {
-  return fill1(metfill, doy, col, bsn, subcode, dir);
+template <Filled K>
+void Fillers<K>::load(std::string_view bsn, std::string_view subcode, std::string_view dir) {
+  loadfile(fillkind<K>(), bsn, subcode, dir);
 }
 
-float fillmet2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir) {
-  return fill2(metfill, doy, col, filename, dir);
-}
-
-float fillmet3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum, std::string_view dir) {
-  return fill3(metfill, doy, col, bsn, subnum, dir);
-}
-
-void readmetdataformissing(std::string_view bsn, std::string_view subcode, std::string_view dir) {
-  load(metfill, bsn, subcode, dir);
-}
+template struct Fillers<Filled::run>;
+template struct Fillers<Filled::met>;
 
 }  // namespace readdata

@@ -71,14 +71,32 @@ struct Located {
   std::string name;
 };
 
+// A single-file reader: its traceback line, its message for a table of too
+// few rows for the range, and its message for a range of more than maxdays
+// days.
+struct Reader {
+  std::string_view tb;
+  std::string_view fewrows;
+  std::string_view toomany;
+};
+
 // A single-file reader's start: the rows of dat for the days of
-// startseq..endseq checked and cleared (cleared, with message; only checked
-// when clear is false, for rows the caller cleared), then the place of file
-// in dir. The number of days (less than 1 for an empty range); nothing after
-// a failure, with the traceback line tb.
-std::optional<int64_t> startread(int32_t startseq, int32_t endseq, Table dat, std::string_view message,
-                                 std::string_view dir, std::string_view file, std::string_view tb, Located& at,
-                                 bool clear = true);
+// startseq..endseq checked and cleared (cleared, with r.fewrows; only
+// checked when clear is false, for rows the caller cleared), the place of
+// file in dir, then a range of more than maxdays days refused (r.toomany).
+// The number of days (less than 1 for an empty range); nothing after a
+// failure, with the traceback line r.tb.
+std::optional<int64_t> startread(const Reader& r, int32_t startseq, int32_t endseq, Table dat, std::string_view dir,
+                                 std::string_view file, Located& at, bool clear = true);
+
+// Opens path read-only with the records of kind k on a unit of its own
+// (openread, which shows it as shown and refuses a path longer than limit)
+// into unit, then reads the first and last day of its header (headerdays,
+// the factor too when factor is given). False after a failure, with
+// openread's message or "Error reading file " + shown, then the traceback
+// line tb; a unit opened stays open and recorded.
+bool openwithheader(const std::string& path, Kind k, std::string_view shown, std::size_t limit, std::string_view tb,
+                    int32_t& unit, int32_t& first, int32_t& last, int16_t* factor = nullptr);
 
 // The days of startseq..endseq that a file of days first..last holds: from
 // day a, n days (n 0 when it holds none).
@@ -168,10 +186,6 @@ float climatologicalvalue(const FillBuffer<Cols>& b, int32_t doy, int32_t col);
 
 
 // ---- Climatological filling (readdata_fill.cpp) --------------------------------
-
-// The two kinds of files the fillers load: the runoff summaries (fillrun*)
-// and the subbasin meteorology (fillmet*).
-enum class Filled { run, met };
 
 // fillrun2 or fillmet2.
 float fill2(Filled k, int32_t doy, int32_t col, std::string_view filename, std::string_view dir);

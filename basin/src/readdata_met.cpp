@@ -86,12 +86,11 @@ struct Held {
 // and without held, on a unit opened here and closed after).
 void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view filename, std::string_view dir,
                    const Held* held) {
-  constexpr std::string_view tb = "ReadMetFile";
+  constexpr detail::Reader reader{"ReadMetFile", "ReadMetFile: Date range too large for array dimensions",
+                                  "Number of days requested in ReadMetFile() exceeded array limits"};
+  constexpr std::string_view tb = reader.tb;
   detail::Located at;
-  const std::optional<int64_t> days =
-      detail::startread(startseq, endseq, dat, "ReadMetFile: Date range too large for array dimensions", dir,
-                        filename, tb, at, !(held && held->cleared));
-  if (!days) return;
+  if (!detail::startread(reader, startseq, endseq, dat, dir, filename, at, !(held && held->cleared))) return;
   const std::string& path = at.path;
   const std::string& fp = at.dir;
   const std::string& fn = at.name;
@@ -100,10 +99,6 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   const auto dot = fn.rfind('.');
   const std::string clmname =
       std::string(vorneutil::trimmed(fp)) + (dot == std::string::npos ? fn + "." : fn.substr(0, dot + 1)) + "CLM";
-  if (*days > maxdays) {
-    fail("Number of days requested in ReadMetFile() exceeded array limits", tb);
-    return;
-  }
   const bool md = fn.size() >= 5 && fn.compare(3, 2, "MD") == 0;  // fn is upper-cased
   const Kind kind = metkind(md);
   // A caller's unit on the same file is flushed and left open: the file is
@@ -111,19 +106,12 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
   detail::flushifopen(path);
   const bool own = !held || path != filename || vorneutil::unitfile(held->unit) == nullptr ||
                    vorneutil::unitfile(held->unit)->reclen() != df::reclen(kind);
-  const int32_t unit = own ? detail::openread(path, df::reclen(kind), path, pathlimit) : held->unit;
-  if (unit < 0) {
-    traceback(tb);
-    return;
-  }
-  basin::File& f = *vorneutil::unitfile(unit);
-  // The caller's unit: its header as the caller read it.
+  // The caller's unit with its header as the caller read it, or one of our own.
+  int32_t unit = own ? -1 : held->unit;
   int32_t first = own ? 0 : held->first;
   int32_t last = own ? 0 : held->last;
-  if (own && !detail::headerdays(f, kind, first, last)) {
-    fail("Error reading file " + path, tb);
-    return;
-  }
+  if (own && !detail::openwithheader(path, kind, path, pathlimit, tb, unit, first, last)) return;
+  basin::File& f = *vorneutil::unitfile(unit);
   const std::size_t ncols = std::min<std::size_t>(static_cast<std::size_t>(df::nvalues(kind)), dat.cols());
   const detail::DayRange r = detail::overlap(first, last, startseq, endseq);
   const auto [a, n] = r;
@@ -161,7 +149,7 @@ void readmetfileon(int32_t startseq, int32_t endseq, Table dat, std::string_view
       const auto stored = [&](int64_t r, std::size_t c) {
         return getle<int16_t>(buf.data(), static_cast<std::size_t>(r) * L + df::valueoffset(kind, static_cast<int>(c))) < -9998;
       };
-      if (!detail::fillmissing(detail::Filled::met, part, static_cast<int32_t>(a), n, ncols, clmname, fp, stored)) {
+      if (!detail::fillmissing(Filled::met, part, static_cast<int32_t>(a), n, ncols, clmname, fp, stored)) {
         traceback(tb);
         return;
       }
@@ -219,16 +207,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
   } units;
   for (const auto& [name, first, last, kept] : {std::tie(clmname, clmfirst, clmlast, units.clm),
                                                  std::tie(prvname, prvfirst, prvlast, units.prv)}) {
-    const int32_t unit = detail::openread(name, df::reclen(kind), name, lakesublimit);
-    if (unit < 0) {
-      traceback(tb);
-      return;
-    }
-    kept = unit;
-    if (!detail::headerdays(*vorneutil::unitfile(unit), kind, first, last)) {
-      fail("Error reading file " + name, tb);
-      return;
-    }
+    if (!detail::openwithheader(name, kind, name, lakesublimit, tb, kept, first, last)) return;
   }
 
   // The CLM file gives the days before the PRV file's first day, the PRV
@@ -274,7 +253,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     return dat(static_cast<std::size_t>(r), c) < df::missingbelow;
   };
   if (state.rd_fillmetmissing &&
-      !detail::fillmissing(detail::Filled::met, dat, startseq, days, ncols, clmname, fp, absent)) {
+      !detail::fillmissing(Filled::met, dat, startseq, days, ncols, clmname, fp, absent)) {
     traceback(tb);
     return;
   }

@@ -20,16 +20,8 @@ constexpr int32_t noday = 3652001;
 // Opens path with the kind's layout, reads the two days and closes it.
 void headerdays(const std::string& path, Kind k, int32_t& first, int32_t& last,
                 std::size_t limit, std::string_view tb) {
-  const int32_t unit = detail::openread(path, df::reclen(k), path, limit);
-  if (unit < 0) {
-    traceback(tb);
-    return;
-  }
-  if (!detail::headerdays(*vorneutil::unitfile(unit), k, first, last)) {
-    fail("Error reading file " + path, tb);
-    return;
-  }
-  vorneutil::closefile(unit);
+  int32_t unit = -1;
+  if (detail::openwithheader(path, k, path, limit, tb, unit, first, last)) vorneutil::closefile(unit);
 }
 
 // ---- Content probes ------------------------------------------------------------

@@ -16,31 +16,21 @@ constexpr std::size_t pathlimit = 200;  // directory and file texts of the runof
 
 void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename,
               std::string_view dir) {
-  constexpr std::string_view tb = "ReadRun1";
+  constexpr detail::Reader reader{"ReadRun1", "ReadRunData: Date range too large for array dimensions",
+                                  "Number of days requested in ReadRunData() exceeded array limits"};
+  constexpr std::string_view tb = reader.tb;
   detail::Located at;
-  const std::optional<int64_t> read = detail::startread(
-      startseq, endseq, dat, "ReadRunData: Date range too large for array dimensions", dir, filename, tb, at);
+  const std::optional<int64_t> read = detail::startread(reader, startseq, endseq, dat, dir, filename, at);
   if (!read) return;
   const int64_t days = *read;
   const std::string& path = at.path;
   filename = at.name;
-  if (days > maxdays) {
-    fail("Number of days requested in ReadRunData() exceeded array limits", tb);
-    return;
-  }
-  const int32_t unit = detail::openread(path, df::reclen(Kind::sum), path, pathlimit);
-  if (unit < 0) {
-    traceback(tb);
-    return;
-  }
-  basin::File& f = *vorneutil::unitfile(unit);
+  int32_t unit = -1;
   int32_t first = 0;
   int32_t last = 0;
   int16_t factor = 0;
-  if (!detail::headerdays(f, Kind::sum, first, last, &factor)) {
-    fail("Error reading file " + path, tb);
-    return;
-  }
+  if (!detail::openwithheader(path, Kind::sum, path, pathlimit, tb, unit, first, last, &factor)) return;
+  basin::File& f = *vorneutil::unitfile(unit);
   const std::size_t ncols = std::min<std::size_t>(6, dat.cols());
   std::vector<unsigned char> buf;
   const auto decode = [&](const unsigned char* rec, float* row) {
@@ -56,7 +46,7 @@ void readrun1(int32_t startseq, int32_t endseq, Table dat, std::string& filename
   // Every missing value of the request, from the file's own means.
   const auto absent = [&](int64_t r, std::size_t c) { return dat(static_cast<std::size_t>(r), c) < df::missingbelow; };
   if (state.rd_fillrunmissing &&
-      !detail::fillmissing(detail::Filled::run, dat, startseq, days, ncols, at.name, at.dir, absent)) {
+      !detail::fillmissing(Filled::run, dat, startseq, days, ncols, at.name, at.dir, absent)) {
     traceback(tb);
   }
 }

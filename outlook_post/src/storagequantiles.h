@@ -30,18 +30,9 @@ struct QuantileStep {
   std::string_view traceback;  // traceback name of the body
 };
 
-inline constexpr QuantileStep storagestep{.routine = "CSQFPOSR",
-                                          .header = "BSNNM",
-                                          .table = "STOQUANT.",
-                                          .nquantities = 5,
-                                          .output = "STOQUANT.INT",
-                                          .traceback = "DO_CSQF..."};
-inline constexpr QuantileStep evaporationstep{.routine = "ECSQFPOS",
-                                              .header = "EBSNNM",
-                                              .table = "EVPQUANT.",
-                                              .nquantities = 6,
-                                              .output = "ESTOQUAN.INT",
-                                              .traceback = "DO_ECSQ..."};
+// The two steps, one row each: routine, header file, table, Q, output, traceback.
+inline constexpr QuantileStep storagestep{"CSQFPOSR", "BSNNM", "STOQUANT.", 5, "STOQUANT.INT", "DO_CSQF..."};
+inline constexpr QuantileStep evaporationstep{"ECSQFPOS", "EBSNNM", "EVPQUANT.", 6, "ESTOQUAN.INT", "DO_ECSQ..."};
 
 // The whole call: common start, the outlook, common end.
 void quantileoutlook(const QuantileStep& s, int32_t& status, int32_t handle, const char* lake,

@@ -155,17 +155,6 @@ void readrun2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
 // <bsn><nn>.SUM, subnum 0..99.
 void readrun3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn, int32_t subnum,
               std::string_view dir);
-// Climatological value of day of year doy (1..366) in column col (1..6) of
-// <bsn><subcode>.SUM; -999.9 when there is none.
-float fillrun1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
-               std::string_view dir);
-// The same for the summary file named (lake code and subbasin text taken
-// from the name: SUP07.SUM gives SUP and 07).
-float fillrun2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir);
-float fillrun3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
-               std::string_view dir);
-// Loads <bsn><subcode>.SUM whole into state.run.
-void readrundataformissing(std::string_view bsn, std::string_view subcode, std::string_view dir);
 
 // ---- Subbasin meteorology (3 columns, 4 for MD files) ----------------------------
 
@@ -179,14 +168,43 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
                     std::string_view subcode, std::string_view dir);
 void readmet3(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn, int32_t subnum,
               std::string_view dir);
-// Climatological value (col 1..4) from <bsn><subcode>.CLM.
-float fillmet1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
-               std::string_view dir);
-float fillmet2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir);
-float fillmet3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum,
-               std::string_view dir);
-// Loads <bsn><subcode>.CLM whole into state.met and records its key.
-void readmetdataformissing(std::string_view bsn, std::string_view subcode, std::string_view dir);
+
+// ---- Climatological filling ------------------------------------------------------
+
+// The two kinds of files the fillers load whole: the runoff summaries
+// <bsn><subcode>.SUM (columns 1..6) and the subbasin meteorology
+// <bsn><subcode>.CLM (columns 1..4, the fourth only in an MD file).
+enum class Filled { run, met };
+
+// The fillers of one kind, over one body.
+template <Filled K>
+struct Fillers {
+  // Climatological value of day of year doy (1..366) in column col of the
+  // kind's file of bsn and subcode (left-adjusted, e.g. ALL or 01) in dir;
+  // -999.9 when there is none.
+  static float fill1(int32_t doy, int32_t col, std::string_view bsn, std::string_view subcode,
+                     std::string_view dir);
+  // The same for the file named (lake code and subbasin text taken from the
+  // name: SUP07.SUM gives SUP and 07).
+  static float fill2(int32_t doy, int32_t col, std::string_view filename, std::string_view dir);
+  // The same with the subbasin by number 0..99.
+  static float fill3(int32_t doy, int32_t col, std::string_view bsn, int32_t subnum, std::string_view dir);
+  // Loads the file whole into the kind's buffer (state.run; state.met, with
+  // its key recorded).
+  static void load(std::string_view bsn, std::string_view subcode, std::string_view dir);
+};
+extern template struct Fillers<Filled::run>;
+extern template struct Fillers<Filled::met>;
+
+// The fillers by the names the system gives them.
+inline constexpr auto& fillrun1 = Fillers<Filled::run>::fill1;
+inline constexpr auto& fillrun2 = Fillers<Filled::run>::fill2;
+inline constexpr auto& fillrun3 = Fillers<Filled::run>::fill3;
+inline constexpr auto& readrundataformissing = Fillers<Filled::run>::load;
+inline constexpr auto& fillmet1 = Fillers<Filled::met>::fill1;
+inline constexpr auto& fillmet2 = Fillers<Filled::met>::fill2;
+inline constexpr auto& fillmet3 = Fillers<Filled::met>::fill3;
+inline constexpr auto& readmetdataformissing = Fillers<Filled::met>::load;
 
 // ---- Area-weighted meteorology ----------------------------------------------------
 
