@@ -17,6 +17,29 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace basin {
 
+namespace {
+
+// The buffer of a stream whose file is not looked at: a usual block, in
+// place of the block size that its status would tell.
+constexpr long usualblock = 4096;
+
+// Reads the first block of a stream opened for reading, which then stands
+// at the start again; false when the file is a directory.
+bool firstblock(std::FILE* fp) {
+  errno = 0;
+  const int c = getc_unlocked(fp);
+  if (c != EOF) {
+    // Back in the block just read.
+    ungetc(c, fp);
+    return true;
+  }
+  const bool directory = std::ferror(fp) && errno == EISDIR;
+  std::clearerr(fp);
+  return !directory;
+}
+
+}  // namespace
+
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
@@ -80,7 +103,16 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   if (mode != OpenMode::unknown && mode != OpenMode::create) fp_ = std::fopen(p.c_str(), how);
   if (!fp_) return false;
   struct stat st {};
-  const bool known = ::fstat(fileno(fp_), &st) == 0;
+  // A file to read or update is not looked at: a directory, which alone
+  // opens for reading, is found by its first block, read at once (what is
+  // read first, mostly); its buffer is of a usual block.
+  const bool known = (mode != OpenMode::read && mode != OpenMode::update) && ::fstat(fileno(fp_), &st) == 0;
+  if (!known) setbuffer(usualblock);
+  if (mode == OpenMode::read && !firstblock(fp_)) {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    return false;
+  }
   if (known && S_ISDIR(st.st_mode)) {
     std::fclose(fp_);
     fp_ = nullptr;
