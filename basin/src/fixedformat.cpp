@@ -578,6 +578,96 @@ template <class W, class D>
   return true;
 }
 
+// The eight decimal digits of n < 10^8 (leading zeros included) as the
+// byte values 0..9 of a word, the first digit in its lowest byte: the
+// halves n / 10^4 and n % 10^4 split into pairs and single digits with
+// multiplications, every lane at once.
+[[gnu::always_inline]] inline std::uint64_t digit_bytes(std::uint32_t n) {
+  const std::uint64_t halves = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+  const std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007f0000007fULL;  // each half / 100
+  const std::uint64_t pairs = ((halves - 100 * high) << 16) + high;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;  // each pair / 10
+  tens += (pairs - 10 * tens) << 8;
+  return tens;
+}
+
+// The columns of F8.3 fields by table: the whole part 0..9999 right-aligned
+// in four columns (with a minus before it for 0..999), and the point with
+// three decimals; each four characters as a word.
+struct Fixed83Tables {
+  std::array<std::uint32_t, 10000> whole;
+  std::array<std::uint32_t, 1000> negative;
+  std::array<std::uint32_t, 1000> decimals;
+};
+
+const Fixed83Tables& fixed83tables() {
+  static const Fixed83Tables t = [] {
+    Fixed83Tables m{};
+    const auto word = [](const char* c) {
+      std::uint32_t u;
+      std::memcpy(&u, c, 4);
+      return u;
+    };
+    for (std::uint32_t h = 0; h < 10000; ++h) {
+      char c[4] = {' ', ' ', ' ', ' '};
+      std::uint32_t r = h;
+      int k = 3;
+      do {
+        c[k--] = static_cast<char>('0' + r % 10);
+        r /= 10;
+      } while (r > 0);
+      m.whole[h] = word(c);
+      if (h < 1000) {
+        c[k] = '-';
+        m.negative[h] = word(c);
+        const char d[4] = {'.', static_cast<char>('0' + h / 100), static_cast<char>('0' + h / 10 % 10),
+                           static_cast<char>('0' + h % 10)};
+        m.decimals[h] = word(d);
+      }
+    }
+    return m;
+  }();
+  return t;
+}
+
+// Fw.d of a float in a field of eight columns, written at dst as one 8-byte
+// word, when x has at most seven digits (six with a minus): the field then
+// needs no asterisks and keeps its leading "0". A float times 10^d (d <= 6)
+// is exact in a double, so rounding that product to the nearest integer,
+// ties to even, gives the correctly rounded digits of x, exact ties
+// included. The same bytes as put_fixed; false, dst untouched, for any
+// other x (Inf and NaN among them). t: fixed83tables(), for d = 3.
+template <int D>
+[[gnu::always_inline]] inline bool float_field8(char* dst, float x, const Fixed83Tables& t) {
+  static_assert(D >= 0 && D <= 6);
+  constexpr int point = 7 - D;  // the point's column (from 0)
+  const bool neg = std::signbit(x);
+  const double scaled = std::fabs(static_cast<double>(x)) * kQuickPow10[D];
+  if (!(scaled < (neg ? 999999.5 : 9999999.5))) return false;
+  // Below 2^52, adding and taking away 2^52 rounds to an integer, ties to
+  // even (the default rounding).
+  const auto n = static_cast<std::uint32_t>((scaled + 0x1p52) - 0x1p52);
+  std::uint64_t word;
+  if constexpr (D == 3) {
+    const std::uint32_t whole = n / 1000;
+    word = (neg ? t.negative[whole] : t.whole[whole]) | std::uint64_t{t.decimals[n % 1000]} << 32;
+  } else {
+    // The seven digits in columns 0-6, the point put between them.
+    const std::uint64_t digits = digit_bytes(n) >> 8;
+    const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
+    word = (digits & before) | (std::uint64_t{'.'} << (8 * point)) | ((digits & ~before) << 8);
+    word |= 0x3030303030303030ULL & ~(std::uint64_t{0xff} << (8 * point));
+    // Leading zeros of the whole part become blanks ('0' 0x30 to ' ' 0x20),
+    // all but its last digit; a minus goes before the first digit (a blank,
+    // 0x20, becomes '-', 0x2d: with at most six digits there is a blank).
+    const int lead = __builtin_ctzll(digits | (std::uint64_t{1} << (8 * (point - 1)))) / 8;
+    word -= 0x1010101010101010ULL & ((std::uint64_t{1} << (8 * lead)) - 1);
+    if (neg) word += std::uint64_t{0x0d} << (8 * (lead - 1));
+  }
+  std::memcpy(dst, &word, 8);
+  return true;
+}
+
 bool quick_fixed(Record& r, int w, int d, double x) {
   if (direct_fixed(r.room(kQuickWidth), w, d, x)) {
     r.advance(static_cast<std::size_t>(w));
@@ -1220,9 +1310,11 @@ void Format::put_fixed_each(std::string& out, std::span<const float> xs, const b
   char* p = out.data() + at;
   const Op& op = plan_.front().op;
   // The widths the tables use most, with their digits made without a loop.
+  const Fixed83Tables& tables = fixed83tables();
   const auto row = [&]<int W, int D>() {
-    return put_row(p, xs, shown, other, w, [this](char* dst, float x) {
-      if (!direct_fixed(dst, std::integral_constant<int, W>{}, std::integral_constant<int, D>{}, x)) put_fixed(dst, x);
+    return put_row(p, xs, shown, other, w, [this, &tables](char* dst, float x) {
+      static_assert(W == 8);
+      if (!float_field8<D>(dst, x, tables)) put_fixed(dst, x);
     });
   };
   if (op.w == 8 && op.d == 3) {

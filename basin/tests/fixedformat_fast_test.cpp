@@ -101,6 +101,73 @@ TEST(FixedFormatFastPath, ARowOfFieldsAsTheFieldsOneByOne) {
   }
 }
 
+// Rows of floats in eight-column fields, whose digits are made a field at
+// a time from the float's exact decimal value: every value of the row as the
+// interpreter writes it alone, at the edges of what fits (seven digits, six
+// with a minus), on exact ties of the last decimal, for every whole part the
+// fields can hold, for negative zero, overflow and the values not shown.
+TEST(FixedFormatFastPath, RowsOfFloatsAtTheEdgesOfTheirFields) {
+  const float missing = -999.999f;  // not shown: the row's marker instead
+  std::vector<float> row{0.0f, -0.0f, 1e-30f, -1e-30f, 1e-45f, -1e-45f, std::numeric_limits<float>::max(),
+                         -std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                         1e30f, -1e30f, missing, -9999.99f, 99999.99f, -99999.99f};
+  // Around the largest values that fit with d decimals, with and without a
+  // minus, and around the halves of the last decimal near zero.
+  const auto around = [&](float x) {
+    float up = x;
+    float down = x;
+    for (int k = 0; k < 4; ++k) {
+      row.push_back(up);
+      row.push_back(-up);
+      row.push_back(down);
+      row.push_back(-down);
+      up = std::nextafter(up, std::numeric_limits<float>::infinity());
+      down = std::nextafter(down, 0.0f);
+    }
+  };
+  for (const double unit : {1.0, 0.01, 0.001}) {
+    around(static_cast<float>(1e7 * unit - unit / 2));
+    around(static_cast<float>(1e6 * unit - unit / 2));
+    around(static_cast<float>(unit / 2));
+    around(static_cast<float>(unit * 1.5));
+  }
+  // Exact ties of the last decimal: odd multiples of 1/2, 1/8 and 1/16.
+  for (int k = -4001; k <= 4001; k += 2) {
+    row.push_back(static_cast<float>(k) / 2.0f);
+    row.push_back(static_cast<float>(k) / 8.0f);
+    row.push_back(static_cast<float>(k) / 16.0f);
+    row.push_back(static_cast<float>(k) / 16.0f + 1234.0f);
+  }
+  // Every whole part of four digits, every decimal of three.
+  for (int h = 0; h < 10000; ++h) {
+    row.push_back(static_cast<float>(h) + 0.25f);
+    row.push_back(-static_cast<float>(h) - static_cast<float>(h % 1000) / 1000.0f);
+  }
+  // Floats of every size that the fields hold and more, both signs.
+  std::mt19937 rng(56);
+  std::uniform_real_distribution<double> mant(1.0, 10.0);
+  std::uniform_int_distribution<int> expo(-5, 8);
+  for (int i = 0; i < 20000; ++i) {
+    const auto x = static_cast<float>(mant(rng) * std::pow(10.0, expo(rng)));
+    row.push_back(i % 2 == 0 ? x : -x);
+  }
+  const auto shown = [missing](float x) { return x != missing; };
+  for (const char* spec : {"(F8.3)", "(F8.2)", "(F8.0)"}) {
+    const Format f(spec);
+    const std::string other = "  ------";
+    std::string expected = "head";
+    for (const float x : row) expected += shown(x) ? f.write_interpreted(x) : other;
+    std::string got = "head";
+    f.append_each(got, row, shown, other);
+    ASSERT_EQ(got.size(), expected.size()) << spec;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const std::size_t at = 4 + 8 * k;
+      ASSERT_EQ(got.substr(at, 8), expected.substr(at, 8)) << spec << " of " << row[k];
+    }
+  }
+}
+
 TEST(FixedFormatFastPath, IntegersAsTheInterpreterWritesThem) {
   std::vector<int64_t> values{0,    1,     -1,     9,          10,         -9,         -10,       99,
                               100,  -99,   -100,   999,        1000,       9999,       10000,     -999,
