@@ -120,20 +120,28 @@ class Watched {
   // it without regard to case; false when dir cannot be watched or read.
   bool candidates(const fs::path& dir, const std::string& name, std::vector<std::string>& out) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    drain();
-    int wd = -1;
-    const auto known = lookups.checked.find(dir.native());
-    if (known != lookups.checked.end() && listings_.contains(known->second)) {
-      wd = known->second;
-    } else {
-      wd = watch(dir);
-      if (wd < 0) return false;
-      lookups.checked[dir.native()] = wd;
-    }
+    const Listing* l = listing(dir);
+    if (!l) return false;
     out.clear();
-    const Listing& l = listings_.at(wd);
-    const auto it = l.byupper.find(upper(name));
-    if (it != l.byupper.end()) out = it->second;
+    const auto it = l->byupper.find(upper(name));
+    if (it != l->byupper.end()) out = it->second;
+    return true;
+  }
+
+  // The names in dir that begin with prefix (with its case); false when dir
+  // cannot be watched or read.
+  bool prefixed(const fs::path& dir, std::string_view prefix, std::vector<std::string>& out) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const Listing* l = listing(dir);
+    if (!l) return false;
+    out.clear();
+    const std::string up = upper(prefix);
+    for (const auto& [key, names] : l->byupper) {
+      if (!key.starts_with(up)) continue;
+      for (const std::string& n : names) {
+        if (n.starts_with(prefix)) out.push_back(n);
+      }
+    }
     return true;
   }
 
@@ -151,6 +159,22 @@ class Watched {
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
   Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+  // The listing of dir (spelled as given) as it stands now, every event
+  // applied; nullptr when dir cannot be watched or read. Under mutex_.
+  const Listing* listing(const fs::path& dir) {
+    drain();
+    int wd = -1;
+    const auto known = lookups.checked.find(dir.native());
+    if (known != lookups.checked.end() && listings_.contains(known->second)) {
+      wd = known->second;
+    } else {
+      wd = watch(dir);
+      if (wd < 0) return nullptr;
+      lookups.checked[dir.native()] = wd;
+    }
+    return &listings_.at(wd);
+  }
 
   // The watch of dir with its listing, made and read when needed; -1 when
   // the directory cannot be watched or read.
@@ -345,18 +369,29 @@ void removeleftovers(const fs::path& target, LeftoverOwners owners) {
   const long self = owners == LeftoverOwners::alsothisprocess ? ::getpid() : 0;
   const std::string stem = target.filename().string() + ".new-";
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  // The names beginning with the stem: from the listing a lookup scope
+  // follows (one reading of the directory for every file a step writes
+  // there), else from the directory itself.
+  std::vector<std::string> names;
   std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return;
+  if (lookups.depth == 0 || !Watched::instance().available() || !Watched::instance().prefixed(dir, stem, names)) {
+    names.clear();
+    fs::directory_iterator it(dir, ec);
+    if (ec) return;
+    for (const fs::directory_entry& e : it) {
+      std::string name = e.path().filename().string();
+      if (name.starts_with(stem)) names.push_back(std::move(name));
+    }
+  }
   std::vector<fs::path> stale;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+  for (const std::string& name : names) {
+    if (name.size() <= stem.size()) continue;
     const long pid = newfileprocess(std::string_view(name).substr(stem.size()));
     // Only a writer that no longer runs has certainly left its file.
     if (pid <= 0 || (pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))) continue;
     std::error_code sec;
-    if (fs::is_regular_file(e.symlink_status(sec))) stale.push_back(e.path());
+    const fs::path p = dir / name;
+    if (fs::is_regular_file(fs::symlink_status(p, sec))) stale.push_back(p);
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "testsupport/diskfull.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 using basin::File;
@@ -377,6 +379,43 @@ TEST(Paths, ALookupScopeFollowsEveryChangeOfTheDirectoriesItRead) {
   const basin::paths::LookupScope scope;
   EXPECT_EQ(resolve(dir + "SUP01.CLM"), fs::path(dir + "SUP01.CLM"));
   EXPECT_EQ(resolve(dir + "NEW.INT"), tmp / "lake" / "New.Int");
+}
+
+// The new files that writers no longer running left beside their targets
+// go, with or without a lookup scope: in one, the directory is read once for
+// every target and followed, so that a file left after the first target's
+// look is found at the next one's, and one removed meanwhile is no failure.
+TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
+  namespace fs = std::filesystem;
+  using basin::paths::newfilestem;
+  const long gone = testsupport::endedprocess();
+  ASSERT_GT(gone, 0);
+  for (const bool scoped : {false, true}) {
+    SCOPED_TRACE(scoped ? "in a scope" : "without a scope");
+    TempDir tmp;
+    const fs::path a = tmp / "O_OND.INT";
+    const fs::path b = tmp / "Debug_Runoff.txt";
+    const std::vector<std::string> stale{newfilestem(a, gone) + "Ab3dE6g8", newfilestem(a, gone) + "00000000",
+                                         newfilestem(b, gone) + "Xy7zW5v4"};
+    const std::vector<std::string> kept{newfilestem(a, ::getpid()) + "Ab3dE6g8",  // its writer runs
+                                        newfilestem(tmp / "o_ond.int", gone) + "Ab3dE6g8",  // another name
+                                        newfilestem(a, gone) + "short", (tmp / "O_OND.INT.new-Ab3dE6g8").string()};
+    for (const std::string& n : stale) writefile(n, "left");
+    for (const std::string& n : kept) writefile(n, "kept");
+    std::optional<basin::paths::LookupScope> scope;
+    if (scoped) scope.emplace();
+    basin::paths::removeleftovers(a);
+    EXPECT_FALSE(fs::exists(stale[0]));
+    EXPECT_FALSE(fs::exists(stale[1]));
+    EXPECT_TRUE(fs::exists(stale[2]));  // not a's
+    // Left after the first look, and one taken away by somebody else.
+    const std::string late = newfilestem(b, gone) + "Late0000";
+    writefile(late, "left");
+    fs::remove(stale[2]);
+    basin::paths::removeleftovers(b);
+    EXPECT_FALSE(fs::exists(late));
+    for (const std::string& n : kept) EXPECT_EQ(readfile(n), "kept") << n;
+  }
 }
 
 TEST(Paths, ReplaceFileIsAllOrNothing) {

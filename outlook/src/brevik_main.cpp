@@ -12,6 +12,7 @@
 #include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/readdata.h"
 #include "basin/vorneutil.h"
 #include "outlook/sandr_subs.h"
@@ -185,6 +186,8 @@ void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> St
   errorprocess::state.errorlevel = 0;
   vorneutil::clearfilesopen();
 
+  // The lake directory read once for every file the run looks up or writes there.
+  const basin::paths::LookupScope lookups;
   const Outcome outcome = run(StringArray);
   if (outcome == Outcome::stopped) {
     ss::state.release();

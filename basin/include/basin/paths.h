@@ -48,6 +48,7 @@ bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen
 // way is checked to exist before it is used. The listings outlive the scope
 // (a few dozen directories at most) and are used only inside one. Where the
 // directory cannot be watched, every search reads it. Scopes nest.
+// removeleftovers() takes its names from the same listings.
 class LookupScope {
  public:
   LookupScope();
@@ -159,7 +160,9 @@ std::string newfilestem(const std::filesystem::path& target, long pid);
 // only regular files are removed, never anything through a link. At the
 // start of a step that writes target. A writer that is the only one of its
 // target in this process (its earlier attempts have all ended) takes this
-// process's own new files too (LeftoverOwners::alsothisprocess).
+// process's own new files too (LeftoverOwners::alsothisprocess). Inside a
+// LookupScope the directory is read once for all the targets a step writes
+// there.
 enum class LeftoverOwners { ended, alsothisprocess };
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners = LeftoverOwners::ended);
 
