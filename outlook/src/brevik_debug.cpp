@@ -15,7 +15,6 @@
 #include "basin/calendar.h"
 #include "basin/errorprocess.h"
 #include "basin/fixedformat.h"
-#include "basin/vorneutil.h"
 #include "outlook/brevik_main.h"
 #include "outlook/sandr_subs.h"
 #include "orderedwork.h"
@@ -29,9 +28,6 @@ using ss::detail::line;
 
 namespace {
 
-constexpr float notset = -999.999f;   // a cell that no day has filled
-constexpr float written = -9999.99f;  // a calendar year already written out
-
 // Only plausible values are shown; markers, missing days and impossible
 // dates are not.
 bool shown(float x) { return x > -999.998f && x < 9999.999f; }
@@ -43,48 +39,25 @@ void say(std::string_view text) {
 
 using Dmy = basin::calendar::Dmy;
 
-// The dates of the output series OutStart..OutEnd.
-std::vector<Dmy> seriesdates() {
-  const auto& s = ss::state;
-  std::vector<Dmy> days;
-  days.reserve(static_cast<std::size_t>(std::max(0, s.OutEnd - s.OutStart + 1)));
-  for (int32_t j = s.OutStart; j <= s.OutEnd; ++j) {
-    Dmy t;
-    vorneutil::sequencedate(t.day, t.month, t.year, j);
-    days.push_back(t);
-  }
-  return days;
-}
-
-int32_t startyear() {
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  vorneutil::sequencedate(d, m, y, ss::state.FcStrt);
-  return y;
-}
-
-int32_t variablecount() { return ss::state.levelmode ? ss::numvars : ss::numvarsplain; }
-
 std::string datesline() {
   static const basin::ff::Format fmt("('FcStrt, OutStart, FcEnd = ', 3I10)");
   const auto& s = ss::state;
   return fmt.write(s.FcStrt, s.OutStart, s.FcEnd);
 }
 
-// One month's cells of O_OND.INT (days 1..31): levels and flows without
-// decimals, the total basin supply a hundred times its value.
-void gridcells(std::string& out, int32_t v, const std::array<float, 32>& month) {
+// The twelve lines of one calendar year of one variable in O_OND.INT from
+// the month heads of the year (twelve of eight columns) and its cells (month
+// by month, days 1..31; a cell not shown is NaN, which no shown value is):
+// levels and flows without decimals.
+void gridlines(std::string& out, int32_t v, std::string_view heads, std::span<const float, 12 * 31> cells) {
   static const basin::ff::Format f83("(F8.3)");
   static const basin::ff::Format f80("(F8.0)");
-  const float scale = v == 29 ? 100.0f : 1.0f;
-  std::array<float, 31> cells;
-  for (std::size_t d = 1; d <= 31; ++d) {
-    // A cell not shown stays NaN, which no shown value is.
-    cells[d - 1] = shown(month[d]) ? month[d] * scale : std::numeric_limits<float>::quiet_NaN();
-  }
   const basin::ff::Format& f = v >= 27 ? f80 : f83;
-  f.append_each(out, cells, [](float x) { return !std::isnan(x); }, "      --");
+  for (std::size_t m = 0; m < 12; ++m) {
+    out += heads.substr(m * 8, 8);
+    f.append_each(out, cells.subspan(m * 31, 31), [](float x) { return !std::isnan(x); }, "      --");
+    out += "\r\n";
+  }
 }
 
 }  // namespace
@@ -97,10 +70,60 @@ std::string outputheaderline(int32_t v) {
   return t;
 }
 
-void writeyeardump(int32_t iy, std::string_view tag) {
+void yeargrids(int32_t iy, const float* days, std::string& out) {
   static const basin::ff::Format daynumber("(I8)");
   static const basin::ff::Format monthhead("(I5, '-', I2)");
   const auto& s = ss::state;
+  const std::vector<Dmy>& dates = state.seriesdates;
+  const auto nk = static_cast<int32_t>(dates.size());
+  // The heads of the months of each calendar year of the series.
+  std::string heads;
+  const int32_t firstyear = nk > 0 ? dates.front().year : 0;
+  const int32_t years = nk > 0 ? dates.back().year - firstyear + 1 : 0;
+  for (int32_t y = firstyear; y < firstyear + years; ++y) {
+    for (int32_t m = 1; m <= 12; ++m) monthhead.append(heads, y, m);
+  }
+  // Three lines, then per variable its title and twelve of each year.
+  constexpr std::size_t linelength = 8 + 31 * 8 + 2;
+  out.reserve(out.size() + (3 + static_cast<std::size_t>(state.dbgvariables) *
+                                    (1 + 12 * static_cast<std::size_t>(years))) * linelength);
+  line(out, datesline());
+  line(out, " Daily data used in Brevik for scenario year " +
+                ss::detail::yeartag(s.otlkyr[static_cast<std::size_t>(iy - 1)]));
+  out += " Year-Mn";
+  for (int32_t k = 1; k <= 31; ++k) daynumber.append(out, k);
+  out += "\r\n";
+  // Days of the series before the forecast start come from the history.
+  const int32_t fromhistory = std::clamp(s.FcStrt - s.OutStart, 0, nk);
+  const float* history =
+      fromhistory > 0 ? s.dlyhist.data() + static_cast<std::size_t>(s.OutStart - s.dlyhiststart) * ss::numvars : nullptr;
+  const float* forecast = days + static_cast<std::size_t>(s.OutStart + fromhistory - s.FcStrt) * ss::numvars;
+  std::array<float, 12 * 31> cells;
+  for (int32_t v = 1; v <= state.dbgvariables; ++v) {
+    line(out, outputheaderline(v));
+    // The variable's days, kept for the Debug files.
+    float* kept = &state.dbg(1, v, iy);
+    const auto at = static_cast<std::size_t>(v - 1);
+    for (int32_t k = 0; k < fromhistory; ++k) kept[k] = history[static_cast<std::size_t>(k) * ss::numvars + at];
+    for (int32_t k = fromhistory; k < nk; ++k) {
+      kept[k] = forecast[static_cast<std::size_t>(k - fromhistory) * ss::numvars + at];
+    }
+    // Each calendar year of the series as a grid: only its own days show.
+    const float scale = v == 29 ? 100.0f : 1.0f;
+    for (int32_t k = 0; k < nk;) {
+      const int32_t year = dates[static_cast<std::size_t>(k)].year;
+      cells.fill(std::numeric_limits<float>::quiet_NaN());
+      for (; k < nk && dates[static_cast<std::size_t>(k)].year == year; ++k) {
+        const Dmy& t = dates[static_cast<std::size_t>(k)];
+        const float x = kept[k];
+        if (shown(x)) cells[static_cast<std::size_t>((t.month - 1) * 31 + t.day - 1)] = x * scale;
+      }
+      gridlines(out, v, std::string_view(heads).substr(static_cast<std::size_t>(year - firstyear) * 96, 96), cells);
+    }
+  }
+}
+
+void writeyeardump(int32_t iy, std::string_view text) {
   if (iy == 1 || !state.yeardump) {
     const std::string path = ss::detail::lakefile("O_OND.INT");
     if (iy == 1) say("Creating file " + path);
@@ -108,54 +131,10 @@ void writeyeardump(int32_t iy, std::string_view tag) {
     if (!state.yeardump->create(path)) return;
   }
   ss::detail::OutputFile& out = *state.yeardump;
-  std::string& text = out.buffer();
-  line(text, datesline());
-  line(text, " Daily data used in Brevik for scenario year " + std::string(tag));
-  text += " Year-Mn";
-  for (int32_t k = 1; k <= 31; ++k) daynumber.append(text, k);
-  text += "\r\n";
-
-  const std::vector<Dmy> days = seriesdates();
-  if (failed()) return;
-  const int32_t first = startyear();
-  // Each variable's grids made apart (on several threads) and written in
-  // order; a variable's days go into its own cells of specialdbgval.
-  struct Grid {
-    std::string text;
-    std::array<std::array<float, 32>, 13> dbgval{};  // [month][day]
-  };
-  const auto make = [&](int32_t item, Grid& g) {
-    const int32_t v = item + 1;
-    g.text.clear();
-    line(g.text, outputheaderline(v));
-    auto fill = [&](float x) {
-      for (auto& m : g.dbgval) m.fill(x);
-    };
-    fill(notset);
-    for (std::size_t k = 0; k < days.size(); ++k) {
-      const Dmy& t = days[k];
-      const int32_t j = s.OutStart + static_cast<int32_t>(k);
-      const float x = ss::dayvalue(v, j);
-      g.dbgval[static_cast<std::size_t>(t.month)][static_cast<std::size_t>(t.day)] = x;
-      state.dbg(t.day, t.month, t.year - first + 1, v, iy) = x;
-      if ((t.day == 31 && t.month == 12) || j == s.OutEnd) {
-        for (int32_t m = 1; m <= 12; ++m) {
-          monthhead.append(g.text, t.year, m);
-          gridcells(g.text, v, g.dbgval[static_cast<std::size_t>(m)]);
-          g.text += "\r\n";
-        }
-        fill(written);
-      }
-    }
-  };
-  const auto take = [&](int32_t, Grid& g) { return out.append(g.text) && out.flush(); };
-  // The same threads serve every scenario year.
-  if (!state.yeardumpworkers) state.yeardumpworkers = std::make_unique<ss::detail::Workers>(ss::threadcount() - 1);
-  ss::detail::inorder<Grid>(*state.yeardumpworkers, variablecount(), make, take);
+  if (out.append(text)) out.flush();
 }
 
 void closeyeardump() {
-  state.yeardumpworkers.reset();
   if (!state.yeardump) return;
   state.yeardump->commit();
   state.yeardump.reset();
@@ -166,15 +145,16 @@ void writevariabledumps() {
   static const basin::ff::Format date("(I4.4, '-', I2.2, '-', I2.2)");
   static const basin::ff::Format f83("(F8.3)");
   const auto& s = ss::state;
-  const std::vector<Dmy> days = seriesdates();
-  if (failed()) return;
-  const int32_t first = startyear();
+  const std::vector<Dmy>& days = state.seriesdates;
   const int32_t n = state.dbgyears;
   const auto un = static_cast<std::size_t>(n);
+  // The dates of the series, ten columns each, the same in every file.
+  std::string dates;
+  for (const Dmy& t : days) date.append(dates, t.year, t.month, t.day);
   // Each file in runs of days, made apart (on several threads) and written
   // in order: the first run of a variable opens its file, the last commits it.
   const auto total = static_cast<int32_t>(days.size());
-  constexpr int32_t run = 32;
+  constexpr int32_t run = 64;
   const int32_t runs = std::max<int32_t>(1, (total + run - 1) / run);  // per variable
   struct Lines {
     std::string text;
@@ -185,18 +165,17 @@ void writevariabledumps() {
     const int32_t k0 = (item % runs) * run;
     const int32_t k1 = std::min(total, k0 + run);
     piece.text.clear();
+    piece.text.reserve(static_cast<std::size_t>(run) * (10 + 8 * un + 2));
     piece.values.resize(static_cast<std::size_t>(run) * un);
     // Each scenario year's days lie together in specialdbgval.
     for (int32_t iy = 1; iy <= n; ++iy) {
+      const float* kept = &state.dbg(1, v, iy);
       for (int32_t k = k0; k < k1; ++k) {
-        const Dmy& t = days[static_cast<std::size_t>(k)];
-        piece.values[static_cast<std::size_t>(k - k0) * un + static_cast<std::size_t>(iy - 1)] =
-            state.dbg(t.day, t.month, t.year - first + 1, v, iy);
+        piece.values[static_cast<std::size_t>(k - k0) * un + static_cast<std::size_t>(iy - 1)] = kept[k];
       }
     }
     for (int32_t k = k0; k < k1; ++k) {
-      const Dmy& t = days[static_cast<std::size_t>(k)];
-      date.append(piece.text, t.year, t.month, t.day);
+      piece.text.append(dates, static_cast<std::size_t>(k) * 10, 10);
       const float* row = piece.values.data() + static_cast<std::size_t>(k - k0) * un;
       f83.append_each(piece.text, std::span<const float>(row, un), shown, "    ----");
       piece.text += "\r\n";
@@ -227,7 +206,7 @@ void writevariabledumps() {
     if (!file->append(piece.text) || !file->flush()) return false;
     return item % runs != runs - 1 || file->commit();
   };
-  ss::detail::inorder<Lines>(variablecount() * runs, ss::threadcount(), make, take);
+  ss::detail::inorder<Lines>(state.dbgvariables * runs, ss::threadcount(), make, take);
 }
 
 }  // namespace brevik_main

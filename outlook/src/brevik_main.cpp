@@ -34,23 +34,29 @@ State& State::operator=(State&&) noexcept = default;
 
 void State::reset() { *this = State{}; }
 
-bool State::allocate(int32_t periods, int32_t years) {
+bool State::allocate(int32_t variables, int32_t years) {
   release();
-  const std::size_t cells = std::size_t{31} * 12 * static_cast<std::size_t>(std::max(periods, 0)) * 29 *
-                            static_cast<std::size_t>(std::max(years, 0));
-  const float notset = -999.999f;
-  specialdbgval = ss::largearray(cells, &notset);
+  const auto& s = ss::state;
+  const int32_t days = std::max(0, s.OutEnd - s.OutStart + 1);
+  // Every cell is stored by its scenario year's grids before it is read.
+  specialdbgval = ss::largearray(static_cast<std::size_t>(days) * static_cast<std::size_t>(std::max(variables, 0)) *
+                                 static_cast<std::size_t>(std::max(years, 0)));
   if (!specialdbgval) return false;
-  dbgperiods = periods;
+  seriesdates.clear();
+  seriesdates.reserve(static_cast<std::size_t>(days));
+  for (int32_t j = s.OutStart; j <= s.OutEnd; ++j) seriesdates.push_back(*basin::calendar::dateof(j));
+  dbgdays = days;
+  dbgvariables = variables;
   dbgyears = years;
   return true;
 }
 
 void State::release() {
   yeardump.reset();
-  yeardumpworkers.reset();
   specialdbgval.reset();
-  dbgperiods = 0;
+  seriesdates.clear();
+  dbgdays = 0;
+  dbgvariables = 0;
   dbgyears = 0;
 }
 
@@ -125,7 +131,7 @@ Outcome run(std::span<const std::string> options) {
   if (count < 0 || failed()) return Outcome::failure;
 
   if (debug) say("Allocating RAM...");
-  if (debug && !state.allocate(s.numperiods, count)) {
+  if (debug && !state.allocate(s.levelmode ? ss::numvars : ss::numvarsplain, count)) {
     report("Brevik: Error while allocating RAM for debug array!");
     sizes();
     return Outcome::failure;
@@ -149,17 +155,19 @@ Outcome run(std::span<const std::string> options) {
   ss::progress(30);
   if (debug) say("Starting loop for outlooks...");
 
+  // Each year's grids of O_OND.INT are made where the year is read.
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy, bool) {
+      [&](int32_t iy, bool, std::string& grids) {
         ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
         if (failed()) return false;
         if (debug) {
-          writeyeardump(iy, ss::detail::yeartag(s.otlkyr[static_cast<std::size_t>(iy - 1)]));
+          writeyeardump(iy, grids);
           if (failed()) return false;
         }
         return true;
-      });
+      },
+      false, debug ? ss::YearWork(yeargrids) : ss::YearWork());
   if (!read || failed()) return Outcome::failure;
   if (debug) {
     closeyeardump();

@@ -1,6 +1,7 @@
 // Brevik's diagnostic files O_OND.INT and Debug_<name>.txt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "basin/calendar.h"
@@ -174,10 +175,13 @@ TEST(BrevikDebug, CellsShowOnlyPlausibleValues) {
   s.otlkyr = {1951, 1952};
   fcstutil::state.thislakedir = dir.dir();
   auto& b = brevik_main::state;
-  ASSERT_TRUE(b.allocate(1, 2));
+  ASSERT_TRUE(b.allocate(24, 2));
+  ASSERT_EQ(b.dbgdays, 92);
+  // Every day of both years missing, then a few values.
+  std::fill_n(&b.dbg(1, 1, 1), 92 * 24 * 2, -9999.9f);
   const std::vector<float> year1{-999.9f, -999.998f, -9999.9f, 9999.998f, 9999.999f, 12.3456f, -0.0004f, 0.0f};
-  for (std::size_t k = 0; k < year1.size(); ++k) b.dbg(static_cast<int32_t>(k) + 1, 10, 1, 1, 1) = year1[k];
-  b.dbg(3, 10, 1, 1, 2) = 5.0f;
+  for (std::size_t k = 0; k < year1.size(); ++k) b.dbg(static_cast<int32_t>(k) + 1, 1, 1) = year1[k];
+  b.dbg(3, 1, 2) = 5.0f;
   brevik_main::writevariabledumps();
   ASSERT_EQ(errorprocess::state.errorlevel, 0);
   const Lines rows = testsupport::readlines(dir / "Debug_Runoff.txt");

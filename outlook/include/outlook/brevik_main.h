@@ -16,13 +16,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "basin/calendar.h"
 #include "basin/fcstutil.h"
 #include "outlook/sandr_subs.h"
 
 namespace sandr_subs::detail {
 class OutputFile;
-class Workers;
 }
 
 namespace brevik_main {
@@ -79,31 +80,32 @@ inline constexpr std::array<std::string_view, 30> debugfilename{
 
 struct State {
   // The daily values of every scenario year as the diagnostic files show
-  // them: specialdbgval(day, month, period, variable, scenario year), the
-  // period being the calendar year counted from the forecast start's.
+  // them, for the variables of the run: specialdbgval(k, variable, scenario
+  // year), k the day of the output series (1 = OutStart). Each scenario
+  // year's values lie together, a variable's days in a row.
   sandr_subs::LargeArray specialdbgval;
-  int32_t dbgperiods = 0;
+  int32_t dbgdays = 0;
+  int32_t dbgvariables = 0;
   int32_t dbgyears = 0;
-  // O_OND.INT while the scenario years are written into it, and the
-  // threads that make each year's grids.
+  // The dates of the output series, OutStart first.
+  std::vector<basin::calendar::Dmy> seriesdates;
+  // O_OND.INT while the scenario years are written into it.
   std::unique_ptr<sandr_subs::detail::OutputFile> yeardump;
-  std::unique_ptr<sandr_subs::detail::Workers> yeardumpworkers;
 
   State();
   ~State();
   State(State&&) noexcept;
   State& operator=(State&&) noexcept;
   void reset();
-  // The array for this many periods and years, every cell -999.999; false
-  // when there is no memory for it.
-  bool allocate(int32_t periods, int32_t years);
+  // The array of the output series OutStart..OutEnd of sandr_subs::state
+  // (and its dates) for this many variables and years, its cells not set;
+  // false when there is no memory for it.
+  bool allocate(int32_t variables, int32_t years);
   void release();
-  float& dbg(int32_t day, int32_t month, int32_t period, int32_t v, int32_t iy) {
-    std::size_t i = static_cast<std::size_t>(iy - 1) * 29 + static_cast<std::size_t>(v - 1);
-    i = i * static_cast<std::size_t>(dbgperiods) + static_cast<std::size_t>(period - 1);
-    i = i * 12 + static_cast<std::size_t>(month - 1);
-    i = i * 31 + static_cast<std::size_t>(day - 1);
-    return specialdbgval[i];
+  float& dbg(int32_t k, int32_t v, int32_t iy) {
+    std::size_t i = static_cast<std::size_t>(iy - 1) * static_cast<std::size_t>(dbgvariables) +
+                    static_cast<std::size_t>(v - 1);
+    return specialdbgval[i * static_cast<std::size_t>(dbgdays) + static_cast<std::size_t>(k - 1)];
   }
 };
 
@@ -135,10 +137,15 @@ int brevik_dos(std::string_view cmdline);
 // mode, padded with blanks to 60 characters.
 std::string outputheaderline(int32_t v);
 
-// O_OND.INT after the iy-th scenario year (its four-character tag): a new
-// file from the first year on, each later year added to it. Fills
-// specialdbgval.
-void writeyeardump(int32_t iy, std::string_view tag);
+// The text of O_OND.INT of the iy-th scenario year from its forecast days
+// (dlyotlk's layout; the days before the forecast start from the history),
+// appended to out; the year's days of every variable kept in its cells of
+// specialdbgval. Touches nothing else (it runs on the thread that read the
+// year).
+void yeargrids(int32_t iy, const float* days, std::string& out);
+// O_OND.INT after the iy-th scenario year, its text made by yeargrids: a
+// new file from the first year on, each later year added to it.
+void writeyeardump(int32_t iy, std::string_view text);
 // After the last scenario year: the new O_OND.INT in place of the old one.
 // A run that fails before leaves the old one as it was.
 void closeyeardump();
