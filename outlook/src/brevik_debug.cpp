@@ -23,6 +23,7 @@
 namespace brevik_main {
 
 using errorprocess::failed;
+using errorprocess::report;
 namespace ss = sandr_subs;
 using ss::detail::line;
 
@@ -70,23 +71,59 @@ std::string outputheaderline(int32_t v) {
   return t;
 }
 
-void yeargrids(int32_t iy, const float* days, std::string& out) {
+namespace {
+
+// The calendar years of the output series and the first of them.
+int32_t seriesyears(int32_t& first) {
+  const std::vector<Dmy>& dates = state.seriesdates;
+  first = dates.empty() ? 0 : dates.front().year;
+  return dates.empty() ? 0 : dates.back().year - first + 1;
+}
+
+constexpr std::size_t gridline = 8 + 31 * 8 + 2;  // a month: head, 31 cells, line end
+constexpr std::size_t yearhead = 45 + 4 + 2;      // " Daily data used ..." and the year tag
+
+}  // namespace
+
+void openyeardump(int32_t count) {
+  int32_t first = 0;
+  const auto years = static_cast<std::size_t>(seriesyears(first));
+  // The dates line, the year's title, the day numbers; per variable its
+  // title and twelve months of each calendar year.
+  state.yearbytes = datesline().size() + 2 + yearhead + gridline +
+                    static_cast<std::size_t>(state.dbgvariables) * (60 + 2 + 12 * years * gridline);
+  state.yearwritten.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
+  state.yeardump = std::make_unique<ss::detail::OutputFile>();
+  state.yeardumpopen = state.yeardump->create(ss::detail::lakefile("O_OND.INT"), false);
+}
+
+void yeargrids(int32_t iy, const float* days) {
   static const basin::ff::Format daynumber("(I8)");
   static const basin::ff::Format monthhead("(I5, '-', I2)");
   const auto& s = ss::state;
   const std::vector<Dmy>& dates = state.seriesdates;
   const auto nk = static_cast<int32_t>(dates.size());
   // The heads of the months of each calendar year of the series.
+  int32_t firstyear = 0;
+  const int32_t years = seriesyears(firstyear);
   std::string heads;
-  const int32_t firstyear = nk > 0 ? dates.front().year : 0;
-  const int32_t years = nk > 0 ? dates.back().year - firstyear + 1 : 0;
   for (int32_t y = firstyear; y < firstyear + years; ++y) {
     for (int32_t m = 1; m <= 12; ++m) monthhead.append(heads, y, m);
   }
-  // Three lines, then per variable its title and twelve of each year.
-  constexpr std::size_t linelength = 8 + 31 * 8 + 2;
-  out.reserve(out.size() + (3 + static_cast<std::size_t>(state.dbgvariables) *
-                                    (1 + 12 * static_cast<std::size_t>(years))) * linelength);
+  // Into the file a piece at a time (nothing without the file).
+  const bool writing = state.yeardumpopen;
+  const int64_t place = static_cast<int64_t>(iy - 1) * static_cast<int64_t>(state.yearbytes);
+  std::size_t done = 0;
+  bool ok = true;
+  constexpr std::size_t piece = std::size_t{64} << 10;
+  std::string out;
+  out.reserve(piece + 2 * 12 * gridline);
+  const auto put = [&](bool last) {
+    if (!last && out.size() < piece) return;
+    ok = ok && writing && state.yeardump->writeat(place + static_cast<int64_t>(done), out);
+    done += out.size();
+    out.clear();
+  };
   line(out, datesline());
   line(out, " Daily data used in Brevik for scenario year " +
                 ss::detail::yeartag(s.otlkyr[static_cast<std::size_t>(iy - 1)]));
@@ -119,19 +156,23 @@ void yeargrids(int32_t iy, const float* days, std::string& out) {
         if (shown(x)) cells[static_cast<std::size_t>((t.month - 1) * 31 + t.day - 1)] = x * scale;
       }
       gridlines(out, v, std::string_view(heads).substr(static_cast<std::size_t>(year - firstyear) * 96, 96), cells);
+      put(false);
     }
   }
+  put(true);
+  state.yearwritten[static_cast<std::size_t>(iy - 1)] = ok && done == state.yearbytes ? 1 : 0;
 }
 
-void writeyeardump(int32_t iy, std::string_view text) {
-  if (iy == 1 || !state.yeardump) {
+void writeyeardump(int32_t iy) {
+  if (iy == 1) {
     const std::string path = ss::detail::lakefile("O_OND.INT");
-    if (iy == 1) say("Creating file " + path);
-    state.yeardump = std::make_unique<ss::detail::OutputFile>();
-    if (!state.yeardump->create(path)) return;
+    say("Creating file " + path);
+    if (!state.yeardumpopen) {
+      report(ss::detail::prefixed("Error opening file " + path));
+      return;
+    }
   }
-  ss::detail::OutputFile& out = *state.yeardump;
-  if (out.append(text)) out.flush();
+  if (state.yearwritten[static_cast<std::size_t>(iy - 1)] == 0) state.yeardump->failwrite();
 }
 
 void closeyeardump() {

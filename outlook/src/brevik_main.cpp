@@ -53,6 +53,9 @@ bool State::allocate(int32_t variables, int32_t years) {
 
 void State::release() {
   yeardump.reset();
+  yeardumpopen = false;
+  yearbytes = 0;
+  yearwritten.clear();
   specialdbgval.reset();
   seriesdates.clear();
   dbgdays = 0;
@@ -156,13 +159,14 @@ Outcome run(std::span<const std::string> options) {
   if (debug) say("Starting loop for outlooks...");
 
   // Each year's grids of O_OND.INT are made where the year is read.
+  if (debug) openyeardump(count);
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy, bool, std::string& grids) {
+      [&](int32_t iy, bool) {
         ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
         if (failed()) return false;
         if (debug) {
-          writeyeardump(iy, grids);
+          writeyeardump(iy);
           if (failed()) return false;
         }
         return true;

@@ -97,7 +97,7 @@ bool run(std::span<const std::string> options) {
 
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy, bool stored, std::string&) {
+      [&](int32_t iy, bool stored) {
         if (!stored) ss::aggregate(interval, iy);
         if (failed()) return false;
         ss::progress(95);

@@ -55,8 +55,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   // A new file not committed is removed.
   ~OutputFile();
-  // Starts the new file. False after the message.
-  bool create(std::string path);
+  // Starts the new file. False after the message (none without tell).
+  bool create(std::string path, bool tell = true);
   std::string& buffer() { return buffer_; }
   const std::string& path() const { return path_; }
   // Writes the buffer out when it has grown large (always with force).

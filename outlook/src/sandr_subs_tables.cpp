@@ -470,7 +470,7 @@ namespace detail {
 OutputFile::OutputFile() = default;
 OutputFile::~OutputFile() = default;
 
-bool OutputFile::create(std::string path) {
+bool OutputFile::create(std::string path, bool tell) {
   path_ = std::move(path);
   const std::filesystem::path target = basin::paths::resolve(path_);
   // A directory standing under the name can never become the file.
@@ -482,7 +482,7 @@ bool OutputFile::create(std::string path) {
   }
   if (!out_ || !out_->isopen()) {
     out_.reset();
-    report(prefixed("Error opening file " + path_));
+    if (tell) report(prefixed("Error opening file " + path_));
     return false;
   }
   buffer_.reserve(chunk + 1024);

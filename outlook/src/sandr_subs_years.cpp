@@ -239,7 +239,6 @@ namespace {
 struct YearValues {
   std::vector<float> otlk;  // days 1..nd, numvars values a day (not in the table)
   bool ok = false;
-  std::string made;  // what the year's work made of it
 };
 // Days 1..nd of a year file whose day d is record d + skip, read a few
 // hundred records at a time into buf, without bookkeeping or message. check
@@ -331,8 +330,8 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y, co
 
 }  // namespace
 
-bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before, const YearAfter& after, bool daily,
-                   const YearWork& work) {
+bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
+                   const std::function<bool(int32_t, bool)>& after, bool daily, const YearWork& work) {
   auto& s = state;
   // The daily table's periods are the forecast days.
   daily = daily && !work && s.otlkdata && s.otlkyears >= count && s.OutStart == s.FcStrt &&
@@ -344,24 +343,21 @@ bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before, co
   const int32_t threads = daily || work ? threadcount() : std::min(threadcount(), 4);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
-  std::string made;
   if (threads <= 1 || count <= 1 || !start) {
     for (int32_t iy = 1; iy <= count; ++iy) {
       before(iy);
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
       if (failed()) return false;
-      made.clear();
-      if (work) work(iy, s.dlyotlk.data(), made);
-      if (!after(iy, false, made)) return false;
+      if (work) work(iy, s.dlyotlk.data());
+      if (!after(iy, false)) return false;
     }
     return true;
   }
   // The years are read ahead on other threads and taken in their order.
   const auto make = [&](int32_t i, YearValues& y) {
-    y.made.clear();
     if (!daily) {
       makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y, nullptr);
-      if (y.ok && work) work(i + 1, y.otlk.data(), y.made);
+      if (y.ok && work) work(i + 1, y.otlk.data());
       return;
     }
     const Days table{&s.data(1, 1, i + 1), 1, static_cast<std::size_t>(s.numperiods)};
@@ -373,10 +369,9 @@ bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before, co
     if (!y.ok) {
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
       if (failed()) return false;
-      y.made.clear();
-      if (work) work(i + 1, s.dlyotlk.data(), y.made);
+      if (work) work(i + 1, s.dlyotlk.data());
     }
-    return after(i + 1, y.ok && daily, y.made) && !failed();
+    return after(i + 1, y.ok && daily) && !failed();
   };
   return detail::inorder<YearValues>(count, threads, make, take);
 }

@@ -101,6 +101,26 @@ TEST(BrevikDebug, FilesOfTwoScenarioYears) {
   EXPECT_EQ(testsupport::readlines(tree.file("O_OND.INT")).size(), dump.size());
 }
 
+// O_OND.INT that cannot be made (a folder stands under its name) fails the
+// run in the first scenario year, after it was announced, on one thread and
+// on several; nothing is written in its place.
+TEST(BrevikDebug, AGridFileThatCannotBeMade) {
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    testsupport::EnvVar env(std::string(sandr_subs::threadsvariable), threads);
+    BrevikTree tree(ondlake({15, 11, 2014}, 14, {1951, 1952, 1953}));
+    fs::create_directory(tree.file("O_OND.INT"));
+    EXPECT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 1);
+    ASSERT_GE(tree.lines().size(), 3u);
+    EXPECT_EQ(Lines(tree.lines().end() - 3, tree.lines().end()),
+              (Lines{"Creating file " + tree.shown("O_OND.INT"), "Brevik: Error opening file " + tree.shown("O_OND.INT"),
+                     "[traceback] : DO_Brevik..."}));
+    EXPECT_TRUE(fs::is_empty(tree.file("O_OND.INT")));
+    EXPECT_FALSE(fs::exists(tree.file("Debug_Runoff.txt")));
+    fs::remove("ERROR.INT");
+  }
+}
+
 TEST(BrevikDebug, AForecastOfMoreThanTenYears) {
   // From 1 June 2014 for 144 months, to 31 May 2026: twelve periods, 2014
   // to 2025, the series from 1 October 2014 to 31 December 2025, every day

@@ -89,8 +89,14 @@ struct State {
   int32_t dbgyears = 0;
   // The dates of the output series, OutStart first.
   std::vector<basin::calendar::Dmy> seriesdates;
-  // O_OND.INT while the scenario years are written into it.
+  // O_OND.INT while the scenario years are written into it, made before the
+  // first (yeardumpopen when that succeeded). Every year's text has the same
+  // length (yearbytes) and its own place in the file, where the thread that
+  // makes it writes it; yearwritten: whether each year's text is there whole.
   std::unique_ptr<sandr_subs::detail::OutputFile> yeardump;
+  bool yeardumpopen = false;
+  std::size_t yearbytes = 0;
+  std::vector<uint8_t> yearwritten;
 
   State();
   ~State();
@@ -137,15 +143,21 @@ int brevik_dos(std::string_view cmdline);
 // mode, padded with blanks to 60 characters.
 std::string outputheaderline(int32_t v);
 
+// Before the first of count scenario years: the length of a year's text in
+// O_OND.INT, and the new file made, without a word (writeyeardump tells of
+// it in the first year).
+void openyeardump(int32_t count);
 // The text of O_OND.INT of the iy-th scenario year from its forecast days
 // (dlyotlk's layout; the days before the forecast start from the history),
-// appended to out; the year's days of every variable kept in its cells of
-// specialdbgval. Touches nothing else (it runs on the thread that read the
-// year).
-void yeargrids(int32_t iy, const float* days, std::string& out);
-// O_OND.INT after the iy-th scenario year, its text made by yeargrids: a
-// new file from the first year on, each later year added to it.
-void writeyeardump(int32_t iy, std::string_view text);
+// written into its place of the new file a piece at a time; the year's days
+// of every variable kept in its cells of specialdbgval. Touches nothing but
+// what belongs to year iy (it runs on the thread that read the year) and
+// sends no message.
+void yeargrids(int32_t iy, const float* days);
+// O_OND.INT after the iy-th scenario year's grids: "Creating file" in the
+// first year (and why it cannot be made, when it could not), the message of
+// a write that failed.
+void writeyeardump(int32_t iy);
 // After the last scenario year: the new O_OND.INT in place of the old one.
 // A run that fails before leaves the old one as it was.
 void closeyeardump();

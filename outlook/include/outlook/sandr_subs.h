@@ -354,23 +354,21 @@ void readlftyear(std::string_view tag);
 void readscenarioyear(int32_t year);
 // Every scenario year of otlkyr[0..count-1] in order: before(iy), the
 // year's values in dlyotlk as readscenarioyear leaves them (its messages
-// when it fails), then after(iy, false, made), on the calling thread; false
-// at the first failure (of the reading, or after returning false or leaving
+// when it fails), then after(iy, false), on the calling thread; false at the
+// first failure (of the reading, or after returning false or leaving
 // errorlevel set). With more than one thread (threadcount) the files of the
 // next years are read and decoded ahead on other threads; with daily (the
 // table's periods being the forecast days), a year read so goes straight
 // into its cells of otlkdata as computedly stores them, on the thread that
-// read it, and after(iy, true, made) follows instead, dlyotlk untouched.
-// With work (daily is then not taken), work(iy, days, made) makes what a
-// program wants of each year (made, empty before) from its forecast days in
-// dlyotlk's layout, on the thread that read the year (after
-// readscenarioyear on the calling thread), and after gets made. work must
-// touch nothing but made and what belongs to year iy alone, and send no
-// message (it may run on any thread).
-using YearAfter = std::function<bool(int32_t iy, bool stored, std::string& made)>;
-using YearWork = std::function<void(int32_t iy, const float* days, std::string& made)>;
-bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before, const YearAfter& after,
-                   bool daily = false, const YearWork& work = {});
+// read it, and after(iy, true) follows instead, dlyotlk untouched.
+// With work (daily is then not taken), work(iy, days) does what a program
+// wants with each year's forecast days (in dlyotlk's layout) before
+// after(iy, ...), on the thread that read the year (after readscenarioyear
+// on the calling thread): it must touch nothing but what belongs to year iy
+// alone and send no message (it may run on any thread).
+using YearWork = std::function<void(int32_t iy, const float* days)>;
+bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
+                   const std::function<bool(int32_t, bool)>& after, bool daily = false, const YearWork& work = {});
 
 // ---- Aggregation ----------------------------------------------------------------------
 
