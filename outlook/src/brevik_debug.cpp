@@ -189,24 +189,59 @@ void writevariabledumps() {
   const std::vector<Dmy>& days = state.seriesdates;
   const int32_t n = state.dbgyears;
   const auto un = static_cast<std::size_t>(n);
+  const int32_t variables = state.dbgvariables;
   // The dates of the series, ten columns each, the same in every file.
   std::string dates;
   for (const Dmy& t : days) date.append(dates, t.year, t.month, t.day);
-  // Each file in runs of days, made apart (on several threads) and written
-  // in order: the first run of a variable opens its file, the last commits it.
+  // Every file made and its three header lines written before the first is
+  // announced; each is announced (and tells why it cannot be made) in its
+  // turn, and committed in its turn.
+  struct Dump {
+    std::string path;
+    std::unique_ptr<ss::detail::OutputFile> file;
+    bool made = false;
+    bool head = false;  // the header lines written
+    int64_t rows = 0;   // where the rows begin
+  };
+  std::vector<Dump> dumps(static_cast<std::size_t>(variables));
+  for (int32_t v = 1; v <= variables; ++v) {
+    Dump& d = dumps[static_cast<std::size_t>(v - 1)];
+    d.path = ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
+    d.file = std::make_unique<ss::detail::OutputFile>();
+    d.made = d.file->create(d.path, false);
+    if (!d.made) continue;
+    // The title in millimetres also in CMS mode.
+    std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
+    title.resize(45, ' ');
+    std::string text;
+    line(text, " " + title + ": Data used to compute the average values in the real output file");
+    line(text, datesline());
+    text += "YYYY-MM-DD";
+    for (int32_t iy = 1; iy <= n; ++iy) {
+      text += "    ";
+      year.append(text, s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+    }
+    text += "\r\n";
+    d.head = d.file->writeat(0, text);
+    d.rows = static_cast<int64_t>(text.size());
+  }
+  // Each file in runs of days of the same length, made apart (on several
+  // threads) and written into their places there; taken in order.
   const auto total = static_cast<int32_t>(days.size());
   constexpr int32_t run = 64;
   const int32_t runs = std::max<int32_t>(1, (total + run - 1) / run);  // per variable
+  const auto rowlength = static_cast<int64_t>(10 + 8 * un + 2);
   struct Lines {
     std::string text;
     std::vector<float> values;  // [day of the run][scenario year]
+    bool written = false;
   };
   const auto make = [&](int32_t item, Lines& piece) {
     const int32_t v = item / runs + 1;
     const int32_t k0 = (item % runs) * run;
     const int32_t k1 = std::min(total, k0 + run);
     piece.text.clear();
-    piece.text.reserve(static_cast<std::size_t>(run) * (10 + 8 * un + 2));
+    piece.text.reserve(static_cast<std::size_t>(run) * static_cast<std::size_t>(rowlength));
     piece.values.resize(static_cast<std::size_t>(run) * un);
     // Each scenario year's days lie together in specialdbgval.
     for (int32_t iy = 1; iy <= n; ++iy) {
@@ -221,33 +256,26 @@ void writevariabledumps() {
       f83.append_each(piece.text, std::span<const float>(row, un), shown, "    ----");
       piece.text += "\r\n";
     }
+    const Dump& d = dumps[static_cast<std::size_t>(v - 1)];
+    piece.written = d.made && d.file->writeat(d.rows + k0 * rowlength, piece.text);
   };
-  std::unique_ptr<ss::detail::OutputFile> file;
   const auto take = [&](int32_t item, Lines& piece) {
-    const int32_t v = item / runs + 1;
+    Dump& d = dumps[static_cast<std::size_t>(item / runs)];
     if (item % runs == 0) {
-      const std::string path =
-          ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
-      say("Creating file " + path);
-      file = std::make_unique<ss::detail::OutputFile>();
-      if (!file->create(path)) return false;
-      std::string& text = file->buffer();
-      // The title in millimetres also in CMS mode.
-      std::string title(ss::headerlines[static_cast<std::size_t>(v)]);
-      title.resize(45, ' ');
-      line(text, " " + title + ": Data used to compute the average values in the real output file");
-      line(text, datesline());
-      text += "YYYY-MM-DD";
-      for (int32_t iy = 1; iy <= n; ++iy) {
-        text += "    ";
-        year.append(text, s.otlkyr[static_cast<std::size_t>(iy - 1)]);
+      say("Creating file " + d.path);
+      if (!d.made) {
+        report(ss::detail::prefixed("Error opening file " + d.path));
+        return false;
       }
-      text += "\r\n";
+      if (!d.head) return d.file->failwrite();
     }
-    if (!file->append(piece.text) || !file->flush()) return false;
-    return item % runs != runs - 1 || file->commit();
+    if (!piece.written) return d.file->failwrite();
+    if (item % runs != runs - 1) return true;
+    const bool ok = d.file->commit();
+    d.file.reset();
+    return ok;
   };
-  ss::detail::inorder<Lines>(state.dbgvariables * runs, ss::threadcount(), make, take);
+  ss::detail::inorder<Lines>(variables * runs, ss::threadcount(), make, take);
 }
 
 }  // namespace brevik_main

@@ -101,23 +101,36 @@ TEST(BrevikDebug, FilesOfTwoScenarioYears) {
   EXPECT_EQ(testsupport::readlines(tree.file("O_OND.INT")).size(), dump.size());
 }
 
-// O_OND.INT that cannot be made (a folder stands under its name) fails the
-// run in the first scenario year, after it was announced, on one thread and
-// on several; nothing is written in its place.
-TEST(BrevikDebug, AGridFileThatCannotBeMade) {
-  for (const char* threads : {"1", "4"}) {
-    SCOPED_TRACE(threads);
-    testsupport::EnvVar env(std::string(sandr_subs::threadsvariable), threads);
-    BrevikTree tree(ondlake({15, 11, 2014}, 14, {1951, 1952, 1953}));
-    fs::create_directory(tree.file("O_OND.INT"));
-    EXPECT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 1);
-    ASSERT_GE(tree.lines().size(), 3u);
-    EXPECT_EQ(Lines(tree.lines().end() - 3, tree.lines().end()),
-              (Lines{"Creating file " + tree.shown("O_OND.INT"), "Brevik: Error opening file " + tree.shown("O_OND.INT"),
-                     "[traceback] : DO_Brevik..."}));
-    EXPECT_TRUE(fs::is_empty(tree.file("O_OND.INT")));
-    EXPECT_FALSE(fs::exists(tree.file("Debug_Runoff.txt")));
-    fs::remove("ERROR.INT");
+// A diagnostic file that cannot be made (a folder stands under its name)
+// fails the run in its turn, after it was announced, on one thread and on
+// several: the files before it are in place, none after it, and no new file
+// is left behind.
+TEST(BrevikDebug, ADiagnosticFileThatCannotBeMade) {
+  struct Case {
+    const char* folder;
+    const char* before;  // a file written before it, or none
+  };
+  for (const Case& c : {Case{"O_OND.INT", nullptr}, Case{"Debug_Precipitation.txt", "Debug_Runoff.txt"}}) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.folder) + " " + threads);
+      testsupport::EnvVar env(std::string(sandr_subs::threadsvariable), threads);
+      BrevikTree tree(ondlake({15, 11, 2014}, 14, {1951, 1952, 1953}));
+      fs::create_directory(tree.file(c.folder));
+      EXPECT_EQ(tree.brevik({"", "", "STC", "QUIET", ""}), 1);
+      ASSERT_GE(tree.lines().size(), 3u);
+      EXPECT_EQ(Lines(tree.lines().end() - 3, tree.lines().end()),
+                (Lines{"Creating file " + tree.shown(c.folder), "Brevik: Error opening file " + tree.shown(c.folder),
+                       "[traceback] : DO_Brevik..."}));
+      EXPECT_TRUE(fs::is_empty(tree.file(c.folder)));
+      if (c.before) {
+        EXPECT_TRUE(fs::exists(tree.file(c.before)));
+      }
+      EXPECT_FALSE(fs::exists(tree.file("Debug_Evaporation.txt")));
+      for (const auto& e : fs::directory_iterator(tree.lakedir())) {
+        EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+      }
+      fs::remove("ERROR.INT");
+    }
   }
 }
 
