@@ -8,7 +8,9 @@
 // Kelvad3's statistics), Kelvad2, Sandor (Kelvad3's sandor_), the
 // workbench's own work (the forecast thread's processor time outside those
 // calls: its copies, deletions, listings, SIMULATE and BSNNM updates; the
-// process's time less the GUI thread's and the libraries') and
+// process's time less the GUI thread's and the libraries', a library's call
+// charged with every thread but the GUI thread while it runs, so with the
+// threads it starts) and
 // the log (the GUI thread's handling of the status messages: the log's view
 // and logfile.txt, the status bar, the events handed over) and the GUI
 // thread's whole processor time (during the forecast run: the log, the
@@ -19,8 +21,7 @@
 // (tarv/common/runcosts.h).
 //
 //   mainjob_bench [--dir /tmp] [--runs 1]
-#include <sys/resource.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,9 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,27 +47,20 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double processcpu() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+double seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The processor time of the GUI thread (the process's main thread), from
-// /proc. The rest of the process's time in a phase of the forecast run is
-// the forecast thread's (Qt's own helper threads take next to nothing).
-double guicpu() {
-  std::ifstream statfile("/proc/self/task/" + std::to_string(getpid()) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(statfile)), std::istreambuf_iterator<char>());
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int f = 3; f <= 15 && rest >> field; ++f) {
-    if (f >= 14) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+// The process's processor time, all its threads (ended ones too).
+double processcpu() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The processor time of the GUI thread (the process's main thread, where
+// the benchmark runs). The rest of the process's time in a phase of the
+// forecast run is the forecast thread's and the threads the libraries start
+// for a call (Qt's own helper threads take next to nothing).
+double guicpu() { return seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Phase {
   double wall = 0, cpu = 0, worker = 0;

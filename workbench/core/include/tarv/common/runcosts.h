@@ -14,7 +14,12 @@ namespace tarv::runcosts {
 enum class Part { StandIns, Kelvad2, Sandor, Log };
 inline constexpr std::size_t PartCount = 4;
 
-// Seconds: wall time and the calling thread's processor time.
+// Seconds: wall time and processor time. A charge made on the GUI thread
+// (the thread that installed the ledger) counts that thread's processor
+// time; one made on any other thread counts the processor time of the whole
+// process less the GUI thread's, so that the threads a library starts for a
+// call are the library's too (the GUI thread meanwhile handles the call's
+// status messages, which are the log's).
 struct Tally {
   double Wall = 0;
   double Cpu = 0;
@@ -31,12 +36,16 @@ class Ledger {
   std::array<Tally, PartCount> tallies_{};
 };
 
-// Installs the ledger the charges go to (nullptr: none).
+// Installs the ledger the charges go to (nullptr: none). The calling
+// thread is the GUI thread from now on.
 void Install(Ledger* L);
 
-// Charges the wall and processor time of the calling thread from its
-// construction to its end to What, when a ledger is installed. A charge
-// inside another one on the same thread counts in the outer one only.
+// The GUI thread's processor time so far (0 without a ledger).
+double GuiThreadCpu();
+
+// Charges the wall and processor time (as Tally says) from its construction
+// to its end to What, when a ledger is installed. A charge inside another
+// one on the same thread counts in the outer one only.
 class Charge {
  public:
   explicit Charge(Part What);
@@ -46,6 +55,7 @@ class Charge {
 
  private:
   Ledger* ledger_ = nullptr;
+  bool gui_ = false;
   Part what_;
   double wall_ = 0;
   double cpu_ = 0;
