@@ -64,6 +64,45 @@ TEST(Delivery, ThousandWorkerMessagesArriveInOrderEachHandledBeforeItsSendReturn
   EXPECT_TRUE(page.guithreadonly);
 }
 
+TEST(Delivery, TextsHandedOverWithoutWaitingReachTheLogInOrderBeforeTheEnd) {
+  // The dispatcher hands the GUI thread's events over while it handles a
+  // text, and so delivers the texts queued behind it from inside that one.
+  Page page;
+  page.window.show();
+  tarv::Worker worker(page.window.gui());
+  const int32_t h = page.box.handle();
+  Lines expected;
+  bool ended = false;
+  Lines atend;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(worker.start(
+      [&](const std::atomic<bool>&) {
+        for (int i = 0; i < 3000; ++i) {
+          tarv::PostMemoMessage(h, "line " + std::to_string(i));
+          tarv::PostMemoMessage(h, "~^~line " + std::to_string(i) + " done");
+          tarv::PostMemoMessage(h, "~%~" + std::to_string(i % 101));
+          if (i == 1500) tarv::PostMemoMessage(h, "~!~Bad record.");
+        }
+      },
+      [&] {
+        atend = page.window.loglines();
+        ended = true;
+      }));
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back("line " + std::to_string(i) + " done");
+    if (i == 1500) {
+      expected.push_back("Dialog (error): Bad record.");
+      expected.push_back("Dialog answer: OK");
+    }
+  }
+  rununtil([&] { return ended; });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(atend, expected);
+  EXPECT_EQ(page.handled.load(), 3 * 3000 + 1);
+  EXPECT_EQ(page.window.progress(), 2999 % 101);
+  EXPECT_TRUE(page.guithreadonly);
+}
+
 TEST(Delivery, StopWhileASendIsPendingNeitherHangsNorLosesIt) {
   Page page;
   tarv::Worker worker(page.window.gui());

@@ -49,6 +49,9 @@ void StatusDispatcher::pump() {
   if (gui_ == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (pumped_ && now - *pumped_ < PumpInterval) return;
+  // Marked first: the texts that the pending events deliver do not hand the
+  // events over again from inside this one.
+  pumped_ = now;
   gui_->processevents();
   pumped_ = std::chrono::steady_clock::now();
 }

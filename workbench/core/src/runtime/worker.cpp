@@ -50,7 +50,8 @@ bool Worker::start(Body body, std::function<void()> onend) {
       // A worker ends like any other; its end handler looks at its results.
     }
     // The end is queued behind the body's last send, which has been handled
-    // already; after this the thread touches nothing but its own exit.
+    // or queued already; after this the thread touches nothing but its own
+    // exit.
     s->gui.post([s] {
       if (s->thread.joinable()) s->thread.join();
       std::function<void()> end = std::move(s->onend);

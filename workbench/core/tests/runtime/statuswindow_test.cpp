@@ -123,6 +123,69 @@ TEST(StatusWindow, WorkerMessagesArriveInOrderEachAfterItWasHandled) {
   EXPECT_EQ(endsaw, 1000);  // the end handler comes after the last message
 }
 
+// Texts handed over without waiting: the worker runs ahead of the GUI thread
+// by at most MaxOnTheWay texts; they arrive in order, before a call the
+// worker waits for (a question, an error dialog), and all before the end.
+TEST(StatusWindow, TextsHandedOverWithoutWaitingKeepTheirOrderAndAllArriveBeforeTheEnd) {
+  constexpr int Max = tarv::StatusWindow::MaxOnTheWay;
+  Page page;
+  tarv::Worker worker(page.gui);
+  const int32_t h = page.box->handle();
+  std::atomic<int> posted{0};
+  int beforequestion = -1, beforedialog = -1, endsaw = -1;
+  ASSERT_TRUE(worker.start(
+      [&](const std::atomic<bool>&) {
+        for (int i = 0; i < 3 * Max; ++i) {
+          tarv::PostMemoMessage(h, std::to_string(i));
+          ++posted;
+        }
+        // A question goes through the GUI thread's queue as well.
+        page.gui.invoke([&] { beforequestion = page.count.load(); });
+        tarv::PostMemoMessage(h, "~!~Bad record.");  // waited for
+        beforedialog = page.count.load();
+        for (int i = 0; i < 500; ++i) tarv::PostMemoMessage(h, "last " + std::to_string(i));
+      },
+      [&] { endsaw = page.count.load(); }));
+  // Nothing is handled yet: the worker hands over as many as may be on
+  // their way, and then waits for room.
+  const auto t0 = std::chrono::steady_clock::now();
+  while (posted.load() < Max && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20)) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(posted.load(), Max);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(posted.load(), Max);
+  EXPECT_EQ(page.count.load(), 0);
+  page.gui.rununtil([&] { return !worker.running(); });
+  ASSERT_EQ(page.received.size(), 3u * Max + 1 + 500);
+  for (int i = 0; i < 3 * Max; ++i) EXPECT_EQ(page.received[i], std::to_string(i));
+  EXPECT_EQ(page.received[3 * Max], "~!~Bad record.");
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(page.received[3 * Max + 1 + i], "last " + std::to_string(i));
+  EXPECT_EQ(beforequestion, 3 * Max);
+  EXPECT_EQ(beforedialog, 3 * Max + 1);
+  EXPECT_EQ(endsaw, 3 * Max + 1 + 500);
+}
+
+// A window that goes while texts are on their way drops them, and lets a
+// sender waiting for room go.
+TEST(StatusWindow, ClosingWithTextsOnTheirWayDropsThemAndLetsTheSenderGo) {
+  Page page;
+  const int32_t h = page.box->handle();
+  std::atomic<int> posted{0};
+  std::thread sender([&] {
+    for (int i = 0; i < 2 * tarv::StatusWindow::MaxOnTheWay; ++i) {
+      tarv::PostMemoMessage(h, "queued");
+      ++posted;
+    }
+  });
+  while (posted.load() < tarv::StatusWindow::MaxOnTheWay) std::this_thread::yield();
+  page.box.reset();
+  sender.join();
+  page.gui.processevents();  // the queued calls run and find no window
+  EXPECT_TRUE(page.received.empty());
+  EXPECT_EQ(posted.load(), 2 * tarv::StatusWindow::MaxOnTheWay);
+}
+
 TEST(StatusWindow, StopWhileASendIsPendingLosesNothing) {
   // The worker is blocked in a send when the GUI thread asks it to stop; the
   // GUI thread keeps handling events, the pending text arrives, the worker

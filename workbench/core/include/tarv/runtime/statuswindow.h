@@ -7,6 +7,14 @@
 // texts arrive in the order they were sent. On the GUI thread the handler
 // runs at once.
 //
+// A worker's own texts that need no answer may be handed over without
+// waiting (PostMemoMessage): they go to the GUI thread's queue, where every
+// later call from that worker (a text it waits for, a question, the
+// worker's end) comes after them, so the log takes them in the order they
+// were sent and before the run ends. A sender waits only when MaxOnTheWay
+// texts are still queued, so that it never runs far ahead of the log nor of
+// a stop asked meanwhile.
+//
 // A page that runs a worker holds, in this order:
 //   StatusWindow box(gui, dialogs, [&](const std::string& t) {
 //     dispatcher.EBHiddenChange(t);            // the forecast page: forecaststatus
@@ -21,6 +29,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +42,7 @@ namespace tarv {
 class StatusWindow {
  public:
   using Handler = std::function<void(const std::string& text)>;
+  static constexpr int MaxOnTheWay = 64;
 
   // Registers a new handle whose texts go to onchange on the GUI thread.
   // Create it on the GUI thread.
@@ -54,8 +64,10 @@ class StatusWindow {
   void ChangeViaWin(std::string_view s);
 
  private:
+  struct OnTheWay;
   static void receive(void* user, const char* text);
   void deliver(const std::string& text);
+  void handover(const std::string& text);
 
   GuiThread& gui_;
   Dialogs& dialogs_;
@@ -65,12 +77,17 @@ class StatusWindow {
   std::condition_variable idle_;
   bool closed_ = false;
   int inflight_ = 0;  // sends from other threads between receive and return
+  std::shared_ptr<OnTheWay> ontheway_;  // shared with the queued texts
 };
 
 // The senders: each sets its text as the text of window EBHndl (nothing
 // happens when no window has that handle).
 // Msg unchanged: a plain line, or a message that already holds its marker.
 void SendMemoMessage(int32_t EBHndl, std::string_view Msg);
+// The same, handed over without waiting for the GUI thread to handle it
+// when sent from another thread; an error dialog ("~!~") is still waited
+// for.
+void PostMemoMessage(int32_t EBHndl, std::string_view Msg);
 // "~!~" followed by Msg: an error dialog.
 void SendErrorMessage(int32_t EBHndl, std::string_view Msg);
 // "~%~" followed by Pct for 0 <= Pct <= 100; any other value sends nothing.
