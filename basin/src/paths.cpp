@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -68,8 +69,9 @@ struct Listing {
   dev_t dev = 0;
   ino_t ino = 0;
   // Upper-cased name -> the names that match it without regard to case, in
-  // directory order, then in the order they came.
-  std::unordered_map<std::string, std::vector<std::string>> byupper;
+  // directory order, then in the order they came; in the order of the
+  // upper-cased names, so that the names with one beginning are together.
+  std::map<std::string, std::vector<std::string>, std::less<>> byupper;
 
   void add(const std::string& name) {
     std::vector<std::string>& same = byupper[upper(name)];
@@ -135,13 +137,32 @@ class Watched {
     const Listing* l = listing(dir);
     if (!l) return false;
     out.clear();
-    const std::string up = upper(prefix);
-    for (const auto& [key, names] : l->byupper) {
-      if (!key.starts_with(up)) continue;
+    beginningwith(*l, upper(prefix), [&](const std::vector<std::string>& names) {
       for (const std::string& n : names) {
         if (n.starts_with(prefix)) out.push_back(n);
       }
-    }
+    });
+    return true;
+  }
+
+  // The names in dir that match pattern, in the order of listfiles (by name
+  // without regard to case, ties by the exact bytes); false when dir cannot
+  // be watched or read.
+  bool matching(const fs::path& dir, std::string_view pattern, std::vector<std::string>& out) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const Listing* l = listing(dir);
+    if (!l) return false;
+    out.clear();
+    // Only names that begin with the pattern's letters before its first
+    // wildcard can match.
+    const std::string lead = upper(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
+    beginningwith(*l, lead, [&](const std::vector<std::string>& names) {
+      const std::size_t from = out.size();
+      for (const std::string& name : names) {
+        if (wildmatch(pattern, name)) out.push_back(name);
+      }
+      std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    });
     return true;
   }
 
@@ -159,6 +180,15 @@ class Watched {
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
   Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+  // Calls each with the names of l whose capitals begin with up, in the
+  // order of the capitals (the names with one beginning are together).
+  template <typename Each>
+  static void beginningwith(const Listing& l, const std::string& up, Each each) {
+    for (auto it = l.byupper.lower_bound(up); it != l.byupper.end() && it->first.starts_with(up); ++it) {
+      each(it->second);
+    }
+  }
 
   // The listing of dir (spelled as given) as it stands now, every event
   // applied; nullptr when dir cannot be watched or read. Under mutex_.
@@ -615,6 +645,19 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
 }  // namespace
 
 std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
+  // In a scope of lookups the directory is not read again for every
+  // listing: its names are kept in step with it, and each one that matches
+  // is looked at to be a regular file.
+  if (lookups.depth > 0 && Watched::instance().available()) {
+    std::vector<std::string> names;
+    if (Watched::instance().matching(dir, pattern, names)) {
+      std::erase_if(names, [&](const std::string& name) {
+        std::error_code ec;
+        return !fs::is_regular_file(dir / name, ec);
+      });
+      return names;
+    }
+  }
   return listmatching(
       dir, pattern,
       [](const fs::directory_entry& e) {

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -416,6 +418,64 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
     EXPECT_FALSE(fs::exists(late));
     for (const std::string& n : kept) EXPECT_EQ(readfile(n), "kept") << n;
   }
+}
+
+// A wildcard listing inside a scope comes from the names kept for the
+// directory: after every change it must be the listing of the directory
+// read afresh (here on a thread without a scope).
+TEST(Paths, AListingInALookupScopeIsTheDirectoryAsItIsNow) {
+  namespace fs = std::filesystem;
+  using Names = std::vector<std::string>;
+  TempDir tmp;
+  const fs::path lake = tmp / "lake";
+  fs::create_directory(lake);
+  fs::create_directory(tmp / "elsewhere");
+  // Names equal but for case, made in either order.
+  for (const char* name : {"DAT11950.INT", "dat11951.int", "DAT21950.INT", "Dat11952.Int", "DAT1x.INT",
+                           "dat11956.INT", "DAT11956.INT", "DAT11957.INT", "dat11957.INT", "BSNNM"}) {
+    writefile(lake / name, "x");
+  }
+  fs::create_directory(lake / "DAT11953.INT");
+  fs::create_symlink(lake / "BSNNM", lake / "DAT11954.INT");
+  fs::create_symlink(tmp / "elsewhere", lake / "DAT11955.INT");
+  const auto afresh = [&](const std::string& pattern) {
+    Names names;
+    std::thread([&] { names = basin::paths::listfiles(lake, pattern); }).join();
+    return names;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps{
+      {"as made", [] {}},
+      {"removed", [&] { fs::remove(lake / "DAT11950.INT"); }},
+      {"made from outside",
+       [&] {
+         writefile(lake / "dat11949.Int", "y");
+         writefile(lake / "dat11980.INT", "y");
+         writefile(lake / "DAT11980.INT", "y");
+       }},
+      {"renamed to another case", [&] { fs::rename(lake / "dat11951.int", lake / "DAT11951.INT"); }},
+      {"renamed into the pattern", [&] { fs::rename(lake / "DAT21950.INT", lake / "DAT11960.INT"); }},
+      {"renamed out of it", [&] { fs::rename(lake / "Dat11952.Int", tmp / "elsewhere" / "X"); }},
+      {"moved in", [&] { fs::rename(tmp / "elsewhere" / "X", lake / "DAT11970.INT"); }},
+      {"a folder removed, a file in its place",
+       [&] {
+         fs::remove(lake / "DAT11953.INT");
+         writefile(lake / "DAT11953.INT", "z");
+       }},
+      {"a link's target gone", [&] { fs::remove(lake / "BSNNM"); }},
+  };
+  const basin::paths::LookupScope scope;
+  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT"),
+            (Names{"DAT11950.INT", "dat11951.int", "Dat11952.Int", "DAT11954.INT", "DAT11956.INT", "dat11956.INT",
+                   "DAT11957.INT", "dat11957.INT"}));
+  for (const auto& [what, step] : steps) {
+    step();
+    for (const char* pattern : {"DAT1????.INT", "dat?????.int", "*.INT", "DAT1*", "*", "BSNNM", "Q*"}) {
+      EXPECT_EQ(basin::paths::listfiles(lake, pattern), afresh(pattern)) << what << ", " << pattern;
+    }
+  }
+  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT"),
+            (Names{"dat11949.Int", "DAT11951.INT", "DAT11953.INT", "DAT11956.INT", "dat11956.INT", "DAT11957.INT",
+                   "dat11957.INT", "DAT11960.INT", "DAT11970.INT", "DAT11980.INT", "dat11980.INT"}));
 }
 
 TEST(Paths, ReplaceFileIsAllOrNothing) {

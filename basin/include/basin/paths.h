@@ -42,10 +42,11 @@ bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen
 
 // The lookups of one step. While a LookupScope lives on a thread, resolve()
 // on that thread does not read a directory it must search (a name absent in
-// its exact spelling) again and again: the names of the directory are read
-// once and kept in step with it by the kernel's notices (inotify) of every
-// entry made, removed or renamed there since, by anyone; a name found that
-// way is checked to exist before it is used. The listings outlive the scope
+// its exact spelling) again and again, nor does listfiles() one it lists:
+// the names of the directory are read once and kept in step with it by the
+// kernel's notices (inotify) of every entry made, removed or renamed there
+// since, by anyone; a name found that way is checked to exist (to be a
+// regular file, for a listing) before it is used. The listings outlive the scope
 // (a few dozen directories at most) and are used only inside one. Where the
 // directory cannot be watched, every search reads it. Scopes nest.
 // removeleftovers() takes its names from the same listings.

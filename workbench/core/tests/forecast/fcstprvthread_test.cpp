@@ -849,6 +849,26 @@ TEST(FcstPrvThread, APassWhoseYearFilesAreNotUsedUpEnds) {
   }
 }
 
+// Each round lists the year files as the directory holds them then: one
+// made or removed by someone else during a round is in, or out of, the
+// next round's DATENAME.LIS.
+TEST(FcstPrvThread, EachRoundListsTheYearFilesAsTheyAreThen) {
+  LakeRun r;
+  simulate(r, {1950, 1951, 1952});
+  bool changed = false;
+  r.libs.hook = [&](const std::string& call) {
+    if (call != "datename" || changed) return;
+    changed = true;
+    writefile("dat11949.int", "made elsewhere");
+    fs::remove("DAT11952.INT");
+  };
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  ASSERT_GE(r.libs.datenamelists.size(), 3u);
+  EXPECT_EQ(r.libs.datenamelists[0], (Calls{"DAT11950.INT", "DAT11951.INT", "DAT11952.INT"}));
+  EXPECT_EQ(r.libs.datenamelists[1], (Calls{"dat11949.int", "DAT11951.INT"}));
+  EXPECT_EQ(r.libs.datenamelists[2], (Calls{"DAT11951.INT"}));
+}
+
 TEST(FcstPrvThread, MichiganHuronRunsTheRunoffModelWithoutSubbasins) {
   LakeRun r;
   FcstLake mhu;
