@@ -162,7 +162,7 @@ Outcome run(std::span<const std::string> options) {
   if (debug) openyeardump(count);
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
-      [&](int32_t iy, bool) {
+      [&](int32_t iy) {
         ss::computeoctnovdec(s.FcStrt, s.OutStart, s.OutEnd, iy);
         if (failed()) return false;
         if (debug) {
@@ -171,7 +171,7 @@ Outcome run(std::span<const std::string> options) {
         }
         return true;
       },
-      false, debug ? ss::YearWork(yeargrids) : ss::YearWork());
+      debug ? ss::YearWork(yeargrids) : ss::YearWork());
   if (!read || failed()) return Outcome::failure;
   if (debug) {
     closeyeardump();

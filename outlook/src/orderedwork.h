@@ -125,6 +125,23 @@ inline void wake(std::mutex& m, std::condition_variable& cv, const std::atomic<i
   }
 }
 
+// Waits until count reaches target: a short while on the processor, then
+// asleep until countone makes it so.
+inline void awaitcount(const std::atomic<int32_t>& count, int32_t target) {
+  for (int32_t k = 0; k < 4096; ++k) {
+    if (count.load() >= target) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  for (int32_t now = count.load(); now < target; now = count.load()) count.wait(now);
+}
+
+// Counts one more towards target (waking who waits for it when reached).
+inline void countone(std::atomic<int32_t>& count, int32_t target) {
+  if (count.fetch_add(1) + 1 == target) count.notify_all();
+}
+
 // Items 0..count-1: make(item, slot) fills a slot on one of the workers, or on
 // the calling thread when it needs an item that no worker has begun (on the
 // calling thread alone when there is no worker or only one item), and
@@ -218,6 +235,100 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   }
   // Every item is taken: a worker still asleep finds nothing left to claim.
   wake(m, workercv, workersleeps.v, true);
+  workers.finish();
+  return ok;
+}
+
+// Items 0..count-1 made on the workers into slots of their own, and taken on
+// the calling thread as they are made, in whatever order (for pieces of
+// work whose places are known beforehand). The workers claim the items in
+// their order, so make may wait for an earlier item to be made (never for a
+// later one); each item takes a free slot of slots (at least workers + 1)
+// before its make, and gives it back when it is taken. take returns false to
+// stop: the items made after it are not taken (make should see that and do
+// nothing). On the calling thread alone, in order, when there is no worker.
+// Returns whether every item was taken.
+template <class Slot, class Make, class Take>
+bool asmade(Workers& workers, int32_t count, int32_t slots, Make&& make, Take&& take) {
+  if (workers.size() == 0 || count <= 1) {
+    Slot slot;
+    for (int32_t i = 0; i < count; ++i) {
+      make(i, slot);
+      if (!take(i, slot)) return false;
+    }
+    return true;
+  }
+  const int32_t depth = std::max(slots, workers.size() + 1);
+  std::vector<Slot> slot(static_cast<std::size_t>(depth));
+  // Per slot: free, being made, or the item made in it (waiting to be
+  // taken). On cache lines of their own, as the threads write them.
+  constexpr int32_t free = -2;
+  constexpr int32_t making = -1;
+  struct alignas(64) Counter {
+    std::atomic<int32_t> v{0};
+  };
+  std::unique_ptr<Counter[]> state(new Counter[static_cast<std::size_t>(depth)]);
+  for (int32_t k = 0; k < depth; ++k) state[static_cast<std::size_t>(k)].v.store(free);
+  Counter nextitem;
+  Counter madeitems;  // made and not yet taken
+  Counter freeslots;
+  freeslots.v.store(depth);
+  std::mutex m;
+  std::condition_variable callercv;  // an item is made
+  std::condition_variable workercv;  // a slot is free
+  Counter callersleeps;
+  Counter workersleeps;
+
+  // A free slot made this worker's, or -1.
+  const auto claimslot = [&]() -> int32_t {
+    if (freeslots.v.load() == 0) return -1;
+    for (int32_t k = 0; k < depth; ++k) {
+      int32_t expected = free;
+      if (state[static_cast<std::size_t>(k)].v.compare_exchange_strong(expected, making)) {
+        freeslots.v.fetch_sub(1);
+        return k;
+      }
+    }
+    return -1;
+  };
+  workers.start([&] {
+    for (;;) {
+      const int32_t i = nextitem.v.fetch_add(1);
+      if (i >= count) return;
+      int32_t k = claimslot();
+      if (k < 0) {
+        waituntil(m, workercv, workersleeps.v, [&] {
+          k = claimslot();
+          return k >= 0;
+        });
+      }
+      make(i, slot[static_cast<std::size_t>(k)]);
+      state[static_cast<std::size_t>(k)].v.store(i);
+      madeitems.v.fetch_add(1);
+      wake(m, callercv, callersleeps.v, false);
+    }
+  });
+  bool ok = true;
+  for (int32_t taken = 0; taken < count;) {
+    if (madeitems.v.load() == 0) {
+      // Nothing to take: the workers asleep for want of a slot go on, as
+      // their items may be what the others wait for.
+      if (freeslots.v.load() > 0) wake(m, workercv, workersleeps.v, true);
+      waituntil(m, callercv, callersleeps.v, [&] { return madeitems.v.load() > 0; });
+    }
+    for (int32_t k = 0; k < depth; ++k) {
+      const int32_t i = state[static_cast<std::size_t>(k)].v.load();
+      if (i < 0) continue;
+      if (ok) ok = take(i, slot[static_cast<std::size_t>(k)]);
+      ++taken;
+      madeitems.v.fetch_sub(1);
+      state[static_cast<std::size_t>(k)].v.store(free);
+      // Workers asleep for want of a slot go on together once half the
+      // slots are free: woken one a slot, each would make one item and
+      // sleep again, and waking costs more than an item.
+      if (2 * freeslots.v.fetch_add(1) + 2 >= depth) wake(m, workercv, workersleeps.v, true);
+    }
+  }
   workers.finish();
   return ok;
 }

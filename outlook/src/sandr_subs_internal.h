@@ -95,6 +95,56 @@ class OutputFile {
   std::string buffer_;
 };
 
+// The outlook tables of the run's interval being written: OTLK<interval>.PRN
+// (.MXD in level mode) and OTLK<interval>.INT, and for October-December the
+// distribution table CDF_OND; their heads, the label line of each variable
+// and the lines and blocks of each run of periods.
+class OutlookTables {
+ public:
+  // A run of periods of one variable, made apart from the others: its lines
+  // of the table, its block of the binary file and its lines of the
+  // distribution table, and the work arrays of its periods (the years with
+  // a value, sorted, with their places in the weights file, and those
+  // without one).
+  struct Run {
+    std::string text;
+    std::string block;
+    std::string cdf;
+    std::vector<float> column, x, w, c;
+    std::vector<int32_t> order, absent;
+  };
+
+  // Creates the files, their heads in their buffers (lines 1-4 of the table,
+  // records 1-3 of the binary file, the distribution table's first line),
+  // and the period labels. False after the message.
+  bool open();
+  int32_t variables() const { return nvars_; }
+  // The label line of variable v, without its line end.
+  std::string label(int32_t v) const;
+  // The bytes of each period's line of the table with its line end, the
+  // same for every period: 0 when the labels differ in width.
+  std::size_t linewidth() const;
+  // Periods first..first + k - 1 of variable v into run; year i's value of
+  // period first + j is data[(i - 1) * stride + j]. Touches nothing but run
+  // (any thread).
+  void make(int32_t v, int32_t first, int32_t k, const float* data, std::size_t stride, Run& run) const;
+  // Every file closed and put in the place of the old one (all or none).
+  // False after the message.
+  bool finish();
+
+  OutputFile prn;
+  OutputFile bin;
+  OutputFile cdf;
+
+ private:
+  int32_t interval_ = 0;
+  bool ond_ = false;
+  int32_t n_ = 0;
+  int32_t periods_ = 0;
+  int32_t nvars_ = 0;
+  std::vector<std::string> labels_;
+};
+
 // A value of the series is present (not the missing marker).
 inline bool present(float v) { return v > presentabove; }
 

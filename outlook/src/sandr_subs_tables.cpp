@@ -591,42 +591,53 @@ bool startsperiod(int32_t interval, int32_t seq) {
 
 }  // namespace
 
-void writeoutlooks() {
+namespace detail {
+
+namespace {
+
+const basin::ff::Format& decimalsformat() {
+  static const basin::ff::Format f("(9F8.2)");
+  return f;
+}
+const basin::ff::Format& wholeformat() {
+  static const basin::ff::Format f("(9F8.0)");
+  return f;
+}
+
+}  // namespace
+
+bool OutlookTables::open() {
   static const basin::ff::Format title("('Forecast quantiles of ', A, ' hydrology variables for ', A)");
   static const basin::ff::Format start("('Outlooks start on ', A3, I3, ',', I5)");
   static const basin::ff::Format percents("(A, 9(5X, I2, '%'))");
-  static const basin::ff::Format decimals("(9F8.2)");
-  static const basin::ff::Format whole("(9F8.0)");
   static const basin::ff::Format cdfhead("('Bsn = ', A3, '   TimeInterval=', A)");
-  static const basin::ff::Format cdfrow("(I5, F7.3, F8.2, F8.5)");
   static constexpr std::array<std::string_view, 7> timestepstring{
       "", "daily", "weekly", "quarter-monthly", "monthly", "annual", "OctNovDec"};
   static constexpr std::array<std::string_view, 7> labelheads{
       "", "YYYY/MM/DD", "YYYY/MM/DD", "YYYY/MM-QQ", "YYYY/MM", "YYYY", "YYYY"};
-  auto& s = state;
-  const int32_t interval = s.interval;
-  const bool ond = interval == octnovdec;
-  const int32_t n = s.numweights;
-  const int32_t periods = s.numperiods;
-  const int32_t nvars = s.levelmode ? numvars : numvarsplain;
+  const auto& s = state;
+  interval_ = s.interval;
+  ond_ = interval_ == octnovdec;
+  n_ = s.numweights;
+  periods_ = s.numperiods;
+  nvars_ = s.levelmode ? numvars : numvarsplain;
   const std::string ext = s.levelmode ? ".MXD" : ".PRN";
-  const std::string base = detail::lakefile(tablename(interval));
+  const std::string base = lakefile(tablename(interval_));
 
-  detail::OutputFile prn;
-  if (!prn.create(base + ext)) return;
+  if (!prn.create(base + ext)) return false;
   std::string& text = prn.buffer();
   int32_t d = 0;
   int32_t m = 0;
   int32_t y = 0;
   vorneutil::sequencedate(d, m, y, s.FcStrt);
-  if (failed()) return;
-  line(text, title.write(timestepstring[static_cast<std::size_t>(interval)],
+  if (failed()) return false;
+  line(text, title.write(timestepstring[static_cast<std::size_t>(interval_)],
                          fcstutil::fulllakename(s.lakenumber)));
   line(text, start.write(fcstutil::monthname3[static_cast<std::size_t>(m)], d, y));
-  if (interval == weekly) {
+  if (interval_ == weekly) {
     line(text, " Weeks begin on the date shown ");
-  } else if (!ond) {
-    line(text, startsperiod(interval, s.FcStrt)
+  } else if (!ond_) {
+    line(text, startsperiod(interval_, s.FcStrt)
                    ? "  "
                    : "Actual or modeled data used for days prior to outlook start.");
   }
@@ -634,168 +645,185 @@ void writeoutlooks() {
   for (std::size_t i = 0; i < pct.size(); ++i) {
     pct[i] = static_cast<int32_t>(100.0f * qntlprcnt[i] + 0.5f);
   }
-  line(text, percents.write(labelheads[static_cast<std::size_t>(interval)], pct[0], pct[1], pct[2],
+  line(text, percents.write(labelheads[static_cast<std::size_t>(interval_)], pct[0], pct[1], pct[2],
                             pct[3], pct[4], pct[5], pct[6], pct[7], pct[8]));
-  const RowLabels labels = rowlabels(interval);
 
-  detail::OutputFile bin;
-  if (!bin.create(base + ".INT")) return;
+  if (!bin.create(base + ".INT")) return false;
   std::string& block = bin.buffer();
-  record<int32_t>(block, nvars);
-  record<int32_t>(block, periods);
-  record<int32_t>(block, n);
-  // The blocks of the binary file, of fixed size, go straight to their
-  // places from the threads that make them.
-  constexpr int64_t binheader = 12;
-  if (!bin.settle()) return;
+  record<int32_t>(block, nvars_);
+  record<int32_t>(block, periods_);
+  record<int32_t>(block, n_);
 
   // The distribution table of the October-December outlooks.
-  detail::OutputFile cdf;
-  if (ond) {
-    if (!cdf.create(detail::lakefile("CDF_OND" + ext))) return;
+  if (ond_) {
+    if (!cdf.create(lakefile("CDF_OND" + ext))) return false;
     line(cdf.buffer(), cdfhead.write(s.bsn, "Oct-Dec"));
   }
 
   // Period labels are the same for every variable.
-  std::vector<std::string> periodlabels;
-  periodlabels.reserve(static_cast<std::size_t>(periods));
-  for (int32_t p = 1, seq = s.OutStart; p <= periods; ++p) {
-    periodlabels.push_back(periodlabel(interval, seq));
-    seq = nextperiodstart(interval, seq);
-    if (failed()) return;
+  labels_.clear();
+  labels_.reserve(static_cast<std::size_t>(periods_));
+  for (int32_t p = 1, seq = s.OutStart; p <= periods_; ++p) {
+    labels_.push_back(periodlabel(interval_, seq));
+    seq = nextperiodstart(interval_, seq);
+    if (failed()) return false;
   }
+  return true;
+}
 
-  // Each variable's periods in runs that are computed apart, on several
-  // threads, and written in order. A run's block of the binary file stays
-  // near 32 KiB.
-  const int32_t run = std::clamp<int32_t>(32768 / std::max<int32_t>(8 * n, 1), 16, 256);
-  const int32_t runs = (periods + run - 1) / run;  // per variable
+std::string OutlookTables::label(int32_t v) const {
+  const auto& s = state;
+  const RowLabels heads = rowlabels(interval_);
+  const bool cms = s.docms && v <= 4;
+  const int32_t type = s.profile->outputtype[static_cast<std::size_t>(v)];
+  const std::string_view head = cms ? heads.avehdr
+                                : type == 1 ? heads.tothdr
+                                : type == 2 ? heads.avehdr
+                                            : heads.endhdr;
+  std::string text(head);
+  text += ' ';
+  text += cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)];
+  return text;
+}
+
+std::size_t OutlookTables::linewidth() const {
+  if (labels_.empty()) return 0;
+  const std::size_t width = labels_.front().size();
+  for (const std::string& l : labels_) {
+    if (l.size() != width) return 0;
+  }
+  // Both value formats write nine fields of eight columns.
+  return width + decimalsformat().write(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f).size() + 2;
+}
+
+void OutlookTables::make(int32_t v, int32_t first, int32_t k, const float* data, std::size_t stride,
+                         Run& run) const {
+  static const basin::ff::Format cdfrow("(I5, F7.3, F8.2, F8.5)");
+  const auto& s = state;
+  const int32_t n = n_;
+  const auto un = static_cast<std::size_t>(n);
   const float* const weight = s.otlkwght.data();
   const int32_t* const yearof = s.otlkyr.data();
   const float weightfloor = s.profile->weightfloor;
-  const OutputTypes& outputtype = s.profile->outputtype;
-  const bool docms = s.docms;
+  run.text.clear();
+  run.block.clear();
+  run.cdf.clear();
+  run.column.resize(un);
+  run.x.resize(un);
+  run.w.resize(un);
+  run.c.resize(ond_ ? un : 0);
+  run.order.resize(un);
+  run.absent.resize(un);
+  const basin::ff::Format& values = v > 26 || (s.docms && v <= 4) ? wholeformat() : decimalsformat();
+  std::vector<float>& column = run.column;
+  std::vector<float>& x = run.x;
+  std::vector<float>& w = run.w;
+  std::vector<int32_t>& order = run.order;
+  std::string& bytes = run.block;
+  bytes.resize(8 * un * static_cast<std::size_t>(std::max(k, 0)));
+  for (int32_t col = 0; col < k; ++col) {
+    const int32_t p = first + col;
+    for (std::size_t i = 0; i < un; ++i) column[i] = data[i * stride + static_cast<std::size_t>(col)];
+    auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
+    const int32_t np = presentyears(column, n, x, order);
+    int32_t nm = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+      if (!(year(i) > presentabove)) run.absent[static_cast<std::size_t>(nm++)] = i;
+    }
+    sorttwo(x, order, np);
+    for (int32_t i = 0; i < np; ++i) {
+      w[static_cast<std::size_t>(i)] = weight[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+    }
+    // The block holds every year: those without a value first (in file
+    // order, so the values still ascend), then the sorted ones.
+    const std::size_t at = 8 * un * static_cast<std::size_t>(col);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(nm); ++j) {
+      const int32_t i = run.absent[j];
+      basin::putle<float>(bytes.data(), at + 4 * j, year(i));
+      basin::putle<float>(bytes.data(), at + 4 * (un + j), weight[static_cast<std::size_t>(i - 1)]);
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
+      const std::size_t r = static_cast<std::size_t>(nm) + i;
+      basin::putle<float>(bytes.data(), at + 4 * r, x[i]);
+      basin::putle<float>(bytes.data(), at + 4 * (un + r), w[i]);
+    }
+    std::array<float, numquantiles> q =
+        weightedquantiles(x, w, np, allowneg[static_cast<std::size_t>(v)] == 1, weightfloor);
+    if (v == 29 && np > 0) {
+      for (float& qi : q) qi = qi * 100.0f;
+    }
+    run.text += labels_[static_cast<std::size_t>(p - 1)];
+    values.append(run.text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
+    run.text += "\r\n";
+    if (ond_) {
+      // The years with a value and a weight, by value, with their
+      // cumulative probabilities (0 for a year that does not count).
+      std::string& out = run.cdf;
+      cumulativeprobabilities(w, np, weightfloor, run.c);
+      line(out, "OctNovDec");
+      line(out, " Year Weight   Value     CDF");
+      for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
+        if (!(w[i] > 0.0f)) continue;
+        cdfrow.append(out, yearof[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], run.c[i]);
+        out += "\r\n";
+      }
+    }
+  }
+}
 
-  // The label line of variable v, before its periods.
-  const auto labelline = [&](int32_t v) {
-    const bool cms = docms && v <= 4;
-    const int32_t type = outputtype[static_cast<std::size_t>(v)];
-    const std::string_view head = cms ? labels.avehdr
-                                  : type == 1 ? labels.tothdr
-                                  : type == 2 ? labels.avehdr
-                                              : labels.endhdr;
-    std::string label(head);
-    label += ' ';
-    label += cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)];
-    if (ond) line(cdf.buffer(), label);
-    line(text, label);
-  };
+bool OutlookTables::finish() {
+  // The tables take the places of the old ones only when all are written.
+  if (!prn.close() || !bin.close() || (ond_ && !cdf.close())) return false;
+  // None is put in place while one of them may not be.
+  if (!prn.replaceable() || !bin.replaceable() || (ond_ && !cdf.replaceable())) return false;
+  return prn.commit() && bin.commit() && (!ond_ || cdf.commit());
+}
 
-  // One run: its lines of the table, its blocks of the binary file and its
-  // lines of the distribution table, with the work arrays of its slot.
-  struct Piece {
-    std::string text;
-    std::string block;
-    std::string cdf;
-    // Per period: the years with a value (sorted, with their places in the
-    // weights file) and those without one.
-    std::vector<float> column, x, w, c;
-    std::vector<int32_t> order, absent;
-    bool written = false;  // block in its place
-  };
-  const auto make = [&](int32_t item, Piece& piece) {
+}  // namespace detail
+
+void writeoutlooks() {
+  const auto& s = state;
+  detail::OutlookTables tables;
+  if (!tables.open()) return;
+  const int32_t n = s.numweights;
+  const int32_t periods = s.numperiods;
+  const int32_t nvars = tables.variables();
+  const bool ond = s.interval == octnovdec;
+
+  // Each variable's periods in runs that are computed apart, on several
+  // threads, and written in order on this one (one writer: several threads
+  // writing into one file wait for each other in the system). A run's block
+  // of the binary file stays near 32 KiB.
+  const int32_t run = std::clamp<int32_t>(32768 / std::max<int32_t>(8 * n, 1), 16, 256);
+  const int32_t runs = (periods + run - 1) / run;  // per variable
+  // Year i's values of a run lie together: the lines of a few periods serve
+  // the run's periods one after the other.
+  const std::size_t stride = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(periods);
+  const auto make = [&](int32_t item, detail::OutlookTables::Run& piece) {
     const int32_t v = item / runs + 1;
     const int32_t first = (item % runs) * run + 1;
     const int32_t k = std::min(run, periods - first + 1);
-    const auto un = static_cast<std::size_t>(n);
-    piece.text.clear();
-    piece.block.clear();
-    piece.cdf.clear();
-    piece.column.resize(un);
-    piece.x.resize(un);
-    piece.w.resize(un);
-    piece.c.resize(ond ? un : 0);
-    piece.order.resize(un);
-    piece.absent.resize(un);
-    const basin::ff::Format& values = v > 26 || (docms && v <= 4) ? whole : decimals;
-    // Year i's values of the run lie together: the lines of a few periods
-    // serve the run's periods one after the other.
-    const float* data = &s.data(v, first, 1);
-    const std::size_t stride = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(periods);
-    std::vector<float>& column = piece.column;
-    std::vector<float>& x = piece.x;
-    std::vector<float>& w = piece.w;
-    std::vector<int32_t>& order = piece.order;
-    std::string& bytes = piece.block;
-    bytes.resize(8 * un * static_cast<std::size_t>(k));
-    for (int32_t col = 0; col < k; ++col) {
-      const int32_t p = first + col;
-      for (std::size_t i = 0; i < un; ++i) column[i] = data[i * stride + static_cast<std::size_t>(col)];
-      auto year = [&](int32_t i) { return column[static_cast<std::size_t>(i - 1)]; };
-      const int32_t np = presentyears(column, n, x, order);
-      int32_t nm = 0;
-      for (int32_t i = 1; i <= n; ++i) {
-        if (!(year(i) > presentabove)) piece.absent[static_cast<std::size_t>(nm++)] = i;
-      }
-      sorttwo(x, order, np);
-      for (int32_t i = 0; i < np; ++i) {
-        w[static_cast<std::size_t>(i)] = weight[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
-      }
-      // The block holds every year: those without a value first (in file
-      // order, so the values still ascend), then the sorted ones.
-      const std::size_t at = 8 * un * static_cast<std::size_t>(col);
-      for (std::size_t j = 0; j < static_cast<std::size_t>(nm); ++j) {
-        const int32_t i = piece.absent[j];
-        basin::putle<float>(bytes.data(), at + 4 * j, year(i));
-        basin::putle<float>(bytes.data(), at + 4 * (un + j), weight[static_cast<std::size_t>(i - 1)]);
-      }
-      for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
-        const std::size_t r = static_cast<std::size_t>(nm) + i;
-        basin::putle<float>(bytes.data(), at + 4 * r, x[i]);
-        basin::putle<float>(bytes.data(), at + 4 * (un + r), w[i]);
-      }
-      std::array<float, numquantiles> q =
-          weightedquantiles(x, w, np, allowneg[static_cast<std::size_t>(v)] == 1, weightfloor);
-      if (v == 29 && np > 0) {
-        for (float& qi : q) qi = qi * 100.0f;
-      }
-      piece.text += periodlabels[static_cast<std::size_t>(p - 1)];
-      values.append(piece.text, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]);
-      piece.text += "\r\n";
-      if (ond) {
-        // The years with a value and a weight, by value, with their
-        // cumulative probabilities (0 for a year that does not count).
-        std::string& out = piece.cdf;
-        cumulativeprobabilities(w, np, weightfloor, piece.c);
-        line(out, "OctNovDec");
-        line(out, " Year Weight   Value     CDF");
-        for (std::size_t i = 0; i < static_cast<std::size_t>(np); ++i) {
-          if (!(w[i] > 0.0f)) continue;
-          cdfrow.append(out, yearof[static_cast<std::size_t>(order[i] - 1)], w[i], x[i], piece.c[i]);
-          out += "\r\n";
-        }
-      }
-    }
-    const int64_t at = binheader + (int64_t{v - 1} * periods + (first - 1)) * 8 * int64_t{n};
-    piece.written = bin.writeat(at, bytes);
+    tables.make(v, first, k, &state.data(v, first, 1), stride, piece);
+  };
+  // The label line of variable v, before its periods.
+  const auto labelline = [&](int32_t v) {
+    const std::string label = tables.label(v);
+    if (ond) line(tables.cdf.buffer(), label);
+    line(tables.prn.buffer(), label);
   };
   // The pieces go out in order, each variable's label line before its first.
-  const auto take = [&](int32_t item, Piece& piece) {
+  const auto take = [&](int32_t item, detail::OutlookTables::Run& piece) {
     if (item % runs == 0) labelline(item / runs + 1);
-    if (ond && !cdf.append(piece.cdf)) return false;
-    return prn.append(piece.text) && (piece.written || bin.failwrite());
+    if (ond && !tables.cdf.append(piece.cdf)) return false;
+    return tables.prn.append(piece.text) && tables.bin.append(piece.block);
   };
   if (runs == 0) {
     for (int32_t v = 1; v <= nvars; ++v) labelline(v);
-  } else if (!detail::inorder<Piece>(nvars * runs, threadcount(), make, take)) {
+  } else if (!detail::inorder<detail::OutlookTables::Run>(nvars * runs, threadcount(), make, take)) {
     return;
   }
-  line(text, "  ");
-  // The tables take the places of the old ones only when all are written.
-  if (!prn.close() || !bin.close() || (ond && !cdf.close())) return;
-  // None is put in place while one of them may not be.
-  if (!prn.replaceable() || !bin.replaceable() || (ond && !cdf.replaceable())) return;
-  if (!prn.commit() || !bin.commit() || (ond && !cdf.commit())) return;
+  line(tables.prn.buffer(), "  ");
+  tables.finish();
 }
 
 }  // namespace sandr_subs

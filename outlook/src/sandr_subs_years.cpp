@@ -1,8 +1,11 @@
 // Module sandr_subs, scenario years: the daily outlook files of one scenario
 // year.
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <charconv>
+#include <atomic>
 #include <optional>
 #include <cstdlib>
 #include <initializer_list>
@@ -231,35 +234,22 @@ void readscenarioyear(int32_t year) {
 
 namespace {
 
-// One scenario year read and decoded apart from the module (on any thread):
-// its forecast days as readscenarioyear leaves them in dlyotlk, or in the
-// year's cells of the daily table, or not ok. The files' bytes are held only
-// while the year is decoded, so that the years waiting to be taken hold their
-// values alone.
-struct YearValues {
-  std::vector<float> otlk;  // days 1..nd, numvars values a day (not in the table)
+// The files of one scenario year, opened and checked apart from the module
+// (on any thread), each kept open to be read a piece at a time; or the
+// year's days as readscenarioyear left them, for a year whose files did not
+// pass here.
+struct YearFiles {
+  std::string names[3];  // DLYTBL, ESTOTL, STOOTL, as the program names them
+  basin::File files[3];
+  std::vector<float> levels;  // level mode: the lake-level file's four values of each forecast day
+  std::vector<float> held;    // days 1..nd, numvars values a day
   bool ok = false;
 };
-// Days 1..nd of a year file whose day d is record d + skip, read a few
-// hundred records at a time into buf, without bookkeeping or message. check
-// sees record 1 first (the header when skip is 1, else the first day's);
-// store(recs, first, last) takes each piece.
-template <class Check, class Store>
-bool readdays(const std::string& path, std::size_t reclen, int32_t skip, int32_t nd, std::vector<unsigned char>& buf,
-              Check&& check, Store&& store) {
-  constexpr int32_t piece = 256;
-  basin::File f;
-  if (!basin::paths::openresolved(f, path, OpenMode::read, reclen)) return false;
-  buf.resize(static_cast<std::size_t>(piece) * reclen);
-  if (skip > 0 && (!f.readrec(1, buf.data()) || !check(buf.data()))) return false;
-  for (int32_t first = 1; first <= nd; first += piece) {
-    const int32_t n = std::min(piece, nd - first + 1);
-    if (!f.readrecs(int64_t{first} + skip, n, buf.data())) return false;
-    if (skip == 0 && first == 1 && !check(buf.data())) return false;
-    store(buf.data(), first, first + n - 1);
-  }
-  return true;
-}
+
+constexpr std::size_t reclens[3] = {yf::DlytblRecord::length, yf::EstotlRecord::length,
+                                    yf::StootlRecord::length};
+// Records before the first forecast day's: DLYTBL's header.
+constexpr int32_t skips[3] = {1, 0, 0};
 
 // A day-month-year as a day number, as datesequence makes it; nothing where
 // datesequence would refuse it.
@@ -268,44 +258,36 @@ std::optional<int32_t> daynumber(int32_t day, int32_t month, int32_t year) {
   return basin::calendar::daynumber(day, month, year);
 }
 
-// The files of year into y, or into table (its days 1..nd, when it is
-// given), touching nothing else: every difficulty (a file missing or short,
-// a period that does not fit, a line that does not read) leaves y not ok,
-// and the year is then read again by readscenarioyear, which tells it as it
-// does. start: FcStrt's date.
-void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y, const Days* table) {
+// Opens the files of year and checks them, without bookkeeping or message:
+// every file there with all the records of the forecast days, record 1
+// passing its check (the header's period, or the first day's date: start,
+// FcStrt's), and in level mode the lake-level file of the forecast's period
+// with a line that reads for every day. y is ok only then; whatever fails
+// here is read again by readscenarioyear, which tells it as it does.
+void openyear(int32_t year, const basin::calendar::Dmy& start, YearFiles& y, std::vector<unsigned char>& buf) {
   const auto& s = state;
   y.ok = false;
-  std::vector<unsigned char> buf;  // the files' records, a piece at a time
-  std::string text;                // the lake-level file
-  std::vector<std::string_view> lines;
   const int32_t nd = forecastdays();
   if (nd < 1 || static_cast<std::size_t>(nd) > s.dlyotlk.size() / numvars) return;
-  Days otlk{nullptr};
-  if (table) {
-    otlk = *table;
-    for (int32_t v = 1; v <= numvars; ++v) {
-      for (int32_t d = 1; d <= nd; ++d) at(otlk, v, d) = missingvalue;
-    }
-  } else {
-    y.otlk.assign(static_cast<std::size_t>(nd) * numvars, missingvalue);
-    otlk.cells = y.otlk.data();
-  }
   const std::string tag = detail::yeartag(year);
   const auto startson = [&](const unsigned char* rec) {
     return basin::getle<int16_t>(rec, 0) == start.day && basin::getle<int16_t>(rec, 2) == start.month &&
            basin::getle<int16_t>(rec, 4) == start.year;
   };
-  if (!readdays(lakefile("DLYTBL" + tag + ".INT"), yf::DlytblRecord::length, 1, nd, buf, dlytblperiod,
-                [&](const unsigned char* recs, int32_t a, int32_t b) { storedlytbl(recs, a, b, otlk); }) ||
-      !readdays(lakefile("ESTOTL" + tag + ".INT"), yf::EstotlRecord::length, 0, nd, buf, startson,
-                [&](const unsigned char* recs, int32_t a, int32_t b) { storeestotl(recs, a, b, otlk); }) ||
-      !readdays(lakefile("STOOTL" + tag + ".INT"), yf::StootlRecord::length, 0, nd, buf, startson,
-                [&](const unsigned char* recs, int32_t a, int32_t b) { storestootl(recs, a, b, otlk); })) {
-    return;
+  static constexpr std::string_view stems[3] = {"DLYTBL", "ESTOTL", "STOOTL"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    y.names[k] = lakefile(std::string(stems[k]) + tag + ".INT");
+    basin::File& f = y.files[k];
+    const auto len = static_cast<int64_t>(reclens[k]);
+    const int64_t records = int64_t{nd} + skips[k];
+    if (!basin::paths::openresolved(f, y.names[k], OpenMode::read, reclens[k]) || f.size() < records * len) return;
+    buf.resize(reclens[k]);
+    if (!f.readrec(1, buf.data()) || !(k == 0 ? dlytblperiod(buf.data()) : startson(buf.data()))) return;
   }
   if (s.levelmode) {
     basin::File f;
+    std::string text;
+    std::vector<std::string_view> lines;
     if (!basin::paths::openresolved(f, lakefile(lftname(s.bsn) + tag + ".INT"), OpenMode::read) ||
         !f.readall(text)) {
       return;
@@ -319,11 +301,73 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y, co
     if (!first || !LftFile::datefmt().read(lines[3], &yy, &m, &d)) return;
     const std::optional<int32_t> last = daynumber(d, m, yy);
     if (!last || *first != s.FcStrt || *last != s.FcEnd) return;
+    y.levels.resize(static_cast<std::size_t>(nd) * 4);
     for (int32_t day = 1; day <= nd; ++day) {
       float v[4];
       if (!LftFile::values(lines, *first, s.FcStrt + day - 1, v)) return;
-      storelftday(v, day, otlk);
+      std::copy_n(v, 4, y.levels.begin() + static_cast<std::ptrdiff_t>(day - 1) * 4);
     }
+  }
+  y.ok = true;
+}
+
+// Forecast days first..last of a year that is ok into otlk, whose day 1 is
+// day first: every value missing first, then the files' (or the held days').
+// buf holds the records read. Returns the name of a file that did not read
+// (nothing to tell, else).
+std::optional<std::string> readyeardays(YearFiles& y, int32_t first, int32_t last, std::vector<unsigned char>& buf,
+                                        const Days& otlk) {
+  const int32_t count = last - first + 1;
+  for (int32_t v = 1; v <= numvars; ++v) {
+    for (int32_t d = 1; d <= count; ++d) at(otlk, v, d) = missingvalue;
+  }
+  if (!y.held.empty()) {
+    for (int32_t d = 1; d <= count; ++d) {
+      const float* day = y.held.data() + static_cast<std::size_t>(first + d - 2) * numvars;
+      for (int32_t v = 1; v <= numvars; ++v) at(otlk, v, d) = day[v - 1];
+    }
+    return std::nullopt;
+  }
+  static constexpr void (*store[3])(const unsigned char*, int32_t, int32_t, const Days&) = {storedlytbl, storeestotl,
+                                                                                           storestootl};
+  for (std::size_t k = 0; k < 3; ++k) {
+    buf.resize(static_cast<std::size_t>(count) * reclens[k]);
+    if (!y.files[k].readrecs(int64_t{first} + skips[k], count, buf.data())) return y.names[k];
+    store[k](buf.data(), 1, count, otlk);
+  }
+  if (!y.levels.empty()) {
+    for (int32_t d = 1; d <= count; ++d) {
+      float v[4];
+      std::copy_n(y.levels.begin() + static_cast<std::ptrdiff_t>(first + d - 2) * 4, 4, v);
+      storelftday(v, d, otlk);
+    }
+  }
+  return std::nullopt;
+}
+
+// One scenario year read and decoded apart from the module (on any thread):
+// its forecast days as readscenarioyear leaves them in dlyotlk, or not ok (to
+// be read again by readscenarioyear).
+struct YearValues {
+  std::vector<float> otlk;  // days 1..nd, numvars values a day
+  bool ok = false;
+};
+
+void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
+  y.ok = false;
+  std::vector<unsigned char> buf;
+  YearFiles files;
+  openyear(year, start, files, buf);
+  if (!files.ok) return;
+  // A few hundred days at a time: the files' bytes are held only while the
+  // year is decoded, so that the years waiting to be taken hold their values
+  // alone.
+  constexpr int32_t piece = 256;
+  const int32_t nd = forecastdays();
+  y.otlk.resize(static_cast<std::size_t>(nd) * numvars);
+  for (int32_t first = 1; first <= nd; first += piece) {
+    const Days otlk{y.otlk.data() + static_cast<std::size_t>(first - 1) * numvars};
+    if (readyeardays(files, first, std::min(nd, first + piece - 1), buf, otlk)) return;
   }
   y.ok = true;
 }
@@ -331,16 +375,12 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y, co
 }  // namespace
 
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
-                   const std::function<bool(int32_t, bool)>& after, bool daily, const YearWork& work) {
+                   const std::function<bool(int32_t)>& after, const YearWork& work) {
   auto& s = state;
-  // The daily table's periods are the forecast days.
-  daily = daily && !work && s.otlkdata && s.otlkyears >= count && s.OutStart == s.FcStrt &&
-          s.numperiods == forecastdays();
   // Three threads reading ahead keep up with the aggregation; each more
-  // would hold more years in memory. Years that go to the table are held
-  // nowhere else, and a year's work is more than its reading: every thread
-  // may read them.
-  const int32_t threads = daily || work ? threadcount() : std::min(threadcount(), 4);
+  // would hold more years in memory. A year's work is more than its
+  // reading: every thread may read them.
+  const int32_t threads = work ? threadcount() : std::min(threadcount(), 4);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
   if (threads <= 1 || count <= 1 || !start) {
@@ -349,31 +389,202 @@ bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(iy - 1)]);
       if (failed()) return false;
       if (work) work(iy, s.dlyotlk.data());
-      if (!after(iy, false)) return false;
+      if (!after(iy)) return false;
     }
     return true;
   }
   // The years are read ahead on other threads and taken in their order.
   const auto make = [&](int32_t i, YearValues& y) {
-    if (!daily) {
-      makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y, nullptr);
-      if (y.ok && work) work(i + 1, y.otlk.data());
-      return;
-    }
-    const Days table{&s.data(1, 1, i + 1), 1, static_cast<std::size_t>(s.numperiods)};
-    makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y, &table);
+    makeyear(s.otlkyr[static_cast<std::size_t>(i)], *start, y);
+    if (y.ok && work) work(i + 1, y.otlk.data());
   };
   const auto take = [&](int32_t i, YearValues& y) {
     before(i + 1);
-    if (y.ok && !daily) std::copy(y.otlk.begin(), y.otlk.end(), s.dlyotlk.begin());
-    if (!y.ok) {
+    if (y.ok) {
+      std::copy(y.otlk.begin(), y.otlk.end(), s.dlyotlk.begin());
+    } else {
       readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
       if (failed()) return false;
       if (work) work(i + 1, s.dlyotlk.data());
     }
-    return after(i + 1, y.ok && daily) && !failed();
+    return after(i + 1) && !failed();
   };
   return detail::inorder<YearValues>(count, threads, make, take);
+}
+
+int32_t dailywindow(int32_t years) {
+  const auto& s = state;
+  const int32_t nd = forecastdays();
+  if (s.interval != daily || years < 1 || s.OutStart != s.FcStrt || s.numperiods != nd || nd < 1) return 0;
+  // Every year's files stay open while the table is made.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur < static_cast<rlim_t>(3 * years + 64)) return 0;
+  if (const char* text = std::getenv(std::string(windowvariable).c_str())) {
+    const std::string_view t(text);
+    int32_t days = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), days);
+    if (ec == std::errc() && end == t.data() + t.size() && days >= 0 && days <= 100000) return std::min(days, nd);
+  }
+  // A window of all the years a little below 2 MiB, in one huge page.
+  const auto days =
+      static_cast<int32_t>((std::size_t{2} << 20) / (sizeof(float) * numvars * static_cast<std::size_t>(years)));
+  return std::clamp(days, 1, nd);
+}
+
+bool dailyoutlooks(int32_t count, const std::function<void(int32_t)>& before, const std::function<void()>& after) {
+  auto& s = state;
+  const int32_t nd = forecastdays();
+  const int32_t window = s.windowdays;
+  const std::optional<basin::calendar::Dmy> start =
+      s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
+  if (window < 1 || count < 1 || s.otlkyears < count) return false;
+  detail::Workers workers(threadcount() - 1);
+
+  // Every year's files opened and checked, ahead on other threads; in the
+  // order of the years, the year's progress, and a year whose files did not
+  // pass read by readscenarioyear, which tells what is wrong.
+  std::vector<YearFiles> years(static_cast<std::size_t>(count));
+  struct Bytes {
+    std::vector<unsigned char> buf;
+  };
+  const auto open = [&](int32_t i, Bytes& b) {
+    if (start) openyear(s.otlkyr[static_cast<std::size_t>(i)], *start, years[static_cast<std::size_t>(i)], b.buf);
+  };
+  const auto told = [&](int32_t i, Bytes&) {
+    before(i + 1);
+    YearFiles& y = years[static_cast<std::size_t>(i)];
+    if (!y.ok) {
+      y = YearFiles{};
+      readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
+      if (failed()) return false;
+      y.held.assign(s.dlyotlk.begin(), s.dlyotlk.begin() + static_cast<std::ptrdiff_t>(nd) * numvars);
+      y.ok = true;
+    }
+    after();
+    return !failed();
+  };
+  if (!detail::inorder<Bytes>(workers, count, open, told)) return false;
+
+  detail::OutlookTables tables;
+  if (!tables.open()) return false;
+  const int32_t nvars = tables.variables();
+  const std::size_t width = tables.linewidth();
+  // Every line of the table has its place, as every block of the binary
+  // file: the windows' pieces are written there.
+  const auto texthead = static_cast<int64_t>(tables.prn.buffer().size());
+  const auto binhead = static_cast<int64_t>(tables.bin.buffer().size());
+  if (width == 0) return tables.prn.failwrite();
+  if (!tables.prn.settle() || !tables.bin.settle()) return false;
+  std::vector<int64_t> periodsat(static_cast<std::size_t>(nvars) + 1);  // where variable v's first period line goes
+  int64_t at = texthead;
+  for (int32_t v = 1; v <= nvars; ++v) {
+    const std::string label = tables.label(v) + "\r\n";
+    if (!tables.prn.writeat(at, label)) return tables.prn.failwrite();
+    at += static_cast<int64_t>(label.size());
+    periodsat[static_cast<std::size_t>(v)] = at;
+    at += int64_t{nd} * static_cast<int64_t>(width);
+  }
+  const int64_t textend = at;
+
+  // The table of two windows of days: one being read while the lines of the
+  // other are made. Year i's variable v of window day d (1-based) at
+  // ((i - 1) * numvars + v - 1) * window + d - 1. A variable's days of a
+  // window are made and written as one piece (each write is a call to the
+  // system, dear here).
+  const int32_t windows = (nd + window - 1) / window;
+  const int32_t computes = nvars;  // pieces made of a window
+  const int32_t groups = std::min(count, 4);  // the years of a window read in this many pieces
+  const std::size_t windowcells = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(window) *
+                                  static_cast<std::size_t>(count);
+  // The pieces of work in the order they are begun: the first two windows
+  // read, then each window's variables followed by the reading of the window
+  // two ahead, into the half of the table that they free.
+  struct Item {
+    int32_t window;
+    int32_t piece;  // a variable's days (0..computes - 1), or a group of years read (-1 - group)
+  };
+  std::vector<Item> items;
+  items.reserve(static_cast<std::size_t>(windows) * static_cast<std::size_t>(groups + computes));
+  const auto readwindow = [&](int32_t w) {
+    for (int32_t g = 0; g < groups && w < windows; ++g) items.push_back({w, -1 - g});
+  };
+  readwindow(0);
+  readwindow(1);
+  for (int32_t w = 0; w < windows; ++w) {
+    for (int32_t c = 0; c < computes; ++c) items.push_back({w, c});
+    readwindow(w + 2);
+  }
+  std::vector<std::atomic<int32_t>> read(static_cast<std::size_t>(windows));  // groups read
+  std::vector<std::atomic<int32_t>> made(static_cast<std::size_t>(windows));  // variables made
+  std::atomic<bool> stop{false};
+  struct Piece {
+    std::vector<unsigned char> buf;
+    detail::OutlookTables::Run run;
+    std::optional<std::string> unread;  // a year file that did not read
+    int32_t v = 0;                      // 0: years read
+    int32_t first = 0;
+    int32_t k = 0;
+  };
+  const auto make = [&](int32_t item, Piece& piece) {
+    const auto [w, c] = items[static_cast<std::size_t>(item)];
+    const int32_t firstday = w * window + 1;
+    const int32_t lastday = std::min(nd, firstday + window - 1);
+    float* const cells = s.otlkdata.get() + static_cast<std::size_t>(w % 2) * windowcells;
+    const auto wi = static_cast<std::size_t>(w);
+    piece.v = 0;
+    piece.k = 0;
+    piece.unread.reset();
+    if (c < 0) {
+      // The year files are read by one window after the other (a file is
+      // read by one thread at a time), and its half of the table is free
+      // once the variables of two windows back are made.
+      if (w >= 1) detail::awaitcount(read[wi - 1], groups);
+      if (w >= 2) detail::awaitcount(made[wi - 2], computes);
+      const int32_t g = -1 - c;
+      for (int32_t i = g * count / groups; i < (g + 1) * count / groups && !piece.unread && !stop.load(); ++i) {
+        const Days otlk{cells + static_cast<std::size_t>(i) * numvars * static_cast<std::size_t>(window), 1,
+                        static_cast<std::size_t>(window)};
+        piece.unread = readyeardays(years[static_cast<std::size_t>(i)], firstday, lastday, piece.buf, otlk);
+      }
+      detail::countone(read[wi], groups);
+      return;
+    }
+    detail::awaitcount(read[wi], groups);
+    piece.v = c + 1;
+    piece.first = firstday;
+    piece.k = lastday - firstday + 1;
+    if (!stop.load()) {
+      tables.make(piece.v, piece.first, piece.k, cells + static_cast<std::size_t>(c) * static_cast<std::size_t>(window),
+                  static_cast<std::size_t>(numvars) * static_cast<std::size_t>(window), piece.run);
+    }
+    detail::countone(made[wi], computes);
+  };
+  // Each piece written to its places.
+  const auto put = [&](const Piece& piece) {
+    if (piece.v == 0) {
+      if (!piece.unread) return true;
+      report(prefixed("Error reading file " + *piece.unread));
+      return false;
+    }
+    const int64_t p = piece.first - 1;
+    if (piece.run.text.size() != static_cast<std::size_t>(piece.k) * width ||
+        !tables.prn.writeat(periodsat[static_cast<std::size_t>(piece.v)] + p * static_cast<int64_t>(width),
+                            piece.run.text)) {
+      return tables.prn.failwrite();
+    }
+    return tables.bin.writeat(binhead + (int64_t{piece.v - 1} * nd + p) * 8 * count, piece.run.block) ||
+           tables.bin.failwrite();
+  };
+  const auto take = [&](int32_t, const Piece& piece) {
+    if (put(piece)) return true;
+    stop.store(true);
+    return false;
+  };
+  if (!detail::asmade<Piece>(workers, static_cast<int32_t>(items.size()), workers.size() + 2, make, take)) {
+    return false;
+  }
+  if (!tables.prn.writeat(textend, "  \r\n")) return tables.prn.failwrite();
+  return tables.finish();
 }
 
 }  // namespace sandr_subs

@@ -2,6 +2,8 @@
 // directory and every message the same, byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "brevik_fixture.h"
+#include "basin/yearfiles.h"
 #include "outlook/sandr_subs.h"
 #include "sandor_fixture.h"
 #include "testsupport/envvar.h"
@@ -23,6 +26,16 @@ using breviktest::BrevikTree;
 using sandortest::Lines;
 
 const std::string threadsvar(sandr_subs::threadsvariable);
+const std::string windowvar(sandr_subs::windowvariable);
+
+// The lake-level file of a scenario year, found by its year and ending.
+std::string lftof(const fs::path& dir, const std::string& year) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with("LFT") && n.ends_with(year + ".INT")) return n;
+  }
+  return std::string();
+}
 
 TEST(OutlookThreads, CountFromTheEnvironmentOrTheIdleProcessors) {
   struct Case {
@@ -146,15 +159,7 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
       testsupport::writefile(dir / name, bytes);
     };
   };
-  // The lake-level file of a year, found by its year and ending.
-  const auto lftof = [](const fs::path& dir, const std::string& year) {
-    for (const auto& e : fs::directory_iterator(dir)) {
-      const std::string n = e.path().filename().string();
-      if (n.starts_with("LFT") && n.ends_with(year + ".INT")) return n;
-    }
-    return std::string();
-  };
-  const auto lftline = [=](const std::string& year, std::size_t line, std::size_t column, char c) {
+  const auto lftline = [](const std::string& year, std::size_t line, std::size_t column, char c) {
     return [=](const fs::path& dir) {
       const std::string name = lftof(dir, year);
       std::string bytes = testsupport::readfile(dir / name);
@@ -164,7 +169,7 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
       testsupport::writefile(dir / name, bytes);
     };
   };
-  const auto lftdrop = [=](const std::string& year) {
+  const auto lftdrop = [](const std::string& year) {
     return [=](const fs::path& dir) { fs::remove(dir / lftof(dir, year)); };
   };
   const std::vector<std::pair<std::string, std::vector<Damage>>> cases{
@@ -211,6 +216,81 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
       EXPECT_EQ(several.flags, one.flags) << what << " with " << threads;
       EXPECT_EQ(several.messages, one.messages) << what << " with " << threads;
       EXPECT_TRUE(several.files == one.files) << what << " with " << threads;
+    }
+  }
+}
+
+// Sandor's daily tables made a window of days at a time: every file and
+// message as when the table is made whole, whatever the window (its edges
+// anywhere in the forecast, the last one short) and the threads. Runoff is
+// missing on some days of each year (a window's cells must not keep a value
+// of the window read into them before), and one year has no lake-level file
+// (its days are read by the reader of one year instead, and kept). Where
+// fewer files may be open than the years have, the table is made whole.
+TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
+  struct FileLimit {
+    rlimit saved{};
+    explicit FileLimit(rlim_t n) {
+      getrlimit(RLIMIT_NOFILE, &saved);
+      rlimit lower = saved;
+      lower.rlim_cur = n;
+      setrlimit(RLIMIT_NOFILE, &lower);
+    }
+    ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+  };
+  const auto daily = [](const std::optional<std::string>& window, const std::string& threads, bool fewfiles) {
+    testsupport::EnvVar w(windowvar, window);
+    testsupport::EnvVar t(threadsvar, threads);
+    testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
+    for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
+    for (std::size_t i = 0; i < spec.years.size(); ++i) spec.weights.push_back(0.5f + 0.05f * static_cast<float>(i % 7));
+    spec.levelfiles = true;
+    const auto base = spec.dlytbl;
+    spec.dlytbl = [base](int32_t year, int32_t d) {
+      basin::yearfiles::DlytblRecord r = base(year, d);
+      r.runoff = (year + d) % 13 == 0 ? -9999.9f : r.runoff + 0.125f * static_cast<float>((year * 7 + d) % 23);
+      return r;
+    };
+    BrevikTree tree(spec);
+    fs::remove(tree.lakedir() / lftof(tree.lakedir(), "1957"));
+    std::optional<FileLimit> limit;
+    if (fewfiles) limit.emplace(40);
+    Outcome out;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"DAY", "", "", "STC", ""}, {"DAY", "LEVEL", "CMS", "STC", ""}}) {
+      out.flags.push_back(tree.run(options));
+      const std::string dir = tree.lakedir().string();
+      for (std::string m : tree.lines()) {
+        for (std::size_t at; (at = m.find(dir)) != std::string::npos;) m.replace(at, dir.size(), "<lake>");
+        out.messages.push_back(m);
+      }
+    }
+    out.files = lakefiles(tree.lakedir());
+    return out;
+  };
+  const Outcome whole = daily("0", "1", false);
+  ASSERT_EQ(whole.flags, (std::vector<int32_t>{0, 0})) << testing::PrintToString(whole.messages);
+  ASSERT_TRUE(whole.files.contains("OTLKDALY.PRN"));
+  ASSERT_TRUE(whole.files.contains("OTLKDALY.MXD"));
+  struct Case {
+    std::optional<std::string> window;  // nothing: as many days as fit
+    const char* threads;
+    bool fewfiles;
+  };
+  const std::vector<Case> cases{{"1", "1", false},  {"7", "1", false},      {"30", "3", false},
+                                {"61", "8", false}, {"100000", "3", false}, {std::nullopt, "1", false},
+                                {std::nullopt, "3", false}, {std::nullopt, "3", true}};
+  for (const Case& c : cases) {
+    const std::string what = c.window.value_or("as fits") + " days, " + c.threads + " threads" +
+                             (c.fewfiles ? ", few files" : "");
+    const Outcome windowed = daily(c.window, c.threads, c.fewfiles);
+    EXPECT_EQ(windowed.flags, whole.flags) << what;
+    EXPECT_EQ(windowed.messages, whole.messages) << what;
+    ASSERT_EQ(windowed.files.size(), whole.files.size()) << what;
+    for (const auto& [name, bytes] : whole.files) {
+      const auto it = windowed.files.find(name);
+      ASSERT_NE(it, windowed.files.end()) << name;
+      EXPECT_TRUE(it->second == bytes) << name << ", " << what;
     }
   }
 }
