@@ -142,6 +142,17 @@ inline void countone(std::atomic<int32_t>& count, int32_t target) {
   if (count.fetch_add(1) + 1 == target) count.notify_all();
 }
 
+// Items 0..count-1 made and taken in turn on the calling thread, in one slot.
+template <class Slot, class Make, class Take>
+bool oneafteranother(int32_t count, Make&& make, Take&& take) {
+  Slot slot;
+  for (int32_t i = 0; i < count; ++i) {
+    make(i, slot);
+    if (!take(i, slot)) return false;
+  }
+  return true;
+}
+
 // Items 0..count-1: make(item, slot) fills a slot on one of the workers, or on
 // the calling thread when it needs an item that no worker has begun (on the
 // calling thread alone when there is no worker or only one item), and
@@ -154,14 +165,7 @@ inline void countone(std::atomic<int32_t>& count, int32_t target) {
 // taken.
 template <class Slot, class Make, class Take>
 bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
-  if (workers.size() == 0 || count <= 1) {
-    Slot slot;
-    for (int32_t i = 0; i < count; ++i) {
-      make(i, slot);
-      if (!take(i, slot)) return false;
-    }
-    return true;
-  }
+  if (workers.size() == 0 || count <= 1) return oneafteranother<Slot>(count, make, take);
   const int32_t depth = workers.size() + 2;
   std::vector<Slot> slots(static_cast<std::size_t>(depth));
   // The item each slot holds once it is made (-1: none). Sequentially
@@ -250,14 +254,7 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
 // Returns whether every item was taken.
 template <class Slot, class Make, class Take>
 bool asmade(Workers& workers, int32_t count, int32_t slots, Make&& make, Take&& take) {
-  if (workers.size() == 0 || count <= 1) {
-    Slot slot;
-    for (int32_t i = 0; i < count; ++i) {
-      make(i, slot);
-      if (!take(i, slot)) return false;
-    }
-    return true;
-  }
+  if (workers.size() == 0 || count <= 1) return oneafteranother<Slot>(count, make, take);
   const int32_t depth = std::max(slots, workers.size() + 1);
   std::vector<Slot> slot(static_cast<std::size_t>(depth));
   // Per slot: free, being made, or the item made in it (waiting to be

@@ -117,6 +117,18 @@ Outcome runall(const std::optional<std::string>& threads) {
   return out;
 }
 
+// The same flags, messages and files as expected, byte for byte.
+void expectsame(const Outcome& got, const Outcome& expected, const std::string& what) {
+  EXPECT_EQ(got.flags, expected.flags) << what;
+  EXPECT_EQ(got.messages, expected.messages) << what;
+  ASSERT_EQ(got.files.size(), expected.files.size()) << what;
+  for (const auto& [name, bytes] : expected.files) {
+    const auto it = got.files.find(name);
+    ASSERT_NE(it, got.files.end()) << name << ", " << what;
+    EXPECT_TRUE(it->second == bytes) << name << ", " << what;
+  }
+}
+
 TEST(OutlookThreads, TablesAreTheSameOnOneThreadAndOnSeveral) {
   const Outcome one = runall("1");
   ASSERT_EQ(one.flags, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0})) << testing::PrintToString(one.messages);
@@ -124,15 +136,7 @@ TEST(OutlookThreads, TablesAreTheSameOnOneThreadAndOnSeveral) {
   ASSERT_TRUE(one.files.contains("CDF_OND.MXD"));
   ASSERT_TRUE(one.files.contains("Debug_Outflow.txt"));
   for (const char* threads : {"2", "3", "8"}) {
-    const Outcome several = runall(threads);
-    EXPECT_EQ(several.flags, one.flags) << threads;
-    EXPECT_EQ(several.messages, one.messages) << threads;
-    ASSERT_EQ(several.files.size(), one.files.size()) << threads;
-    for (const auto& [name, bytes] : one.files) {
-      const auto it = several.files.find(name);
-      ASSERT_NE(it, several.files.end()) << name;
-      EXPECT_TRUE(it->second == bytes) << name << " with " << threads << " threads";
-    }
+    expectsame(runall(threads), one, std::string(threads) + " threads");
   }
 }
 
@@ -283,15 +287,7 @@ TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
   for (const Case& c : cases) {
     const std::string what = c.window.value_or("as fits") + " days, " + c.threads + " threads" +
                              (c.fewfiles ? ", few files" : "");
-    const Outcome windowed = daily(c.window, c.threads, c.fewfiles);
-    EXPECT_EQ(windowed.flags, whole.flags) << what;
-    EXPECT_EQ(windowed.messages, whole.messages) << what;
-    ASSERT_EQ(windowed.files.size(), whole.files.size()) << what;
-    for (const auto& [name, bytes] : whole.files) {
-      const auto it = windowed.files.find(name);
-      ASSERT_NE(it, windowed.files.end()) << name;
-      EXPECT_TRUE(it->second == bytes) << name << ", " << what;
-    }
+    expectsame(daily(c.window, c.threads, c.fewfiles), whole, what);
   }
 }
 
