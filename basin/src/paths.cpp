@@ -130,39 +130,22 @@ class Watched {
     return true;
   }
 
-  // The names in dir that begin with prefix (with its case); false when dir
-  // cannot be watched or read.
-  bool prefixed(const fs::path& dir, std::string_view prefix, std::vector<std::string>& out) {
+  // The names in dir whose capitals begin with lead and that keep takes, by
+  // name without regard to case, ties by the exact bytes (the order of
+  // listfiles); false when dir cannot be watched or read.
+  template <typename Keep>
+  bool beginning(const fs::path& dir, const std::string& lead, Keep keep, std::vector<std::string>& out) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const Listing* l = listing(dir);
     if (!l) return false;
     out.clear();
-    beginningwith(*l, upper(prefix), [&](const std::vector<std::string>& names) {
-      for (const std::string& n : names) {
-        if (n.starts_with(prefix)) out.push_back(n);
-      }
-    });
-    return true;
-  }
-
-  // The names in dir that match pattern, in the order of listfiles (by name
-  // without regard to case, ties by the exact bytes); false when dir cannot
-  // be watched or read.
-  bool matching(const fs::path& dir, std::string_view pattern, std::vector<std::string>& out) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const Listing* l = listing(dir);
-    if (!l) return false;
-    out.clear();
-    // Only names that begin with the pattern's letters before its first
-    // wildcard can match.
-    const std::string lead = upper(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
-    beginningwith(*l, lead, [&](const std::vector<std::string>& names) {
+    for (auto it = l->byupper.lower_bound(lead); it != l->byupper.end() && it->first.starts_with(lead); ++it) {
       const std::size_t from = out.size();
-      for (const std::string& name : names) {
-        if (wildmatch(pattern, name)) out.push_back(name);
+      for (const std::string& name : it->second) {
+        if (keep(name)) out.push_back(name);
       }
       std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
-    });
+    }
     return true;
   }
 
@@ -180,15 +163,6 @@ class Watched {
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
   Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-
-  // Calls each with the names of l whose capitals begin with up, in the
-  // order of the capitals (the names with one beginning are together).
-  template <typename Each>
-  static void beginningwith(const Listing& l, const std::string& up, Each each) {
-    for (auto it = l.byupper.lower_bound(up); it != l.byupper.end() && it->first.starts_with(up); ++it) {
-      each(it->second);
-    }
-  }
 
   // The listing of dir (spelled as given) as it stands now, every event
   // applied; nullptr when dir cannot be watched or read. Under mutex_.
@@ -404,7 +378,9 @@ void removeleftovers(const fs::path& target, LeftoverOwners owners) {
   // there), else from the directory itself.
   std::vector<std::string> names;
   std::error_code ec;
-  if (lookups.depth == 0 || !Watched::instance().available() || !Watched::instance().prefixed(dir, stem, names)) {
+  const auto stemmed = [&](const std::string& n) { return n.starts_with(stem); };
+  if (lookups.depth == 0 || !Watched::instance().available() ||
+      !Watched::instance().beginning(dir, upper(stem), stemmed, names)) {
     names.clear();
     fs::directory_iterator it(dir, ec);
     if (ec) return;
@@ -650,7 +626,11 @@ std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern
   // is looked at to be a regular file.
   if (lookups.depth > 0 && Watched::instance().available()) {
     std::vector<std::string> names;
-    if (Watched::instance().matching(dir, pattern, names)) {
+    // Only names that begin with the pattern's letters before its first
+    // wildcard can match.
+    const std::string lead = upper(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
+    const auto match = [&](const std::string& n) { return wildmatch(pattern, n); };
+    if (Watched::instance().beginning(dir, lead, match, names)) {
       std::erase_if(names, [&](const std::string& name) {
         std::error_code ec;
         return !fs::is_regular_file(dir / name, ec);
