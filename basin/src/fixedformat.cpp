@@ -1311,18 +1311,18 @@ void Format::put_fixed_each(std::string& out, std::span<const float> xs, const b
   const Op& op = plan_.front().op;
   // The widths the tables use most, with their digits made without a loop.
   const Fixed83Tables& tables = fixed83tables();
-  const auto row = [&]<int W, int D>() {
+  // Fields of eight columns with D decimals.
+  const auto row8 = [&]<int D>() {
     return put_row(p, xs, shown, other, w, [this, &tables](char* dst, float x) {
-      static_assert(W == 8);
       if (!float_field8<D>(dst, x, tables)) put_fixed(dst, x);
     });
   };
   if (op.w == 8 && op.d == 3) {
-    p = row.template operator()<8, 3>();
+    p = row8.template operator()<3>();
   } else if (op.w == 8 && op.d == 2) {
-    p = row.template operator()<8, 2>();
+    p = row8.template operator()<2>();
   } else if (op.w == 8 && op.d == 0) {
-    p = row.template operator()<8, 0>();
+    p = row8.template operator()<0>();
   } else {
     p = put_row(p, xs, shown, other, w, [this](char* dst, float x) { put_fixed(dst, x); });
   }

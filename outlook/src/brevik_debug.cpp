@@ -23,7 +23,6 @@
 namespace brevik_main {
 
 using errorprocess::failed;
-using errorprocess::report;
 namespace ss = sandr_subs;
 using ss::detail::line;
 
@@ -168,7 +167,7 @@ void writeyeardump(int32_t iy) {
     const std::string path = ss::detail::lakefile("O_OND.INT");
     say("Creating file " + path);
     if (!state.yeardumpopen) {
-      report(ss::detail::prefixed("Error opening file " + path));
+      state.yeardump->failopen();
       return;
     }
   }
@@ -263,10 +262,7 @@ void writevariabledumps() {
     Dump& d = dumps[static_cast<std::size_t>(item / runs)];
     if (item % runs == 0) {
       say("Creating file " + d.path);
-      if (!d.made) {
-        report(ss::detail::prefixed("Error opening file " + d.path));
-        return false;
-      }
+      if (!d.made) return d.file->failopen();
       if (!d.head) return d.file->failwrite();
     }
     if (!piece.written) return d.file->failwrite();

@@ -55,8 +55,11 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   // A new file not committed is removed.
   ~OutputFile();
-  // Starts the new file. False after the message (none without tell).
+  // Starts the new file. False after the message (none without tell: the
+  // caller tells failopen when it is time).
   bool create(std::string path, bool tell = true);
+  // The message of a new file that could not be made. Always false.
+  bool failopen() const;
   std::string& buffer() { return buffer_; }
   const std::string& path() const { return path_; }
   // Writes the buffer out when it has grown large (always with force).

@@ -93,32 +93,25 @@ namespace {
 
 // The pages of a new large table touched on several threads at once: the
 // system clears each page at its first touch, so they are cleared side by
-// side instead of one after the other during the aggregation. With fill,
-// every cell is set to it on the same threads.
-void touchpages(float* cells, std::size_t count, const float* fill) {
+// side instead of one after the other during the aggregation. (Nothing is
+// read before the aggregation stores it.)
+void touchpages(float* cells, std::size_t count) {
   constexpr std::size_t slice = (std::size_t{4} << 20) / sizeof(float);
   constexpr std::size_t page = 4096 / sizeof(float);
   const auto threads = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(threadcount()), count / slice));
-  const auto job = [&](std::atomic<std::size_t>& next) {
+  if (threads <= 1) return;
+  std::atomic<std::size_t> next{0};
+  const auto job = [&] {
     for (;;) {
       const std::size_t at = next.fetch_add(slice);
       if (at >= count) return;
       const std::size_t end = std::min(at + slice, count);
-      if (fill) {
-        std::fill(cells + at, cells + end, *fill);
-      } else {
-        for (std::size_t k = at; k < end; k += page) cells[k] = 0.0f;
-      }
+      for (std::size_t k = at; k < end; k += page) cells[k] = 0.0f;
     }
   };
-  std::atomic<std::size_t> next{0};
-  if (threads <= 1) {
-    if (fill) job(next);
-    return;
-  }
   detail::Workers workers(threads - 1);
-  workers.start([&] { job(next); });
-  job(next);
+  workers.start(job);
+  job();
   workers.finish();
 }
 
@@ -128,7 +121,7 @@ constexpr std::size_t hugepage = std::size_t{2} << 20;
 
 void FreeFloats::operator()(float* p) const { std::free(p); }
 
-LargeArray largearray(std::size_t cells, const float* fill) {
+LargeArray largearray(std::size_t cells) {
   const std::size_t bytes = std::max<std::size_t>(cells, 1) * sizeof(float);
   LargeArray a;
   if (bytes < hugepage) {
@@ -139,7 +132,7 @@ LargeArray largearray(std::size_t cells, const float* fill) {
     if (p) ::madvise(p, whole, MADV_HUGEPAGE);
     a.reset(static_cast<float*>(p));
   }
-  if (a) touchpages(a.get(), cells, fill);
+  if (a) touchpages(a.get(), cells);
   return a;
 }
 

@@ -482,11 +482,15 @@ bool OutputFile::create(std::string path, bool tell) {
   }
   if (!out_ || !out_->isopen()) {
     out_.reset();
-    if (tell) report(prefixed("Error opening file " + path_));
-    return false;
+    return tell && failopen();
   }
   buffer_.reserve(chunk + 1024);
   return true;
+}
+
+bool OutputFile::failopen() const {
+  report(prefixed("Error opening file " + path_));
+  return false;
 }
 
 bool OutputFile::writefailure() {

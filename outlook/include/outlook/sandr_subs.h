@@ -142,12 +142,11 @@ struct FreeFloats {
 };
 using LargeArray = std::unique_ptr<float[], FreeFloats>;
 
-// An array of cells floats (at least one), every cell *fill when fill is
-// given, else not initialised; empty when there is no memory. A large one is
-// asked for in huge pages (filled once, page after page, it takes a fault
-// for every 2 MiB instead of every 4 KiB), and its pages are touched, or
-// filled, on several threads at once (threadcount).
-LargeArray largearray(std::size_t cells, const float* fill = nullptr);
+// An array of cells floats (at least one), not initialised; empty when there
+// is no memory. A large one is asked for in huge pages (filled once, page
+// after page, it takes a fault for every 2 MiB instead of every 4 KiB), and
+// its pages are touched on several threads at once (threadcount).
+LargeArray largearray(std::size_t cells);
 
 struct State {
   const Profile* profile = nullptr;  // the running program's
