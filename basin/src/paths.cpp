@@ -58,9 +58,11 @@ std::string join(std::string_view dir, std::string_view name) {
 
 namespace {
 
+char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
 std::string upper(std::string_view s) {
   std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : u) c = upperchar(c);
   return u;
 }
 
@@ -550,16 +552,6 @@ void Replacement::discard() {
   done_ = true;
 }
 
-namespace {
-char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-std::string uppered(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = upperchar(c);
-  return u;
-}
-}  // namespace
-
 bool haswildcard(std::string_view spec) {
   return spec.find_first_of("*?") != std::string_view::npos;
 }
@@ -610,8 +602,8 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
     }
   }
   const auto byname = [](const std::string& a, const std::string& b) {
-    const std::string ua = uppered(a);
-    const std::string ub = uppered(b);
+    const std::string ua = upper(a);
+    const std::string ub = upper(b);
     return ua != ub ? ua < ub : a < b;
   };
   std::sort(names.begin(), names.end(), byname);

@@ -630,14 +630,11 @@ bool OutlookTables::open() {
 
   if (!prn.create(base + ext)) return false;
   std::string& text = prn.buffer();
-  int32_t d = 0;
-  int32_t m = 0;
-  int32_t y = 0;
-  vorneutil::sequencedate(d, m, y, s.FcStrt);
+  const basin::calendar::Dmy t = vorneutil::sequencedate(s.FcStrt);
   if (failed()) return false;
   line(text, title.write(timestepstring[static_cast<std::size_t>(interval_)],
                          fcstutil::fulllakename(s.lakenumber)));
-  line(text, start.write(fcstutil::monthname3[static_cast<std::size_t>(m)], d, y));
+  line(text, start.write(fcstutil::monthname3[static_cast<std::size_t>(t.month)], t.day, t.year));
   if (interval_ == weekly) {
     line(text, " Weeks begin on the date shown ");
   } else if (!ond_) {
