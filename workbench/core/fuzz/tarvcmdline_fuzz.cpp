@@ -19,7 +19,7 @@
 #include "tarv/common/myglobal.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/config/settings.h"
-#include "tarv/shell/mainform.h"
+#include "tarv/shell/startup.h"
 #include "testsupport/fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

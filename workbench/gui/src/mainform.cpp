@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include "basin/paths.h"
+#include "tarv/shell/closerules.h"
 #include "tarv/common/runcosts.h"
 #include "formcfgfile.h"
 #include "namedwidgets.h"

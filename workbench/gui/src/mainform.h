@@ -5,7 +5,7 @@
 //
 // A window that is only constructed is the bare frame the pages' own tests
 // put a page into. start() makes it the program's window: it reads the
-// configuration (mainform.h), and from then on the menus and the tool bar
+// configuration (tarv/shell/startup.h), and from then on the menus and the tool bar
 // open the pages, the configuration dialog and the about box, and closing
 // the window writes the configuration and the settings store.
 #pragma once
@@ -21,7 +21,11 @@
 #include "guithread.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/dialogs.h"
-#include "tarv/shell/mainform.h"
+#include "tarv/shell/logfile.h"
+#include "tarv/shell/pageshell.h"
+#include "tarv/shell/placement.h"
+#include "tarv/shell/startup.h"
+#include "tarv/shell/treelock.h"
 #include "tarv/config/settings.h"
 #include "tarv/runtime/statuschannel.h"
 #include "tarv/runtime/windowmessages.h"

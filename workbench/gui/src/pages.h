@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "tarv/shell/mainform.h"
+#include "tarv/shell/pageshell.h"
 #include "tarv/station/stationframe.h"
 
 namespace tarv {

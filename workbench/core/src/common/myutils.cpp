@@ -172,4 +172,9 @@ TMyPlotLineType StringToPlotLineType(std::string_view S) {
   return TMyPlotLineType::LT_Undefined;
 }
 
+void TOwnedFd::Reset(int Fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = Fd;
+}
+
 }  // namespace tarv

@@ -62,6 +62,24 @@ bool MyDeleteFiles(std::string_view FSpec, std::vector<std::string>* ReadOnly = 
 // The log line of a file that a deletion left because it is read-only.
 std::string ReadOnlyLeftMessage(std::string_view Path);
 
+// An open file descriptor (a log file's, a lock's), closed when another
+// takes its place and at the end.
+class TOwnedFd {
+ public:
+  TOwnedFd() = default;
+  TOwnedFd(const TOwnedFd&) = delete;
+  TOwnedFd& operator=(const TOwnedFd&) = delete;
+  ~TOwnedFd() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // Closes the one held and holds Fd (-1: none).
+  void Reset(int Fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
 // Copies Src over Dest (an existing Dest is replaced, once the copy is
 // whole). The copy carries Src's permission bits with the owner's reading
 // and writing added: nobody else gets more access to it than to Src. Nothing

@@ -18,7 +18,8 @@
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
 #include "tarv/runtime/page.h"
-#include "tarv/shell/mainform.h"
+#include "tarv/shell/pageshell.h"
+#include "tarv/shell/startup.h"
 #include "tarv/common/myglobal.h"
 
 namespace tarv {

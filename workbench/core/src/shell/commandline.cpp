@@ -1,0 +1,50 @@
+#include "tarv/shell/commandline.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <system_error>
+
+#include "common/textcase.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+namespace {
+
+bool isfile(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_regular_file(p, ec);
+}
+
+constexpr std::array<std::string_view, 8> LakeWords = {"SUP", "MIC", "HUR", "GEO", "STC", "ERI", "ONT", "ALL"};
+
+}  // namespace
+
+fs::path AbsoluteFrom(const fs::path& P, const fs::path& Cwd) {
+  if (P.is_absolute()) return P.lexically_normal();
+  if (!Cwd.empty()) return (Cwd / P).lexically_normal();
+  std::error_code ec;
+  fs::path a = fs::absolute(P, ec);
+  return ec ? P : a.lexically_normal();
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::path& Cwd) {
+  TCommandLine c;
+  for (const std::string& a : Args) {
+    if (!a.empty()) {
+      const fs::path p = AbsoluteFrom(fs::path(a), Cwd);
+      if (isfile(p)) c.ConfigCandidate = p.string();
+    }
+    const std::string w = detail::uppercased(a);
+    if (w == "AUTOSTN") c.AutoStn = true;
+    if (w == "AUTOFCST") c.AutoFcst = true;
+    if (w == "AUTOPLOT") c.AutoPlot = true;
+    if (w == "PAUSEERROR") c.PauseOnError = true;
+    if (std::find(LakeWords.begin(), LakeWords.end(), w) != LakeWords.end()) c.LakeToAutoPlot = w;
+  }
+  return c;
+}
+
+}  // namespace tarv
