@@ -1,7 +1,5 @@
 #include "mainform.h"
 
-#include "autorun.h"
-
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
@@ -34,8 +32,6 @@
 #include <QVBoxLayout>
 
 #include "basin/paths.h"
-#include "tarv/shell/closerules.h"
-#include "tarv/common/runcosts.h"
 #include "formcfgfile.h"
 #include "namedwidgets.h"
 #include "pages.h"
@@ -58,7 +54,14 @@ std::string oneline(std::string_view s) {
 
 }  // namespace
 
-MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemaker_(&makepage) {
+MainWindow::MainWindow(SettingsStore Store) : pagemaker_(&makepage) {
+  ProgramUi ui{*this, gui_, *this, [this](LoggedDialogs::Log log) { return makedialogs(this, std::move(log)); },
+               [this](TMyActiveWindow kind) { return pagemaker_ ? pagemaker_(*this, kind) : nullptr; }};
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    ui.ScreenWidth = screen->size().width();
+    ui.ScreenHeight = screen->size().height();
+  }
+  program_ = std::make_unique<Program>(std::move(ui), std::move(Store));
   setWindowTitle(QStringLiteral("Vorne Tarv"));
   setMinimumSize(475, 565);
 
@@ -98,8 +101,7 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   splitter_->setStretchFactor(0, 1);
   setCentralWidget(splitter_);
 
-  statusvalue_ = QStringLiteral("Status Message");
-  statustext_ = named(new QLabel(statusvalue_, this), "StatusBar1");
+  statustext_ = named(new QLabel(qs(program_->StatusText()), this), "StatusBar1");
   progress_ = named(new QProgressBar(this), "ProgressBar1");
   progress_->setRange(0, 100);
   progress_->setValue(0);
@@ -116,34 +118,19 @@ MainWindow::MainWindow(SettingsStore Store) : store_(std::move(Store)), pagemake
   connect(printlog_, &QPushButton::clicked, this, [this] { printlog(); });
   connect(splitter_, &QSplitter::splitterMoved, this, [this] {
     if (!started()) return;
-    const int h = Splitter1Moved(global_, pagearea_->height());
+    const int h = program_->SplitterMoved(pagearea_->height());
     if (h != pagearea_->height()) {
       const QList<int> sizes = splitter_->sizes();
       splitter_->setSizes({h, std::max(1, sizes.value(0) + sizes.value(1) - h)});
     }
   });
-  handle_ = messages_.add([](int, std::intptr_t, std::intptr_t) {});
-
-  dialogs_ = makedialogs(this, [this](std::string_view line) { appendlogline(line); });
-  dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
-
-  TCfgFileEnv env;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    env.ScreenWidth = screen->size().width();
-    env.ScreenHeight = screen->size().height();
-  }
-  env.StatusMessage = [this](const std::string& t) { dispatcher_->EBHiddenChange(t); };
-  env.ErrorDialog = [this](const std::string& t) { dialogs_->error(t); };
-  cfgfile_ = std::make_unique<TCfgFile>(env);
-
   buildmenus();
 }
 
-MainWindow::~MainWindow() {
-  // The pages go first: each waits for a worker of its own that still runs.
-  shell_.reset();
-  messages_.remove(handle_);
-}
+// The program, the last member, goes first: its pages wait for their
+// workers, whose end handlers may still reach the program through the
+// window.
+MainWindow::~MainWindow() = default;
 
 // ---- Menus and tool bar -------------------------------------------------------------------------
 
@@ -248,8 +235,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   fittoolbar();
 }
 
-void MainWindow::markbutton(TMyActiveWindow kind) {
-  for (const auto& [k, b] : toolbuttons_) b->setChecked(k == kind);
+void MainWindow::PageOpened(TMyActiveWindow Kind) {
+  for (const auto& [k, b] : toolbuttons_) b->setChecked(k == Kind);
 }
 
 // ---- Start --------------------------------------------------------------------------------------
@@ -257,48 +244,14 @@ void MainWindow::markbutton(TMyActiveWindow kind) {
 bool MainWindow::start(const std::vector<std::string>& args) {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  global_.MainWindowHandle = handle_;
-  global_.FcstFrameHandle = 0;
-  global_.StnFrameHandle = 0;
-  // Nobody answers the dialogs of an automatic run without a display: each
-  // is logged and answered by default.
   const bool hasdisplay = QGuiApplication::platformName() != QLatin1String("offscreen") &&
                           QGuiApplication::platformName() != QLatin1String("minimal");
-  if (!noninteractive() && unattended(ParseCommandLine(args, cwd).AutoRun(), hasdisplay)) {
-    dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
-    dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
-  }
-  startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, args, cwd);
-  shell_ = std::make_unique<TPageShell>(
-      global_, *dialogs_,
-      [this](TMyActiveWindow kind) { return pagemaker_ ? pagemaker_(*this, kind) : nullptr; },
-      [this](const std::string& line) { appendlogline(line); });
-  // An automatic run writes into its tree from the start: no other run may
-  // then, and none may be writing in it now.
-  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
-    treebusy_ = true;
-    hide();
-    QTimer::singleShot(CloseAtOnceMs, this, [this] { close(); });
-    return false;
-  }
-  // An automatic run's log goes to logfile.txt as it grows.
-  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) logchanged();
-  if (startup_.CloseAtOnce) {
-    hide();
-    QTimer::singleShot(CloseAtOnceMs, this, [this] { close(); });
-    return false;
-  }
-  return true;
+  return program_->Start(args, cwd, hasdisplay);
 }
 
-void MainWindow::applyplacement(const TPlacement& p) {
+void MainWindow::Place(const TPlacement& p) {
   move(p.Left, p.Top);
   resize(std::max(p.Width, minimumWidth()), std::max(p.Height, minimumHeight()));
-}
-
-void MainWindow::showplaced() {
-  const TPlacement p = PlacementFromCfg(global_.GlobalCfgInfo);
-  applyplacement(p);
   switch (p.State) {
     case TWindowState::wsMaximized: showMaximized(); break;
     case TWindowState::wsMinimized: showMinimized(); break;
@@ -315,11 +268,6 @@ void MainWindow::showplaced() {
     const QList<int> sizes = barsplitter_->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     barsplitter_->setSizes({p.StatusBarWidth, std::max(1, total - p.StatusBarWidth)});
-  }
-  loadpage(global_.GlobalCfgInfo.MainActiveWindow);
-  if (autorun()) {
-    autorunner_ = std::make_unique<AutoRunner>(*this);
-    autorunner_->start();
   }
 }
 
@@ -339,75 +287,7 @@ TPlacement MainWindow::placement() const {
   return p;
 }
 
-// ---- Pages --------------------------------------------------------------------------------------
-
-void MainWindow::loadpage(TMyActiveWindow kind) {
-  if (!started()) return;
-  shell_->Load(kind);
-  markbutton(kind);
-  // A page kept out of sight goes once its run has ended.
-  pagechanged();
-}
-
-PageContext MainWindow::pagecontext(TMyGlobal& Global) {
-  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_};
-}
-
-TShellPage* MainWindow::openpage(TMyActiveWindow kind) {
-  loadpage(kind);
-  return started() ? shell_->Page(kind) : nullptr;
-}
-
-int MainWindow::exitcode() const {
-  if (!autorun()) return 0;
-  return autorunner_ ? autorunner_->exitcode() : 1;
-}
-
-bool MainWindow::maystartworker(TMyActiveWindow kind) {
-  if (!started()) return true;
-  if (closepending_) return false;
-  if (!shell_->MayStartWorker(kind)) return false;
-  return autorun() || taketreelock();
-}
-
-bool MainWindow::taketreelock() {
-  const std::filesystem::path folder = ConfigFolder(global_.ConfigFileName, store_);
-  long holder = 0;
-  if (folder.empty() || treelock_.Take(folder, holder)) return true;
-  dialogs_->message(TreeBusyMessage(folder, holder));
-  return false;
-}
-
-void MainWindow::pagechanged() {
-  if (!started() || reapqueued_) return;
-  // Never from inside the page's own handler: after it, on the event loop.
-  reapqueued_ = true;
-  QTimer::singleShot(0, this, [this] { reap(); });
-}
-
-void MainWindow::reap() {
-  reapqueued_ = false;
-  if (!started()) return;
-  shell_->Reap();
-  // An interactive run holds its tree only while a worker writes in it.
-  if (!autorun() && !shell_->AnyWorkerRunning()) treelock_.Release();
-  if (closepending_ && !shell_->AnyWorkerRunning()) {
-    closepending_ = false;
-    close();
-    return;
-  }
-  // While a page is kept out of sight or the close waits, look again a
-  // little later: this look may have come while an end handler was still
-  // on the stack (it handles events while it reports).
-  const std::size_t shown = shell_->Page(shell_->ActiveWin()) != nullptr ? 1 : 0;
-  if ((closepending_ || shell_->OpenPages() > shown) && !pollqueued_) {
-    pollqueued_ = true;
-    QTimer::singleShot(50, this, [this] {
-      pollqueued_ = false;
-      reap();
-    });
-  }
-}
+void MainWindow::After(int Ms, std::function<void()> Fn) { QTimer::singleShot(Ms, this, std::move(Fn)); }
 
 // ---- Configuration dialog, about box, log -------------------------------------------------------
 
@@ -415,8 +295,8 @@ void MainWindow::openconfigdialog() {
   if (!started()) return;
   // The dialog starts from a copy of the configuration: the pages' settings
   // go into it first.
-  shell_->ExitPages();
-  CfgFileDialog dialog(global_, *dialogs_, *cfgfile_, this);
+  program_->Shell().ExitPages();
+  CfgFileDialog dialog(global(), dialogs(), cfgfile(), this);
   bool accepted = false;
   if (noninteractive()) {
     // Nobody to fill it in: logged and cancelled, its default.
@@ -430,14 +310,6 @@ void MainWindow::openconfigdialog() {
   // A cancelled dialog may have saved into the program's file: the pages
   // take what it now holds.
   if (accepted || dialog.model().HandedOver) handovercfg();
-}
-
-void MainWindow::handovercfg() {
-  if (!started()) return;
-  if (global_.FcstFrameHandle != 0) messages_.SendMessage(global_.FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
-  if (global_.StnFrameHandle != 0) messages_.SendMessage(global_.StnFrameHandle, WM_NEWCFGFILE, 0, 1);
-  shell_->NewCfgInfo();
-  QApplication::processEvents();
 }
 
 void MainWindow::showabout() {
@@ -487,7 +359,7 @@ bool MainWindow::printlog() {
     printer.setDocName(QStringLiteral("Tarv log"));
     return printlines(lines, logview_->font(), printer);
   }
-  const std::filesystem::path file = LogPdfFile(global_.ConfigFileName, store_);
+  const std::filesystem::path file = program_->LogPdfFile();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   bool painted = false;
@@ -500,151 +372,55 @@ bool MainWindow::printlog() {
     painted = printlines(lines, logview_->font(), pdf);
   }
   if (!painted || file.empty() || !basin::paths::replacefile(file, buffer.data().toStdString())) {
-    dialogs_->error("The log could not be written to PDF file: " + file.string());
+    dialogs().error("The log could not be written to PDF file: " + file.string());
     return false;
   }
   appendlogline("No printer found; log written to PDF file: " + file.string());
   return true;
 }
 
-// ---- Close --------------------------------------------------------------------------------------
+// ---- Close, log and status bar -----------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!started() || closed_) {
+  if (program_->CloseQuery()) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
-  if (startup_.CloseAtOnce || treebusy_) {
-    // Nothing to write: the start found no configuration, or another run
-    // writes in its tree.
-    formclose();
-    event->accept();
-    return;
+}
+
+std::string MainWindow::LogLine(std::string_view Line) const { return oneline(Line); }
+
+void MainWindow::ShowLog(const std::vector<std::string>& Lines, std::size_t Unchanged) {
+  // The view keeps its lines up to the first that changed and takes the
+  // rest in one insertion: one layout and one paint for a batch of lines.
+  QTextDocument* doc = logview_->document();
+  QTextCursor c(doc);
+  if (Unchanged == 0) {
+    logview_->clear();
+  } else {
+    const QTextBlock last = doc->findBlockByNumber(static_cast<int>(Unchanged) - 1);
+    c.setPosition(last.position() + last.length() - 1);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
   }
-  switch (CloseQueryAction(startup_.Cmd.AutoRun(), global_.OkToClose, shell_->AnyWorkerRunning())) {
-    case TCloseAction::Refuse:
-      dialogs_->message(CloseIsDangerousMessage);
-      event->ignore();
-      return;
-    case TCloseAction::StopAndWait:
-      // The workers are asked to stop; their end handlers still run (the
-      // event loop goes on), and the close comes back when the last has ended.
-      closepending_ = true;
-      shell_->StopWorkers();
-      event->ignore();
-      return;
-    case TCloseAction::Close: break;
+  QString text;
+  for (std::size_t i = Unchanged; i < Lines.size(); ++i) {
+    if (i > 0) text += QLatin1Char('\n');
+    text += qs(Lines[i]);
   }
-  // Each open page hands its settings to the configuration.
-  shell_->ExitPages();
-  formclose();
-  event->accept();
+  c.movePosition(QTextCursor::End);
+  if (!text.isEmpty()) c.insertText(text);
+  QScrollBar* bar = logview_->verticalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
-void MainWindow::formclose() {
-  if (treebusy_) {
-    // Nothing of the other run's tree is touched: no log, no configuration.
-    closed_ = true;
-    if (onclosed_) onclosed_();
-    return;
-  }
-  // Without a configuration nothing ran: the last run's log stays.
-  if (startup_.Cmd.AutoRun() && !startup_.CloseAtOnce && !(logfile_.IsOpen() && logfile_.Write(log_))) {
-    WriteLogFile(global_, store_, loglines());
-  }
-  logfile_.Close();
-  if (global_.SaveCfgAtClose) {
-    StorePlacement(global_.GlobalCfgInfo, placement(), shell_->ActiveWin());
-    QApplication::processEvents();
-  }
-  shell_->CloseAll();
-  SaveAtClose(global_, *cfgfile_, store_);
-  closed_ = true;
-  if (onclosed_) onclosed_();
+void MainWindow::ShowStatus(int Progress, std::string_view Text) {
+  if (progress_->value() != Progress) progress_->setValue(Progress);
+  const QString text = qs(Text);
+  if (statustext_->text() != text) statustext_->setText(text);
 }
 
-std::vector<std::string> MainWindow::loglines() const { return log_.Lines(); }
-
-void MainWindow::clearlog() {
-  log_.Clear();
-  logchanged();
-}
-
-int MainWindow::progress() const { return progressvalue_; }
-
-std::string MainWindow::statustext() const { return statusvalue_.toStdString(); }
-
-std::size_t MainWindow::loglinecount() const { return log_.Count(); }
-
-void MainWindow::logchanged() {
-  if (logsyncqueued_) return;
-  logsyncqueued_ = true;
-  QTimer::singleShot(SyncMs, this, [this] { synclog(); });
-}
-
-void MainWindow::synclog() {
-  const runcosts::Charge charge(runcosts::Part::Log);
-  logsyncqueued_ = false;
-  syncstatusbar();
-  if (log_.Pending(TLogLines::View)) {
-    // The view keeps its lines up to the first that changed and takes the
-    // rest in one insertion: one layout and one paint for a batch of lines.
-    const std::vector<std::string>& lines = log_.Lines();
-    const std::size_t keep = log_.Unchanged(TLogLines::View);
-    QTextDocument* doc = logview_->document();
-    QTextCursor c(doc);
-    if (keep == 0) {
-      logview_->clear();
-    } else {
-      const QTextBlock last = doc->findBlockByNumber(static_cast<int>(keep) - 1);
-      c.setPosition(last.position() + last.length() - 1);
-      c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-      c.removeSelectedText();
-    }
-    QString text;
-    for (std::size_t i = keep; i < lines.size(); ++i) {
-      if (i > 0) text += QLatin1Char('\n');
-      text += qs(lines[i]);
-    }
-    c.movePosition(QTextCursor::End);
-    if (!text.isEmpty()) c.insertText(text);
-    log_.Taken(TLogLines::View);
-    QScrollBar* bar = logview_->verticalScrollBar();
-    bar->setValue(bar->maximum());
-  }
-  if (logfile_.IsOpen()) logfile_.Write(log_);
-}
-
-void MainWindow::appendlogline(std::string_view line) {
-  log_.Append(oneline(line));
-  logchanged();
-}
-
-void MainWindow::replacelastlogline(std::string_view line) {
-  log_.ReplaceLast(oneline(line));
-  logchanged();
-}
-
-void MainWindow::deletelastlogline() {
-  log_.DeleteLast();
-  logchanged();
-}
-
-void MainWindow::syncstatusbar() {
-  if (progress_->value() != progressvalue_) progress_->setValue(progressvalue_);
-  if (statustext_->text() != statusvalue_) statustext_->setText(statusvalue_);
-}
-
-void MainWindow::setprogress(int position) {
-  progressvalue_ = position;
-  logchanged();
-}
-
-void MainWindow::setstatustext(std::string_view text) {
-  statusvalue_ = qs(text);
-  logchanged();
-}
-
-void MainWindow::setcaption(std::string_view caption) { setWindowTitle(qs(caption)); }
+void MainWindow::SetCaption(std::string_view Caption) { setWindowTitle(qs(Caption)); }
 
 }  // namespace tarv

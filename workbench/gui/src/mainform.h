@@ -1,16 +1,19 @@
 // The main window: menus and tool bar, the page area above the log, the
 // buttons "Print Log" and "Clear Log", the status bar with its text panel
-// and the progress bar, and the caption. It is the view the status
-// dispatcher writes to; its dialogs are the program's dialogs.
+// and the progress bar, and the caption. It shows the program
+// (tarv/shell/program.h) and forwards to it: the program owns the state,
+// the configuration, the log, the pages and the automatic mode; the
+// window's dialogs are the program's dialogs.
 //
 // A window that is only constructed is the bare frame the pages' own tests
-// put a page into. start() makes it the program's window: it reads the
-// configuration (tarv/shell/startup.h), and from then on the menus and the tool bar
+// put a page into. start() makes it the program's window: the program
+// reads the configuration, and from then on the menus and the tool bar
 // open the pages, the configuration dialog and the about box, and closing
 // the window writes the configuration and the settings store.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,16 +22,7 @@
 #include <vector>
 
 #include "guithread.h"
-#include "tarv/config/cfgfile.h"
-#include "tarv/runtime/dialogs.h"
-#include "tarv/shell/logfile.h"
-#include "tarv/shell/pageshell.h"
-#include "tarv/shell/placement.h"
-#include "tarv/shell/startup.h"
-#include "tarv/shell/treelock.h"
-#include "tarv/config/settings.h"
-#include "tarv/runtime/statuschannel.h"
-#include "tarv/runtime/windowmessages.h"
+#include "tarv/shell/program.h"
 
 class QAction;
 class QActionGroup;
@@ -38,14 +32,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
 namespace tarv {
 
-class AutoRunner;
-
-class MainWindow final : public QMainWindow, public StatusView {
+class MainWindow final : public QMainWindow, private ProgramWindow, private CallLater {
  public:
   // Store: the settings store (the user's by default).
   explicit MainWindow(SettingsStore Store = SettingsStore());
@@ -55,35 +48,35 @@ class MainWindow final : public QMainWindow, public StatusView {
 
   // The start: configuration from the settings store and the command line
   // (arguments without the program's name; relative names against the
-  // current directory). Returns false when the arguments name no existing
-  // file: the window stays hidden and closes itself after CloseAtOnceMs.
-  // Otherwise call showplaced(), which shows the window with its placement
-  // and opens the page that was active last.
+  // current directory). Returns false when the window stays hidden and
+  // closes itself after CloseAtOnceMs. Otherwise call showplaced(), which
+  // shows the window with its placement and opens the page that was active
+  // last.
   bool start(const std::vector<std::string>& args);
-  void showplaced();
-  bool started() const { return shell_ != nullptr; }
-  const TStartup& startup() const { return startup_; }
+  void showplaced() { program_->ShowPlaced(); }
+  bool started() const { return program_->Started(); }
+  const TStartup& startup() const { return program_->Startup(); }
 
-  // The workbench's state, its configuration file object and the settings.
-  TMyGlobal& global() { return global_; }
-  TCfgFile& cfgfile() { return *cfgfile_; }
-  const SettingsStore& store() const { return store_; }
+  // The program this window shows, and what the pages take from it.
+  Program& program() { return *program_; }
+  TMyGlobal& global() { return program_->Global(); }
+  TCfgFile& cfgfile() { return program_->CfgFile(); }
+  const SettingsStore& store() const { return program_->Store(); }
   // The pages (after start()).
-  TPageShell& shell() { return *shell_; }
+  TPageShell& shell() { return program_->Shell(); }
   // Makes the pages; the program's pages by default (pages.h).
   using PageMaker = std::function<std::unique_ptr<TShellPage>(MainWindow&, TMyActiveWindow)>;
   void setpagemaker(PageMaker maker) { pagemaker_ = std::move(maker); }
 
   // The loaders behind the menus and the tool bar: the page of the kind is
   // opened (AWNone closes every page) and its tool button marked.
-  void loadpage(TMyActiveWindow kind);
+  void loadpage(TMyActiveWindow kind) { program_->LoadPage(kind); }
   // The same, returning the page opened (nullptr when none could be).
-  TShellPage* openpage(TMyActiveWindow kind);
+  TShellPage* openpage(TMyActiveWindow kind) { return program_->OpenPage(kind); }
   // The configuration dialog (MM1_App_CFGClick).
   void openconfigdialog();
-  // What follows its OK: the open station and forecast pages get
-  // WM_NEWCFGFILE, every other open page reloads from GlobalCfgInfo.
-  void handovercfg();
+  // What follows its OK (Program::HandOverCfg).
+  void handovercfg() { program_->HandOverCfg(); }
   void showabout();
   // "Print Log": to the printer, or where none exists to a PDF file beside
   // the configuration file, named in the log. False when nothing was printed.
@@ -91,82 +84,64 @@ class MainWindow final : public QMainWindow, public StatusView {
   // The layout as the configuration keeps it.
   TPlacement placement() const;
 
-  // A page may start its worker: no other page's worker runs and the
-  // window is not closing (a refusal has been shown when false).
-  bool maystartworker(TMyActiveWindow kind);
-  // A page's worker ended (or the page changed): kept pages whose worker
-  // has ended are freed, and a close waiting for the workers goes on.
-  void pagechanged();
-  // The window is waiting for its workers to end before it closes.
-  bool closepending() const { return closepending_; }
-  // The automatic mode (a switch on the command line): its chain starts
-  // with showplaced(). The program's exit code: the automatic mode's (0
-  // only when every step asked for succeeded; 1 also when no configuration
-  // file was found), otherwise 0.
-  bool autorun() const { return startup_.Cmd.AutoRun(); }
-  int exitcode() const;
+  // See Program::MayStartWorker, PageChanged, ClosePending.
+  bool maystartworker(TMyActiveWindow kind) { return program_->MayStartWorker(kind); }
+  void pagechanged() { program_->PageChanged(); }
+  bool closepending() const { return program_->ClosePending(); }
+  // The automatic mode and the program's exit code (Program::ExitCode).
+  bool autorun() const { return program_->AutoRun(); }
+  int exitcode() const { return program_->ExitCode(); }
   // Called when the window has closed (the program quits).
-  void setonclosed(std::function<void()> fn) { onclosed_ = std::move(fn); }
+  void setonclosed(std::function<void()> fn) { program_->SetOnClosed(std::move(fn)); }
 
   // The widget the pages fill.
   QWidget* pagearea() const { return pagearea_; }
   GuiThread& gui() { return gui_; }
-  // The window messages of the program, and the main window's own handle:
-  // it takes WM_DISABLEMENU to WM_ENABLETOOLBAR and does nothing with them,
-  // so menus and tool bar stay usable while a worker runs.
-  WindowMessages& messages() { return messages_; }
-  std::int32_t handle() const { return handle_; }
-  Dialogs& dialogs() { return *dialogs_; }
-  // The dispatcher of every status message (EBHiddenChange).
-  StatusDispatcher& dispatcher() { return *dispatcher_; }
-  // What the window's pages are made with: Global (the window's own state
-  // by default), its dialogs, GUI thread, dispatcher and window messages.
-  PageContext pagecontext(TMyGlobal& Global);
-  PageContext pagecontext() { return pagecontext(global_); }
+  WindowMessages& messages() { return program_->Messages(); }
+  std::int32_t handle() const { return program_->Handle(); }
+  Dialogs& dialogs() { return program_->Dlgs(); }
+  StatusDispatcher& dispatcher() { return program_->Dispatcher(); }
+  PageContext pagecontext(TMyGlobal& Global) { return program_->Context(Global); }
+  PageContext pagecontext() { return program_->Context(); }
 
-  // How long log lines, the status text and the progress gather before the
-  // views and logfile.txt take them: each batch repaints the log and the
-  // status bar.
-  static constexpr int SyncMs = 250;
+  static constexpr int SyncMs = Program::SyncMs;
 
   // The log's lines, first to last.
-  std::vector<std::string> loglines() const;
-  void clearlog();
-  int progress() const;
-  std::string statustext() const;
+  std::vector<std::string> loglines() const { return program_->LogLines(); }
+  void clearlog() { program_->ClearLog(); }
+  int progress() const { return program_->Progress(); }
+  std::string statustext() const { return program_->StatusText(); }
 
-  // StatusView
-  std::size_t loglinecount() const override;
-  void appendlogline(std::string_view line) override;
-  void replacelastlogline(std::string_view line) override;
-  void deletelastlogline() override;
-  void setprogress(int position) override;
-  void setstatustext(std::string_view text) override;
-  void setcaption(std::string_view caption) override;
+  // What the pages write to the log, the status bar and the caption.
+  void appendlogline(std::string_view line) { program_->appendlogline(line); }
+  void setstatustext(std::string_view text) { program_->setstatustext(text); }
+  void setcaption(std::string_view caption) { program_->setcaption(caption); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void logchanged();
-  void synclog();
-  void syncstatusbar();
-  bool taketreelock();
+  // ProgramWindow
+  std::string LogLine(std::string_view Line) const override;
+  void ShowLog(const std::vector<std::string>& Lines, std::size_t Unchanged) override;
+  void ShowStatus(int Progress, std::string_view Text) override;
+  void SetCaption(std::string_view Caption) override;
+  void Place(const TPlacement& P) override;
+  TPlacement Placement() const override { return placement(); }
+  void PageOpened(TMyActiveWindow Kind) override;
+  void Hide() override { hide(); }
+  void RequestClose() override { close(); }
+  // CallLater: a single-shot timer of the window's.
+  void After(int Ms, std::function<void()> Fn) override;
+
   // The tool bar's captions on one line while they fit the window, else
   // the captions of two words on two lines: no button hides behind the
   // tool bar's overflow at the window's least width.
   void fittoolbar();
-  void scrolltoend();
   void buildmenus();
-  void markbutton(TMyActiveWindow kind);
-  void applyplacement(const TPlacement& p);
-  void reap();
-  void formclose();
 
   QtGuiThread gui_;
-  WindowMessages messages_;
-  std::int32_t handle_ = 0;
   QSplitter* splitter_ = nullptr;
   QWidget* pagearea_ = nullptr;
   QPushButton* printlog_ = nullptr;
@@ -174,40 +149,13 @@ class MainWindow final : public QMainWindow, public StatusView {
   QPlainTextEdit* logview_ = nullptr;
   QLabel* statustext_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  // The log's lines; the view and, in automatic mode, logfile.txt follow
-  // them in batches (synclog), every SyncMs. The status bar's text
-  // and progress follow theirs on the same batches: a long run sends many
-  // of them a second, and each would otherwise be painted.
-  TLogLines log_;
-  int progressvalue_ = 0;
-  QString statusvalue_;
-  TLogFile logfile_;
-  bool logsyncqueued_ = false;
-  // The lock of the configuration's tree: an automatic run holds it from its
-  // start, an interactive one while a worker runs. treebusy_: another run
-  // held it at the start, and this one closes without writing anything.
-  TTreeLock treelock_;
-  bool treebusy_ = false;
-  std::unique_ptr<Dialogs> dialogs_;
-  std::unique_ptr<StatusDispatcher> dispatcher_;
-
-  SettingsStore store_;
-  TMyGlobal global_;
-  std::unique_ptr<TCfgFile> cfgfile_;
-  TStartup startup_;
-  PageMaker pagemaker_;
-  std::unique_ptr<TPageShell> shell_;
   QSplitter* barsplitter_ = nullptr;
   std::map<TMyActiveWindow, QToolButton*> toolbuttons_;
   QToolBar* toolbar_ = nullptr;
   // Every tool button with its one-line caption.
   std::vector<std::pair<QToolButton*, QString>> captions_;
-  bool closepending_ = false;
-  bool reapqueued_ = false;
-  bool pollqueued_ = false;
-  bool closed_ = false;
-  std::function<void()> onclosed_;
-  std::unique_ptr<AutoRunner> autorunner_;
+  PageMaker pagemaker_;
+  std::unique_ptr<Program> program_;
 };
 
 }  // namespace tarv

@@ -1,14 +1,17 @@
-// The unattended main job without widgets: the program's start over a
-// two-lake demo tree (tarv AUTOSTN AUTOFCST AUTOPLOT ALL Tarv.CFG), the page
-// shell making the page models themselves, and the automatic mode stepping
-// them on a headless GUI thread: the station step through both workers and
-// the Drosk stand-in, the forecast run through Kelvad2 and the stand-ins,
-// and every graph of both lakes as WMF and BMP.
+// The unattended main job without widgets: the program object over a
+// two-lake demo tree (tarv AUTOSTN AUTOFCST AUTOPLOT ALL Tarv.CFG), made as
+// the main window makes it but over headless stand-ins of its window, its
+// timers and its pages' views; the page shell makes the page models
+// themselves, and the automatic mode steps them on a headless GUI thread:
+// the station step through both workers and the Drosk stand-in, the
+// forecast run through Kelvad2 and the stand-ins, and every graph of both
+// lakes as WMF and BMP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,17 +19,14 @@
 #include <vector>
 
 #include "demo/demotree.h"
-#include "tarv/config/cfgfile.h"
 #include "tarv/forecast/fcstframe.h"
 #include "tarv/plots/plotframe.h"
 #include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/guithread.h"
 #include "tarv/runtime/page.h"
-#include "tarv/runtime/statuschannel.h"
-#include "tarv/shell/autorun.h"
-#include "tarv/shell/pageshell.h"
-#include "tarv/shell/startup.h"
+#include "tarv/shell/program.h"
 #include "tarv/station/stationframe.h"
+#include "shell/headlesswindow.h"
 #include "testsupport/envvar.h"
 #include "testsupport/tempdir.h"
 
@@ -35,18 +35,6 @@ using Lines = std::vector<std::string>;
 using tarv::TMyActiveWindow;
 
 namespace {
-
-// The main window's log, status bar, progress bar and caption.
-struct Log final : tarv::StatusView {
-  Lines lines;
-  std::size_t loglinecount() const override { return lines.size(); }
-  void appendlogline(std::string_view l) override { lines.emplace_back(l); }
-  void replacelastlogline(std::string_view l) override { lines.back() = std::string(l); }
-  void deletelastlogline() override { lines.pop_back(); }
-  void setprogress(int) override {}
-  void setstatustext(std::string_view) override {}
-  void setcaption(std::string_view) override {}
-};
 
 // The station page's window: caption and status bar are the log's business.
 struct StationHost final : tarv::TStnFrameHost {
@@ -86,50 +74,39 @@ struct QueueTimer final : tarv::TPageTimer {
   }
 };
 
-struct Program {
+struct UnattendedRun {
   testsupport::TempDir tmp;
   testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "home" / "Tarv.credentials").string()};
+  testsupport::EnvVar tick{"TARV_AUTORUN_INTERVAL_MS", "10"};
   fs::path top = tmp / "t";
   fs::path cfg = top / tarv::DefaultConfigFileName;
-  tarv::SettingsStore store{tmp / "home" / "Vorne" / "Tarv.ini"};
 
-  tarv::EventQueue gui;
-  Log log;
-  tarv::LoggedDialogs dialogs{[this](std::string_view l) { log.appendlogline(l); }};
-  tarv::StatusDispatcher dispatcher{log, dialogs, &gui};
-  tarv::WindowMessages messages;
-  tarv::TMyGlobal g;
-  tarv::TCfgFile cfgfile{[this] {
-    tarv::TCfgFileEnv env;
-    env.StatusMessage = [this](const std::string& t) { dispatcher.EBHiddenChange(t); };
-    env.ErrorDialog = [this](const std::string& t) { dialogs.error(t); };
-    return env;
-  }()};
+  shelltest::HeadlessWindow window;
   StationHost station;
   Graphs graphs;
-  QueueTimer timer{gui};
+  QueueTimer timer{window.gui};
+  // The pages' views are stand-ins; the pages are the models themselves.
+  tarv::Program program{{window, window.gui, window, nullptr, [this](TMyActiveWindow k) { return make(k); }},
+                        tarv::SettingsStore(tmp / "home" / "Vorne" / "Tarv.ini")};
 
-  Program() {
+  UnattendedRun() {
     demo::generate(top, demo::twolakes());
-    g.MainWindowHandle = messages.add([](int, std::intptr_t, std::intptr_t) {});
-  }
-
-  tarv::PageContext context() {
-    return {g, dialogs, gui, [this](const std::string& t) { dispatcher.EBHiddenChange(t); }, &messages};
+    window.program = &program;
   }
 
   std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
     switch (kind) {
       case TMyActiveWindow::AWStation: {
-        // Made as the main window makes it: loaded from the configuration.
-        auto page = std::make_unique<tarv::TStnFrame>(context(), station, tarv::DefaultStnFrameSteps());
+        // Loaded from the configuration, as the program's station page is.
+        auto page = std::make_unique<tarv::TStnFrame>(program.Context(), station, tarv::DefaultStnFrameSteps());
         page->SyncVisibleWithGlobalCfgInfo();
         return page;
       }
       case TMyActiveWindow::AWForecast:
-        return std::make_unique<tarv::TFcstFrame>(context(), cfgfile, tarv::FcstPrvThreadWorker(g, gui));
+        return std::make_unique<tarv::TFcstFrame>(program.Context(), program.CfgFile(),
+                                                  tarv::FcstPrvThreadWorker(program.Global(), program.Gui()));
       case TMyActiveWindow::AWView: {
-        auto page = std::make_unique<tarv::TPltFrame>(context(), graphs, timer);
+        auto page = std::make_unique<tarv::TPltFrame>(program.Context(), graphs, timer);
         timer.tick = [p = page.get()] { p->PlotTimerTimer(); };
         return page;
       }
@@ -137,30 +114,19 @@ struct Program {
     }
   }
 
-  // The program with these arguments until the chain has closed; its exit code.
+  // The program with these arguments until it has closed; its exit code.
   int run(const std::vector<std::string>& args) {
-    const tarv::TStartup start = tarv::StartUp(g, cfgfile, store, dialogs, args, tmp.path());
-    tarv::TPageShell shell(g, dialogs, [this](TMyActiveWindow k) { return make(k); },
-                           [this](const std::string& t) { dispatcher.EBHiddenChange(t); });
     bool closed = false;
-    tarv::TShellAutoPages pages(g, shell, gui, [&shell](TMyActiveWindow k) { return shell.Load(k); },
-                                [&closed] { closed = true; });
-    tarv::TAutoRun chain(g, pages, dialogs, start);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    const auto pause = [this, deadline] {
-      const auto until = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
-      gui.rununtil([until] { return std::chrono::steady_clock::now() >= until; });
-    };
-    while (chain.Tick() != tarv::TAutoRun::TickResult::closing && std::chrono::steady_clock::now() < deadline) pause();
-    while (!chain.CloseTick() && std::chrono::steady_clock::now() < deadline) pause();
-    EXPECT_TRUE(closed);
-    shell.CloseAll();
+    program.SetOnClosed([&closed] { closed = true; });
+    if (program.Start(args, tmp.path(), false)) program.ShowPlaced();
+    EXPECT_TRUE(window.rununtil([&closed] { return closed; }));
     timer.tick = nullptr;
-    return chain.ExitCode();
+    return program.ExitCode();
   }
 
+  const Lines& log() const { return program.LogLines(); }
   bool logged(const std::string& line) const {
-    return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
+    return std::find(log().begin(), log().end(), line) != log().end();
   }
 };
 
@@ -172,10 +138,10 @@ std::map<std::string, Lines> graphfiles(const fs::path& dir) {
 }
 
 TEST(Unattended, TheWholeChainRunsOnThePageModels) {
-  Program p;
+  UnattendedRun p;
   const std::string before = testsupport::readfile(p.cfg);
   EXPECT_EQ(p.run({"AUTOSTN", "AUTOFCST", "AUTOPLOT", "ALL", p.cfg.string()}), 0)
-      << testing::PrintToString(p.log.lines);
+      << testing::PrintToString(p.log());
   for (const char* line : {"Finished creating and sorting new station files.",
                            "Finished adding new station data to provisional databases.",
                            "Forecast programs finished."}) {
@@ -198,8 +164,14 @@ TEST(Unattended, TheWholeChainRunsOnThePageModels) {
   std::set<std::string> bmps;
   for (const std::string& b : p.graphs.bmps) bmps.insert((fs::path(b).parent_path() / fs::path(b).stem()).string());
   EXPECT_EQ(bmps, std::set<std::string>(wmfs.begin(), wmfs.end()));
-  // A configuration from the command line is not written back.
+  // The log beside the configuration, line for line in CRLF; a
+  // configuration from the command line is not written back, nor is the
+  // settings store.
+  std::string want;
+  for (const std::string& l : p.log()) want += l + "\r\n";
+  EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
   EXPECT_EQ(testsupport::readfile(p.cfg), before);
+  EXPECT_FALSE(fs::exists(p.tmp / "home" / "Vorne" / "Tarv.ini"));
 }
 
 }  // namespace

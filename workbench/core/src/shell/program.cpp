@@ -1,0 +1,290 @@
+#include "tarv/shell/program.h"
+
+#include <utility>
+
+#include "tarv/common/runcosts.h"
+#include "tarv/shell/closerules.h"
+
+namespace fs = std::filesystem;
+
+namespace tarv {
+
+std::string ProgramWindow::LogLine(std::string_view Line) const {
+  std::string l(Line);
+  for (char& c : l) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return l;
+}
+
+Program::Program(ProgramUi Ui, SettingsStore Store)
+    : window_(Ui.Window),
+      gui_(Ui.Gui),
+      later_(Ui.Later),
+      makepage_(std::move(Ui.MakePage)),
+      store_(std::move(Store)) {
+  handle_ = messages_.add([](int, std::intptr_t, std::intptr_t) {});
+  const auto log = [this](std::string_view line) { appendlogline(line); };
+  dialogs_ = Ui.MakeDialogs ? Ui.MakeDialogs(log) : std::make_unique<LoggedDialogs>(log);
+  dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
+  TCfgFileEnv env;
+  env.ScreenWidth = Ui.ScreenWidth;
+  env.ScreenHeight = Ui.ScreenHeight;
+  env.StatusMessage = [this](const std::string& t) { dispatcher_->EBHiddenChange(t); };
+  env.ErrorDialog = [this](const std::string& t) { dialogs_->error(t); };
+  cfgfile_ = std::make_unique<TCfgFile>(env);
+}
+
+Program::~Program() {
+  // The chain first (it drives the pages), then the pages: each waits for
+  // a worker of its own that still runs.
+  autorun_.reset();
+  autopages_.reset();
+  shell_.reset();
+  messages_.remove(handle_);
+}
+
+// ---- Start --------------------------------------------------------------------------------------
+
+bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, bool HasDisplay) {
+  global_.MainWindowHandle = handle_;
+  global_.FcstFrameHandle = 0;
+  global_.StnFrameHandle = 0;
+  // Nobody answers the dialogs of an automatic run without a display: each
+  // is logged and answered by default.
+  if (!noninteractive() && unattended(ParseCommandLine(Args, Cwd).AutoRun(), HasDisplay)) {
+    dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
+    dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
+  }
+  startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, Args, Cwd);
+  shell_ = std::make_unique<TPageShell>(
+      global_, *dialogs_, [this](TMyActiveWindow Kind) { return makepage_ ? makepage_(Kind) : nullptr; },
+      [this](const std::string& line) { appendlogline(line); });
+  const auto closeatonce = [this] {
+    window_.Hide();
+    later_.After(CloseAtOnceMs, [this] { window_.RequestClose(); });
+  };
+  // An automatic run writes into its tree from the start: no other run may
+  // then, and none may be writing in it now.
+  if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
+    treebusy_ = true;
+    closeatonce();
+    return false;
+  }
+  // An automatic run's log goes to logfile.txt as it grows.
+  if (AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) logchanged();
+  if (startup_.CloseAtOnce) {
+    closeatonce();
+    return false;
+  }
+  return true;
+}
+
+void Program::ShowPlaced() {
+  window_.Place(PlacementFromCfg(global_.GlobalCfgInfo));
+  LoadPage(global_.GlobalCfgInfo.MainActiveWindow);
+  if (!AutoRun()) return;
+  autopages_ = std::make_unique<TShellAutoPages>(
+      global_, *shell_, gui_, [this](TMyActiveWindow Kind) { return OpenPage(Kind); },
+      [this] { window_.RequestClose(); });
+  autorun_ = std::make_unique<TAutoRun>(global_, *autopages_, *dialogs_, startup_);
+  later_.After(autoruninterval(), [this] { autoruntick(); });
+}
+
+int Program::ExitCode() const {
+  if (!AutoRun()) return 0;
+  return autorun_ ? autorun_->ExitCode() : 1;
+}
+
+void Program::autoruntick() {
+  // The chain ends with the program.
+  if (closed_) return;
+  if (autorun_->Tick() == TAutoRun::TickResult::closing) {
+    later_.After(autocloseinterval(), [this] { autoclosetick(); });
+  } else {
+    later_.After(autoruninterval(), [this] { autoruntick(); });
+  }
+}
+
+void Program::autoclosetick() {
+  if (closed_) return;
+  if (!autorun_->CloseTick()) later_.After(autocloseinterval(), [this] { autoclosetick(); });
+}
+
+PageContext Program::Context(TMyGlobal& Global) {
+  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_};
+}
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+void Program::LoadPage(TMyActiveWindow Kind) {
+  if (!Started()) return;
+  shell_->Load(Kind);
+  window_.PageOpened(Kind);
+  // A page kept out of sight goes once its run has ended.
+  PageChanged();
+}
+
+TShellPage* Program::OpenPage(TMyActiveWindow Kind) {
+  LoadPage(Kind);
+  return Started() ? shell_->Page(Kind) : nullptr;
+}
+
+void Program::HandOverCfg() {
+  if (!Started()) return;
+  if (global_.FcstFrameHandle != 0) messages_.SendMessage(global_.FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
+  if (global_.StnFrameHandle != 0) messages_.SendMessage(global_.StnFrameHandle, WM_NEWCFGFILE, 0, 1);
+  shell_->NewCfgInfo();
+  gui_.processevents();
+}
+
+bool Program::MayStartWorker(TMyActiveWindow Kind) {
+  if (!Started()) return true;
+  if (closepending_) return false;
+  if (!shell_->MayStartWorker(Kind)) return false;
+  return AutoRun() || taketreelock();
+}
+
+bool Program::taketreelock() {
+  const fs::path folder = ConfigFolder(global_.ConfigFileName, store_);
+  long holder = 0;
+  if (folder.empty() || treelock_.Take(folder, holder)) return true;
+  dialogs_->message(TreeBusyMessage(folder, holder));
+  return false;
+}
+
+void Program::PageChanged() {
+  if (!Started() || reapqueued_) return;
+  // Never from inside the page's own handler: after it, on the event loop.
+  reapqueued_ = true;
+  later_.After(0, [this] { reap(); });
+}
+
+void Program::reap() {
+  reapqueued_ = false;
+  if (!Started()) return;
+  shell_->Reap();
+  // An interactive run holds its tree only while a worker writes in it.
+  if (!AutoRun() && !shell_->AnyWorkerRunning()) treelock_.Release();
+  if (closepending_ && !shell_->AnyWorkerRunning()) {
+    closepending_ = false;
+    window_.RequestClose();
+    return;
+  }
+  // While a page is kept out of sight or the close waits, look again a
+  // little later: this look may have come while an end handler was still
+  // on the stack (it handles events while it reports).
+  const std::size_t shown = shell_->Page(shell_->ActiveWin()) != nullptr ? 1 : 0;
+  if ((closepending_ || shell_->OpenPages() > shown) && !pollqueued_) {
+    pollqueued_ = true;
+    later_.After(50, [this] {
+      pollqueued_ = false;
+      reap();
+    });
+  }
+}
+
+// ---- Close --------------------------------------------------------------------------------------
+
+bool Program::CloseQuery() {
+  if (!Started() || closed_) return true;
+  if (startup_.CloseAtOnce || treebusy_) {
+    // Nothing to write: the start found no configuration, or another run
+    // writes in its tree.
+    formclose();
+    return true;
+  }
+  switch (CloseQueryAction(AutoRun(), global_.OkToClose, shell_->AnyWorkerRunning())) {
+    case TCloseAction::Refuse: dialogs_->message(CloseIsDangerousMessage); return false;
+    case TCloseAction::StopAndWait:
+      // The workers are asked to stop; their end handlers still run (the
+      // event loop goes on), and the close comes back when the last has ended.
+      closepending_ = true;
+      shell_->StopWorkers();
+      return false;
+    case TCloseAction::Close: break;
+  }
+  // Each open page hands its settings to the configuration.
+  shell_->ExitPages();
+  formclose();
+  return true;
+}
+
+void Program::formclose() {
+  if (treebusy_) {
+    // Nothing of the other run's tree is touched: no log, no configuration.
+    closed_ = true;
+    if (onclosed_) onclosed_();
+    return;
+  }
+  // Without a configuration nothing ran: the last run's log stays.
+  if (AutoRun() && !startup_.CloseAtOnce && !(logfile_.IsOpen() && logfile_.Write(log_))) {
+    WriteLogFile(global_, store_, log_.Lines());
+  }
+  logfile_.Close();
+  if (global_.SaveCfgAtClose) {
+    StorePlacement(global_.GlobalCfgInfo, window_.Placement(), shell_->ActiveWin());
+    gui_.processevents();
+  }
+  shell_->CloseAll();
+  SaveAtClose(global_, *cfgfile_, store_);
+  closed_ = true;
+  if (onclosed_) onclosed_();
+}
+
+// ---- Log and layout -----------------------------------------------------------------------------
+
+void Program::ClearLog() {
+  log_.Clear();
+  logchanged();
+}
+
+fs::path Program::LogPdfFile() const { return tarv::LogPdfFile(global_.ConfigFileName, store_); }
+
+std::int32_t Program::SplitterMoved(std::int32_t PanelHeight) { return Splitter1Moved(global_, PanelHeight); }
+
+void Program::appendlogline(std::string_view line) {
+  log_.Append(window_.LogLine(line));
+  logchanged();
+}
+
+void Program::replacelastlogline(std::string_view line) {
+  log_.ReplaceLast(window_.LogLine(line));
+  logchanged();
+}
+
+void Program::deletelastlogline() {
+  log_.DeleteLast();
+  logchanged();
+}
+
+void Program::setprogress(int position) {
+  progress_ = position;
+  logchanged();
+}
+
+void Program::setstatustext(std::string_view text) {
+  status_ = std::string(text);
+  logchanged();
+}
+
+void Program::setcaption(std::string_view caption) { window_.SetCaption(caption); }
+
+void Program::logchanged() {
+  if (logsyncqueued_) return;
+  logsyncqueued_ = true;
+  later_.After(SyncMs, [this] { synclog(); });
+}
+
+void Program::synclog() {
+  const runcosts::Charge charge(runcosts::Part::Log);
+  logsyncqueued_ = false;
+  window_.ShowStatus(progress_, status_);
+  if (log_.Pending(TLogLines::View)) {
+    window_.ShowLog(log_.Lines(), log_.Unchanged(TLogLines::View));
+    log_.Taken(TLogLines::View);
+  }
+  if (logfile_.IsOpen()) logfile_.Write(log_);
+}
+
+}  // namespace tarv
