@@ -138,11 +138,11 @@ bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
   ftp.Password = "bench";
   ftp.FileList = files;
   ftp.SaveAs = (top / demo::stationdirname / demo::mccname).string();
-  c.FTPInfoArr[1] = ftp;
-  c.FTPInfoNow = ftp;
-  c.FTPEntries = 1;
-  c.FTPEntryNum = 1;
-  c.StnDatSrc = "ftp";
+  c.Ftp.FTPInfoArr[1] = ftp;
+  c.Ftp.FTPInfoNow = ftp;
+  c.Ftp.FTPEntries = 1;
+  c.Ftp.FTPEntryNum = 1;
+  c.Station.StnDatSrc = "ftp";
   return cfg.WriteCfgFile(top / tarv::DefaultConfigFileName, c) && failure.empty();
 }
 

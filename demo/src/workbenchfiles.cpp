@@ -108,28 +108,28 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   // layout) keeps the configuration's default.
   tarv::TMyCfgInfo c;
   writer.ReadDefaults(c);
-  c.CfgName = "Demo lake tree";
-  for (const LakeInfo* l : chosen) c.LakeDirs[l->number] = folder + "/" + std::string(l->code);
-  c.LakeDirs[9] = folder + "/" + std::string(leveldirname);
-  c.LakeDirs[10] = folder + "/" + std::string(programdirname);
-  c.StnDatSrc = "mccfile";
-  c.StnMCCFile = (stations / mccname).string();
-  c.StnDestDir = stations.string();
-  c.ZipDestDir = "lakedir";
-  c.StnDoRun = true;
-  c.StnDoEvap = true;
-  c.AddToTarv = true;
+  c.Dirs.CfgName = "Demo lake tree";
+  for (const LakeInfo* l : chosen) c.Dirs.LakeDirs[l->number] = folder + "/" + std::string(l->code);
+  c.Dirs.LakeDirs[9] = folder + "/" + std::string(leveldirname);
+  c.Dirs.LakeDirs[10] = folder + "/" + std::string(programdirname);
+  c.Station.StnDatSrc = "mccfile";
+  c.Station.StnMCCFile = (stations / mccname).string();
+  c.Station.StnDestDir = stations.string();
+  c.Station.ZipDestDir = "lakedir";
+  c.Station.StnDoRun = true;
+  c.Station.StnDoEvap = true;
+  c.Station.AddToTarv = true;
   for (const LakeInfo* l : chosen) {
     if (l->number >= 1 && l->number <= 7) {
-      c.StnDoLake[l->number] = true;
-      c.FcsDoLake[l->number] = true;
-      c.SimFileLakesOn[l->number] = true;
+      c.Station.StnDoLake[l->number] = true;
+      c.Forecast.FcsDoLake[l->number] = true;
+      c.Simulate.SimFileLakesOn[l->number] = true;
     }
   }
   static const basin::ff::Format mdy("(I2.2, '/', I2.2, '/', I4.4)");
-  c.SimFileFcstStart = mdy.write(s.fcststart.month, s.fcststart.day, s.fcststart.year);
-  c.SimFileOtlkStart = "MatchFcstStart";
-  c.SimFileFcstLen = s.fcstmonths;
+  c.Simulate.SimFileFcstStart = mdy.write(s.fcststart.month, s.fcststart.day, s.fcststart.year);
+  c.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  c.Simulate.SimFileFcstLen = s.fcstmonths;
   const int32_t lastyear = std::max(years.back(), tarv::SimYearBase + 1);
   std::string use(static_cast<std::size_t>(lastyear - tarv::SimYearBase), 'N');
   // Years before the history are outside its record.
@@ -139,9 +139,9 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   for (int32_t y : years) {
     if (y > tarv::SimYearBase) use[static_cast<std::size_t>(y - tarv::SimYearBase - 1)] = 'Y';
   }
-  c.SimFileYearsToUse = use;
-  c.MainWinWidth = 800;
-  c.MainWinHeight = 700;
+  c.Simulate.SimFileYearsToUse = use;
+  c.Window.MainWinWidth = 800;
+  c.Window.MainWinHeight = 700;
 
   const fs::path cfg = top / tarv::DefaultConfigFileName;
   if (!writer.WriteCfgFile(cfg, c) || !failure.empty()) {

@@ -32,31 +32,31 @@ TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   tarv::TMyCfgInfo c;
   ASSERT_TRUE(reader.ReadCfgFile(top / tarv::DefaultConfigFileName, c));
   EXPECT_EQ(errors, std::vector<std::string>{});
-  EXPECT_EQ(c.LakeDirs[1], (top / "SUP").string());
-  EXPECT_EQ(c.LakeDirs[6], (top / "ERI").string());
-  EXPECT_EQ(c.LakeDirs[2], "");
-  EXPECT_EQ(c.LakeDirs[9], (top / demo::leveldirname).string());
+  EXPECT_EQ(c.Dirs.LakeDirs[1], (top / "SUP").string());
+  EXPECT_EQ(c.Dirs.LakeDirs[6], (top / "ERI").string());
+  EXPECT_EQ(c.Dirs.LakeDirs[2], "");
+  EXPECT_EQ(c.Dirs.LakeDirs[9], (top / demo::leveldirname).string());
   for (int l = 1; l <= 7; ++l) {
     const bool in = l == 1 || l == 6;
-    EXPECT_EQ(c.SimFileLakesOn[l], in) << l;
-    EXPECT_EQ(c.StnDoLake[l], in) << l;
+    EXPECT_EQ(c.Simulate.SimFileLakesOn[l], in) << l;
+    EXPECT_EQ(c.Station.StnDoLake[l], in) << l;
   }
-  EXPECT_EQ(c.SimFileFcstStart, "06/01/2020");
-  EXPECT_EQ(c.SimFileFcstLen, 12);
-  EXPECT_EQ(c.StnMCCFile, (top / demo::stationdirname / demo::mccname).string());
-  EXPECT_TRUE(c.AddToTarv);
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "06/01/2020");
+  EXPECT_EQ(c.Simulate.SimFileFcstLen, 12);
+  EXPECT_EQ(c.Station.StnMCCFile, (top / demo::stationdirname / demo::mccname).string());
+  EXPECT_TRUE(c.Station.AddToTarv);
   // What the demo does not choose keeps the configuration's default: white
   // graphs, not black on black.
-  EXPECT_EQ(c.PlotInfo.ColorDesk, 16777215);
-  EXPECT_EQ(c.PlotInfo.ColorBG, 16777215);
-  EXPECT_EQ(c.PlotInfo.ColorRec, 65280);
+  EXPECT_EQ(c.Plot.PlotInfo.ColorDesk, 16777215);
+  EXPECT_EQ(c.Plot.PlotInfo.ColorBG, 16777215);
+  EXPECT_EQ(c.Plot.PlotInfo.ColorRec, 65280);
   // The scenario years, each at its own place from 1948.
   std::vector<int32_t> chosen;
-  for (std::size_t p = 0; p < c.SimFileYearsToUse.size(); ++p) {
-    if (c.SimFileYearsToUse[p] == 'Y') chosen.push_back(tarv::SimYearBase + 1 + static_cast<int32_t>(p));
+  for (std::size_t p = 0; p < c.Simulate.SimFileYearsToUse.size(); ++p) {
+    if (c.Simulate.SimFileYearsToUse[p] == 'Y') chosen.push_back(tarv::SimYearBase + 1 + static_cast<int32_t>(p));
   }
   EXPECT_EQ(chosen, s.scenarioyears());
-  EXPECT_EQ(c.SimFileYearsToUse.find('?'), 0u);  // 1948 is before the history
+  EXPECT_EQ(c.Simulate.SimFileYearsToUse.find('?'), 0u);  // 1948 is before the history
 
   // Per lake three stations, each inside the lake's box (longitudes west
   // positive in the input), with one line a day before the forecast start.

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tarv::TCredentialStore store(s / "Tarv.credentials");
   if (store.Load()) {
     store.Password("MCC");
-    store.Password(info.FTPInfoNow.CfgName);
+    store.Password(info.Ftp.FTPInfoNow.CfgName);
   }
   tarv::SettingsStore settings(s / "Tarv.ini");
   settings.configfile();

@@ -133,13 +133,13 @@ class PlotPage final : public ViewPage<PlotFrameView> {
   bool AutoStep(std::string_view Lake) override { return view_->PlotAllOfLake(Lake); }
   void NewCfgInfo() override {
     if (view_->model().RunActive()) return;
-    TMyCfgInfo& cfg = main_.global().GlobalCfgInfo;
-    const TMyPlotInfo fresh = cfg.PlotInfo;
-    const std::int32_t pane = cfg.PlotLeftPaneWidth;
+    // The plot part of the new configuration: the page that goes hands its
+    // copy back over it, which must not stay.
+    CfgPlot& plot = main_.global().GlobalCfgInfo.Plot;
+    const CfgPlot fresh = plot;
     const bool shown = view_->isVisible();
     view_.reset();
-    cfg.PlotInfo = fresh;
-    cfg.PlotLeftPaneWidth = pane;
+    plot = fresh;
     make();
     view_->setVisible(shown);
   }

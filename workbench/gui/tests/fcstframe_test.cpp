@@ -64,8 +64,8 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.LakeDirs[1] = (tmp / "Superior").string();
-  g.GlobalCfgInfo.LakeDirs[6] = (tmp / "Erie").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (tmp / "Superior").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = (tmp / "Erie").string();
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
   env.CredentialsFile = tmp / "creds";
@@ -98,7 +98,7 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   // The check column toggles; the control-file column opens the list.
   emit grid->cellClicked(0, 0);
   EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
-  EXPECT_FALSE(g.GlobalCfgInfo.FcsDoLake[1]);
+  EXPECT_FALSE(g.GlobalCfgInfo.Forecast.FcsDoLake[1]);
   emit grid->cellClicked(0, 0);
   EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
   emit grid->cellClicked(1, 3);
@@ -107,7 +107,7 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   emit combo->activated(0);
   EXPECT_FALSE(combo->isVisible());
   EXPECT_EQ(grid->item(1, 3)->text().toStdString(), "Use existing");
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileSrc[6], "Use existing");
+  EXPECT_EQ(g.GlobalCfgInfo.Forecast.SimFileSrc[6], "Use existing");
 
   button->click();
   EXPECT_EQ(button->text().toStdString(), "Stop Processing");
@@ -134,8 +134,8 @@ TEST(FcstFrameView, NarrowStoredWidthsGiveWayToTheColumnsTexts) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.LakeDirs[2] = longdir.string();
-  g.GlobalCfgInfo.FcstColWidths = {80, 80, 80, 80, 80};
+  g.GlobalCfgInfo.Dirs.LakeDirs[2] = longdir.string();
+  g.GlobalCfgInfo.Forecast.FcstColWidths = {80, 80, 80, 80, 80};
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
   env.CredentialsFile = tmp / "creds";
@@ -181,9 +181,9 @@ TEST(FcstFrameView, RunsTwoDemoLakesThroughTheForecastWorker) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.LakeDirs[1] = (top / "SUP").string();
-  g.GlobalCfgInfo.LakeDirs[6] = (top / "ERI").string();
-  g.GlobalCfgInfo.LakeDirs[9] = (top / demo::leveldirname).string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (top / "SUP").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = (top / "ERI").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[9] = (top / demo::leveldirname).string();
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
   env.CredentialsFile = tmp / "creds";

@@ -41,8 +41,8 @@ struct Fixture {
   std::string tarvcfg = (tmp / "Tarv.CFG").string();
   Fixture() {
     g.ConfigFileName = tarvcfg;
-    g.GlobalCfgInfo.CfgName = "Spring";
-    for (int i = 1; i <= 10; ++i) g.GlobalCfgInfo.LakeDirs[i] = "/lakes/" + std::to_string(i);
+    g.GlobalCfgInfo.Dirs.CfgName = "Spring";
+    for (int i = 1; i <= 10; ++i) g.GlobalCfgInfo.Dirs.LakeDirs[i] = "/lakes/" + std::to_string(i);
   }
 };
 
@@ -70,7 +70,7 @@ TEST(CfgFileDialog, OpensFilledAndOkHandsTheEditsOver) {
   child<QPushButton>(d, "BtnOK")->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(f.g.GlobalCfgInfo.LakeDirs[8], "/lakes/8x");
+  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[8], "/lakes/8x");
   EXPECT_TRUE(fs::exists(f.tarvcfg));
 }
 

@@ -96,22 +96,22 @@ struct Tree {
   }
   tarv::TMyCfgInfo config() const {
     tarv::TMyCfgInfo c;
-    c.CfgName = "Two lakes";
-    c.LakeDirs[1] = (tmp / "SUP").string() + "/";
-    c.LakeDirs[2] = (tmp / "MIC").string() + "/";
-    c.StnDatSrc = "existing";
-    c.StnSrcDir = (tmp / "src").string() + "/";
-    c.StnDestDir = (tmp / "src").string() + "/";
-    c.StnDoRun = true;
-    c.StnDoLake[1] = c.StnDoLake[2] = true;
-    c.SimFileFcstLen = 12;
-    c.MainWinPosLeft = 30;
-    c.MainWinPosTop = 40;
-    c.MainWinWidth = 640;
-    c.MainWinHeight = 600;
-    c.TopPanelHeight = 300;
-    c.StatusBarMsgWidth = 350;
-    c.MainActiveWindow = TMyActiveWindow::AWSimFile;
+    c.Dirs.CfgName = "Two lakes";
+    c.Dirs.LakeDirs[1] = (tmp / "SUP").string() + "/";
+    c.Dirs.LakeDirs[2] = (tmp / "MIC").string() + "/";
+    c.Station.StnDatSrc = "existing";
+    c.Station.StnSrcDir = (tmp / "src").string() + "/";
+    c.Station.StnDestDir = (tmp / "src").string() + "/";
+    c.Station.StnDoRun = true;
+    c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
+    c.Simulate.SimFileFcstLen = 12;
+    c.Window.MainWinPosLeft = 30;
+    c.Window.MainWinPosTop = 40;
+    c.Window.MainWinWidth = 640;
+    c.Window.MainWinHeight = 600;
+    c.Window.TopPanelHeight = 300;
+    c.Window.StatusBarMsgWidth = 350;
+    c.Window.MainActiveWindow = TMyActiveWindow::AWSimFile;
     return c;
   }
   void writecfg(const fs::path& file, const tarv::TMyCfgInfo& c) {
@@ -248,13 +248,13 @@ TEST(MainShell, StartsFromTheSettingsStoreWithPlacementAndLastPageAndWritesBackA
     EXPECT_TRUE(w.close());
   }
   const tarv::TMyCfgInfo back = t.readcfg(t.cfg);
-  EXPECT_EQ(back.CfgName, "Two lakes");
-  EXPECT_EQ(back.MainWinPosLeft, 60);
-  EXPECT_EQ(back.MainWinPosTop, 70);
-  EXPECT_EQ(back.MainWinWidth, 700);
-  EXPECT_EQ(back.MainWinHeight, 580);
-  EXPECT_EQ(back.MainActiveWindow, TMyActiveWindow::AWStation);
-  EXPECT_GE(back.TopPanelHeight, 250);
+  EXPECT_EQ(back.Dirs.CfgName, "Two lakes");
+  EXPECT_EQ(back.Window.MainWinPosLeft, 60);
+  EXPECT_EQ(back.Window.MainWinPosTop, 70);
+  EXPECT_EQ(back.Window.MainWinWidth, 700);
+  EXPECT_EQ(back.Window.MainWinHeight, 580);
+  EXPECT_EQ(back.Window.MainActiveWindow, TMyActiveWindow::AWStation);
+  EXPECT_GE(back.Window.TopPanelHeight, 250);
   // The store holds "ConfigFile" only.
   EXPECT_EQ(testsupport::readlines(t.store.file()), (Lines{"[Tarv]", "ConfigFile=" + t.cfg.string()}));
 
@@ -265,7 +265,7 @@ TEST(MainShell, StartsFromTheSettingsStoreWithPlacementAndLastPageAndWritesBackA
   QApplication::processEvents();
   EXPECT_EQ(again.pos(), QPoint(60, 70));
   EXPECT_EQ(again.size(), QSize(700, 580));
-  EXPECT_EQ(again.pagearea()->height(), back.TopPanelHeight);
+  EXPECT_EQ(again.pagearea()->height(), back.Window.TopPanelHeight);
   EXPECT_EQ(shownpages(again), Lines{"StnFrame"});
 }
 
@@ -275,8 +275,8 @@ TEST(MainShell, CommandLineConfigurationIsMadeAbsoluteAndNotWrittenBack) {
   ASSERT_TRUE(t.store.setconfigfile(t.cfg.string()));
   fs::create_directories(t.tmp / "run");
   tarv::TMyCfgInfo fall = t.config();
-  fall.CfgName = "Fall";
-  fall.MainActiveWindow = TMyActiveWindow::AWOutlook;
+  fall.Dirs.CfgName = "Fall";
+  fall.Window.MainActiveWindow = TMyActiveWindow::AWOutlook;
   t.writecfg(t.tmp / "run" / "fall.cfg", fall);
   const std::string before = testsupport::readfile(t.tmp / "run" / "fall.cfg");
   const std::string storebefore = testsupport::readfile(t.store.file());
@@ -286,7 +286,7 @@ TEST(MainShell, CommandLineConfigurationIsMadeAbsoluteAndNotWrittenBack) {
     w.showplaced();
     QApplication::processEvents();
     EXPECT_EQ(w.global().ConfigFileName, (t.tmp / "run" / "fall.cfg").string());
-    EXPECT_EQ(w.global().GlobalCfgInfo.CfgName, "Fall");
+    EXPECT_EQ(w.global().GlobalCfgInfo.Dirs.CfgName, "Fall");
     EXPECT_FALSE(w.global().SaveCfgAtClose);
     EXPECT_EQ(shownpages(w), Lines{"FormOtlk"});
     w.move(90, 90);
@@ -312,10 +312,10 @@ TEST(MainShell, MovingTheSplitterWritesACommandLineConfigurationBackAtClose) {
     split->setSizes({270, sizes[0] + sizes[1] - 270});
     emit split->splitterMoved(270, 1);
     EXPECT_TRUE(w.global().SaveCfgAtClose);
-    EXPECT_EQ(w.global().GlobalCfgInfo.TopPanelHeight, 270);
+    EXPECT_EQ(w.global().GlobalCfgInfo.Window.TopPanelHeight, 270);
     EXPECT_TRUE(w.close());
   }
-  EXPECT_EQ(t.readcfg(t.cfg).TopPanelHeight, 270);
+  EXPECT_EQ(t.readcfg(t.cfg).Window.TopPanelHeight, 270);
   EXPECT_EQ(t.store.configfile(), t.cfg.string());
 }
 
@@ -410,19 +410,19 @@ TEST(MainShell, NewConfigurationReachesTheOpenPages) {
   w.showplaced();
   QApplication::processEvents();
   // The SIMULATE page takes the new length and does not put its old one back.
-  w.global().GlobalCfgInfo.SimFileFcstLen = 24;
+  w.global().GlobalCfgInfo.Simulate.SimFileFcstLen = 24;
   w.handovercfg();
   w.loadpage(TMyActiveWindow::AWStation);
-  EXPECT_EQ(w.global().GlobalCfgInfo.SimFileFcstLen, 24);
+  EXPECT_EQ(w.global().GlobalCfgInfo.Simulate.SimFileFcstLen, 24);
   // The station page takes WM_NEWCFGFILE.
   fs::create_directories(t.tmp / "other");
-  w.global().GlobalCfgInfo.StnSrcDir = (t.tmp / "other").string() + "/";
+  w.global().GlobalCfgInfo.Station.StnSrcDir = (t.tmp / "other").string() + "/";
   w.handovercfg();
   auto* page = stnview(w);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->model().Controls().EBStnDir, (t.tmp / "other").string() + "/");
   w.loadpage(TMyActiveWindow::AWSimFile);
-  EXPECT_EQ(w.global().GlobalCfgInfo.StnSrcDir, (t.tmp / "other").string() + "/");
+  EXPECT_EQ(w.global().GlobalCfgInfo.Station.StnSrcDir, (t.tmp / "other").string() + "/");
 }
 
 TEST(MainShell, PrintLogWritesAPdfBesideTheConfigurationAndNamesIt) {
@@ -551,11 +551,11 @@ TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnder
   const fs::path top = t.tmp / "t";
   demo::generate(top, demo::twolakes());
   tarv::TMyCfgInfo c = t.config();
-  for (int i = 1; i <= 10; ++i) c.LakeDirs[i].clear();
-  c.LakeDirs[1] = (top / "SUP").string() + "/";
-  c.LakeDirs[6] = (top / "ERI").string() + "/";
-  c.LakeDirs[9] = (top / demo::leveldirname).string() + "/";
-  c.MainActiveWindow = TMyActiveWindow::AWForecast;
+  for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i].clear();
+  c.Dirs.LakeDirs[1] = (top / "SUP").string() + "/";
+  c.Dirs.LakeDirs[6] = (top / "ERI").string() + "/";
+  c.Dirs.LakeDirs[9] = (top / demo::leveldirname).string() + "/";
+  c.Window.MainActiveWindow = TMyActiveWindow::AWForecast;
   t.writecfg(top / "Tarv.CFG", c);
 
   tarv::MainWindow w(t.store);

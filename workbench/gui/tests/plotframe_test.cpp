@@ -61,9 +61,9 @@ struct StcPage {
 
   explicit StcPage(tarv::TDataType Type) {
     EXPECT_TRUE(lake.sandor({"month", "quiet"}));
-    global.GlobalCfgInfo.LakeDirs[5] = lake.dir();
-    global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
-    global.GlobalCfgInfo.PlotInfo.DataType = Type;
+    global.GlobalCfgInfo.Dirs.LakeDirs[5] = lake.dir();
+    global.GlobalCfgInfo.Plot.PlotInfo.NumHVals = 12;
+    global.GlobalCfgInfo.Plot.PlotInfo.DataType = Type;
   }
   tarv::PlotFrameView& make() {
     view = tarv::PlotFrameView::Make({global, dialogs, gui, [this](const std::string& m) { log.push_back(m); }});
@@ -76,9 +76,9 @@ TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
   StcPage p(tarv::TDataType::nbs);
   auto& lake = p.lake;
   auto& global = p.global;
-  global.GlobalCfgInfo.PlotInfo.ColorBG = 0xFFFFFF;
-  global.GlobalCfgInfo.PlotInfo.ColorDesk = 0xC0C0C0;
-  global.GlobalCfgInfo.PlotLeftPaneWidth = 240;
+  global.GlobalCfgInfo.Plot.PlotInfo.ColorBG = 0xFFFFFF;
+  global.GlobalCfgInfo.Plot.PlotInfo.ColorDesk = 0xC0C0C0;
+  global.GlobalCfgInfo.Plot.PlotLeftPaneWidth = 240;
   p.make();
   auto& view = p.view;
   ASSERT_NE(view, nullptr);
@@ -132,7 +132,7 @@ TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
   // The page's settings reach the configuration when it goes.
   const tarv::TDataType first = tarv::DataTypeStringLongToDataType(types->itemText(0).toStdString());
   view.reset();
-  EXPECT_EQ(global.GlobalCfgInfo.PlotInfo.DataType, first);
+  EXPECT_EQ(global.GlobalCfgInfo.Plot.PlotInfo.DataType, first);
 }
 
 // Without a printer the graph goes to a PDF beside the graph files.

@@ -52,10 +52,10 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
 
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.LakeDirs[1] = sup.string();
-  c.SimFileFcstStart = "EndOfProvisionalData";
-  c.SimFileOtlkStart = "MatchFcstStart";
-  c.SimFileFcstLen = 12;
+  c.Dirs.LakeDirs[1] = sup.string();
+  c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+  c.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  c.Simulate.SimFileFcstLen = 12;
   std::vector<std::string> log;
   ScriptedDialogs dialogs;
   tarv::QtGuiThread gui;
@@ -78,7 +78,7 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
 
   // A lake box reaches the record, the dates and the year boxes.
   child<QCheckBox>(page, "CBSup")->click();
-  EXPECT_TRUE(c.SimFileLakesOn[1]);
+  EXPECT_TRUE(c.Simulate.SimFileLakesOn[1]);
   EXPECT_EQ(child<QRadioButton>(page, "RBFcstStartProvEnd")->text(),
             QStringLiteral("At End of Provisional Data (06/01/2020)"));
   EXPECT_EQ(picker->maximumDate(), QDate(2020, 6, 1));
@@ -86,18 +86,18 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
 
   clicklabel(child<QLabel>(page, "LblYears"));
   EXPECT_EQ(pages->currentIndex(), 2);
-  EXPECT_EQ(c.SimFormPageNum, 2);
+  EXPECT_EQ(c.Simulate.SimFormPageNum, 2);
   auto* y1950 = child<QCheckBox>(page, "CBYear1950");
   ASSERT_NE(y1950, nullptr);
   EXPECT_EQ(page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear"))).size(), 59);
   y1950->click();
-  EXPECT_EQ(c.SimFileYearsToUse.substr(0, 4), "NNYN");
+  EXPECT_EQ(c.Simulate.SimFileYearsToUse.substr(0, 4), "NNYN");
 
   // A chosen date, typed in the fixed form.
   child<QRadioButton>(page, "RBFcstStartCustom")->click();
   EXPECT_TRUE(picker->isEnabled());
   picker->setDate(QDate(2019, 3, 15));
-  EXPECT_EQ(c.SimFileFcstStart, "03/15/2019");
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "03/15/2019");
   EXPECT_EQ(picker->text(), QStringLiteral("03/15/2019"));
   // Typed digit by digit after a click into the month, as in any date field.
   picker->setFocus();
@@ -107,7 +107,7 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   QApplication::processEvents();
   QTest::keyClicks(picker, QStringLiteral("04222018"));
   EXPECT_EQ(picker->date(), QDate(2018, 4, 22));
-  EXPECT_EQ(c.SimFileFcstStart, "04/22/2018");
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "04/22/2018");
   picker->setDate(QDate(2019, 3, 15));
 
   clicklabel(child<QLabel>(page, "LblSummary"));

@@ -45,9 +45,9 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.LakeDirs[1] = (tmp / "SUP").string();
-  g.GlobalCfgInfo.StnDatSrc = "existing";
-  g.GlobalCfgInfo.StnFormPageNum = 1;
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (tmp / "SUP").string();
+  g.GlobalCfgInfo.Station.StnDatSrc = "existing";
+  g.GlobalCfgInfo.Station.StnFormPageNum = 1;
   tarv::StnFrameView page(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
   page.SyncVisibleWithGlobalCfgInfo();
   QApplication::processEvents();
@@ -84,7 +84,7 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   clicklabel(summary);
   EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), "TSSummary");
   EXPECT_TRUE(summary->styleSheet().contains(QStringLiteral("blue")));
-  EXPECT_EQ(g.GlobalCfgInfo.StnDatSrc, "mccfile");
+  EXPECT_EQ(g.GlobalCfgInfo.Station.StnDatSrc, "mccfile");
   EXPECT_EQ(child<QLabel>(page, "SumDataSrcText1")->text().toStdString(), "Make station files from...");
   // A summary row opens the sub-page that sets it.
   clicklabel(child<QLabel>(page, "SumActionText1"));
@@ -111,7 +111,7 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   child<QRadioButton>(page, "RBUseFtp")->click();
   const tarv::TMyCfgInfo before = g.GlobalCfgInfo;
   child<QPushButton>(page, "BtnFtpOpt")->click();
-  EXPECT_EQ(g.GlobalCfgInfo.FTPEntries, before.FTPEntries);
+  EXPECT_EQ(g.GlobalCfgInfo.Ftp.FTPEntries, before.Ftp.FTPEntries);
   EXPECT_EQ(w.loglines().back(), "Dialog answer: Cancel");
 }
 
@@ -126,10 +126,10 @@ TEST(StnFrameView, FtpDialogMasksThePasswordAndDrivesItsModel) {
     f.CfgName = n;
     f.HostName = std::string("host") + n;
     f.Password = std::string("secret") + n;
-    c.FTPInfoArr[++c.FTPEntries] = f;
+    c.Ftp.FTPInfoArr[++c.Ftp.FTPEntries] = f;
   }
-  c.FTPInfoNow = c.FTPInfoArr[1];
-  form.Open(c);
+  c.Ftp.FTPInfoNow = c.Ftp.FTPInfoArr[1];
+  form.Open(c.Ftp);
   tarv::FormFTPView view(form);
   view.show();
   QApplication::processEvents();
@@ -204,15 +204,15 @@ struct TwoLakeRun {
     w.show();
     g.MainWindowHandle = w.handle();
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.LakeDirs[1] = dir(1).string() + "/";
-    c.LakeDirs[2] = dir(2).string() + "/";
-    c.StnDatSrc = "mccfile";
-    c.StnMCCFile = (tmp / "IN.MCC").string();
-    c.StnDestDir = (tmp / "stn").string();
-    c.StnDoRun = c.StnDoEvap = true;
-    c.StnDoLake[1] = c.StnDoLake[2] = true;
-    c.ZipDestDir = "station";
-    c.AddToTarv = true;
+    c.Dirs.LakeDirs[1] = dir(1).string() + "/";
+    c.Dirs.LakeDirs[2] = dir(2).string() + "/";
+    c.Station.StnDatSrc = "mccfile";
+    c.Station.StnMCCFile = (tmp / "IN.MCC").string();
+    c.Station.StnDestDir = (tmp / "stn").string();
+    c.Station.StnDoRun = c.Station.StnDoEvap = true;
+    c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
+    c.Station.ZipDestDir = "station";
+    c.Station.AddToTarv = true;
     page = std::make_unique<tarv::StnFrameView>(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
     page->SyncVisibleWithGlobalCfgInfo();
   }

@@ -35,7 +35,7 @@ void GetProvDataEndDate_Run(std::string_view Dir, std::int32_t& ProvEnd) { prove
 
 void GetProvDataEndDate_Evap(std::string_view Dir, std::int32_t& ProvEnd) { provend(Dir, "EBSNNM", ProvEnd); }
 
-std::int32_t GetCommonProvDataEndDate(const IdxArray<bool, 1, 7>& DoLake, const TMyCfgInfo& Cfg,
+std::int32_t GetCommonProvDataEndDate(const IdxArray<bool, 1, 7>& DoLake, const CfgDirectories& Cfg,
                                       const StatusSender& Send) {
   std::int32_t best = NoDateSeq;
   for (int lake = 1; lake <= 7; ++lake) {

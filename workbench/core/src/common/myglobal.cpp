@@ -18,23 +18,23 @@ void ClearFtpInfo(TMyFtpInfo& FtpInfo) {
 }
 
 void ClearCfgInfo(TMyCfgInfo& CfgInfo) {
-  static_cast<CfgDirectories&>(CfgInfo) = CfgDirectories{};
+  CfgInfo.Dirs = CfgDirectories{};
   // The station part: all but StnClearDest.
-  const bool cleardest = CfgInfo.StnClearDest;
-  static_cast<CfgStation&>(CfgInfo) = CfgStation{};
-  CfgInfo.StnClearDest = cleardest;
-  static_cast<CfgFtp&>(CfgInfo) = CfgFtp{};
+  const bool cleardest = CfgInfo.Station.StnClearDest;
+  CfgInfo.Station = CfgStation{};
+  CfgInfo.Station.StnClearDest = cleardest;
+  CfgInfo.Ftp = CfgFtp{};
   // The forecast part: all but the grid's widths.
-  for (auto& s : CfgInfo.SimFileSrc) s.clear();
-  for (auto& s : CfgInfo.FcsSimFile) s.clear();
-  CfgInfo.FcsDoLake.fill(false);
+  for (auto& s : CfgInfo.Forecast.SimFileSrc) s.clear();
+  for (auto& s : CfgInfo.Forecast.FcsSimFile) s.clear();
+  CfgInfo.Forecast.FcsDoLake.fill(false);
   // The window part: the placement, not the inner sizes.
-  CfgInfo.MainWinPosLeft = 0;
-  CfgInfo.MainWinPosTop = 0;
-  CfgInfo.MainWinWidth = 1;
-  CfgInfo.MainWinHeight = 1;
-  CfgInfo.MainWinState = TWindowState::wsNormal;
-  CfgInfo.MainActiveWindow = TMyActiveWindow::AWNone;
+  CfgInfo.Window.MainWinPosLeft = 0;
+  CfgInfo.Window.MainWinPosTop = 0;
+  CfgInfo.Window.MainWinWidth = 1;
+  CfgInfo.Window.MainWinHeight = 1;
+  CfgInfo.Window.MainWinState = TWindowState::wsNormal;
+  CfgInfo.Window.MainActiveWindow = TMyActiveWindow::AWNone;
 }
 
 namespace {

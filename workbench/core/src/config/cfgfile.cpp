@@ -85,29 +85,29 @@ std::string datatypeword(TDataType t) {
 // bounds and defaults taken from the record use the values already read.
 template <class Op>
 void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
-  op.text("CFGNAME", c.CfgName, "");
-  for (int k = 1; k <= 10; ++k) op.text(dirkeys[static_cast<std::size_t>(k)], c.LakeDirs[k], "");
-  op.text("StnDatSrc", c.StnDatSrc, "MccFile");
-  op.text("StnSrcDir", c.StnSrcDir, "");
-  op.text("StnMccFile", c.StnMCCFile, "");
-  op.integer("FtpEntries", c.FTPEntries, 0, 0, MaxFtpEntryRange::hi);
-  op.integer("FtpEntryNum", c.FTPEntryNum, 0, -9999999, 9999999);
-  op.ftpentries(c);
-  op.text("StnDestDir", c.StnDestDir, "");
-  op.text("ZipDestDir", c.ZipDestDir, "");
-  op.boolean("StnClearDest", c.StnClearDest, true);
-  op.boolean("StnDoRun", c.StnDoRun, true);
-  op.boolean("StnDoEvap", c.StnDoEvap, true);
-  op.boolean("DelStnFiles", c.DelStnFiles, false);
-  op.boolean("AddToTarv", c.AddToTarv, false);
+  op.text("CFGNAME", c.Dirs.CfgName, "");
+  for (int k = 1; k <= 10; ++k) op.text(dirkeys[static_cast<std::size_t>(k)], c.Dirs.LakeDirs[k], "");
+  op.text("StnDatSrc", c.Station.StnDatSrc, "MccFile");
+  op.text("StnSrcDir", c.Station.StnSrcDir, "");
+  op.text("StnMccFile", c.Station.StnMCCFile, "");
+  op.integer("FtpEntries", c.Ftp.FTPEntries, 0, 0, MaxFtpEntryRange::hi);
+  op.integer("FtpEntryNum", c.Ftp.FTPEntryNum, 0, -9999999, 9999999);
+  op.ftpentries(c.Ftp);
+  op.text("StnDestDir", c.Station.StnDestDir, "");
+  op.text("ZipDestDir", c.Station.ZipDestDir, "");
+  op.boolean("StnClearDest", c.Station.StnClearDest, true);
+  op.boolean("StnDoRun", c.Station.StnDoRun, true);
+  op.boolean("StnDoEvap", c.Station.StnDoEvap, true);
+  op.boolean("DelStnFiles", c.Station.DelStnFiles, false);
+  op.boolean("AddToTarv", c.Station.AddToTarv, false);
   for (int k = 1; k <= 7; ++k) {
-    op.boolean("StnDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.StnDoLake[k], false);
+    op.boolean("StnDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.Station.StnDoLake[k], false);
   }
   for (int k = 1; k <= 7; ++k) {
-    op.boolean("FcsDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.FcsDoLake[k], false);
+    op.boolean("FcsDo" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.Forecast.FcsDoLake[k], false);
   }
   for (int k = 1; k <= 7; ++k) {
-    op.text("SimFileSrc" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.SimFileSrc[k],
+    op.text("SimFileSrc" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.Forecast.SimFileSrc[k],
             "use existing");
   }
   op.word(
@@ -115,60 +115,61 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       [&](const std::string& v) {
         const std::string u = detail::uppercased(v);
         for (int k = 1; k <= 7; ++k) {
-          c.SimFileLakesOn[k] = static_cast<std::size_t>(k) <= u.size() && u[static_cast<std::size_t>(k - 1)] == 'Y';
+          c.Simulate.SimFileLakesOn[k] =
+              static_cast<std::size_t>(k) <= u.size() && u[static_cast<std::size_t>(k - 1)] == 'Y';
         }
       },
       [&] {
         std::string s;
-        for (int k = 1; k <= 7; ++k) s += c.SimFileLakesOn[k] ? 'Y' : 'N';
+        for (int k = 1; k <= 7; ++k) s += c.Simulate.SimFileLakesOn[k] ? 'Y' : 'N';
         return s;
       });
-  op.text("SimFileFcstStart", c.SimFileFcstStart, "EndOfProvisionalData");
-  op.text("SimFileOtlkStart", c.SimFileOtlkStart, "MatchFcstStart");
-  op.text("SimFileYearList", c.SimFileYearsToUse, defaultyearlist);
-  op.integer("SimFileFcstLen", c.SimFileFcstLen, 12, -9999999, 9999999);
+  op.text("SimFileFcstStart", c.Simulate.SimFileFcstStart, "EndOfProvisionalData");
+  op.text("SimFileOtlkStart", c.Simulate.SimFileOtlkStart, "MatchFcstStart");
+  op.text("SimFileYearList", c.Simulate.SimFileYearsToUse, defaultyearlist);
+  op.integer("SimFileFcstLen", c.Simulate.SimFileFcstLen, 12, -9999999, 9999999);
   for (int k = 1; k <= 7; ++k) {
-    op.text("FcsSimFile" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.FcsSimFile[k], "");
+    op.text("FcsSimFile" + std::string(lakesuffix[static_cast<std::size_t>(k)]), c.Forecast.FcsSimFile[k], "");
   }
-  for (std::size_t k = 0; k < c.FcstColWidths.size(); ++k) {
-    op.integer("FcstColWidth" + std::to_string(k), c.FcstColWidths[k], 80, 15, 500);
+  for (std::size_t k = 0; k < c.Forecast.FcstColWidths.size(); ++k) {
+    op.integer("FcstColWidth" + std::to_string(k), c.Forecast.FcstColWidths[k], 80, 15, 500);
   }
-  op.integer("MainWinPosLeft", c.MainWinPosLeft, 50, 0, env.ScreenWidth - 5);
-  op.integer("MainWinPosTop", c.MainWinPosTop, 50, 0, env.ScreenHeight - 5);
-  op.integer("MainWinWidth", c.MainWinWidth, 475, 100, env.ScreenWidth);
-  op.integer("MainWinHeight", c.MainWinHeight, 565, 100, env.ScreenHeight);
-  op.integer("TopPanelHeight", c.TopPanelHeight, 250, 10, c.MainWinHeight - 10);
-  op.integer("PlotLeftPaneWidth", c.PlotLeftPaneWidth, 240, 30, c.MainWinWidth - 5);
+  op.integer("MainWinPosLeft", c.Window.MainWinPosLeft, 50, 0, env.ScreenWidth - 5);
+  op.integer("MainWinPosTop", c.Window.MainWinPosTop, 50, 0, env.ScreenHeight - 5);
+  op.integer("MainWinWidth", c.Window.MainWinWidth, 475, 100, env.ScreenWidth);
+  op.integer("MainWinHeight", c.Window.MainWinHeight, 565, 100, env.ScreenHeight);
+  op.integer("TopPanelHeight", c.Window.TopPanelHeight, 250, 10, c.Window.MainWinHeight - 10);
+  op.integer("PlotLeftPaneWidth", c.Plot.PlotLeftPaneWidth, 240, 30, c.Window.MainWinWidth - 5);
   op.word(
       "MainWinState", "normal",
       [&](const std::string& v) {
-        c.MainWinState = TWindowState::wsNormal;
+        c.Window.MainWinState = TWindowState::wsNormal;
         for (std::size_t k = 0; k < windowstates.size(); ++k) {
-          if (detail::sametextnocase(v, windowstates[k])) c.MainWinState = static_cast<TWindowState>(k);
+          if (detail::sametextnocase(v, windowstates[k])) c.Window.MainWinState = static_cast<TWindowState>(k);
         }
       },
       [&] {
-        const auto k = static_cast<std::size_t>(c.MainWinState);
+        const auto k = static_cast<std::size_t>(c.Window.MainWinState);
         return std::string(k < windowstates.size() ? windowstates[k] : windowstates[0]);
       });
   op.word(
       "MainActiveWin", "none",
       [&](const std::string& v) {
-        c.MainActiveWindow = TMyActiveWindow::AWNone;
+        c.Window.MainActiveWindow = TMyActiveWindow::AWNone;
         for (std::size_t k = 0; k < activewindows.size(); ++k) {
           if (detail::sametextnocase(v, activewindows[k]))
-            c.MainActiveWindow = static_cast<TMyActiveWindow>(k);
+            c.Window.MainActiveWindow = static_cast<TMyActiveWindow>(k);
         }
       },
       [&] {
-        const auto k = static_cast<std::size_t>(c.MainActiveWindow);
+        const auto k = static_cast<std::size_t>(c.Window.MainActiveWindow);
         return std::string(k < activewindows.size() ? activewindows[k] : activewindows[0]);
       });
-  op.integer("StnFormPageNum", c.StnFormPageNum, 0, -9999999, 9999999);
-  op.integer("SimFormPageNum", c.SimFormPageNum, 0, -9999999, 9999999);
-  op.integer("StatBarMsgWidth", c.StatusBarMsgWidth, c.MainWinWidth * 7 / 10, 30, 999);
+  op.integer("StnFormPageNum", c.Station.StnFormPageNum, 0, -9999999, 9999999);
+  op.integer("SimFormPageNum", c.Simulate.SimFormPageNum, 0, -9999999, 9999999);
+  op.integer("StatBarMsgWidth", c.Window.StatusBarMsgWidth, c.Window.MainWinWidth * 7 / 10, 30, 999);
 
-  TMyPlotInfo& p = c.PlotInfo;
+  TMyPlotInfo& p = c.Plot.PlotInfo;
   op.text("PlotLakeName", p.LakeName, "SUPERIOR");
   op.word(
       "PlotTimeInt", "MONTHLY", [&](const std::string& v) { intervalfromword(v, p.TimeInt); },
@@ -223,7 +224,7 @@ struct ReadOp {
     f.ReadCfgString(key, v, def);
     set(v);
   }
-  void ftpentries(TMyCfgInfo& c) {
+  void ftpentries(CfgFtp& c) {
     for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
       TMyFtpInfo entry;
       f.ReadCfgFtpEntry(n, entry);
@@ -254,7 +255,7 @@ struct WriteOp {
   void word(std::string_view key, std::string_view, Set, Get get) {
     f.WriteCfgString(key, get());
   }
-  void ftpentries(TMyCfgInfo& c) {
+  void ftpentries(CfgFtp& c) {
     for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
       std::string password;
       for (const TMyFtpInfo& old : kept) {
@@ -267,7 +268,7 @@ struct WriteOp {
 
 }  // namespace
 
-bool StoreFtpPasswords(const fs::path& CredentialsFile, const TMyCfgInfo& Cfg,
+bool StoreFtpPasswords(const fs::path& CredentialsFile, const CfgFtp& Cfg,
                        const std::vector<std::string>& DeletedNames, std::string& message) {
   TCredentialStore store(CredentialsFile);
   if (!store.Load()) {
@@ -478,14 +479,14 @@ void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1, std::string_vie
 
 bool TCfgFile::WriteCfgFile(const fs::path& FileName, TMyCfgInfo Cfg) {
   if (FileName.empty()) return false;
-  Cfg.FTPEntries = std::clamp(Cfg.FTPEntries, 0, MaxFtpEntryRange::hi);
+  Cfg.Ftp.FTPEntries = std::clamp(Cfg.Ftp.FTPEntries, 0, MaxFtpEntryRange::hi);
 
   // The passwords first, so that a password read from an older file is
   // kept in the store before the file loses it. When the store cannot take
   // them, the passwords the file holds stay in it.
   std::string message;
   std::vector<TMyFtpInfo> kept;
-  if (!StoreFtpPasswords(Env.CredentialsFile, Cfg, {}, message)) {
+  if (!StoreFtpPasswords(Env.CredentialsFile, Cfg.Ftp, {}, message)) {
     ShowError(message + "\n" + std::string(FtpPasswordsNotMoved));
     kept = FileFtpEntries(FileName);
   }

@@ -27,8 +27,8 @@ void TFormCFGFile::InitialLoad() {
 
 void TFormCFGFile::FillBoxes() {
   EBCfgFile = global_.ConfigFileName;
-  EBCfgName = CfgInfo.CfgName;
-  for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.LakeDirs[i];
+  EBCfgName = CfgInfo.Dirs.CfgName;
+  for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.Dirs.LakeDirs[i];
   CfgInfoIsDirty = false;
 }
 
@@ -41,8 +41,8 @@ void TFormCFGFile::EmptyBoxes() {
 
 void TFormCFGFile::StoreCfgWindowInfo() {
   global_.ConfigFileName = EBCfgFile;
-  CfgInfo.CfgName = EBCfgName;
-  for (int i = 1; i <= 10; ++i) CfgInfo.LakeDirs[i] = std::string(vorneutil::stripped(EBDirs[i]));
+  CfgInfo.Dirs.CfgName = EBCfgName;
+  for (int i = 1; i <= 10; ++i) CfgInfo.Dirs.LakeDirs[i] = std::string(vorneutil::stripped(EBDirs[i]));
 }
 
 void TFormCFGFile::EditCfgName(std::string_view Text) {

@@ -85,6 +85,7 @@ std::string& TFcstRow::Cell(int ACol) {
 TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_ptr<TFcstWorker> worker,
                        TFcstFrameHost* host)
     : global_(Ctx.Global),
+      forecast_(Ctx.Global.GlobalCfgInfo.Forecast),
       cfgfile_(CfgFile),
       dialogs_(Ctx.Dlgs),
       gui_(Ctx.Gui),
@@ -93,7 +94,7 @@ TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_pt
       host_(host),
       box_(Ctx.Gui, Ctx.Dlgs, [this](const std::string& t) { EBHiddenChange(t); }),
       worker_(std::move(worker)) {
-  c_.ColWidths = global_.GlobalCfgInfo.FcstColWidths;
+  c_.ColWidths = forecast_.FcstColWidths;
   CfgDataIsValid_ = true;
   int n = UpdateLocalCfgInfo();
   if (n == -1) {
@@ -125,16 +126,16 @@ TFcstFrame::~TFcstFrame() {
 
 // ---- Rows -------------------------------------------------------------------------
 
-void TFcstFrame::BuildRows(const TMyCfgInfo& Cfg) {
+void TFcstFrame::BuildRows(const CfgDirectories& Dirs, const CfgForecast& Forecast) {
   c_.Rows.clear();
   for (int i = 1; i <= 7; ++i) {
-    const std::string dir(vorneutil::stripped(Cfg.LakeDirs[i]));
+    const std::string dir(vorneutil::stripped(Dirs.LakeDirs[i]));
     if (dir.empty()) continue;
     TFcstRow r;
-    r.Process = Cfg.FcsDoLake[i] ? "Y" : "N";
+    r.Process = Forecast.FcsDoLake[i] ? "Y" : "N";
     r.LakeName = vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)]);
     r.Directory = dir;
-    r.ControlFile = std::string(detail::sametextnocase(Cfg.SimFileSrc[i], UseExisting) ? UseExisting
+    r.ControlFile = std::string(detail::sametextnocase(Forecast.SimFileSrc[i], UseExisting) ? UseExisting
                                                                                        : CreateFile);
     r.Status = " ";
     c_.Rows.push_back(std::move(r));
@@ -143,7 +144,7 @@ void TFcstFrame::BuildRows(const TMyCfgInfo& Cfg) {
 
 int TFcstFrame::UpdateWithNewCfgInfo(const TMyCfgInfo& Cfg) {
   LocalCfg_ = Cfg;
-  BuildRows(LocalCfg_);
+  BuildRows(LocalCfg_.Dirs, LocalCfg_.Forecast);
   return static_cast<int>(c_.Rows.size());
 }
 
@@ -243,12 +244,11 @@ void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
 // ---- Choices --------------------------------------------------------------------------
 
 void TFcstFrame::StorePageFields() {
-  CfgForecast& cfg = global_.GlobalCfgInfo;
   for (int i = 1; i <= 7; ++i) {
-    cfg.FcsDoLake[i] = LocalCfg_.FcsDoLake[i];
-    cfg.SimFileSrc[i] = LocalCfg_.SimFileSrc[i];
+    forecast_.FcsDoLake[i] = LocalCfg_.Forecast.FcsDoLake[i];
+    forecast_.SimFileSrc[i] = LocalCfg_.Forecast.SimFileSrc[i];
   }
-  cfg.FcstColWidths = c_.ColWidths;
+  forecast_.FcstColWidths = c_.ColWidths;
 }
 
 void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
@@ -257,7 +257,7 @@ void TFcstFrame::ToggleCheckbox(int ACol, int ARow) {
   TFcstRow& r = c_.Rows[static_cast<std::size_t>(ARow - 1)];
   r.Process = r.Process == "Y" ? "N" : "Y";
   const int lake = TrimmedLakeNameToLakeNum(r.LakeName);
-  if (lake >= 1 && lake <= 7) LocalCfg_.FcsDoLake[lake] = r.Process == "Y";
+  if (lake >= 1 && lake <= 7) LocalCfg_.Forecast.FcsDoLake[lake] = r.Process == "Y";
   StorePageFields();
   Changed();
 }
@@ -288,7 +288,7 @@ void TFcstFrame::ComboChoose(std::string_view Item) {
     TFcstRow& r = c_.Rows[static_cast<std::size_t>(c_.ComboRow - 1)];
     r.ControlFile = std::string(Item);
     const int lake = TrimmedLakeNameToLakeNum(r.LakeName);
-    if (lake >= 1 && lake <= 7) LocalCfg_.SimFileSrc[lake] = std::string(Item);
+    if (lake >= 1 && lake <= 7) LocalCfg_.Forecast.SimFileSrc[lake] = std::string(Item);
     StorePageFields();
   }
   c_.ComboVisible = false;
@@ -307,7 +307,7 @@ void TFcstFrame::FrameResize() { ComboExit(); }
 
 void TFcstFrame::GridMouseUp(const std::array<std::int32_t, 5>& Widths) {
   c_.ColWidths = Widths;
-  global_.GlobalCfgInfo.FcstColWidths = Widths;
+  forecast_.FcstColWidths = Widths;
 }
 
 // ---- The run ----------------------------------------------------------------------------
@@ -368,7 +368,8 @@ void TFcstFrame::StartRun() {
   gui_.processevents();
 
   TFcstRunRequest request;
-  request.Cfg = global_.GlobalCfgInfo;
+  request.Dirs = global_.GlobalCfgInfo.Dirs;
+  request.Simulate = global_.GlobalCfgInfo.Simulate;
   request.ConfigFileName = global_.ConfigFileName;
   request.EditBoxHandle = box_.handle();
   for (const TFcstRow& r : c_.Rows) {

@@ -100,7 +100,8 @@ TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t Edi
                                FcstLibraries libs, TodayClock Today)
     : TWorkerThread(std::move(send), "FcstPrvThread", TThreadPriority::BelowNormal),
       global_(Global),
-      cfg_(Global.GlobalCfgInfo),
+      dirs_(Global.GlobalCfgInfo.Dirs),
+      simulate_(Global.GlobalCfgInfo.Simulate),
       EditBoxHandle_(EditBoxHandle),
       libs_(libs),
       today_(Today ? std::move(Today) : TodayClock(&SystemTodaySeq)) {
@@ -151,7 +152,7 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
     DirToRunIn_ = lakedir(I);
     global_.DirToRunIn.set(DirToRunIn_);
     std::string message;
-    if (!CreateForecastCfg(DirToRunIn_, cfg_, message)) {
+    if (!CreateForecastCfg(DirToRunIn_, dirs_, message)) {
       CfgFailure_[static_cast<std::size_t>(I)] =
           message.empty() ? "Error writing " + DirToRunIn_ + "../FORECAST.CFG" : message;
     }
@@ -159,10 +160,10 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
 
   // The forecast start of new SIMULATE files.
   int32_t FStart = 0;
-  if (!sametextnocase(vorneutil::stripped(cfg_.SimFileFcstStart), "EndOfProvisionalData")) {
-    FStart = MMDDYYYY_To_Seq(vorneutil::stripped(cfg_.SimFileFcstStart));
+  if (!sametextnocase(vorneutil::stripped(simulate_.SimFileFcstStart), "EndOfProvisionalData")) {
+    FStart = MMDDYYYY_To_Seq(vorneutil::stripped(simulate_.SimFileFcstStart));
   } else {
-    FStart = FcstUtil::GetCommonProvDataEndDate(cfg_.SimFileLakesOn, cfg_, send_) + 1;
+    FStart = FcstUtil::GetCommonProvDataEndDate(simulate_.SimFileLakesOn, dirs_, send_) + 1;
   }
 
   for (int I = 1; I <= n; ++I) {
@@ -198,8 +199,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
         ReturnFlag_ = false;
       };
       std::vector<int32_t> years;
-      for (std::size_t J = 0; J < cfg_.SimFileYearsToUse.size(); ++J) {
-        if (cfg_.SimFileYearsToUse[J] == 'Y') years.push_back(static_cast<int32_t>(1948 + J));
+      for (std::size_t J = 0; J < simulate_.SimFileYearsToUse.size(); ++J) {
+        if (simulate_.SimFileYearsToUse[J] == 'Y') years.push_back(static_cast<int32_t>(1948 + J));
       }
       if (years.size() > static_cast<std::size_t>(MaxSimFileYears)) {
         failed("More scenario years are selected (" + std::to_string(years.size()) + ") than a SIMULATE file holds (" +
@@ -214,8 +215,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
       std::copy(years.begin(), years.end(), YearList.begin());
       std::string ErrMsg;
       int32_t ErrNum = 0;
-      MakeNewSimulateFile(DirToRunIn_ + "SIMULATE", LakeName, FStart, cfg_.SimFileOtlkStart, cfg_.SimFileFcstLen,
-                          YearList, ErrMsg, ErrNum, send_, today_);
+      MakeNewSimulateFile(DirToRunIn_ + "SIMULATE", LakeName, FStart, simulate_.SimFileOtlkStart,
+                          simulate_.SimFileFcstLen, YearList, ErrMsg, ErrNum, send_, today_);
       if (ErrNum != 0) {
         SendMemoMessage(ErrMsg);
         ReturnFlag_ = false;

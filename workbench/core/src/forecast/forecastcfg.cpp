@@ -47,7 +47,7 @@ bool WriteForecastCfg(std::string_view lakeDir, const std::array<std::string, 9>
   return true;
 }
 
-bool CreateForecastCfg(std::string_view LakeDir, const TMyCfgInfo& Cfg, std::string& message) {
+bool CreateForecastCfg(std::string_view LakeDir, const CfgDirectories& Cfg, std::string& message) {
   std::array<std::string, 9> dirs;
   // The configuration's directories as the pages use them: without blanks
   // at either end (one typed by hand must not fail every lake of the run).

@@ -72,7 +72,10 @@ std::vector<TSimBoxPos> YearBoxLayout(std::size_t count, int PageHeight) {
 }
 
 TSimFileFrame::TSimFileFrame(const PageContext& Ctx, TodayClock Clock)
-    : global_(Ctx.Global), Send(Ctx.Status), Today(std::move(Clock)) {
+    : simulate_(Ctx.Global.GlobalCfgInfo.Simulate),
+      dirs_(Ctx.Global.GlobalCfgInfo.Dirs),
+      Send(Ctx.Status),
+      Today(std::move(Clock)) {
   Controls.PickerDate = Today ? Today() : SystemTodaySeq();
 }
 
@@ -84,8 +87,7 @@ void TSimFileFrame::SetPickerDate(std::int32_t Seq) {
 }
 
 std::int32_t TSimFileFrame::ProvisionalDataEndDate() {
-  return FcstUtil::GetCommonProvDataEndDate(global_.GlobalCfgInfo.SimFileLakesOn, global_.GlobalCfgInfo,
-                                            Send);
+  return FcstUtil::GetCommonProvDataEndDate(simulate_.SimFileLakesOn, dirs_, Send);
 }
 
 void TSimFileFrame::RememberChosen(const std::string& Years) {
@@ -102,7 +104,7 @@ void TSimFileFrame::SetOutlookDay(std::int32_t Month, std::int32_t Day) {
 
 void TSimFileFrame::UpdateWithNewCfgInfo() {
   ChosenYears.clear();
-  RememberChosen(global_.GlobalCfgInfo.SimFileYearsToUse);
+  RememberChosen(simulate_.SimFileYearsToUse);
   LoadPage();
 }
 
@@ -113,7 +115,7 @@ void TSimFileFrame::LoadPage() {
   ProvEnd = ProvisionalDataEndDate();
   UpdateDatesPage();
   UpdateYearsPage();
-  const std::int32_t page = global_.GlobalCfgInfo.SimFormPageNum;
+  const std::int32_t page = simulate_.SimFormPageNum;
   if (page >= 0 && page <= 3) {
     Controls.Page = static_cast<TSimPage>(page);
     // The summary is shown filled, not as it was left.
@@ -123,14 +125,13 @@ void TSimFileFrame::LoadPage() {
 
 void TSimFileFrame::UpdateLakesPage() {
   UpdatingLakesPage = true;
-  Controls.LakeBoxes = global_.GlobalCfgInfo.SimFileLakesOn;
-  const auto& on = global_.GlobalCfgInfo.SimFileLakesOn;
+  Controls.LakeBoxes = simulate_.SimFileLakesOn;
+  const auto& on = simulate_.SimFileLakesOn;
   if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) ProvEnd = ProvisionalDataEndDate();
   UpdatingLakesPage = false;
 }
 
 void TSimFileFrame::UpdateDatesPage() {
-  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   ProvEnd = ProvisionalDataEndDate();
   const bool known = ProvEndKnown();
   if (known) {
@@ -141,18 +142,18 @@ void TSimFileFrame::UpdateDatesPage() {
   FStartDate = SimUnknownSeq;
   // The record's own choices are shown even when the provisional-data end is
   // unknown: the page stores what it shows, and must not lose them.
-  if (detail::sametextnocase(cfg.SimFileFcstStart, EndOfProvisionalData)) {
+  if (detail::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData)) {
     ChooseFcstStart(false);
     if (known) FStartDate = ProvEnd + 1;
   } else {
     ChooseFcstStart(true);
-    const std::int32_t chosen = MMDDYYYY_To_DaySeq(cfg.SimFileFcstStart);
+    const std::int32_t chosen = MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart);
     if (isdate(chosen)) {
       FStartDate = chosen;
       SetPickerDate(chosen);
     }
   }
-  if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
+  if (detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
     ChooseOtlkStart(false);
     if (isdate(FStartDate)) {
       const TMyDate s = TMyDate::OfSeq(FStartDate);
@@ -163,46 +164,44 @@ void TSimFileFrame::UpdateDatesPage() {
     std::int32_t m = 0, d = 0;
     // A stored value that is not "MM/DD" leaves the spin boxes as they are.
     // A day beyond its month's end ("02/31") is held to the month's last day.
-    if (detail::strictint(detail::columns(cfg.SimFileOtlkStart, 1, 2), m) &&
-        detail::strictint(detail::columns(cfg.SimFileOtlkStart, 4, 2), d)) {
+    if (detail::strictint(detail::columns(simulate_.SimFileOtlkStart, 1, 2), m) &&
+        detail::strictint(detail::columns(simulate_.SimFileOtlkStart, 4, 2), d)) {
       SetOutlookDay(m, d);
     }
   }
-  Controls.FLen = clampto(cfg.SimFileFcstLen, 1, 999);
+  Controls.FLen = clampto(simulate_.SimFileFcstLen, 1, 999);
 }
 
 void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
-  CfgSimulate& cfg = global_.GlobalCfgInfo;
-  cfg.SimFileLakesOn = Controls.LakeBoxes;
+  simulate_.SimFileLakesOn = Controls.LakeBoxes;
   const std::int32_t pe = ProvisionalDataEndDate();
   FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;
-  cfg.SimFileFcstStart = std::string(EndOfProvisionalData);
+  simulate_.SimFileFcstStart = std::string(EndOfProvisionalData);
   if (Controls.FcstStartCustom) {
     FStartDate = Controls.PickerDate;
-    cfg.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
   }
-  cfg.SimFileOtlkStart = std::string(MatchFcstStart);
+  simulate_.SimFileOtlkStart = std::string(MatchFcstStart);
   SetOutlookDay(Controls.OMon, Controls.ODay);
   if (Controls.OtlkStartCustom)
-    cfg.SimFileOtlkStart = vorneutil::twodigits(Controls.OMon) + "/" + vorneutil::twodigits(Controls.ODay);
-  cfg.SimFileFcstLen = Controls.FLen;
+    simulate_.SimFileOtlkStart = vorneutil::twodigits(Controls.OMon) + "/" + vorneutil::twodigits(Controls.ODay);
+  simulate_.SimFileFcstLen = Controls.FLen;
   UpdateYearsToUseString();
   UpdateYearsPage();
   CBYearClick();
 }
 
 void TSimFileFrame::UpdateYearsToUseString() {
-  TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   // The string may be about to lose its choices: they are kept here.
-  RememberChosen(cfg.SimFileYearsToUse);
+  RememberChosen(simulate_.SimFileYearsToUse);
   if (!isdate(FStartDate)) {
-    cfg.SimFileYearsToUse = SimNoYears;
+    simulate_.SimFileYearsToUse = SimNoYears;
     return;
   }
   std::int32_t first = -999999, last = 9999999;
   for (int lake = 1; lake <= 7; ++lake) {
-    if (!Controls.LakeBoxes[lake] || cfg.LakeDirs[lake].size() <= 2) continue;
-    const std::string clm = basin::paths::join(cfg.LakeDirs[lake], std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM");
+    if (!Controls.LakeBoxes[lake] || dirs_.LakeDirs[lake].size() <= 2) continue;
+    const std::string clm = basin::paths::join(dirs_.LakeDirs[lake], std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM");
     std::int32_t s = 0, e = 0;
     if (!FcstUtil::GetMetFileDateLimits(clm, s, e)) continue;
     first = std::max(first, s);
@@ -211,17 +210,17 @@ void TSimFileFrame::UpdateYearsToUseString() {
   if (first < 0) {
     FStartDate = SimUnknownSeq;
     ProvEnd = SimUnknownSeq;
-    cfg.SimFileYearsToUse = SimNoYears;
+    simulate_.SimFileYearsToUse = SimNoYears;
     return;
   }
-  const std::int32_t winend = ForecastWindowEnd(FStartDate, cfg.SimFileFcstLen);
+  const std::int32_t winend = ForecastWindowEnd(FStartDate, simulate_.SimFileFcstLen);
   if (!isdate(winend)) {
-    cfg.SimFileYearsToUse = SimNoYears;
+    simulate_.SimFileYearsToUse = SimNoYears;
     return;
   }
   const std::int32_t winlen = winend - FStartDate + 1;
   std::int32_t month = 0, day = 0;
-  if (detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart)) {
+  if (detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
     const TMyDate s = TMyDate::OfSeq(FStartDate);
     month = s.Month;
     day = s.Day;
@@ -231,18 +230,18 @@ void TSimFileFrame::UpdateYearsToUseString() {
   }
   std::string years = ScenarioYearsString(month, day, winlen, first, last);
   // Chosen years are chosen wherever the new string offers them.
-  RememberChosen(cfg.SimFileYearsToUse);
+  RememberChosen(simulate_.SimFileYearsToUse);
   for (std::size_t p = 0; p < years.size(); ++p) {
     if (years[p] == 'N' && ChosenYears.count(SimYearBase + 1 + static_cast<std::int32_t>(p)) != 0) years[p] = 'Y';
   }
-  cfg.SimFileYearsToUse = std::move(years);
+  simulate_.SimFileYearsToUse = std::move(years);
 }
 
 void TSimFileFrame::UpdateYearsPage() {
   UpdateYearsToUseString();
   Controls.YearBoxes.clear();
   if (ProvEnd >= 999999) return;
-  const std::string& years = global_.GlobalCfgInfo.SimFileYearsToUse;
+  const std::string& years = simulate_.SimFileYearsToUse;
   for (std::size_t p = 0; p < years.size(); ++p) {
     if (years[p] == '?') continue;
     Controls.YearBoxes.push_back({SimYearBase + 1 + static_cast<std::int32_t>(p), years[p] == 'Y'});
@@ -264,35 +263,34 @@ void TSimFileFrame::CBYearClick() {
       ChosenYears.erase(b.Year);
     }
   }
-  global_.GlobalCfgInfo.SimFileYearsToUse = std::move(years);
+  simulate_.SimFileYearsToUse = std::move(years);
 }
 
 void TSimFileFrame::UpdateTheSummaryPage() {
-  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   Controls.LakeLabels.fill("");
   std::size_t n = 0;
   for (int lake = 1; lake <= 7; ++lake) {
     if (Controls.LakeBoxes[lake]) Controls.LakeLabels[n++] = std::string(LakeCode[static_cast<std::size_t>(lake)]);
   }
-  const bool provend = detail::sametextnocase(cfg.SimFileFcstStart, EndOfProvisionalData);
-  const bool match = detail::sametextnocase(cfg.SimFileOtlkStart, MatchFcstStart);
+  const bool provend = detail::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData);
+  const bool match = detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart);
   if (provend) {
     Controls.FcstStartDateText = ProvEndKnown()
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
                                      : "indeterminate";
   } else {
-    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_DaySeq(cfg.SimFileFcstStart), 2);
+    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart), 2);
   }
   if (match) {
     Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
   } else {
     std::int32_t m = 0;
-    detail::strictint(detail::columns(cfg.SimFileOtlkStart, 1, 2), m);
-    Controls.HistStartDateText = MonthNameFull(m) + " " + std::string(detail::columns(cfg.SimFileOtlkStart, 4, 2));
+    detail::strictint(detail::columns(simulate_.SimFileOtlkStart, 1, 2), m);
+    Controls.HistStartDateText = MonthNameFull(m) + " " + std::string(detail::columns(simulate_.SimFileOtlkStart, 4, 2));
   }
-  Controls.FcstLengthText = std::to_string(cfg.SimFileFcstLen) + " Months";
+  Controls.FcstLengthText = std::to_string(simulate_.SimFileFcstLen) + " Months";
   UpdateYearsToUseString();
-  const std::string& years = global_.GlobalCfgInfo.SimFileYearsToUse;
+  const std::string& years = simulate_.SimFileYearsToUse;
   const auto used = std::count(years.begin(), years.end(), 'Y');
   const auto offered = static_cast<std::ptrdiff_t>(years.size()) - std::count(years.begin(), years.end(), '?');
   Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
@@ -313,7 +311,7 @@ void TSimFileFrame::RBFcstStartProvEndClick() { ChooseFcstStart(false); }
 void TSimFileFrame::RBFcstStartCustomClick() {
   ChooseFcstStart(true);
   FStartDate = Controls.PickerDate;
-  global_.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
 }
 
 void TSimFileFrame::RBOtlkStartMatchClick() { ChooseOtlkStart(false); }
@@ -323,7 +321,7 @@ void TSimFileFrame::RBOtlkStartCustomClick() { ChooseOtlkStart(true); }
 void TSimFileFrame::SE_OMonChange() { SetOutlookDay(Controls.OMon, Controls.ODay); }
 
 void TSimFileFrame::SE_FLenExit() {
-  global_.GlobalCfgInfo.SimFileFcstLen = Controls.FLen;
+  simulate_.SimFileFcstLen = Controls.FLen;
   UpdateYearsToUseString();
 }
 
@@ -335,13 +333,13 @@ void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
 
 void TSimFileFrame::DTP_FStartCloseUp() {
   if (Controls.FcstStartCustom)
-    global_.GlobalCfgInfo.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
 }
 
 void TSimFileFrame::CBLakeClick() {
   if (UpdatingLakesPage) return;
-  global_.GlobalCfgInfo.SimFileLakesOn = Controls.LakeBoxes;
-  const auto& on = global_.GlobalCfgInfo.SimFileLakesOn;
+  simulate_.SimFileLakesOn = Controls.LakeBoxes;
+  const auto& on = simulate_.SimFileLakesOn;
   if (std::any_of(on.begin(), on.end(), [](bool b) { return b; })) {
     ProvEnd = ProvisionalDataEndDate();
     UpdateYearsToUseString();
@@ -352,7 +350,7 @@ void TSimFileFrame::CBLakeClick() {
 }
 
 void TSimFileFrame::TSLakesExit() {
-  Controls.LakeBoxes = global_.GlobalCfgInfo.SimFileLakesOn;
+  Controls.LakeBoxes = simulate_.SimFileLakesOn;
   CBLakeClick();
 }
 
@@ -365,12 +363,11 @@ void TSimFileFrame::PageLabelClick(TSimPage Page) {
     case TSimPage::Summary: UpdateTheSummaryPage(); break;
   }
   Controls.Page = Page;
-  global_.GlobalCfgInfo.SimFormPageNum = static_cast<std::int32_t>(Page);
+  simulate_.SimFormPageNum = static_cast<std::int32_t>(Page);
 }
 
 void TSimFileFrame::BtnCreateFileClick() {
   SyncGlobalCfgInfoWithVisible();
-  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
   if (!isdate(FStartDate)) {
     if (Send) Send("SIMULATE files not created: the forecast start date could not be determined.");
     return;
@@ -378,8 +375,8 @@ void TSimFileFrame::BtnCreateFileClick() {
   std::vector<std::int32_t> years(static_cast<std::size_t>(MaxSimFileYears), -1);
   std::size_t n = 0;
   bool dropped = false;
-  for (std::size_t p = 0; p < cfg.SimFileYearsToUse.size(); ++p) {
-    if (cfg.SimFileYearsToUse[p] != 'Y') continue;
+  for (std::size_t p = 0; p < simulate_.SimFileYearsToUse.size(); ++p) {
+    if (simulate_.SimFileYearsToUse[p] != 'Y') continue;
     if (n == years.size()) {
       dropped = true;
       break;
@@ -388,10 +385,10 @@ void TSimFileFrame::BtnCreateFileClick() {
   }
   if (dropped && Send) Send("Only the first 100 chosen scenario years are written.");
   for (int lake = 1; lake <= 7; ++lake) {
-    if (!cfg.SimFileLakesOn[lake]) continue;
+    if (!simulate_.SimFileLakesOn[lake]) continue;
     const std::string name = lake == 5 ? std::string("STCLAIR") : std::string(LakeName10[static_cast<std::size_t>(lake)]);
-    MakeSimulateFile(basin::paths::join(cfg.LakeDirs[lake], "SIMULATE"), name, FStartDate, cfg.SimFileOtlkStart,
-                     cfg.SimFileFcstLen, years);
+    MakeSimulateFile(basin::paths::join(dirs_.LakeDirs[lake], "SIMULATE"), name, FStartDate, simulate_.SimFileOtlkStart,
+                     simulate_.SimFileFcstLen, years);
   }
 }
 

@@ -255,7 +255,7 @@ TGFrame::TGFrame(std::string BsnnmDir_, OverLakeCodeReader ReadOption)
   PI.FontLabelName = "Arial";
 }
 
-void TGFrame::UpdateWithNewCfg(const TMyCfgInfo& Cfg) {
+void TGFrame::UpdateWithNewCfg(const CfgPlot& Cfg) {
   PI = Cfg.PlotInfo;
   SyncViewWithPlotInfo();
 }

@@ -31,15 +31,15 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
   PlotsSuccessful = false;
   Cfg = global_.GlobalCfgInfo;
 
-  GF.UpdateWithNewCfg(Cfg);
+  GF.UpdateWithNewCfg(Cfg.Plot);
   Controls.GraphVisible = false;
-  Controls.LeftPaneWidth = Cfg.PlotLeftPaneWidth;
+  Controls.LeftPaneWidth = Cfg.Plot.PlotLeftPaneWidth;
   LakeStored = std::string(PlotNotLoadedCode);
 
   // The lakes that have a directory, the plot settings' lake selected.
-  const int wanted = PlotLakeNameToLakeNum(Cfg.PlotInfo.LakeName);
+  const int wanted = PlotLakeNameToLakeNum(Cfg.Plot.PlotInfo.LakeName);
   for (int n = 1; n <= 7; ++n) {
-    if (Cfg.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
+    if (Cfg.Dirs.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
@@ -65,7 +65,7 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
 
 TPltFrame::~TPltFrame() {
   Data.FreeSlots();
-  global_.GlobalCfgInfo.PlotInfo = Cfg.PlotInfo;
+  global_.GlobalCfgInfo.Plot.PlotInfo = Cfg.Plot.PlotInfo;
 }
 
 std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer) {
@@ -91,7 +91,7 @@ std::string TPltFrame::LakeCode3() const {
 void TPltFrame::selectlake() {
   const int n = LakeNum();
   lakedir_ =
-      n > 0 ? WithTrailingSeparator(vorneutil::stripped(Cfg.LakeDirs[n], pp::FieldBlanks)) : std::string();
+      n > 0 ? WithTrailingSeparator(vorneutil::stripped(Cfg.Dirs.LakeDirs[n], pp::FieldBlanks)) : std::string();
   GF.BsnnmDir = lakedir_;
 }
 
@@ -139,7 +139,7 @@ void TPltFrame::LoadDataTypeComboBox() {
   if (Controls.DataTypes.empty()) return;
   Controls.DataTypeIndex = 0;
   for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
-    if (EntryDataType(i) == Cfg.PlotInfo.DataType) Controls.DataTypeIndex = i;
+    if (EntryDataType(i) == Cfg.Plot.PlotInfo.DataType) Controls.DataTypeIndex = i;
   }
 }
 
@@ -164,7 +164,7 @@ bool TPltFrame::LoadDataArrays() {
   const TPlotData::OneLoad once(Data);
   const TDataInterval interval = DataIntervalFromString(
       inlist(Controls.Intervals, Controls.IntervalIndex) ? Controls.Intervals[at(Controls.IntervalIndex)] : "");
-  int32_t numhist = global_.GlobalCfgInfo.PlotInfo.NumHVals;
+  int32_t numhist = global_.GlobalCfgInfo.Plot.PlotInfo.NumHVals;
   int32_t numotlk = 0;
   Data.OtlkProbValues.SetSize(0);
   Data.NumOtlkProbValues = 0;
@@ -209,13 +209,13 @@ void TPltFrame::CBLakeNameChange() {
   LoadDataTypeComboBox();
   LoadDataArrays();
   const int n = LakeNum();
-  if (n > 0) Cfg.PlotInfo.LakeName = std::string(LakeName10[at(n)]);
+  if (n > 0) Cfg.Plot.PlotInfo.LakeName = std::string(LakeName10[at(n)]);
 }
 
 void TPltFrame::showselected() {
   Controls.GraphVisible = false;
   const TDataType dt = EntryDataType(Controls.DataTypeIndex);
-  Cfg.PlotInfo.DataType = dt;
+  Cfg.Plot.PlotInfo.DataType = dt;
   if (dt == TDataType::undefinedDT) {
     // Nothing to show for a label without a data type: the graph shown
     // before stays.
@@ -435,7 +435,7 @@ void TPltFrame::endrun() {
 void TPltFrame::Splitter1Moved(int LeftWidth) {
   Controls.LeftPaneWidth = LeftWidth;
   Controls.DataTypeWidth = LeftWidth - 10;
-  global_.GlobalCfgInfo.PlotLeftPaneWidth = LeftWidth;
+  global_.GlobalCfgInfo.Plot.PlotLeftPaneWidth = LeftWidth;
   global_.SaveCfgAtClose = true;
 }
 

@@ -98,7 +98,7 @@ TAutoRun::TickResult TAutoRun::Tick() {
       // configured one, whose failure would otherwise stop every pass.
       for (std::size_t n = 1; n < LakeCode.size(); ++n) {
         if (detail::sametextnocase(LakeCode[n], LakePlottingNow_)) {
-          global_.GlobalCfgInfo.PlotInfo.LakeName = std::string(LakeName10[n]);
+          global_.GlobalCfgInfo.Plot.PlotInfo.LakeName = std::string(LakeName10[n]);
         }
       }
       if (!pages_.StartPlots(LakePlottingNow_)) {

@@ -30,7 +30,7 @@ void StorePlacement(CfgWindow& Cfg, const TPlacement& P, TMyActiveWindow ActiveW
 
 std::int32_t Splitter1Moved(TMyGlobal& Global, std::int32_t PanelHeight) {
   const std::int32_t h = std::max(PanelHeight, PageAreaMinHeight);
-  Global.GlobalCfgInfo.TopPanelHeight = h;
+  Global.GlobalCfgInfo.Window.TopPanelHeight = h;
   Global.SaveCfgAtClose = true;
   return h;
 }

@@ -81,8 +81,8 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
 }
 
 void Program::ShowPlaced() {
-  window_.Place(PlacementFromCfg(global_.GlobalCfgInfo));
-  LoadPage(global_.GlobalCfgInfo.MainActiveWindow);
+  window_.Place(PlacementFromCfg(global_.GlobalCfgInfo.Window));
+  LoadPage(global_.GlobalCfgInfo.Window.MainActiveWindow);
   if (!AutoRun()) return;
   autopages_ = std::make_unique<TShellAutoPages>(
       global_, *shell_, gui_, [this](TMyActiveWindow Kind) { return OpenPage(Kind); },
@@ -223,7 +223,7 @@ void Program::formclose() {
   }
   logfile_.Close();
   if (global_.SaveCfgAtClose) {
-    StorePlacement(global_.GlobalCfgInfo, window_.Placement(), shell_->ActiveWin());
+    StorePlacement(global_.GlobalCfgInfo.Window, window_.Placement(), shell_->ActiveWin());
     gui_.processevents();
   }
   shell_->CloseAll();

@@ -44,7 +44,7 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
   if (s.Cmd.AutoPlot) {
     if (s.Cmd.LakeToAutoPlot == "zzz") {
       // The plot settings name the lake as the plot page writes it.
-      const int n = PlotLakeNameToLakeNum(Global.GlobalCfgInfo.PlotInfo.LakeName);
+      const int n = PlotLakeNameToLakeNum(Global.GlobalCfgInfo.Plot.PlotInfo.LakeName);
       s.Cmd.LakeToAutoPlot = n > 0 ? std::string(LakeCode[static_cast<std::size_t>(n)]) : std::string("xxx");
     }
     s.LakePlottingNow = s.Cmd.LakeToAutoPlot;

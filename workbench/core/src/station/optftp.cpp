@@ -25,7 +25,7 @@ TFormFTP::TFormFTP(Dialogs& dialogs, std::filesystem::path CredentialsFile)
   for (TMyFtpInfo& f : InfoArray_) ClearFtpInfo(f);
 }
 
-void TFormFTP::Open(const TMyCfgInfo& Cfg) {
+void TFormFTP::Open(const CfgFtp& Cfg) {
   Ftp_ = Cfg.FTPInfoNow;
   FtpEntries_ = std::clamp(Cfg.FTPEntries, 0, MaxFtpEntryRange::hi);
   OpenedNames.clear();
@@ -193,7 +193,7 @@ void TFormFTP::FormClose(bool Ok) {
   FtpEntryNum_ = ItemIndex + 1;
 }
 
-void TFormFTP::TakeBack(TMyCfgInfo& Cfg) const {
+void TFormFTP::TakeBack(CfgFtp& Cfg) const {
   Cfg.FTPInfoNow = Ftp_;
   Cfg.FTPEntries = FtpEntries_;
   Cfg.FTPEntryNum = FtpEntryNum_;

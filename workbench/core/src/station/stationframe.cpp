@@ -97,6 +97,9 @@ TStnFrameSteps DefaultStnFrameSteps(fs::path CredentialsFile) {
 TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps steps,
                      fs::path CredentialsFile)
     : global_(Ctx.Global),
+      station_(Ctx.Global.GlobalCfgInfo.Station),
+      ftp_(Ctx.Global.GlobalCfgInfo.Ftp),
+      dirs_(Ctx.Global.GlobalCfgInfo.Dirs),
       host_(host),
       dialogs_(Ctx.Dlgs),
       gui_(Ctx.Gui),
@@ -163,36 +166,35 @@ void TStnFrame::RB_DataSource_Click(TStationFileSrc clicked) {
 }
 
 void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
-  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
-  if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
+  if (detail::sametextnocase(station_.StnDatSrc, "existing")) {
     RB_DataSource_Click(TStationFileSrc::FSExistingFiles);
-  } else if (detail::sametextnocase(cfg.StnDatSrc, "mccfile")) {
+  } else if (detail::sametextnocase(station_.StnDatSrc, "mccfile")) {
     RB_DataSource_Click(TStationFileSrc::FSMCCFile);
-  } else if (detail::sametextnocase(cfg.StnDatSrc, "ftp")) {
+  } else if (detail::sametextnocase(station_.StnDatSrc, "ftp")) {
     RB_DataSource_Click(TStationFileSrc::FSFTP);
   }
-  c_.EBStnDir = cfg.StnSrcDir;
-  c_.EBFile = cfg.StnMCCFile;
-  c_.EBDestDir = cfg.StnDestDir;
-  c_.RnOffChB = cfg.StnDoRun;
-  c_.EvapChB = cfg.StnDoEvap;
+  c_.EBStnDir = station_.StnSrcDir;
+  c_.EBFile = station_.StnMCCFile;
+  c_.EBDestDir = station_.StnDestDir;
+  c_.RnOffChB = station_.StnDoRun;
+  c_.EvapChB = station_.StnDoEvap;
   for (int i = 1; i <= 7; ++i) {
     c_.LakeChB[i] = false;
     c_.LakeChBEnabled[i] = false;
-    if (HasLakeDirEntry(cfg.LakeDirs[i]) && isdir(cfg.LakeDirs[i])) {
+    if (HasLakeDirEntry(dirs_.LakeDirs[i]) && isdir(dirs_.LakeDirs[i])) {
       c_.LakeChBEnabled[i] = true;
-      c_.LakeChB[i] = cfg.StnDoLake[i];
+      c_.LakeChB[i] = station_.StnDoLake[i];
     }
   }
-  c_.CBClearDestDir = cfg.StnClearDest;
-  c_.CBDelStn = cfg.DelStnFiles;
-  c_.CBProcess = cfg.AddToTarv;
-  c_.RBStationDir = detail::sametextnocase(cfg.ZipDestDir, "station");
+  c_.CBClearDestDir = station_.StnClearDest;
+  c_.CBDelStn = station_.DelStnFiles;
+  c_.CBProcess = station_.AddToTarv;
+  c_.RBStationDir = detail::sametextnocase(station_.ZipDestDir, "station");
   c_.RBLakeDir = !c_.RBStationDir;
-  c_.LblFtpCfg = cfg.FTPInfoNow.CfgName;
+  c_.LblFtpCfg = ftp_.FTPInfoNow.CfgName;
   DestDirWasChanged_ = false;
-  if (cfg.StnFormPageNum >= 0 && cfg.StnFormPageNum <= 4) {
-    c_.Page = static_cast<TStnPage>(cfg.StnFormPageNum);
+  if (station_.StnFormPageNum >= 0 && station_.StnFormPageNum <= 4) {
+    c_.Page = static_cast<TStnPage>(station_.StnFormPageNum);
     c_.ActiveLabel = c_.Page;
     if (c_.Page == TStnPage::Summary) UpdateTheSummaryPage();
   }
@@ -200,19 +202,18 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
 }
 
 void TStnFrame::SyncGlobalCfgInfoWithVisible() {
-  CfgStation& cfg = global_.GlobalCfgInfo;
-  cfg.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
-  cfg.StnSrcDir = c_.EBStnDir;
-  cfg.StnMCCFile = c_.EBFile;
-  cfg.StnDestDir = c_.EBDestDir;
-  cfg.StnDoRun = c_.RnOffChB;
-  cfg.StnDoEvap = c_.EvapChB;
-  for (int i = 1; i <= 7; ++i) cfg.StnDoLake[i] = c_.LakeChB[i];
-  cfg.StnClearDest = c_.CBClearDestDir;
-  cfg.DelStnFiles = c_.CBDelStn;
-  cfg.AddToTarv = c_.CBProcess;
-  cfg.ZipDestDir = c_.RBStationDir ? "station" : "lakedir";
-  cfg.StnFormPageNum = static_cast<std::int32_t>(c_.Page);
+  station_.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
+  station_.StnSrcDir = c_.EBStnDir;
+  station_.StnMCCFile = c_.EBFile;
+  station_.StnDestDir = c_.EBDestDir;
+  station_.StnDoRun = c_.RnOffChB;
+  station_.StnDoEvap = c_.EvapChB;
+  for (int i = 1; i <= 7; ++i) station_.StnDoLake[i] = c_.LakeChB[i];
+  station_.StnClearDest = c_.CBClearDestDir;
+  station_.DelStnFiles = c_.CBDelStn;
+  station_.AddToTarv = c_.CBProcess;
+  station_.ZipDestDir = c_.RBStationDir ? "station" : "lakedir";
+  station_.StnFormPageNum = static_cast<std::int32_t>(c_.Page);
 }
 
 void TStnFrame::WMNewCfgFile() {
@@ -221,20 +222,19 @@ void TStnFrame::WMNewCfgFile() {
 }
 
 void TStnFrame::UpdateTheSummaryPage() {
-  const TMyCfgInfo& cfg = global_.GlobalCfgInfo;
-  if (detail::sametextnocase(cfg.StnDatSrc, "existing")) {
+  if (detail::sametextnocase(station_.StnDatSrc, "existing")) {
     c_.SumDataSrcText1 = "Use existing files in...";
-    c_.SumDataSrcText2 = cfg.StnSrcDir;
-  } else if (detail::sametextnocase(cfg.StnDatSrc, "mccfile")) {
+    c_.SumDataSrcText2 = station_.StnSrcDir;
+  } else if (detail::sametextnocase(station_.StnDatSrc, "mccfile")) {
     c_.SumDataSrcText1 = "Make station files from...";
-    c_.SumDataSrcText2 = cfg.StnMCCFile;
-  } else if (detail::sametextnocase(cfg.StnDatSrc, "ftp")) {
+    c_.SumDataSrcText2 = station_.StnMCCFile;
+  } else if (detail::sametextnocase(station_.StnDatSrc, "ftp")) {
     c_.SumDataSrcText1 = "Use FTP configuration...";
-    c_.SumDataSrcText2 = cfg.FTPInfoNow.CfgName;
+    c_.SumDataSrcText2 = ftp_.FTPInfoNow.CfgName;
   }
   std::string types;
-  if (cfg.StnDoRun) types = "Runoff model inputs ";
-  if (cfg.StnDoEvap) {
+  if (station_.StnDoRun) types = "Runoff model inputs ";
+  if (station_.StnDoEvap) {
     if (!types.empty()) types += "and ";
     types += "Evap model inputs";
   }
@@ -242,17 +242,17 @@ void TStnFrame::UpdateTheSummaryPage() {
   for (std::string& s : c_.SumLake) s.clear();
   int next = 1;
   for (int i = 1; i <= 7; ++i) {
-    if (cfg.StnDoLake[i]) c_.SumLake[next++] = std::string(LakeName10[static_cast<std::size_t>(i)]);
+    if (station_.StnDoLake[i]) c_.SumLake[next++] = std::string(LakeName10[static_cast<std::size_t>(i)]);
   }
   c_.SumDestText1 =
-      cfg.StnClearDest ? "Replace station files in directory" : "Add new station files to directory";
-  c_.SumDestText2 = cfg.StnDestDir;
+      station_.StnClearDest ? "Replace station files in directory" : "Add new station files to directory";
+  c_.SumDestText2 = station_.StnDestDir;
   c_.SumDestText3 = std::string("Building ZIP files in ") +
-                    (detail::sametextnocase(cfg.ZipDestDir, "station") ? "that same directory"
+                    (detail::sametextnocase(station_.ZipDestDir, "station") ? "that same directory"
                                                                        : "the lake directories");
   c_.SumActionText1 = std::string("The individual station files will ") +
-                      (cfg.DelStnFiles ? "then be deleted." : "be preserved.");
-  c_.SumActionText2 = cfg.AddToTarv ? "Station data will be added to the databases."
+                      (station_.DelStnFiles ? "then be deleted." : "be preserved.");
+  c_.SumActionText2 = station_.AddToTarv ? "Station data will be added to the databases."
                                     : "Station data will NOT be added to databases.";
 }
 
@@ -285,16 +285,16 @@ void TStnFrame::EBFileExit() {
 
 void TStnFrame::BtnFtpOptClick() {
   TFormFTP form(dialogs_, credentials_);
-  form.Open(global_.GlobalCfgInfo);
+  form.Open(ftp_);
   const bool ok = host_.ShowFtpDialog(form);
   form.FormClose(ok);
   if (ok) {
-    form.TakeBack(global_.GlobalCfgInfo);
+    form.TakeBack(ftp_);
     std::string message;
-    if (!StoreFtpPasswords(credentials_, global_.GlobalCfgInfo, form.DeletedNames(), message)) {
+    if (!StoreFtpPasswords(credentials_, ftp_, form.DeletedNames(), message)) {
       dialogs_.error(message);
     }
-    c_.LblFtpCfg = global_.GlobalCfgInfo.FTPInfoNow.CfgName;
+    c_.LblFtpCfg = ftp_.FTPInfoNow.CfgName;
   }
   Changed();
 }
@@ -414,7 +414,7 @@ void TStnFrame::StartRun() {
   for (int i = 1; i <= 7; ++i) {
     ProcessList_[i] = {c_.EvapChB && c_.LakeChB[i], c_.RnOffChB && c_.LakeChB[i]};
   }
-  for (int i = 1; i <= 11; ++i) LkPath[i] = global_.GlobalCfgInfo.LakeDirs[i];
+  for (int i = 1; i <= 11; ++i) LkPath[i] = dirs_.LakeDirs[i];
   DeleteCancelMarkers();
   Changed();
   DoTheGoButtonStuff();
@@ -465,7 +465,7 @@ bool TStnFrame::VerifyInputs() {
     return false;
   }
   for (int i = 1; i <= 7; ++i) {
-    if (c_.LakeChB[i] && !HasLakeDirEntry(global_.GlobalCfgInfo.LakeDirs[i])) {
+    if (c_.LakeChB[i] && !HasLakeDirEntry(dirs_.LakeDirs[i])) {
       dialogs_.error(
           "Error! One or more of the lakes you said to process\rdoes not have an entry in the "
           "configuration file.");
@@ -489,7 +489,7 @@ void TStnFrame::DoTheGoButtonStuff() {
       src == TStationFileSrc::FSExistingFiles ? WithTrailingSeparator(c_.EBStnDir)
       : src == TStationFileSrc::FSMCCFile
           ? WithTrailingSeparator(directorypart(c_.EBFile))
-          : WithTrailingSeparator(directorypart(global_.GlobalCfgInfo.FTPInfoNow.SaveAs));
+          : WithTrailingSeparator(directorypart(ftp_.FTPInfoNow.SaveAs));
   if (src == TStationFileSrc::FSFTP && !isdir(workdir) && !makedirectory(workdir)) {
     dialogs_.error(
         "The directory path you specified as the destination\rfor the FTP download does not exist and "
@@ -511,7 +511,7 @@ void TStnFrame::DoTheGoButtonStuff() {
   TMakeStnInfo& info = MakeStnInfo_;
   info = TMakeStnInfo{};
   info.FileSrc = src;
-  info.FtpInfo = global_.GlobalCfgInfo.FTPInfoNow;
+  info.FtpInfo = ftp_.FTPInfoNow;
   info.ProcessList = ProcessList_;
   FillStationSearchBoxes(info.LatBox, info.LongBox);
   for (int i = 1; i <= 7; ++i) info.Lake_Path[i] = LkPath[i];

@@ -202,15 +202,15 @@ TEST_F(Bsnnm, ProvisionalDataEnds) {
     return tmp.dir() + dir + "/";
   };
   TMyCfgInfo cfg;
-  cfg.LakeDirs[1] = lake("sup", {31, 5, 2020}, {30, 5, 2020});
-  cfg.LakeDirs[3] = lake("hur", {20, 5, 2020}, {31, 5, 2020});
-  cfg.LakeDirs[6] = tmp.dir() + "missing/";
+  cfg.Dirs.LakeDirs[1] = lake("sup", {31, 5, 2020}, {30, 5, 2020});
+  cfg.Dirs.LakeDirs[3] = lake("hur", {20, 5, 2020}, {31, 5, 2020});
+  cfg.Dirs.LakeDirs[6] = tmp.dir() + "missing/";
   std::int32_t v = 0;
-  FcstUtil::GetProvDataEndDate_Run(cfg.LakeDirs[1], v);
+  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[1], v);
   EXPECT_EQ(v, seq(31, 5, 2020));
-  FcstUtil::GetProvDataEndDate_Evap(cfg.LakeDirs[1], v);
+  FcstUtil::GetProvDataEndDate_Evap(cfg.Dirs.LakeDirs[1], v);
   EXPECT_EQ(v, seq(30, 5, 2020));
-  FcstUtil::GetProvDataEndDate_Run(cfg.LakeDirs[6], v);
+  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[6], v);
   EXPECT_EQ(v, -9999999);
   FcstUtil::GetProvDataEndDate_Run("/x", v);  // fewer than 3 characters
   EXPECT_EQ(v, -9999999);
@@ -219,14 +219,14 @@ TEST_F(Bsnnm, ProvisionalDataEnds) {
   const StatusSender send = [&](const std::string& m) { msgs.push_back(m); };
   IdxArray<bool, 1, 7> on{};
   on[1] = true;
-  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg, send), seq(30, 5, 2020));
+  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg.Dirs, send), seq(30, 5, 2020));
   on[3] = on[6] = true;
-  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg, send), seq(20, 5, 2020));
+  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg.Dirs, send), seq(20, 5, 2020));
   EXPECT_TRUE(msgs.empty());
   on.fill(false);
-  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg, send), -9999999);
+  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg.Dirs, send), -9999999);
   on[6] = true;
-  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg, send), -9999999);
+  EXPECT_EQ(FcstUtil::GetCommonProvDataEndDate(on, cfg.Dirs, send), -9999999);
   EXPECT_EQ(msgs, (std::vector<std::string>(2, "Unable to get provisional data end date with configuration info.")));
 }
 

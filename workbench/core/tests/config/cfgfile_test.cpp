@@ -202,48 +202,48 @@ TEST_F(CfgFile, GoldenFileOfTheDefaults) {
 
 TEST_F(CfgFile, WriteReadRoundTrip) {
   TMyCfgInfo c = defaults();
-  c.CfgName = "Spring outlook";
-  for (int k = 1; k <= 10; ++k) c.LakeDirs[k] = "/lakes/d\xc3\xa9p\xc3\xb4t " + std::to_string(k) + "/";
-  c.StnDatSrc = "ftp";
-  c.StnSrcDir = "/stations";
-  c.StnMCCFile = "/stations/mcc.txt";
-  c.FTPEntries = 3;
-  c.FTPEntryNum = 2;
-  c.FTPInfoArr[1] = ftp("NOAA", "ftp.noaa.gov", "anon", "pw=1\\x", "a.txt;b.txt", "/s/noaa.txt");
-  c.FTPInfoArr[2] = ftp("Glerl", "ftp.glerl", "me", "s3cr3t", "c.txt", "/s/glerl.txt");
-  c.FTPInfoArr[3] = ftp("Empty", "", "", "", "", "");
-  c.FTPInfoNow = c.FTPInfoArr[2];
-  c.StnDestDir = "/dest";
-  c.ZipDestDir = "lakedir";
-  c.StnClearDest = false;
-  c.StnDoRun = false;
-  c.StnDoEvap = false;
-  c.DelStnFiles = true;
-  c.AddToTarv = true;
+  c.Dirs.CfgName = "Spring outlook";
+  for (int k = 1; k <= 10; ++k) c.Dirs.LakeDirs[k] = "/lakes/d\xc3\xa9p\xc3\xb4t " + std::to_string(k) + "/";
+  c.Station.StnDatSrc = "ftp";
+  c.Station.StnSrcDir = "/stations";
+  c.Station.StnMCCFile = "/stations/mcc.txt";
+  c.Ftp.FTPEntries = 3;
+  c.Ftp.FTPEntryNum = 2;
+  c.Ftp.FTPInfoArr[1] = ftp("NOAA", "ftp.noaa.gov", "anon", "pw=1\\x", "a.txt;b.txt", "/s/noaa.txt");
+  c.Ftp.FTPInfoArr[2] = ftp("Glerl", "ftp.glerl", "me", "s3cr3t", "c.txt", "/s/glerl.txt");
+  c.Ftp.FTPInfoArr[3] = ftp("Empty", "", "", "", "", "");
+  c.Ftp.FTPInfoNow = c.Ftp.FTPInfoArr[2];
+  c.Station.StnDestDir = "/dest";
+  c.Station.ZipDestDir = "lakedir";
+  c.Station.StnClearDest = false;
+  c.Station.StnDoRun = false;
+  c.Station.StnDoEvap = false;
+  c.Station.DelStnFiles = true;
+  c.Station.AddToTarv = true;
   for (int k = 1; k <= 7; ++k) {
-    c.StnDoLake[k] = k % 2 == 1;
-    c.FcsDoLake[k] = k % 3 == 0;
-    c.SimFileSrc[k] = "Create file";
-    c.FcsSimFile[k] = "/lakes/" + std::to_string(k) + "/SIMULATE";
-    c.SimFileLakesOn[k] = k >= 4;
+    c.Station.StnDoLake[k] = k % 2 == 1;
+    c.Forecast.FcsDoLake[k] = k % 3 == 0;
+    c.Forecast.SimFileSrc[k] = "Create file";
+    c.Forecast.FcsSimFile[k] = "/lakes/" + std::to_string(k) + "/SIMULATE";
+    c.Simulate.SimFileLakesOn[k] = k >= 4;
   }
-  c.SimFileFcstStart = "03/01/2026";
-  c.SimFileOtlkStart = "02/15";
-  c.SimFileYearsToUse = "YNYN?";
-  c.SimFileFcstLen = 24;
-  c.FcstColWidths = {15, 100, 200, 300, 500};
-  c.MainWinPosLeft = 10;
-  c.MainWinPosTop = 20;
-  c.MainWinWidth = 800;
-  c.MainWinHeight = 600;
-  c.TopPanelHeight = 590;
-  c.PlotLeftPaneWidth = 795;
-  c.MainWinState = TWindowState::wsMaximized;
-  c.MainActiveWindow = TMyActiveWindow::AWView;
-  c.StnFormPageNum = 2;
-  c.SimFormPageNum = -3;
-  c.StatusBarMsgWidth = 999;
-  auto& p = c.PlotInfo;
+  c.Simulate.SimFileFcstStart = "03/01/2026";
+  c.Simulate.SimFileOtlkStart = "02/15";
+  c.Simulate.SimFileYearsToUse = "YNYN?";
+  c.Simulate.SimFileFcstLen = 24;
+  c.Forecast.FcstColWidths = {15, 100, 200, 300, 500};
+  c.Window.MainWinPosLeft = 10;
+  c.Window.MainWinPosTop = 20;
+  c.Window.MainWinWidth = 800;
+  c.Window.MainWinHeight = 600;
+  c.Window.TopPanelHeight = 590;
+  c.Plot.PlotLeftPaneWidth = 795;
+  c.Window.MainWinState = TWindowState::wsMaximized;
+  c.Window.MainActiveWindow = TMyActiveWindow::AWView;
+  c.Station.StnFormPageNum = 2;
+  c.Simulate.SimFormPageNum = -3;
+  c.Window.StatusBarMsgWidth = 999;
+  auto& p = c.Plot.PlotInfo;
   p.LakeName = "Lake Erie";
   p.TimeInt = TDataInterval::qtrmonthly;
   p.DataType = TDataType::precip_nbs;  // written by the name that reads back
@@ -277,8 +277,8 @@ TEST_F(CfgFile, WriteReadRoundTrip) {
     p.TimeInt = static_cast<TDataInterval>(t % 5);
     ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
     ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
-    EXPECT_EQ(back.PlotInfo.DataType, p.DataType) << t;
-    EXPECT_EQ(back.PlotInfo.TimeInt, p.TimeInt) << t;
+    EXPECT_EQ(back.Plot.PlotInfo.DataType, p.DataType) << t;
+    EXPECT_EQ(back.Plot.PlotInfo.TimeInt, p.TimeInt) << t;
   }
 }
 
@@ -421,39 +421,39 @@ TEST_F(CfgFile, BoundsFromValuesReadEarlierInAnyLineOrder) {
                     "TopPanelHeight=5000"};
   for (const Lines& lines : {before, after}) {
     const TMyCfgInfo c = readlines(lines);
-    EXPECT_EQ(c.TopPanelHeight, 290);
-    EXPECT_EQ(c.PlotLeftPaneWidth, 195);
-    EXPECT_EQ(c.StatusBarMsgWidth, 140);  // default: 0.7 of the width read
+    EXPECT_EQ(c.Window.TopPanelHeight, 290);
+    EXPECT_EQ(c.Plot.PlotLeftPaneWidth, 195);
+    EXPECT_EQ(c.Window.StatusBarMsgWidth, 140);  // default: 0.7 of the width read
   }
-  EXPECT_EQ(readlines({"StatBarMsgWidth=", "MainWinWidth=333"}).StatusBarMsgWidth, 233);
-  EXPECT_EQ(readlines({"MainWinWidth=5000"}).StatusBarMsgWidth, 716);  // 1024 * 0.7
-  EXPECT_EQ(readlines({"StatBarMsgWidth=5"}).StatusBarMsgWidth, 30);
+  EXPECT_EQ(readlines({"StatBarMsgWidth=", "MainWinWidth=333"}).Window.StatusBarMsgWidth, 233);
+  EXPECT_EQ(readlines({"MainWinWidth=5000"}).Window.StatusBarMsgWidth, 716);  // 1024 * 0.7
+  EXPECT_EQ(readlines({"StatBarMsgWidth=5"}).Window.StatusBarMsgWidth, 30);
 
   TCfgFile small = make(640, 480);
   struct Case {
     std::string line;
-    std::int32_t TMyCfgInfo::*field;
+    std::int32_t tarv::CfgWindow::*field;
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"MainWinWidth=50", &TMyCfgInfo::MainWinWidth, 100},
-      {"MainWinWidth=5000", &TMyCfgInfo::MainWinWidth, 640},
-      {"MainWinWidth=wide", &TMyCfgInfo::MainWinWidth, 475},
-      {"MainWinHeight=wide", &TMyCfgInfo::MainWinHeight, 480},  // 565 kept within the screen
-      {"MainWinPosLeft=-3", &TMyCfgInfo::MainWinPosLeft, 0},
-      {"MainWinPosLeft=900", &TMyCfgInfo::MainWinPosLeft, 635},
-      {"MainWinPosTop=900", &TMyCfgInfo::MainWinPosTop, 475},
+      {"MainWinWidth=50", &tarv::CfgWindow::MainWinWidth, 100},
+      {"MainWinWidth=5000", &tarv::CfgWindow::MainWinWidth, 640},
+      {"MainWinWidth=wide", &tarv::CfgWindow::MainWinWidth, 475},
+      {"MainWinHeight=wide", &tarv::CfgWindow::MainWinHeight, 480},  // 565 kept within the screen
+      {"MainWinPosLeft=-3", &tarv::CfgWindow::MainWinPosLeft, 0},
+      {"MainWinPosLeft=900", &tarv::CfgWindow::MainWinPosLeft, 635},
+      {"MainWinPosTop=900", &tarv::CfgWindow::MainWinPosTop, 475},
       {"FcstColWidth3=1", nullptr, 15},
   };
   for (const Case& c : cases) {
     const TMyCfgInfo cfg = readlines({c.line}, &small);
-    EXPECT_EQ(c.field != nullptr ? cfg.*c.field : cfg.FcstColWidths[3], c.expected) << c.line;
+    EXPECT_EQ(c.field != nullptr ? cfg.Window.*c.field : cfg.Forecast.FcstColWidths[3], c.expected) << c.line;
   }
   // History values: what a graph can show, 1 to 600.
   for (const auto& [line, expected] : std::vector<std::pair<std::string, std::int32_t>>{
            {"PlotHistVals=-4", 1}, {"PlotHistVals=0", 1}, {"PlotHistVals=1", 1}, {"PlotHistVals=600", 600},
            {"PlotHistVals=601", 600}, {"PlotHistVals=2000", 600}, {"PlotHistVals=99999999", 600}}) {
-    EXPECT_EQ(readlines({line}).PlotInfo.NumHVals, expected) << line;
+    EXPECT_EQ(readlines({line}).Plot.PlotInfo.NumHVals, expected) << line;
   }
 }
 
@@ -461,25 +461,25 @@ TEST_F(CfgFile, TextValuedSettings) {
   TMyCfgInfo c = readlines({"SimFileLakesOn=yNy", "MainWinState=MAXIMIZED", "MainActiveWin=View",
                             "PlotTimeInt=annual", "PlotDataType= precipitation for nbs ",
                             "PlotLineStyleHist=dashdot", "PlotLineStyleMedian=ExtraThick"});
-  EXPECT_EQ(c.SimFileLakesOn, (tarv::IdxArray<bool, 1, 7>{{true, false, true, false, false, false, false}}));
-  EXPECT_EQ(c.MainWinState, TWindowState::wsMaximized);
-  EXPECT_EQ(c.MainActiveWindow, TMyActiveWindow::AWView);
-  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::yearly);
-  EXPECT_EQ(c.PlotInfo.DataType, TDataType::precip_nbs);
-  EXPECT_EQ(c.PlotInfo.LineStyleHist, TMyPlotLineType::LT_DashDot);
-  EXPECT_EQ(c.PlotInfo.LineStyleMedian, TMyPlotLineType::LT_Undefined);
+  EXPECT_EQ(c.Simulate.SimFileLakesOn, (tarv::IdxArray<bool, 1, 7>{{true, false, true, false, false, false, false}}));
+  EXPECT_EQ(c.Window.MainWinState, TWindowState::wsMaximized);
+  EXPECT_EQ(c.Window.MainActiveWindow, TMyActiveWindow::AWView);
+  EXPECT_EQ(c.Plot.PlotInfo.TimeInt, TDataInterval::yearly);
+  EXPECT_EQ(c.Plot.PlotInfo.DataType, TDataType::precip_nbs);
+  EXPECT_EQ(c.Plot.PlotInfo.LineStyleHist, TMyPlotLineType::LT_DashDot);
+  EXPECT_EQ(c.Plot.PlotInfo.LineStyleMedian, TMyPlotLineType::LT_Undefined);
 
   c = readlines({"MainWinState=floating", "MainActiveWin=stations", "PlotTimeInt=Quarter-Monthly"});
-  EXPECT_EQ(c.MainWinState, TWindowState::wsNormal);
-  EXPECT_EQ(c.MainActiveWindow, TMyActiveWindow::AWStation);
-  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::qtrmonthly);
+  EXPECT_EQ(c.Window.MainWinState, TWindowState::wsNormal);
+  EXPECT_EQ(c.Window.MainActiveWindow, TMyActiveWindow::AWStation);
+  EXPECT_EQ(c.Plot.PlotInfo.TimeInt, TDataInterval::qtrmonthly);
 
   // An interval word the file does not know leaves the record's interval.
   writefile(tmp / "T.CFG", "PlotTimeInt=fortnightly\n");
   TCfgFile f = make();
-  c.PlotInfo.TimeInt = TDataInterval::weekly;
+  c.Plot.PlotInfo.TimeInt = TDataInterval::weekly;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "T.CFG", c));
-  EXPECT_EQ(c.PlotInfo.TimeInt, TDataInterval::weekly);
+  EXPECT_EQ(c.Plot.PlotInfo.TimeInt, TDataInterval::weekly);
 }
 
 TEST_F(CfgFile, CrlfReadsAsLf) {
@@ -491,15 +491,15 @@ TEST_F(CfgFile, CrlfReadsAsLf) {
   TCfgFile f = make();
   ASSERT_TRUE(f.ReadCfgFile(tmp / "C.CFG", c));
   EXPECT_EQ(c, lf);
-  EXPECT_EQ(c.LakeDirs[1], "/s/");
-  EXPECT_FALSE(c.StnDoRun);
+  EXPECT_EQ(c.Dirs.LakeDirs[1], "/s/");
+  EXPECT_FALSE(c.Station.StnDoRun);
 }
 
 TEST_F(CfgFile, MissingOrUnreadableFileLeavesTheRecord) {
   TCfgFile f = make();
   TMyCfgInfo c;
-  c.CfgName = "kept";
-  c.MainWinWidth = 7;
+  c.Dirs.CfgName = "kept";
+  c.Window.MainWinWidth = 7;
   const TMyCfgInfo before = c;
   EXPECT_FALSE(f.ReadCfgFile(tmp / "none.CFG", c));
   fs::create_directory(tmp / "dir.CFG");
@@ -519,12 +519,12 @@ TEST_F(CfgFile, TwentyFiveFtpEntries) {
     lines.push_back(std::string("FTPHostName") + nn + "=host" + nn);
   }
   TMyCfgInfo c = readlines(lines);
-  EXPECT_EQ(c.FTPEntries, 25);
-  EXPECT_EQ(c.FTPInfoArr[1].CfgName, "entry 01");
-  EXPECT_EQ(c.FTPInfoArr[25].HostName, "host25");
-  EXPECT_EQ(c.FTPInfoNow, c.FTPInfoArr[25]);
+  EXPECT_EQ(c.Ftp.FTPEntries, 25);
+  EXPECT_EQ(c.Ftp.FTPInfoArr[1].CfgName, "entry 01");
+  EXPECT_EQ(c.Ftp.FTPInfoArr[25].HostName, "host25");
+  EXPECT_EQ(c.Ftp.FTPInfoNow, c.Ftp.FTPInfoArr[25]);
 
-  c.FTPEntries = 26;
+  c.Ftp.FTPEntries = 26;
   TCfgFile f = make();
   ASSERT_TRUE(f.WriteCfgFile(tmp / "W.CFG", c));
   const std::string text = readfile(tmp / "W.CFG");
@@ -533,8 +533,8 @@ TEST_F(CfgFile, TwentyFiveFtpEntries) {
   EXPECT_EQ(text.find("26="), std::string::npos);
   TMyCfgInfo back;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "W.CFG", back));
-  EXPECT_EQ(back.FTPEntries, 25);
-  EXPECT_EQ(back.FTPInfoArr, c.FTPInfoArr);
+  EXPECT_EQ(back.Ftp.FTPEntries, 25);
+  EXPECT_EQ(back.Ftp.FTPInfoArr, c.Ftp.FTPInfoArr);
 }
 
 TEST_F(CfgFile, FtpEntriesAreReadIntoClearedRecords) {
@@ -542,15 +542,15 @@ TEST_F(CfgFile, FtpEntriesAreReadIntoClearedRecords) {
                                   "FTPHostName01=host.one", "FTPUserName01=u1",
                                   "FTPPassword01=p1", "FTPSaveAs01=/s/1", "FTPCfgName02=two",
                                   "FTPHostName02=", "FTPFileList02=f2"});
-  EXPECT_EQ(c.FTPInfoArr[1], ftp("one", "host.one", "u1", "p1", "", "/s/1"));
+  EXPECT_EQ(c.Ftp.FTPInfoArr[1], ftp("one", "host.one", "u1", "p1", "", "/s/1"));
   // Nothing of entry 1 carries over into entry 2: no host or password goes
   // to the wrong server.
-  EXPECT_EQ(c.FTPInfoArr[2], ftp("two", "", "", "", "f2", ""));
-  EXPECT_EQ(c.FTPInfoNow, TMyFtpInfo{});
+  EXPECT_EQ(c.Ftp.FTPInfoArr[2], ftp("two", "", "", "", "f2", ""));
+  EXPECT_EQ(c.Ftp.FTPInfoNow, TMyFtpInfo{});
 
   for (const char* num : {"FtpEntryNum=3", "FtpEntryNum=-1", "FtpEntryNum=26"}) {
     const TMyCfgInfo d = readlines({"FtpEntries=2", num, "FTPCfgName01=a", "FTPCfgName02=b"});
-    EXPECT_EQ(d.FTPInfoNow, TMyFtpInfo{}) << num;
+    EXPECT_EQ(d.Ftp.FTPInfoNow, TMyFtpInfo{}) << num;
   }
 }
 
@@ -568,9 +568,9 @@ TEST_F(CfgFile, PasswordsMoveToTheCredentialsStore) {
   TCfgFile f = make();
   TMyCfgInfo c;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", c));
-  EXPECT_EQ(c.FTPInfoArr[1].Password, "oldclear");  // no stored one yet
-  EXPECT_EQ(c.FTPInfoNow.Password, "oldclear");
-  EXPECT_EQ(c.FTPInfoArr[2].Password, "fromstore");  // the store wins
+  EXPECT_EQ(c.Ftp.FTPInfoArr[1].Password, "oldclear");  // no stored one yet
+  EXPECT_EQ(c.Ftp.FTPInfoNow.Password, "oldclear");
+  EXPECT_EQ(c.Ftp.FTPInfoArr[2].Password, "fromstore");  // the store wins
 
   ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
   const std::string text = readfile(tmp / "Tarv.CFG");
@@ -585,16 +585,16 @@ TEST_F(CfgFile, PasswordsMoveToTheCredentialsStore) {
 
   TMyCfgInfo again;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", again));
-  EXPECT_EQ(again.FTPInfoArr, c.FTPInfoArr);
+  EXPECT_EQ(again.Ftp.FTPInfoArr, c.Ftp.FTPInfoArr);
 
   // FORECAST.CFG carries the directories only.
   std::string message;
   fs::create_directory(tmp / "SUP");
-  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", again, message)) << message;
+  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", again.Dirs, message)) << message;
   EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "SUPDIR=" + tmp.dir() + "SUP/\r\n");
 
   // A password cleared in the record leaves the store.
-  again.FTPInfoArr[1].Password.clear();
+  again.Ftp.FTPInfoArr[1].Password.clear();
   ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", again));
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.Password("noaa"), std::nullopt);
@@ -631,8 +631,8 @@ TEST_F(CfgFile, WriteFailuresLeaveTheOldFileWhole) {
   fs::create_directories(creds.parent_path());
   writefile(creds, "");
   fs::permissions(creds, fs::perms::owner_read);
-  c.FTPEntries = 1;
-  c.FTPInfoArr[1] = ftp("a", "h", "u", "secret", "", "");
+  c.Ftp.FTPEntries = 1;
+  c.Ftp.FTPInfoArr[1] = ftp("a", "h", "u", "secret", "", "");
   EXPECT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
   EXPECT_EQ(errors, Lines{"Error writing the FTP password file:\n(" + creds.string() + ")\n" +
                           std::string(tarv::FtpPasswordsNotMoved)});
@@ -670,12 +670,12 @@ TEST_F(CfgFile, PasswordsStayInTheFileWhenTheStoreCannotTakeThem) {
     TCfgFile f = make();
     TMyCfgInfo cfg;
     ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", cfg));
-    EXPECT_EQ(cfg.FTPInfoArr[1].Password, "oldclear");
+    EXPECT_EQ(cfg.Ftp.FTPInfoArr[1].Password, "oldclear");
     // The entries change order, one gets a new password, one is new.
-    std::swap(cfg.FTPInfoArr[1], cfg.FTPInfoArr[2]);
-    cfg.FTPInfoArr[3].Password = "typednew";
-    cfg.FTPEntries = 4;
-    cfg.FTPInfoArr[4] = ftp("Fresh", "h", "u", "alsonew", "", "");
+    std::swap(cfg.Ftp.FTPInfoArr[1], cfg.Ftp.FTPInfoArr[2]);
+    cfg.Ftp.FTPInfoArr[3].Password = "typednew";
+    cfg.Ftp.FTPEntries = 4;
+    cfg.Ftp.FTPInfoArr[4] = ftp("Fresh", "h", "u", "alsonew", "", "");
     ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", cfg));
     EXPECT_EQ(errors, Lines{c.error + "\n" + std::string(tarv::FtpPasswordsNotMoved)});
     const Lines lines = testsupport::readlines(tmp / "Tarv.CFG");
@@ -692,8 +692,8 @@ TEST_F(CfgFile, PasswordsStayInTheFileWhenTheStoreCannotTakeThem) {
     // Read again, the kept passwords come back.
     TMyCfgInfo back;
     ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
-    EXPECT_EQ(back.FTPInfoArr[2].Password, "oldclear");
-    EXPECT_EQ(back.FTPInfoArr[1].Password, "second");
+    EXPECT_EQ(back.Ftp.FTPInfoArr[2].Password, "oldclear");
+    EXPECT_EQ(back.Ftp.FTPInfoArr[1].Password, "second");
     fs::remove(creds);
   }
 }
@@ -702,18 +702,18 @@ TEST_F(CfgFile, PasswordsStayInTheFileWhenTheStoreCannotTakeThem) {
 TEST_F(CfgFile, OverlongValueIsRefusedByName) {
   TCfgFile f = make();
   TMyCfgInfo c = defaults();
-  c.StnMCCFile = "/" + std::string(241, 'm');  // "StnMccFile=" + 242 + CR LF = 255
-  c.StnSrcDir = "/" + std::string(243, 's');   // "StnSrcDir=" + 244 + CR LF = 256
+  c.Station.StnMCCFile = "/" + std::string(241, 'm');  // "StnMccFile=" + 242 + CR LF = 255
+  c.Station.StnSrcDir = "/" + std::string(243, 's');   // "StnSrcDir=" + 244 + CR LF = 256
   ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
   EXPECT_EQ(errors, Lines{"The value of StnSrcDir is too long for the configuration file (a line "
                           "holds at most 255 characters) and was not saved."});
   const Lines lines = testsupport::readlines(tmp / "Tarv.CFG");
   EXPECT_EQ(lines.size(), 104u);
-  EXPECT_EQ(lines[12], "StnMccFile=" + c.StnMCCFile);
+  EXPECT_EQ(lines[12], "StnMccFile=" + c.Station.StnMCCFile);
   TMyCfgInfo back;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
-  EXPECT_EQ(back.StnMCCFile, c.StnMCCFile);
-  EXPECT_EQ(back.StnSrcDir, "");
+  EXPECT_EQ(back.Station.StnMCCFile, c.Station.StnMCCFile);
+  EXPECT_EQ(back.Station.StnSrcDir, "");
 }
 
 // What the FTP dialog calls when it stores its entries.
@@ -723,10 +723,10 @@ TEST_F(CfgFile, StoringPasswordsForgetsDeletedEntriesOnly) {
   store.SetPassword("Old", "y");
   ASSERT_TRUE(store.Save());
   TMyCfgInfo c = defaults();
-  c.FTPEntries = 1;
-  c.FTPInfoArr[1] = ftp("New", "h", "u", "z", "", "");
+  c.Ftp.FTPEntries = 1;
+  c.Ftp.FTPInfoArr[1] = ftp("New", "h", "u", "z", "", "");
   std::string message;
-  ASSERT_TRUE(tarv::StoreFtpPasswords(creds, c, {"OLD"}, message));
+  ASSERT_TRUE(tarv::StoreFtpPasswords(creds, c.Ftp, {"OLD"}, message));
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.Size(), 2u);
   EXPECT_EQ(store.Password("other config's entry"), "x");
@@ -734,7 +734,7 @@ TEST_F(CfgFile, StoringPasswordsForgetsDeletedEntriesOnly) {
 
   // A store that cannot be read is left alone.
   fs::create_directory(tmp / "adir");
-  EXPECT_FALSE(tarv::StoreFtpPasswords(tmp / "adir", c, {}, message));
+  EXPECT_FALSE(tarv::StoreFtpPasswords(tmp / "adir", c.Ftp, {}, message));
   EXPECT_EQ(message, "Error reading the FTP password file:\n(" + tmp.dir() + "adir)");
   EXPECT_TRUE(fs::is_empty(tmp / "adir"));
 }

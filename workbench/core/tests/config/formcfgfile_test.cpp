@@ -71,11 +71,11 @@ class CfgDialog : public ::testing::Test {
 
   CfgDialog() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.CfgName = "Spring outlook";
-    for (int i = 1; i <= 10; ++i) c.LakeDirs[i] = d("/lakes/" + std::to_string(i));
-    c.SimFileFcstLen = 9;
-    c.StnDatSrc = "mccfile";
-    c.PlotInfo.NumHVals = 5;
+    c.Dirs.CfgName = "Spring outlook";
+    for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i] = d("/lakes/" + std::to_string(i));
+    c.Simulate.SimFileFcstLen = 9;
+    c.Station.StnDatSrc = "mccfile";
+    c.Plot.PlotInfo.NumHVals = 5;
     g.ConfigFileName = tarvcfg;
   }
 
@@ -126,13 +126,13 @@ TEST_F(CfgDialog, EditAndOkWritesTheShownFileThenHandsTheCopyOver) {
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[5], d("/lakes/stclair"));
-  EXPECT_EQ(g.GlobalCfgInfo.CfgName, "Autumn");
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 9);  // the other settings travel along
-  EXPECT_EQ(g.GlobalCfgInfo.PlotInfo.NumHVals, 5);
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[5], d("/lakes/stclair"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.CfgName, "Autumn");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstLen, 9);  // the other settings travel along
+  EXPECT_EQ(g.GlobalCfgInfo.Plot.PlotInfo.NumHVals, 5);
   const TMyCfgInfo onfile = readcfg(tarvcfg);
-  EXPECT_EQ(onfile.LakeDirs[5], d("/lakes/stclair"));
-  EXPECT_EQ(onfile.CfgName, "Autumn");
+  EXPECT_EQ(onfile.Dirs.LakeDirs[5], d("/lakes/stclair"));
+  EXPECT_EQ(onfile.Dirs.CfgName, "Autumn");
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
   EXPECT_FALSE(f.CfgInfoIsDirty);
 }
@@ -165,8 +165,8 @@ TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
     EXPECT_EQ(fs::exists(tarvcfg), c.written);
     EXPECT_EQ(f.HandedOver, c.written);
     if (c.written) {
-      EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/lakes/superior"));
-      EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/lakes/superior"));
+      EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/lakes/superior"));
+      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/lakes/superior"));
     } else {
       EXPECT_EQ(g.GlobalCfgInfo, before);
     }
@@ -195,11 +195,11 @@ TEST_F(CfgDialog, ClearThenOkKeepsTheOtherSettingsAndWritesNothing) {
   EXPECT_EQ(g.ConfigFileName, "");
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   const TMyCfgInfo& c = g.GlobalCfgInfo;
-  EXPECT_EQ(c.CfgName, "");
-  for (int i = 1; i <= 11; ++i) EXPECT_EQ(c.LakeDirs[i], "") << i;
-  EXPECT_EQ(c.StnDatSrc, "");                // cleared with the copy
-  EXPECT_EQ(c.SimFileFcstLen, 9);            // left alone by the clearing
-  EXPECT_EQ(c.PlotInfo.NumHVals, 5);
+  EXPECT_EQ(c.Dirs.CfgName, "");
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(c.Dirs.LakeDirs[i], "") << i;
+  EXPECT_EQ(c.Station.StnDatSrc, "");                // cleared with the copy
+  EXPECT_EQ(c.Simulate.SimFileFcstLen, 9);            // left alone by the clearing
+  EXPECT_EQ(c.Plot.PlotInfo.NumHVals, 5);
   EXPECT_EQ(g.ConfigFileName, "");
   EXPECT_FALSE(fs::exists(tarvcfg));
   // Nothing written: only the lake directories stand there.
@@ -221,16 +221,16 @@ TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
   dlg.answers = {Answer::yes};
   dlg.picks = {saved};
   f.BtnClearClick();
-  EXPECT_EQ(readcfg(saved + ".cfg").LakeDirs[2], d("/lakes/michigan"));
+  EXPECT_EQ(readcfg(saved + ".cfg").Dirs.LakeDirs[2], d("/lakes/michigan"));
   EXPECT_EQ(f.EBDirs[2], "");
   EXPECT_EQ(g.ConfigFileName, "");
 }
 
 TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
-  other.CfgName = "Other";
-  other.LakeDirs[6] = d("/elsewhere/erie");
-  other.SimFileFcstLen = 24;
+  other.Dirs.CfgName = "Other";
+  other.Dirs.LakeDirs[6] = d("/elsewhere/erie");
+  other.Simulate.SimFileFcstLen = 24;
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
   const std::string otherbytes = testsupport::readfile(otherfile);
@@ -245,7 +245,7 @@ TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
   EXPECT_EQ(f.EBCfgFile, otherfile);
   EXPECT_EQ(f.EBCfgName, "Other");
   EXPECT_EQ(f.EBDirs[6], d("/elsewhere/erie"));
-  EXPECT_EQ(f.CfgInfo.SimFileFcstLen, 24);
+  EXPECT_EQ(f.CfgInfo.Simulate.SimFileFcstLen, 24);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_EQ(g.ConfigFileName, otherfile);
@@ -261,7 +261,7 @@ TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
 
 TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
-  other.LakeDirs[7] = d("/elsewhere/ontario");
+  other.Dirs.LakeDirs[7] = d("/elsewhere/ontario");
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
   TFormCFGFile f = open();
@@ -271,8 +271,8 @@ TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
   f.BtnLoadClick();
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], d("/elsewhere/ontario"));
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/lakes/1"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7], d("/elsewhere/ontario"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/lakes/1"));
   EXPECT_EQ(g.ConfigFileName, otherfile);
   EXPECT_FALSE(fs::exists(tarvcfg));
 }
@@ -289,7 +289,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   EXPECT_EQ(dlg.requests[0].title, "Save Configuration As");
   EXPECT_EQ(dlg.requests[0].filename, "ConfigFile.Cfg");
   EXPECT_EQ(dlg.requests[0].directory, tmp.path().string());
-  EXPECT_EQ(readcfg(name + ".cfg").LakeDirs[9], d("/levels"));
+  EXPECT_EQ(readcfg(name + ".cfg").Dirs.LakeDirs[9], d("/levels"));
   EXPECT_EQ(f.EBCfgFile, name + ".cfg");
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
@@ -297,7 +297,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   // gone back to Tarv.CFG.
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_EQ(g.ConfigFileName, name + ".cfg");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], d("/levels"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9], d("/levels"));
 }
 
 TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
@@ -313,8 +313,8 @@ TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[10], d("/prog"));
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[10], d("/prog"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10], d("/prog"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[10], d("/prog"));
 }
 
 TEST_F(CfgDialog, UnreadableFileLeavesTheCopyAsItWas) {
@@ -332,11 +332,11 @@ TEST_F(CfgDialog, TheQuestionDefaultsToSaving) {
   TFormCFGFile f = open();
   f.EditDir(1, d("/edited"));
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/edited"));
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[1], d("/edited"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/edited"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/edited"));
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[1], d("/edited"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/edited"));
 }
 
 TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
@@ -348,11 +348,11 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   dlg.answers = {Answer::no};
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[2], "/saved");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2], "/saved");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3], d("/lakes/3"));
   EXPECT_TRUE(f.HandedOver);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[2], "/saved");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[2], "/saved");
 
   // Saved and nothing edited since: Cancel closes without asking.
   dlg.questions.clear();
@@ -361,8 +361,8 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   again.BtnSaveClick();
   EXPECT_EQ(again.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_TRUE(dlg.questions.empty());
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[4], "/four");
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[4], "/four");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[4], "/four");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[4], "/four");
 
   // Saved under another name, then cancelled: the program keeps its file
   // and its settings, and that file is left as it was.
@@ -377,7 +377,7 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   EXPECT_EQ(g.GlobalCfgInfo, settings);
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   EXPECT_EQ(testsupport::readfile(tarvcfg), before);
-  EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).LakeDirs[5], "/five");
+  EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).Dirs.LakeDirs[5], "/five");
 }
 
 TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
@@ -396,31 +396,31 @@ TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
                               "Lake Levels: [" + ontario + "/missing] does not exist\n"
                               "Keep them as they are?");
   EXPECT_EQ(f.EBDirs[7], ontario);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[6], d("/lakes/6"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[6], d("/lakes/6"));
   EXPECT_FALSE(fs::exists(tarvcfg));
   // Yes keeps them: written and handed over as they stand.
   dlg.answers = {Answer::yes};
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[7], ontario);
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[6], "ERI");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[9], ontario + "/missing");
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[2], "");
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[7], ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7], ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[6], "ERI");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9], ontario + "/missing");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2], "");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[7], ontario);
 }
 
 TEST_F(CfgDialog, BlanksOfALoadedFileGoAtOk) {
   // A configuration written by hand: blanks around a directory.
-  g.GlobalCfgInfo.LakeDirs[3] = " " + d("/lakes/3") + "  ";
+  g.GlobalCfgInfo.Dirs.LakeDirs[3] = " " + d("/lakes/3") + "  ";
   TFormCFGFile f = open();
   // Save writes the directories without them too.
   f.EditDir(5, " " + d("/lakes/5"));
   f.BtnSaveClick();
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[5], d("/lakes/5"));
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[5], d("/lakes/5"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3], d("/lakes/3"));
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_TRUE(dlg.questions.empty());
-  EXPECT_EQ(g.GlobalCfgInfo.LakeDirs[3], d("/lakes/3"));
-  EXPECT_EQ(readcfg(tarvcfg).LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3], d("/lakes/3"));
 }
 
 }  // namespace

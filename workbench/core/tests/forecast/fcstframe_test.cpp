@@ -114,14 +114,14 @@ struct Page {
     env.CredentialsFile = tmp / "Tarv.credentials";
     cfgfile = std::make_unique<tarv::TCfgFile>(env);
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.CfgName = "two lakes";
-    c.LakeDirs[1] = "  " + lake("Superior") + " ";
-    c.LakeDirs[6] = lake("Erie");
-    c.FcsDoLake[1] = false;
-    c.FcsDoLake[6] = true;
-    c.SimFileSrc[1] = "use EXISTING";
-    c.SimFileSrc[6] = "Create file";
-    c.FcstColWidths = {50, 120, 200, 90, 80};
+    c.Dirs.CfgName = "two lakes";
+    c.Dirs.LakeDirs[1] = "  " + lake("Superior") + " ";
+    c.Dirs.LakeDirs[6] = lake("Erie");
+    c.Forecast.FcsDoLake[1] = false;
+    c.Forecast.FcsDoLake[6] = true;
+    c.Forecast.SimFileSrc[1] = "use EXISTING";
+    c.Forecast.SimFileSrc[6] = "Create file";
+    c.Forecast.FcstColWidths = {50, 120, 200, 90, 80};
     g.ConfigFileName = (tmp / "Tarv.CFG").string();
     EXPECT_TRUE(cfgfile->WriteCfgFile(g.ConfigFileName, c));
     g.MainWindowHandle = messages.add([this](int m, std::intptr_t, std::intptr_t) {
@@ -163,8 +163,8 @@ TEST(FcstFrame, CreatedWithEveryConfiguredLakeSelectedForANewControlFile) {
   EXPECT_EQ(p.column(0), (Lines{"Y", "Y"}));
   EXPECT_EQ(p.column(3), (Lines{"Create file", "Create file"}));
   EXPECT_EQ(p.column(4), (Lines{" ", " "}));
-  EXPECT_FALSE(p.page->LocalCfg().FcsDoLake[1]);
-  EXPECT_EQ(p.page->LocalCfg().SimFileSrc[1], "use EXISTING");
+  EXPECT_FALSE(p.page->LocalCfg().Forecast.FcsDoLake[1]);
+  EXPECT_EQ(p.page->LocalCfg().Forecast.SimFileSrc[1], "use EXISTING");
   EXPECT_EQ(p.c().BtnCaption, "Start Processing");
   EXPECT_EQ(p.c().BtnGlyph, "GOBTN");
   EXPECT_TRUE(p.c().BtnEnabled);
@@ -189,8 +189,8 @@ TEST(FcstFrame, NewConfigurationKeepsItsChoicesAndAnUnreadableOneCannotProcess) 
 
   // The file is read again: a lake added there gets its row in lake order.
   tarv::TMyCfgInfo more = p.g.GlobalCfgInfo;
-  more.LakeDirs[3] = p.lake("Huron");
-  more.FcsDoLake[3] = true;
+  more.Dirs.LakeDirs[3] = p.lake("Huron");
+  more.Forecast.FcsDoLake[3] = true;
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, more));
   EXPECT_EQ(p.page->UpdateLocalCfgInfo(), 3);
   EXPECT_EQ(p.column(1), (Lines{"Lake Superior", "Lake Huron", "Lake Erie"}));
@@ -260,8 +260,8 @@ TEST(FcstFrame, CreatedOverAnUnreadableConfiguration) {
 TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   Page p;
   tarv::TMyCfgInfo none = p.g.GlobalCfgInfo;
-  for (int i = 1; i <= 10; ++i) none.LakeDirs[i].clear();
-  none.LakeDirs[2] = "   ";  // blanks only: no directory either
+  for (int i = 1; i <= 10; ++i) none.Dirs.LakeDirs[i].clear();
+  none.Dirs.LakeDirs[2] = "   ";  // blanks only: no directory either
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
   const auto nothingruns = [&p] {
     ASSERT_EQ(p.c().Rows.size(), 1U);
@@ -286,7 +286,7 @@ TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   EXPECT_TRUE(p.page->CfgDataIsValid());
   EXPECT_TRUE(p.view.log.empty());
   // A directory configured again: its row runs.
-  none.LakeDirs[6] = p.lake("Erie");
+  none.Dirs.LakeDirs[6] = p.lake("Erie");
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
   ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
   EXPECT_EQ(p.c().BtnCaption, "Start Processing");
@@ -317,7 +317,7 @@ TEST(FcstFrame, LakeMarkersChangeTheNamedLakesRowsOnly) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     Page p;
-    p.g.GlobalCfgInfo.LakeDirs[5] = p.lake("StClair");
+    p.g.GlobalCfgInfo.Dirs.LakeDirs[5] = p.lake("StClair");
     ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, p.g.GlobalCfgInfo));
     p.open();
     tarv::SendMemoMessage(p.page->EditBoxHandle(), k.text);
@@ -335,7 +335,7 @@ TEST(FcstFrame, RunHandsTheSelectedLakesToTheWorkerAndMarksThem) {
   p.page->ComboChoose("Use existing");
   p.page->GridClick(3, 2);
   p.page->ComboChoose("Use existing");
-  p.g.GlobalCfgInfo.CfgName = "edited, not saved";
+  p.g.GlobalCfgInfo.Dirs.CfgName = "edited, not saved";
 
   Lines during;
   p.script.body = [&](const TFcstRunRequest& r, tarv::Shared<std::string>& dir,
@@ -357,7 +357,7 @@ TEST(FcstFrame, RunHandsTheSelectedLakesToTheWorkerAndMarksThem) {
   EXPECT_EQ(r.LakeDirs[2], p.lake("Erie"));
   EXPECT_TRUE(r.MakeSimFiles[1]);
   EXPECT_FALSE(r.MakeSimFiles[2]);
-  EXPECT_EQ(r.Cfg.CfgName, "edited, not saved");
+  EXPECT_EQ(r.Dirs.CfgName, "edited, not saved");
   EXPECT_EQ(r.ConfigFileName, p.g.ConfigFileName);
   EXPECT_EQ(r.EditBoxHandle, p.page->EditBoxHandle());
   EXPECT_EQ(p.g.EditBoxHandle, p.page->EditBoxHandle());
@@ -516,22 +516,22 @@ TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
   Page p;
   p.open();
   tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
-  cfg.StnSrcDir = "/edited/by/the/station/page";
-  cfg.SimFileFcstLen = 7;
-  cfg.LakeDirs[2] = "/edited/michigan";
+  cfg.Station.StnSrcDir = "/edited/by/the/station/page";
+  cfg.Simulate.SimFileFcstLen = 7;
+  cfg.Dirs.LakeDirs[2] = "/edited/michigan";
   const tarv::TMyCfgInfo before = cfg;
 
   p.page->GridMouseUp({60, 130, 210, 95, 85});
-  EXPECT_EQ(cfg.FcstColWidths, (std::array<std::int32_t, 5>{60, 130, 210, 95, 85}));
+  EXPECT_EQ(cfg.Forecast.FcstColWidths, (std::array<std::int32_t, 5>{60, 130, 210, 95, 85}));
 
   // A click in column 0 toggles: "Y" -> "N" -> "Y"; the space bar does it in
   // column 0 only.
   p.page->GridClick(0, 2);
   EXPECT_EQ(p.c().Rows[1].Process, "N");
-  EXPECT_FALSE(cfg.FcsDoLake[6]);
+  EXPECT_FALSE(cfg.Forecast.FcsDoLake[6]);
   EXPECT_TRUE(p.page->GridSpace(0, 2));
   EXPECT_EQ(p.c().Rows[1].Process, "Y");
-  EXPECT_TRUE(cfg.FcsDoLake[6]);
+  EXPECT_TRUE(cfg.Forecast.FcsDoLake[6]);
   EXPECT_FALSE(p.page->GridSpace(2, 2));
   EXPECT_EQ(p.c().Rows[1].Process, "Y");
   p.page->GridClick(0, 0);  // header row
@@ -548,25 +548,25 @@ TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
   EXPECT_FALSE(p.c().ComboVisible);
   EXPECT_TRUE(p.c().ComboItems.empty());
   EXPECT_EQ(p.c().Rows[1].ControlFile, "Use existing");
-  EXPECT_EQ(cfg.SimFileSrc[6], "Use existing");
-  EXPECT_EQ(p.page->LocalCfg().SimFileSrc[6], "Use existing");
+  EXPECT_EQ(cfg.Forecast.SimFileSrc[6], "Use existing");
+  EXPECT_EQ(p.page->LocalCfg().Forecast.SimFileSrc[6], "Use existing");
   // Leaving the list (or resizing the page) keeps its text.
   p.page->GridClick(3, 1);
   p.page->FrameResize();
   EXPECT_FALSE(p.c().ComboVisible);
-  EXPECT_EQ(cfg.SimFileSrc[1], "Create file");
+  EXPECT_EQ(cfg.Forecast.SimFileSrc[1], "Create file");
 
   // Only the page's fields changed; the widths were not taken back.
   tarv::TMyCfgInfo expected = before;
-  expected.FcstColWidths = {60, 130, 210, 95, 85};
-  expected.FcsDoLake = p.page->LocalCfg().FcsDoLake;
-  expected.SimFileSrc = p.page->LocalCfg().SimFileSrc;
-  EXPECT_EQ(cfg.StnSrcDir, "/edited/by/the/station/page");
-  EXPECT_EQ(cfg.SimFileFcstLen, 7);
-  EXPECT_EQ(cfg.LakeDirs[2], "/edited/michigan");
-  EXPECT_EQ(cfg.FcsDoLake, expected.FcsDoLake);
-  EXPECT_EQ(cfg.SimFileSrc, expected.SimFileSrc);
-  EXPECT_EQ(cfg.CfgName, before.CfgName);
+  expected.Forecast.FcstColWidths = {60, 130, 210, 95, 85};
+  expected.Forecast.FcsDoLake = p.page->LocalCfg().Forecast.FcsDoLake;
+  expected.Forecast.SimFileSrc = p.page->LocalCfg().Forecast.SimFileSrc;
+  EXPECT_EQ(cfg.Station.StnSrcDir, "/edited/by/the/station/page");
+  EXPECT_EQ(cfg.Simulate.SimFileFcstLen, 7);
+  EXPECT_EQ(cfg.Dirs.LakeDirs[2], "/edited/michigan");
+  EXPECT_EQ(cfg.Forecast.FcsDoLake, expected.Forecast.FcsDoLake);
+  EXPECT_EQ(cfg.Forecast.SimFileSrc, expected.Forecast.SimFileSrc);
+  EXPECT_EQ(cfg.Dirs.CfgName, before.Dirs.CfgName);
 }
 
 }  // namespace

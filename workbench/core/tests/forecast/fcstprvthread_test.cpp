@@ -189,7 +189,9 @@ struct LakeRun {
     testsupport::writefcstlake(dir(lake.code), lake);
     if (weights) writefile(dir(lake.code) / ("OTLKWGTS." + lake.code), "weights\r\n");
     for (int k = 1; k <= 8; ++k) {
-      if (tarv::LakeCode[static_cast<std::size_t>(k)] == lake.code) global.GlobalCfgInfo.LakeDirs[k] = dir(lake.code).string();
+      if (tarv::LakeCode[static_cast<std::size_t>(k)] == lake.code) {
+        global.GlobalCfgInfo.Dirs.LakeDirs[k] = dir(lake.code).string();
+      }
     }
     lakes.push_back(dir(lake.code).string());
     return dir(lake.code);
@@ -556,7 +558,7 @@ TEST(FcstPrvThread, AForecastCfgThatCannotBeWrittenFailsTheLake) {
   LakeRun r;
   r.addlake(FcstLake{});
   // A directory too long for the lines the libraries read.
-  r.global.GlobalCfgInfo.LakeDirs[2] = "/" + std::string(90, 'm');
+  r.global.GlobalCfgInfo.Dirs.LakeDirs[2] = "/" + std::string(90, 'm');
   EXPECT_FALSE(r.run());
   EXPECT_TRUE(r.libs.calls.empty());
   EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"}));
@@ -586,10 +588,10 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
     LakeRun r;
     const fs::path d = r.addlake(FcstLake{});
     r.makesim[1] = true;
-    r.global.GlobalCfgInfo.SimFileFcstStart = c.start;
-    r.global.GlobalCfgInfo.SimFileOtlkStart = "MatchFcstStart";
-    r.global.GlobalCfgInfo.SimFileFcstLen = 12;
-    r.global.GlobalCfgInfo.SimFileYearsToUse = c.years;
+    r.global.GlobalCfgInfo.Simulate.SimFileFcstStart = c.start;
+    r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
+    r.global.GlobalCfgInfo.Simulate.SimFileFcstLen = 12;
+    r.global.GlobalCfgInfo.Simulate.SimFileYearsToUse = c.years;
     // No lake is on for the provisional-data end.
     const bool ok = r.run();
     EXPECT_EQ(ok, c.message.empty()) << c.name;

@@ -39,9 +39,9 @@ struct PageRun {
 
   void run(const fs::path& top) {
     tarv::TMyGlobal global;
-    global.GlobalCfgInfo.LakeDirs[1] = (top / "SUP").string();
-    global.GlobalCfgInfo.LakeDirs[6] = (top / "ERI").string();
-    global.GlobalCfgInfo.LakeDirs[9] = (top / demo::leveldirname).string();
+    global.GlobalCfgInfo.Dirs.LakeDirs[1] = (top / "SUP").string();
+    global.GlobalCfgInfo.Dirs.LakeDirs[6] = (top / "ERI").string();
+    global.GlobalCfgInfo.Dirs.LakeDirs[9] = (top / demo::leveldirname).string();
     tarv::OutsideLibraries procs;
     tarv::StatusWindow box(gui, dialogs, [this](const std::string& t) { texts.push_back(t); });
     {

@@ -78,10 +78,10 @@ TEST(ForecastCfg, TheConfigurationsDirectoriesWithoutTheirBlanks) {
   TempDir tmp;
   fs::create_directory(tmp / "SUP");
   tarv::TMyCfgInfo cfg;
-  cfg.LakeDirs[1] = tmp.dir() + "SUP";
-  cfg.LakeDirs[6] = "  /lakes/eri ";  // a lake not in the run
+  cfg.Dirs.LakeDirs[1] = tmp.dir() + "SUP";
+  cfg.Dirs.LakeDirs[6] = "  /lakes/eri ";  // a lake not in the run
   std::string message;
-  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", cfg, message)) << message;
+  ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", cfg.Dirs, message)) << message;
   EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "SUPDIR=" + tmp.dir() + "SUP\r\nERIDIR=/lakes/eri\r\n");
 }
 

@@ -101,10 +101,10 @@ class SimPage : public ::testing::Test {
 
   SimPage() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.SimFileFcstStart = "EndOfProvisionalData";
-    c.SimFileOtlkStart = "MatchFcstStart";
-    c.SimFileFcstLen = 12;
-    c.SimFileYearsToUse = SimNoYears;
+    c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+    c.Simulate.SimFileOtlkStart = "MatchFcstStart";
+    c.Simulate.SimFileFcstLen = 12;
+    c.Simulate.SimFileYearsToUse = SimNoYears;
   }
 
   // Lake n's directory with the given provisional-data end (none when its
@@ -124,7 +124,7 @@ class SimPage : public ::testing::Test {
     hdr.last = seq(last.day, last.month, last.year);
     testsupport::writeintfile(dir / (code + "01.CLM"), basin::datafiles::Kind::nnclm,
                               seq(first.day, first.month, first.year), oneday, hdr);
-    g.GlobalCfgInfo.LakeDirs[n] = dir.string();
+    g.GlobalCfgInfo.Dirs.LakeDirs[n] = dir.string();
   }
 
   void check(int n, bool on) {
@@ -137,13 +137,13 @@ class SimPage : public ::testing::Test {
     }
     page.CheckBox1MouseUp();
   }
-  const std::string& years() const { return g.GlobalCfgInfo.SimFileYearsToUse; }
+  const std::string& years() const { return g.GlobalCfgInfo.Simulate.SimFileYearsToUse; }
   char at(std::int32_t year) const { return years().at(static_cast<std::size_t>(year - 1948)); }
 };
 
 TEST_F(SimPage, LoadsTheDatesFromTheProvisionalDataEnd) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.ProvEnd, seq(31, 5, 2020));
   EXPECT_EQ(page.FStartDate, seq(1, 6, 2020));
@@ -168,8 +168,8 @@ TEST_F(SimPage, YearWindowAtAMonthEndInALeapYear) {
   // scenario window runs 30 days from 31 January; the one of 2020 would end
   // after the record's 31 December 2019.
   lake(1, {30, 1, 2020}, {1, 1, 1948}, {31, 12, 2019});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
-  g.GlobalCfgInfo.SimFileFcstLen = 1;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileFcstLen = 1;
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.FStartDate, seq(31, 1, 2020));
   EXPECT_EQ(years(), std::string(2019 - 1947, 'N'));
@@ -182,7 +182,7 @@ TEST_F(SimPage, YearWindowAtAMonthEndInALeapYear) {
 
 TEST_F(SimPage, RecordStartingAfter1948KeepsEveryYearInItsPlace) {
   lake(1, {31, 5, 2020}, {1, 1, 1960}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   // The window of 1959 (1 June - 31 May) starts before the record.
   EXPECT_EQ(years(), std::string(12, '?') + std::string(47, 'N'));
@@ -212,7 +212,7 @@ TEST_F(SimPage, RecordStartingAfter1948KeepsEveryYearInItsPlace) {
 TEST_F(SimPage, ChoicesSurviveALakeChange) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(2, {30, 6, 2020}, {1, 1, 1955}, {31, 12, 2000});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   choose({1950, 1990, 2005});
   check(2, true);
@@ -236,7 +236,7 @@ TEST_F(SimPage, ChoicesSurviveLeavingNoLakeOn) {
   // Untick the last lake, then tick another: no year chosen is lost.
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(3, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   choose({1949, 1977});
   check(1, false);
@@ -250,7 +250,7 @@ TEST_F(SimPage, ChoicesSurviveLeavingNoLakeOn) {
   check(1, true);
   EXPECT_EQ(years(), want);
   // A configuration handed over brings its own choices.
-  g.GlobalCfgInfo.SimFileYearsToUse = "NNY";
+  g.GlobalCfgInfo.Simulate.SimFileYearsToUse = "NNY";
   page.UpdateWithNewCfgInfo();
   want.assign(59, 'N');
   want[1950 - 1948] = 'Y';
@@ -261,14 +261,14 @@ TEST_F(SimPage, CreateWritesOneFilePerLakeByteForByte) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(5, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(2, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
-  g.GlobalCfgInfo.SimFileLakesOn[5] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[5] = true;
   page.UpdateWithNewCfgInfo();
   page.RBOtlkStartCustomClick();
   page.Controls.OMon = 4;
   page.Controls.ODay = 3;
   page.PageLabelClick(TSimPage::Years);
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "04/03");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "04/03");
   choose({1951, 1950});
   page.BtnCreateFileClick();
   const std::string tail =
@@ -289,7 +289,7 @@ TEST_F(SimPage, CreateWritesOneFilePerLakeByteForByte) {
 TEST_F(SimPage, CreateRefusesAForecastStartThatCouldNotBeObtained) {
   // A climate record but no basin header: no end of provisional data.
   lake(1, {0, 0, 0}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.FStartDate, SimUnknownSeq);
   page.BtnCreateFileClick();
@@ -309,8 +309,8 @@ TEST_F(SimPage, CreateLogsAFileThatCannotBeWrittenAndGoesOn) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(3, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   fs::create_directories(tmp / "SUP" / "SIMULATE" / "x");  // a folder in the file's place
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
-  g.GlobalCfgInfo.SimFileLakesOn[3] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[3] = true;
   page.UpdateWithNewCfgInfo();
   page.BtnCreateFileClick();
   EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [" + (tmp / "SUP" / "SIMULATE").string() + "]"));
@@ -321,8 +321,8 @@ TEST_F(SimPage, CreateNeverWritesWhereTheProgramRuns) {
   // Erie is chosen but has no directory: its file would land in the current
   // directory (the temporary one here).
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
-  g.GlobalCfgInfo.SimFileLakesOn[6] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[6] = true;
   page.UpdateWithNewCfgInfo();
   page.BtnCreateFileClick();
   EXPECT_TRUE(fs::exists(tmp / "SUP" / "SIMULATE"));
@@ -340,7 +340,7 @@ TEST_F(SimPage, NoLakeMakesTheStartsIndeterminate) {
   EXPECT_EQ(page.Controls.LakeLabels, (std::array<std::string, 9>{}));
   EXPECT_EQ(years(), SimNoYears);
   EXPECT_TRUE(page.Controls.YearBoxes.empty());
-  EXPECT_EQ(g.GlobalCfgInfo.SimFormPageNum, 3);
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFormPageNum, 3);
   EXPECT_TRUE(haslog(log, "Unable to get provisional data end date with configuration info."));
   page.BtnCreateFileClick();
   EXPECT_TRUE(haslog(log, "SIMULATE files not created: the forecast start date could not be determined."));
@@ -349,8 +349,8 @@ TEST_F(SimPage, NoLakeMakesTheStartsIndeterminate) {
 TEST_F(SimPage, SummaryNamesTheLakesAndTheChosenDates) {
   lake(2, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   lake(6, {15, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[2] = true;
-  g.GlobalCfgInfo.SimFileLakesOn[6] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[2] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[6] = true;
   page.UpdateWithNewCfgInfo();
   page.PageLabelClick(TSimPage::Summary);
   EXPECT_EQ(page.Controls.LakeLabels[0], "MIC");
@@ -368,18 +368,18 @@ TEST_F(SimPage, SummaryNamesTheLakesAndTheChosenDates) {
   EXPECT_EQ(page.Controls.FcstStartDateText, "April 02, 2020");
   EXPECT_EQ(page.Controls.HistStartDateText, "November 07");
   EXPECT_EQ(page.Controls.FcstLengthText, "6 Months");
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "04/02/2020");
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "11/07");
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 6);
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstStart, "04/02/2020");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "11/07");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstLen, 6);
 }
 
 TEST_F(SimPage, ChosenDateIsStoredAtOnceAndTheLatestDateHolds) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   page.Controls.PickerDate = seq(9, 2, 2019);
   page.RBFcstStartCustomClick();
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "02/09/2019");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstStart, "02/09/2019");
   EXPECT_EQ(page.FStartDate, seq(9, 2, 2019));
   EXPECT_TRUE(page.Controls.PickerEnabled);
   // Typed dates: after the latest allowed day, or no date, leave the picker.
@@ -390,16 +390,16 @@ TEST_F(SimPage, ChosenDateIsStoredAtOnceAndTheLatestDateHolds) {
   page.EBFcstDateChange("06/01/2020");
   EXPECT_EQ(page.Controls.PickerDate, seq(1, 6, 2020));
   page.DTP_FStartCloseUp();
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "06/01/2020");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstStart, "06/01/2020");
   page.RBFcstStartProvEndClick();
   EXPECT_FALSE(page.Controls.PickerEnabled);
   page.FrameExit();
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstStart, "EndOfProvisionalData");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstStart, "EndOfProvisionalData");
 }
 
 TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   page.Controls.PickerDate = seq(9, 2, 2019);
   page.RBFcstStartCustomClick();
@@ -419,47 +419,47 @@ TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
   page.Controls.OMon = 4;
   page.Controls.ODay = 31;
   page.PageLabelClick(TSimPage::Summary);
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "04/30");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "04/30");
   EXPECT_EQ(page.Controls.HistStartDateText, "April 30");
   // A stored impossible day is held to its month's last day.
-  g.GlobalCfgInfo.SimFileOtlkStart = "02/31";
-  g.GlobalCfgInfo.SimFormPageNum = 3;
+  g.GlobalCfgInfo.Simulate.SimFileOtlkStart = "02/31";
+  g.GlobalCfgInfo.Simulate.SimFormPageNum = 3;
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.Controls.OMon, 2);
   EXPECT_EQ(page.Controls.ODay, 29);
   page.PageLabelClick(TSimPage::Summary);
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileOtlkStart, "02/29");
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "02/29");
   EXPECT_EQ(page.Controls.HistStartDateText, "February 29");
   // A stored forecast start that is no day is not taken.
-  g.GlobalCfgInfo.SimFileFcstStart = "02/30/2019";
+  g.GlobalCfgInfo.Simulate.SimFileFcstStart = "02/30/2019";
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.FStartDate, SimUnknownSeq);
 }
 
 TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {
   TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.SimFileFcstStart = "06/15/2020";
-  c.SimFileOtlkStart = "04/03";
-  c.SimFileFcstLen = 7;
+  c.Simulate.SimFileFcstStart = "06/15/2020";
+  c.Simulate.SimFileOtlkStart = "04/03";
+  c.Simulate.SimFileFcstLen = 7;
   page.UpdateWithNewCfgInfo();
   EXPECT_TRUE(page.Controls.FcstStartCustom);
   EXPECT_EQ(page.Controls.PickerDate, seq(15, 6, 2020));
   EXPECT_EQ(page.Controls.OMon, 4);
   EXPECT_EQ(page.Controls.ODay, 3);
   page.FrameExit();
-  EXPECT_EQ(c.SimFileFcstStart, "06/15/2020");
-  EXPECT_EQ(c.SimFileOtlkStart, "04/03");
-  EXPECT_EQ(c.SimFileFcstLen, 7);
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "06/15/2020");
+  EXPECT_EQ(c.Simulate.SimFileOtlkStart, "04/03");
+  EXPECT_EQ(c.Simulate.SimFileFcstLen, 7);
 }
 
 TEST_F(SimPage, LengthChangeWorksTheYearsOutAgain) {
   lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
-  g.GlobalCfgInfo.SimFileLakesOn[1] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = true;
   page.UpdateWithNewCfgInfo();
   choose({2000});
   page.Controls.FLen = 24;  // 1 June - 31 May two years on: 1948 to 2005
   page.SE_FLenExit();
-  EXPECT_EQ(g.GlobalCfgInfo.SimFileFcstLen, 24);
+  EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstLen, 24);
   EXPECT_EQ(years().size(), 58u);
   EXPECT_EQ(at(2000), 'Y');
 }

@@ -702,12 +702,12 @@ TEST(GraphFrame, LineStylesAndTheirFallbacks) {
 
   tarv::TMyCfgInfo cfg;
   tarv::TGFrame g = frame();
-  cfg.PlotInfo = g.PI;
-  cfg.PlotInfo.LineStyleHist = L::LT_Undefined;
-  cfg.PlotInfo.LineStyleMedian = L::LT_Undefined;
-  cfg.PlotInfo.LineStyleRecord = L::LT_Undefined;
-  cfg.PlotInfo.LineStyleLTMean = L::LT_Undefined;
-  g.UpdateWithNewCfg(cfg);
+  cfg.Plot.PlotInfo = g.PI;
+  cfg.Plot.PlotInfo.LineStyleHist = L::LT_Undefined;
+  cfg.Plot.PlotInfo.LineStyleMedian = L::LT_Undefined;
+  cfg.Plot.PlotInfo.LineStyleRecord = L::LT_Undefined;
+  cfg.Plot.PlotInfo.LineStyleLTMean = L::LT_Undefined;
+  g.UpdateWithNewCfg(cfg.Plot);
   Slot s(0, std::vector<float>(6, 5.0f), 3, 4.0f, true, 20.0f, 1.0f);
   g.MakePlot(s.data, TDataType::runoff_lake, TDataInterval::monthly, 0, "SUP", seq(1, 1, 2015), seq(1, 7, 2015),
              seq(30, 9, 2015));

@@ -111,10 +111,10 @@ struct Page {
   std::unique_ptr<tarv::TPltFrame> page;
 
   Page() {
-    global.GlobalCfgInfo.PlotInfo.NumHVals = 12;
-    global.GlobalCfgInfo.PlotLeftPaneWidth = 250;
+    global.GlobalCfgInfo.Plot.PlotInfo.NumHVals = 12;
+    global.GlobalCfgInfo.Plot.PlotLeftPaneWidth = 250;
   }
-  void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.LakeDirs[lakenum(code)] = d; }
+  void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.Dirs.LakeDirs[lakenum(code)] = d; }
   // The page's context, its messages to Send.
   tarv::PageContext context(tarv::StatusSender Send) { return {global, dialogs, gui, std::move(Send)}; }
   tarv::TPltFrame& make() {
@@ -160,8 +160,8 @@ TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
   p.dir("ERI", "/nowhere/ERI");
   p.dir("STC", stc.dir());
   p.dir("MIC", "/");  // one character: not a lake directory
-  p.global.GlobalCfgInfo.PlotInfo.LakeName = " st. CLAIR ";
-  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
+  p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName = " st. CLAIR ";
+  p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::evaporation;
   // The forecast worker's directory is another lake's: the page never uses it.
   p.global.DirToRunIn.set("/nowhere/SUP/");
 
@@ -189,7 +189,7 @@ TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
   page.CBLakeNameChange();
   EXPECT_EQ(page.LakeStored, "HUR");
   EXPECT_EQ(page.LakeDir(), hur.dir());
-  EXPECT_EQ(page.Cfg.PlotInfo.LakeName, "Huron    ");
+  EXPECT_EQ(page.Cfg.Plot.PlotInfo.LakeName, "Huron    ");
   EXPECT_EQ(page.GF.Graph.MainTitle.rfind("Lake Huron", 0), 0u);
   page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
   page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
@@ -223,7 +223,7 @@ TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
 
   // The page's plot settings reach the configuration when it goes.
   p.page.reset();
-  EXPECT_EQ(p.global.GlobalCfgInfo.PlotInfo.LakeName, "Erie     ");
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName, "Erie     ");
 }
 
 TEST(PlotFrame, ChoosingTheLakeAndTheDataTypeOfThePlotSettings) {
@@ -246,8 +246,8 @@ TEST(PlotFrame, ChoosingTheLakeAndTheDataTypeOfThePlotSettings) {
     Page p;
     p.dir("STC", stc.dir());
     p.dir("SUP", "/nowhere/SUP");
-    p.global.GlobalCfgInfo.PlotInfo.LakeName = c.lake;
-    p.global.GlobalCfgInfo.PlotInfo.DataType = c.type;
+    p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName = c.lake;
+    p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = c.type;
     auto& page = p.make();
     EXPECT_EQ(page.Controls.LakeIndex, c.lakeindex);
     EXPECT_EQ(page.Controls.DataTypeIndex, c.typeindex);
@@ -269,7 +269,7 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   auto& stc = lakes.add("STC");
   Page p;
   p.dir("STC", stc.dir());
-  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::nbs;
+  p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::nbs;
   auto& page = p.make();
   ASSERT_TRUE(page.GoodToGo());
   const int n = static_cast<int>(page.Controls.DataTypes.size());
@@ -285,7 +285,7 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   EXPECT_TRUE(p.global.FinishedProcessingPlot);
   EXPECT_TRUE(page.PlotsSuccessful);
   EXPECT_EQ(page.Controls.DataTypeIndex, shown);
-  EXPECT_EQ(page.Cfg.PlotInfo.DataType, TDataType::nbs);
+  EXPECT_EQ(page.Cfg.Plot.PlotInfo.DataType, TDataType::nbs);
 
   // One WMF and one BMP file per data type, WMF first, each with its own graph.
   const Lines wmf = p.output.files("WMF"), bmp = p.output.files("BMP");
@@ -317,7 +317,7 @@ TEST(PlotFrame, TheAutomaticStepPlotsTheLakeOfItsCode) {
   Page p;
   p.dir("HUR", hur.dir());
   p.dir("STC", stc.dir());
-  p.global.GlobalCfgInfo.PlotInfo.LakeName = "St. Clair";
+  p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName = "St. Clair";
   auto& page = p.make();
   ASSERT_EQ(page.LakeStored, "STC");
   for (const auto& [code, lake, dir] : {std::tuple{"hur", "HUR", hur.dir()}, std::tuple{"MHU", "HUR", hur.dir()},
@@ -463,8 +463,8 @@ TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
   auto& stc = lakes.add("STC");
   Page p;
   p.dir("STC", stc.dir());
-  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
-  p.global.GlobalCfgInfo.PlotInfo.ColorHist = 0x000001;
+  p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::evaporation;
+  p.global.GlobalCfgInfo.Plot.PlotInfo.ColorHist = 0x000001;
   auto& page = p.make();
   ASSERT_TRUE(page.CanSendCurrentPlot());
   EXPECT_EQ(page.Chart.Shown(), page.GF.Graph);
@@ -543,9 +543,9 @@ TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
   EXPECT_EQ(page.Chart.Shown().Series[0].Method, tarv::TPlotMethod::PointsPlusLine);
 
   // The colours were the page's: the configuration keeps its own.
-  EXPECT_EQ(page.Cfg.PlotInfo.ColorHist, 0x000001);
+  EXPECT_EQ(page.Cfg.Plot.PlotInfo.ColorHist, 0x000001);
   p.page.reset();
-  EXPECT_EQ(p.global.GlobalCfgInfo.PlotInfo.ColorHist, 0x000001);
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.ColorHist, 0x000001);
 }
 
 TEST(PlotFrame, ExportFileNamesTakeTheKindsExtension) {
@@ -572,7 +572,7 @@ TEST(PlotFrame, AFailedThirdTypeFreesTheEarlierSlots) {
   Page p;
   p.dir("HUR", hur.dir());
   p.dir("STC", stc.dir());
-  p.global.GlobalCfgInfo.PlotInfo.LakeName = "Huron";
+  p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName = "Huron";
   auto& page = p.make();
   ASSERT_TRUE(page.Loaded());
   ASSERT_GT(page.Data.HDataArrSize, 3);
@@ -672,7 +672,7 @@ TEST(PlotFrame, TheSplitterSetsTheWidthAtOnce) {
   p.global.SaveCfgAtClose = false;
   page.Splitter1Moved(300);
   EXPECT_EQ(page.Controls.DataTypeWidth, 290);
-  EXPECT_EQ(p.global.GlobalCfgInfo.PlotLeftPaneWidth, 300);
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotLeftPaneWidth, 300);
   EXPECT_TRUE(p.global.SaveCfgAtClose);
 }
 

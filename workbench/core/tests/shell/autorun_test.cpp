@@ -30,7 +30,7 @@ class FakePages final : public tarv::AutoPages {
   void StartForecast() override { calls.push_back("forecast"); }
   bool StartPlots(std::string_view lake) override {
     calls.push_back("plots " + std::string(lake));
-    plotlakes.push_back(g_.GlobalCfgInfo.PlotInfo.LakeName);
+    plotlakes.push_back(g_.GlobalCfgInfo.Plot.PlotInfo.LakeName);
     return plotpageshown;
   }
   // The configured plot lake when each plot pass started.
@@ -123,7 +123,7 @@ TEST(AutoRun, AllPlotsGoOnPastALakeThatFails) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "run fails" : "page not shown");
     tarv::TMyGlobal g;
-    g.GlobalCfgInfo.PlotInfo.LakeName = "Michigan ";
+    g.GlobalCfgInfo.Plot.PlotInfo.LakeName = "Michigan ";
     FakePages pages(g);
     ScriptedDialogs dialogs;
     TAutoRun run(g, pages, dialogs, startwith({"AUTOPLOT", "ALL"}));

@@ -33,7 +33,7 @@ TEST(CloseRules, CloseRequestDecisions) {
 TEST(CloseRules, WithoutANamedFileTheConfigurationGoesToTheUsersFolder) {
   StartFixture s;
   s.start({});
-  s.g.GlobalCfgInfo.CfgName = "Fresh";
+  s.g.GlobalCfgInfo.Dirs.CfgName = "Fresh";
   ASSERT_TRUE(tarv::SaveAtClose(s.g, s.f, s.store));
   const fs::path want = s.tmp / "home" / "Vorne" / "Tarv.CFG";
   EXPECT_EQ(tarv::DefaultConfigFile(s.store), want);
@@ -46,7 +46,7 @@ TEST(CloseRules, WithoutANamedFileTheConfigurationGoesToTheUsersFolder) {
   ScriptedDialogs d;
   tarv::StartUp(again, s.f, s.store, d, {}, s.tmp.path());
   EXPECT_EQ(again.ConfigFileName, want.string());
-  EXPECT_EQ(again.GlobalCfgInfo.CfgName, "Fresh");
+  EXPECT_EQ(again.GlobalCfgInfo.Dirs.CfgName, "Fresh");
 }
 
 TEST(CloseRules, TheNamedFileIsRewrittenAndAVanishedOneReplacedByTheDefault) {
@@ -54,11 +54,11 @@ TEST(CloseRules, TheNamedFileIsRewrittenAndAVanishedOneReplacedByTheDefault) {
   writecfg(s.f, s.tmp / "spring.cfg", "Spring");
   ASSERT_TRUE(s.store.setconfigfile((s.tmp / "spring.cfg").string()));
   s.start({});
-  s.g.GlobalCfgInfo.CfgName = "Spring 2";
+  s.g.GlobalCfgInfo.Dirs.CfgName = "Spring 2";
   ASSERT_TRUE(tarv::SaveAtClose(s.g, s.f, s.store));
   tarv::TMyCfgInfo back;
   ASSERT_TRUE(s.f.ReadCfgFile(s.tmp / "spring.cfg", back));
-  EXPECT_EQ(back.CfgName, "Spring 2");
+  EXPECT_EQ(back.Dirs.CfgName, "Spring 2");
   EXPECT_EQ(s.store.configfile(), (s.tmp / "spring.cfg").string());
 
   // The file went away while the program ran: the default takes its place.
@@ -70,10 +70,10 @@ TEST(CloseRules, TheNamedFileIsRewrittenAndAVanishedOneReplacedByTheDefault) {
 
   // Nothing is written when the close must not save.
   s.g.SaveCfgAtClose = false;
-  s.g.GlobalCfgInfo.CfgName = "Never";
+  s.g.GlobalCfgInfo.Dirs.CfgName = "Never";
   EXPECT_FALSE(tarv::SaveAtClose(s.g, s.f, s.store));
   ASSERT_TRUE(s.f.ReadCfgFile(s.g.ConfigFileName, back));
-  EXPECT_EQ(back.CfgName, "Spring 2");
+  EXPECT_EQ(back.Dirs.CfgName, "Spring 2");
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ TEST(Placement, FromTheConfigurationWithinTheWindowsLimits) {
   };
   for (const Case& c : cases) {
     tarv::TMyCfgInfo cfg;
-    cfg.MainWinWidth = c.w;
-    cfg.MainWinHeight = c.h;
-    cfg.TopPanelHeight = c.panel;
-    cfg.StatusBarMsgWidth = c.bar;
-    EXPECT_EQ(tarv::PlacementFromCfg(cfg), c.want) << c.w << " " << c.h << " " << c.panel;
+    cfg.Window.MainWinWidth = c.w;
+    cfg.Window.MainWinHeight = c.h;
+    cfg.Window.TopPanelHeight = c.panel;
+    cfg.Window.StatusBarMsgWidth = c.bar;
+    EXPECT_EQ(tarv::PlacementFromCfg(cfg.Window), c.want) << c.w << " " << c.h << " " << c.panel;
   }
 }
 
@@ -42,12 +42,12 @@ TEST(Placement, StoredPlacementAndLastPageComeBackThroughTheConfigurationFile) {
   for (TMyActiveWindow page : {TMyActiveWindow::AWNone, TMyActiveWindow::AWStation, TMyActiveWindow::AWOutlook,
                                TMyActiveWindow::AWSimFile, TMyActiveWindow::AWForecast, TMyActiveWindow::AWView}) {
     tarv::TMyCfgInfo out;
-    tarv::StorePlacement(out, p, page);
+    tarv::StorePlacement(out.Window, p, page);
     ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", out));
     tarv::TMyCfgInfo in;
     ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", in));
-    EXPECT_EQ(tarv::PlacementFromCfg(in), p);
-    EXPECT_EQ(in.MainActiveWindow, page);
+    EXPECT_EQ(tarv::PlacementFromCfg(in.Window), p);
+    EXPECT_EQ(in.Window.MainActiveWindow, page);
   }
   const std::string text = testsupport::readfile(tmp / "Tarv.CFG");
   for (const char* line : {"MainWinPosLeft=30\r\n", "MainWinPosTop=40\r\n", "MainWinWidth=900\r\n",
@@ -61,10 +61,10 @@ TEST(Placement, MovingTheSplitterKeepsThePageAreaAndSavesAtClose) {
   tarv::TMyGlobal g;
   g.SaveCfgAtClose = false;
   EXPECT_EQ(tarv::Splitter1Moved(g, 120), 250);
-  EXPECT_EQ(g.GlobalCfgInfo.TopPanelHeight, 250);
+  EXPECT_EQ(g.GlobalCfgInfo.Window.TopPanelHeight, 250);
   EXPECT_TRUE(g.SaveCfgAtClose);
   EXPECT_EQ(tarv::Splitter1Moved(g, 431), 431);
-  EXPECT_EQ(g.GlobalCfgInfo.TopPanelHeight, 431);
+  EXPECT_EQ(g.GlobalCfgInfo.Window.TopPanelHeight, 431);
 }
 
 }  // namespace

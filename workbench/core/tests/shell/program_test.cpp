@@ -76,7 +76,7 @@ TEST(Program, StartPlacesTheWindowAndTheCloseWritesItBack) {
   ASSERT_TRUE(f.program.Start({}, f.tmp.path(), true));
   f.program.ShowPlaced();
   ASSERT_TRUE(f.window.placed.has_value());
-  EXPECT_EQ(*f.window.placed, tarv::PlacementFromCfg(f.program.Global().GlobalCfgInfo));
+  EXPECT_EQ(*f.window.placed, tarv::PlacementFromCfg(f.program.Global().GlobalCfgInfo.Window));
   EXPECT_EQ(f.window.opened, std::vector<TMyActiveWindow>{TMyActiveWindow::AWSimFile});
 
   f.program.LoadPage(TMyActiveWindow::AWStation);
@@ -88,8 +88,8 @@ TEST(Program, StartPlacesTheWindowAndTheCloseWritesItBack) {
   ASSERT_GE(f.pages.events.size(), 2u);
   EXPECT_EQ(Lines(f.pages.events.end() - 2, f.pages.events.end()), (Lines{"exit 1", "free 1"}));
   const tarv::TMyCfgInfo back = f.readback();
-  EXPECT_EQ(tarv::PlacementFromCfg(back), f.window.now);
-  EXPECT_EQ(back.MainActiveWindow, TMyActiveWindow::AWStation);
+  EXPECT_EQ(tarv::PlacementFromCfg(back.Window), f.window.now);
+  EXPECT_EQ(back.Window.MainActiveWindow, TMyActiveWindow::AWStation);
   // Closed once: a second request changes nothing.
   EXPECT_TRUE(f.program.CloseQuery());
   EXPECT_EQ(f.closes, 1);
@@ -124,7 +124,7 @@ TEST(Program, TheCloseWaitsForTheWorkerAndIsRefusedWhileAStationRunGoesOn) {
   ASSERT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
   EXPECT_EQ(f.pages.events, (Lines{"stop 4", "exit 4", "free 4"}));
   // A configuration from the command line is not written back.
-  EXPECT_EQ(f.readback().CfgName, "Spring");
+  EXPECT_EQ(f.readback().Dirs.CfgName, "Spring");
   EXPECT_FALSE(fs::exists(f.store.file()));
 }
 

@@ -35,10 +35,10 @@ inline tarv::TCfgFile cfgfile(const testsupport::TempDir& tmp, Lines* errors = n
 // A configuration file whose description is name.
 inline void writecfg(tarv::TCfgFile& f, const fs::path& file, const std::string& name) {
   tarv::TMyCfgInfo c;
-  c.CfgName = name;
-  c.MainWinWidth = 600;
-  c.MainWinHeight = 600;
-  c.MainActiveWindow = TMyActiveWindow::AWSimFile;
+  c.Dirs.CfgName = name;
+  c.Window.MainWinWidth = 600;
+  c.Window.MainWinHeight = 600;
+  c.Window.MainActiveWindow = TMyActiveWindow::AWSimFile;
   ASSERT_TRUE(f.WriteCfgFile(file, c));
 }
 

@@ -22,8 +22,8 @@ TEST(StartUp, WithoutArgumentsTheStoreNamesTheConfiguration) {
   EXPECT_TRUE(s.g.ConfigFileName.empty());
   EXPECT_TRUE(s.g.SaveCfgAtClose);
   // No file read: every setting has its default (white graphs, not black).
-  EXPECT_EQ(s.g.GlobalCfgInfo.MainWinWidth, 475);
-  EXPECT_EQ(s.g.GlobalCfgInfo.PlotInfo.ColorDesk, 16777215);
+  EXPECT_EQ(s.g.GlobalCfgInfo.Window.MainWinWidth, 475);
+  EXPECT_EQ(s.g.GlobalCfgInfo.Plot.PlotInfo.ColorDesk, 16777215);
   EXPECT_FALSE(fs::exists(s.store.file()));  // reading creates nothing
 
   // The store names an existing file: it is read.
@@ -31,8 +31,8 @@ TEST(StartUp, WithoutArgumentsTheStoreNamesTheConfiguration) {
   ASSERT_TRUE(s.store.setconfigfile((s.tmp / "spring.cfg").string()));
   r = s.start({});
   EXPECT_EQ(s.g.ConfigFileName, (s.tmp / "spring.cfg").string());
-  EXPECT_EQ(s.g.GlobalCfgInfo.CfgName, "Spring");
-  EXPECT_EQ(s.g.GlobalCfgInfo.MainActiveWindow, TMyActiveWindow::AWSimFile);
+  EXPECT_EQ(s.g.GlobalCfgInfo.Dirs.CfgName, "Spring");
+  EXPECT_EQ(s.g.GlobalCfgInfo.Window.MainActiveWindow, TMyActiveWindow::AWSimFile);
   EXPECT_TRUE(s.g.SaveCfgAtClose);
   EXPECT_TRUE(s.dialogs.shown.empty());
 }
@@ -49,7 +49,7 @@ TEST(StartUp, CommandLineConfigurationIsReadOverTheStoresAndMadeAbsolute) {
   EXPECT_FALSE(r.CloseAtOnce);
   EXPECT_EQ(s.g.ConfigFileName, (s.tmp / "run" / "fall.cfg").string());
   EXPECT_TRUE(fs::path(s.g.ConfigFileName).is_absolute());
-  EXPECT_EQ(s.g.GlobalCfgInfo.CfgName, "Fall");
+  EXPECT_EQ(s.g.GlobalCfgInfo.Dirs.CfgName, "Fall");
   // Neither the file nor the store is written back at close.
   EXPECT_FALSE(s.g.SaveCfgAtClose);
   EXPECT_FALSE(tarv::SaveAtClose(s.g, s.f, s.store));
@@ -66,8 +66,8 @@ TEST(StartUp, AutoPlotWithoutALakeTakesThePlotSettingsLake) {
   for (const Case& c : cases) {
     StartFixture s;
     tarv::TMyCfgInfo cfg;
-    cfg.CfgName = "Plots";
-    cfg.PlotInfo.LakeName = c.plotlake;
+    cfg.Dirs.CfgName = "Plots";
+    cfg.Plot.PlotInfo.LakeName = c.plotlake;
     // The lake is taken from the configuration the store names, read
     // before the command line's.
     ASSERT_TRUE(s.f.WriteCfgFile(s.tmp / "plots.cfg", cfg));

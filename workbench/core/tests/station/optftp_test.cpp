@@ -12,7 +12,7 @@
 
 using tarv::Answer;
 using tarv::TFormFTP;
-using tarv::TMyCfgInfo;
+using tarv::CfgFtp;
 using tarv::TMyFtpInfo;
 using Names = std::vector<std::string>;
 
@@ -29,9 +29,10 @@ TMyFtpInfo entry(const std::string& name) {
   return f;
 }
 
-// A configuration with the entries named, the current one being `current`.
-TMyCfgInfo config(const Names& names, const std::string& current) {
-  TMyCfgInfo c;
+// The FTP part of a configuration with the entries named, the current one
+// being `current`.
+CfgFtp config(const Names& names, const std::string& current) {
+  CfgFtp c;
   for (const std::string& n : names) c.FTPInfoArr[++c.FTPEntries] = entry(n);
   c.FTPInfoNow = entry(current);
   return c;
@@ -66,7 +67,7 @@ TEST(FormFTP, OpensOnTheCurrentEntryInAnyCaseWithTheStoresPasswords) {
   tarv::TCredentialStore store(f.tmp / "Tarv.credentials");
   store.SetPassword("b", "fromstore");
   ASSERT_TRUE(store.Save());
-  TMyCfgInfo c = config({"A", "B", "C"}, "A");
+  CfgFtp c = config({"A", "B", "C"}, "A");
   c.FTPInfoNow.CfgName = "b";
   f.form.Open(c);
   EXPECT_EQ(f.form.CBCfgNameItems(), (Names{"A", "B", "C"}));
@@ -79,7 +80,7 @@ TEST(FormFTP, OpensOnTheCurrentEntryInAnyCaseWithTheStoresPasswords) {
 
   // A fresh dialog: no entries, Delete disabled until it holds one.
   FtpForm empty;
-  empty.form.Open(TMyCfgInfo{});
+  empty.form.Open(CfgFtp{});
   EXPECT_TRUE(empty.form.CBCfgNameItems().empty());
   EXPECT_FALSE(empty.form.BtnDeleteEnabled());
   EXPECT_EQ(empty.boxes(), "||||");
@@ -87,8 +88,8 @@ TEST(FormFTP, OpensOnTheCurrentEntryInAnyCaseWithTheStoresPasswords) {
 
 TEST(FormFTP, EditsFollowTheEntryAcrossSelectionsAndCancelDiscardsThem) {
   FtpForm f;
-  TMyCfgInfo c = config({"A", "B"}, "A");
-  const TMyCfgInfo before = c;
+  CfgFtp c = config({"A", "B"}, "A");
+  const CfgFtp before = c;
   f.form.Open(c);
   f.form.EBHostName = "edited.A";
   f.form.CBCfgNameChange(1);
@@ -114,7 +115,7 @@ TEST(FormFTP, EditsFollowTheEntryAcrossSelectionsAndCancelDiscardsThem) {
 
 TEST(FormFTP, SelectingWhileTheBoxesShowNoEntryChangesNoEntry) {
   FtpForm f;
-  TMyCfgInfo c = config({"A", "B"}, "none of them");
+  CfgFtp c = config({"A", "B"}, "none of them");
   f.form.Open(c);
   EXPECT_EQ(f.form.CBCfgNameItemIndex(), -1);
   f.form.EBHostName = "typed";
@@ -185,7 +186,7 @@ TEST(FormFTP, SmallCancelRestoresTheSelectedEntry) {
 
   // Without any entry the boxes are emptied.
   FtpForm none;
-  none.form.Open(TMyCfgInfo{});
+  none.form.Open(CfgFtp{});
   none.form.BtnNewCfgClick();
   none.form.EBHostName = "x";
   none.form.BtnCan2Click();
@@ -206,7 +207,7 @@ TEST(FormFTP, OkWithNothingSelectedAddsAnEntryWithoutAName) {
 TEST(FormFTP, DeletingTheMiddleEntryKeepsTheOrderAndItsPasswordLeavesTheStore) {
   FtpForm f;
   const auto creds = f.tmp / "Tarv.credentials";
-  TMyCfgInfo c = config({"A", "B", "C"}, "A");
+  CfgFtp c = config({"A", "B", "C"}, "A");
   std::string message;
   ASSERT_TRUE(tarv::StoreFtpPasswords(creds, c, {}, message));
 

@@ -70,14 +70,14 @@ struct Page {
     fs::create_directory(tmp / "src");
     fs::create_directory(tmp / "stn");
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-    for (int l = 1; l <= 7; ++l) c.LakeDirs[l] = lake(l).string() + "/";
-    c.StnDatSrc = "existing";
-    c.StnSrcDir = (tmp / "src").string();
-    c.StnMCCFile = (tmp / "IN.MCC").string();
-    c.StnDestDir = (tmp / "stn").string() + "/";
-    c.StnDoRun = c.StnDoEvap = true;
-    c.StnDoLake[1] = c.StnDoLake[2] = true;
-    c.ZipDestDir = "station";
+    for (int l = 1; l <= 7; ++l) c.Dirs.LakeDirs[l] = lake(l).string() + "/";
+    c.Station.StnDatSrc = "existing";
+    c.Station.StnSrcDir = (tmp / "src").string();
+    c.Station.StnMCCFile = (tmp / "IN.MCC").string();
+    c.Station.StnDestDir = (tmp / "stn").string() + "/";
+    c.Station.StnDoRun = c.Station.StnDoEvap = true;
+    c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
+    c.Station.ZipDestDir = "station";
     g.MainWindowHandle = messages.add([this](int m, std::intptr_t, std::intptr_t) {
       mainmsgs.push_back(std::to_string(m));
     });
@@ -138,15 +138,15 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
   EXPECT_TRUE(p.page->StationDataSuccessful());
 
   tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
-  cfg.StnDatSrc = "MccFile";
-  cfg.ZipDestDir = "lakes";
-  cfg.LakeDirs[3] = (p.tmp / "nowhere").string();  // no such directory
-  cfg.LakeDirs[4] = "\\";                           // separators only: no entry
-  cfg.LakeDirs[5] = "";
-  for (int l = 3; l <= 7; ++l) cfg.StnDoLake[l] = true;
-  cfg.StnClearDest = cfg.DelStnFiles = cfg.AddToTarv = true;
-  cfg.StnFormPageNum = 3;
-  cfg.FTPInfoNow.CfgName = "Nightly";
+  cfg.Station.StnDatSrc = "MccFile";
+  cfg.Station.ZipDestDir = "lakes";
+  cfg.Dirs.LakeDirs[3] = (p.tmp / "nowhere").string();  // no such directory
+  cfg.Dirs.LakeDirs[4] = "\\";                           // separators only: no entry
+  cfg.Dirs.LakeDirs[5] = "";
+  for (int l = 3; l <= 7; ++l) cfg.Station.StnDoLake[l] = true;
+  cfg.Station.StnClearDest = cfg.Station.DelStnFiles = cfg.Station.AddToTarv = true;
+  cfg.Station.StnFormPageNum = 3;
+  cfg.Ftp.FTPInfoNow.CfgName = "Nightly";
   p.load();
   const tarv::TStnFrameControls& c = p.c();
   EXPECT_TRUE(c.RBUseFile);
@@ -166,23 +166,23 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
 
   // Storing writes the page's own spellings and the disabled lakes as false.
   p.page->PageLabelClick(TStnPage::Actions);
-  EXPECT_EQ(cfg.StnDatSrc, "mccfile");
-  EXPECT_EQ(cfg.ZipDestDir, "lakedir");
-  EXPECT_FALSE(cfg.StnDoLake[3]);
-  EXPECT_FALSE(cfg.StnDoLake[4]);
-  EXPECT_TRUE(cfg.StnDoLake[6]);
-  EXPECT_EQ(cfg.StnFormPageNum, 3);  // stored before the Actions page shows
+  EXPECT_EQ(cfg.Station.StnDatSrc, "mccfile");
+  EXPECT_EQ(cfg.Station.ZipDestDir, "lakedir");
+  EXPECT_FALSE(cfg.Station.StnDoLake[3]);
+  EXPECT_FALSE(cfg.Station.StnDoLake[4]);
+  EXPECT_TRUE(cfg.Station.StnDoLake[6]);
+  EXPECT_EQ(cfg.Station.StnFormPageNum, 3);  // stored before the Actions page shows
   p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
   p.c().RBStationDir = true;
   p.c().RBLakeDir = false;
   p.page->FrameExit();
-  EXPECT_EQ(cfg.StnDatSrc, "ftp");
-  EXPECT_EQ(cfg.ZipDestDir, "station");
-  EXPECT_EQ(cfg.StnFormPageNum, 4);
+  EXPECT_EQ(cfg.Station.StnDatSrc, "ftp");
+  EXPECT_EQ(cfg.Station.ZipDestDir, "station");
+  EXPECT_EQ(cfg.Station.StnFormPageNum, 4);
 
   // A new configuration reaches the page by WM_NEWCFGFILE.
-  cfg.StnDatSrc = "EXISTING";
-  cfg.StnSrcDir = "/elsewhere";
+  cfg.Station.StnDatSrc = "EXISTING";
+  cfg.Station.StnSrcDir = "/elsewhere";
   EXPECT_TRUE(p.messages.SendMessage(p.g.StnFrameHandle, tarv::WM_NEWCFGFILE));
   EXPECT_TRUE(p.c().RBUseStn);
   EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
@@ -222,19 +222,19 @@ TEST(StnFrame, SummaryTexts) {
   for (const Case& k : cases) {
     Page p;
     tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
-    cfg.StnDatSrc = k.src;
-    cfg.StnSrcDir = "SRCDIR";
-    cfg.StnMCCFile = "MCCFILE";
-    cfg.FTPInfoNow.CfgName = "Nightly";
-    cfg.StnDoRun = k.run;
-    cfg.StnDoEvap = k.evap;
-    cfg.StnClearDest = k.clear;
-    cfg.DelStnFiles = k.del;
-    cfg.AddToTarv = k.add;
-    for (int l = 1; l <= 7; ++l) cfg.StnDoLake[l] = false;
-    for (int l : k.lakes) cfg.StnDoLake[l] = true;
-    cfg.ZipDestDir = k.zip;
-    cfg.StnFormPageNum = 0;  // the summary shown on loading
+    cfg.Station.StnDatSrc = k.src;
+    cfg.Station.StnSrcDir = "SRCDIR";
+    cfg.Station.StnMCCFile = "MCCFILE";
+    cfg.Ftp.FTPInfoNow.CfgName = "Nightly";
+    cfg.Station.StnDoRun = k.run;
+    cfg.Station.StnDoEvap = k.evap;
+    cfg.Station.StnClearDest = k.clear;
+    cfg.Station.DelStnFiles = k.del;
+    cfg.Station.AddToTarv = k.add;
+    for (int l = 1; l <= 7; ++l) cfg.Station.StnDoLake[l] = false;
+    for (int l : k.lakes) cfg.Station.StnDoLake[l] = true;
+    cfg.Station.ZipDestDir = k.zip;
+    cfg.Station.StnFormPageNum = 0;  // the summary shown on loading
     p.load();
     const tarv::TStnFrameControls& c = p.c();
     EXPECT_EQ(c.Page, TStnPage::Summary);
@@ -243,7 +243,7 @@ TEST(StnFrame, SummaryTexts) {
                        c.SumActionText1,  c.SumActionText2};
     EXPECT_EQ(got, k.expected) << k.src;
     for (int i = 3; i <= 8; ++i) EXPECT_EQ(c.SumLake[i], "") << i;
-    EXPECT_EQ(c.SumDestText2, cfg.StnDestDir);
+    EXPECT_EQ(c.SumDestText2, cfg.Station.StnDestDir);
   }
 }
 
@@ -295,9 +295,9 @@ TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
          p.c().EBFile = (p.tmp / "nodir" / "IN.MCC").string();
        }, {msg3mcc}},
       {"existing files without a lake", nolakes, {msg4}},
-      {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[2] = "\\"; }, {msg5}},
-      {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[1] = ""; }, {msg5}},
-      {"separators only", [](Page& p) { p.g.GlobalCfgInfo.LakeDirs[2] = " //\\ "; }, {msg5}},
+      {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = "\\"; }, {msg5}},
+      {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[1] = ""; }, {msg5}},
+      {"separators only", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = " //\\ "; }, {msg5}},
   };
   for (const Case& k : cases) {
     Page p;
@@ -368,9 +368,9 @@ TEST(StnFrame, ExistingFilesNeverClearTheirOwnSourceFolder) {
 
 TEST(StnFrame, SuccessfulRunRunsBothStepsAndCleansOnlyTheRunsLakesAndModels) {
   Page p;
-  p.g.GlobalCfgInfo.StnDoEvap = false;  // runoff model only, lakes 1 and 2
-  p.g.GlobalCfgInfo.AddToTarv = true;
-  p.g.GlobalCfgInfo.ZipDestDir = "lakedir";
+  p.g.GlobalCfgInfo.Station.StnDoEvap = false;  // runoff model only, lakes 1 and 2
+  p.g.GlobalCfgInfo.Station.AddToTarv = true;
+  p.g.GlobalCfgInfo.Station.ZipDestDir = "lakedir";
   p.load();
   for (int l : {1, 2, 3}) {
     writefile(p.lake(l) / "E1.STN", "e");
@@ -388,8 +388,8 @@ TEST(StnFrame, SuccessfulRunRunsBothStepsAndCleansOnlyTheRunsLakesAndModels) {
   ASSERT_EQ(p.prvcalls.size(), 1u);
   const tarv::TAddPrvDataInfo& prv = p.prvcalls[0];
   EXPECT_FALSE(prv.ZipInStnDir);
-  EXPECT_EQ(prv.StnSrcDir, p.g.GlobalCfgInfo.StnDestDir);
-  EXPECT_EQ(prv.Lake_Dir[2], p.g.GlobalCfgInfo.LakeDirs[2]);
+  EXPECT_EQ(prv.StnSrcDir, p.g.GlobalCfgInfo.Station.StnDestDir);
+  EXPECT_EQ(prv.Lake_Dir[2], p.g.GlobalCfgInfo.Dirs.LakeDirs[2]);
   EXPECT_EQ(prv.ProcessList[1], (std::array<bool, 2>{false, true}));
   EXPECT_EQ(prv.ProcessList[2], (std::array<bool, 2>{false, true}));
   EXPECT_EQ(prv.ProcessList[3], (std::array<bool, 2>{false, false}));
@@ -440,7 +440,7 @@ TEST(StnFrame, StopDuringTheStationStep) {
   // the provisional step does not start and the run is no success.
   for (const bool finishes : {true, false}) {
     Page p;
-    p.g.GlobalCfgInfo.AddToTarv = true;
+    p.g.GlobalCfgInfo.Station.AddToTarv = true;
     p.load();
     p.ignorestop = finishes;
     bool stopped = false;
@@ -473,8 +473,8 @@ TEST(StnFrame, StopDuringTheStationStep) {
 
 TEST(StnFrame, StopDuringTheProvisionalStepMarksEverySelectedLake) {
   Page p;
-  p.g.GlobalCfgInfo.AddToTarv = true;
-  p.g.GlobalCfgInfo.StnDoLake[4] = true;
+  p.g.GlobalCfgInfo.Station.AddToTarv = true;
+  p.g.GlobalCfgInfo.Station.StnDoLake[4] = true;
   p.load();
   p.onstatus = [&](const std::string& t) {
     if (t == "provisional step") p.page->GoBtnClick();
@@ -506,9 +506,9 @@ TEST(StnFrame, FtpOptionsTakeBackOnOkOnlyAndFileThePasswords) {
     f.CfgName = n;
     f.HostName = std::string("host") + n;
     f.Password = std::string("pw") + n;
-    cfg.FTPInfoArr[++cfg.FTPEntries] = f;
+    cfg.Ftp.FTPInfoArr[++cfg.Ftp.FTPEntries] = f;
   }
-  cfg.FTPInfoNow = cfg.FTPInfoArr[1];
+  cfg.Ftp.FTPInfoNow = cfg.Ftp.FTPInfoArr[1];
   p.load();
   const tarv::TMyCfgInfo before = cfg;
 
@@ -520,7 +520,7 @@ TEST(StnFrame, FtpOptionsTakeBackOnOkOnlyAndFileThePasswords) {
   EXPECT_EQ(cfg, before);
   EXPECT_FALSE(fs::exists(p.tmp / "Tarv.credentials"));
   std::string message;
-  ASSERT_TRUE(tarv::StoreFtpPasswords(p.tmp / "Tarv.credentials", cfg, {}, message));
+  ASSERT_TRUE(tarv::StoreFtpPasswords(p.tmp / "Tarv.credentials", cfg.Ftp, {}, message));
 
   p.host.ftp = [&p](tarv::TFormFTP& d) {
     p.dialogs.answer = Answer::yes;
@@ -530,9 +530,9 @@ TEST(StnFrame, FtpOptionsTakeBackOnOkOnlyAndFileThePasswords) {
     return true;
   };
   p.page->BtnFtpOptClick();
-  EXPECT_EQ(cfg.FTPEntries, 1);
-  EXPECT_EQ(cfg.FTPInfoNow.CfgName, "B");
-  EXPECT_EQ(cfg.FTPEntryNum, 1);
+  EXPECT_EQ(cfg.Ftp.FTPEntries, 1);
+  EXPECT_EQ(cfg.Ftp.FTPInfoNow.CfgName, "B");
+  EXPECT_EQ(cfg.Ftp.FTPEntryNum, 1);
   EXPECT_EQ(p.c().LblFtpCfg, "B");
   tarv::TCredentialStore store(p.tmp / "Tarv.credentials");
   ASSERT_TRUE(store.Load());

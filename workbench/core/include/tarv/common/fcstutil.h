@@ -27,7 +27,7 @@ void GetProvDataEndDate_Evap(std::string_view Dir, std::int32_t& ProvEnd);
 // lakes 1..7 selected in DoLake, in the lake directories of Cfg. When there
 // is none: the message "Unable to get provisional data end date with
 // configuration info." and -9999999.
-std::int32_t GetCommonProvDataEndDate(const IdxArray<bool, 1, 7>& DoLake, const TMyCfgInfo& Cfg,
+std::int32_t GetCommonProvDataEndDate(const IdxArray<bool, 1, 7>& DoLake, const CfgDirectories& Cfg,
                                       const StatusSender& Send);
 
 // Last days of the four quarter-months, from index 0; Qtr is left as it is

@@ -180,10 +180,9 @@ struct TMyPlotInfo {
   friend bool operator==(const TMyPlotInfo&, const TMyPlotInfo&) = default;
 };
 
-// The workbench configuration, one part per concern. Each page works on
-// its own part and the lake directories, and may be handed its part alone;
-// the record as a whole (TMyCfgInfo) keeps every field under its own name,
-// as the configuration file and the pages call it (Cfg.StnDoRun).
+// The workbench configuration, one part per concern, each a member of the
+// record (TMyCfgInfo). Each page works on its own part and the lake
+// directories, and is handed those parts alone.
 
 // The configuration's name and directories, which every page reads.
 struct CfgDirectories {
@@ -257,8 +256,17 @@ struct CfgWindow {
   friend bool operator==(const CfgWindow&, const CfgWindow&) = default;
 };
 
-// The whole workbench configuration: its parts.
-struct TMyCfgInfo : CfgDirectories, CfgStation, CfgFtp, CfgForecast, CfgSimulate, CfgPlot, CfgWindow {
+// The whole workbench configuration, by concern: a page, a worker or a
+// routine takes the parts it uses (Cfg.Station.StnDoRun, Cfg.Plot.PlotInfo).
+// The fields keep the names of Tarv.CFG's record.
+struct TMyCfgInfo {
+  CfgDirectories Dirs;
+  CfgStation Station;
+  CfgFtp Ftp;
+  CfgForecast Forecast;
+  CfgSimulate Simulate;
+  CfgPlot Plot;
+  CfgWindow Window;
   friend bool operator==(const TMyCfgInfo&, const TMyCfgInfo&) = default;
 };
 

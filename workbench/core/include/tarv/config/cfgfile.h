@@ -65,7 +65,7 @@ struct TCfgFileEnv {
 // names in DeletedNames (entries deleted or renamed). Other names in the
 // store are kept. False with the reason in message when the store cannot be
 // read (it is then left alone) or written; no password is ever in message.
-bool StoreFtpPasswords(const std::filesystem::path& CredentialsFile, const TMyCfgInfo& Cfg,
+bool StoreFtpPasswords(const std::filesystem::path& CredentialsFile, const CfgFtp& Cfg,
                        const std::vector<std::string>& DeletedNames, std::string& message);
 
 class TCfgFile {

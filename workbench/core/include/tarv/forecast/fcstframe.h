@@ -60,8 +60,10 @@ namespace tarv {
 // What the page hands its worker when a run starts.
 struct TFcstRunRequest {
   static constexpr int MaxLakes = 10;
-  // The snapshot the run works on.
-  TMyCfgInfo Cfg;
+  // The snapshot of the parts of the configuration the run works on: the
+  // lake directories and the SIMULATE settings.
+  CfgDirectories Dirs;
+  CfgSimulate Simulate;
   std::string ConfigFileName;
   // The page's status window: every message of the run goes there.
   std::int32_t EditBoxHandle = 0;
@@ -240,7 +242,7 @@ class TFcstFrame final : public TShellPage {
   void GridMouseUp(const std::array<std::int32_t, 5>& Widths);
 
  private:
-  void BuildRows(const TMyCfgInfo& Cfg);
+  void BuildRows(const CfgDirectories& Dirs, const CfgForecast& Forecast);
   // The one row of a configuration without lake directories.
   void NoLakeRow();
   bool HasLakeRows() const;
@@ -260,6 +262,8 @@ class TFcstFrame final : public TShellPage {
   }
 
   TMyGlobal& global_;
+  // The page's own part of the configuration.
+  CfgForecast& forecast_;
   TCfgFile& cfgfile_;
   Dialogs& dialogs_;
   GuiThread& gui_;

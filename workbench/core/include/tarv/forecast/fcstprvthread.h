@@ -2,7 +2,7 @@
 // selected lake through the outside libraries Kelvad1, Kelvad2 and Kelvad3.
 //
 //   TFcstPrvThread t(global, send, EditBoxHandle, {kelvad1, kelvad2, kelvad3});
-//   t.NumLakesToRun = 2; t.LakeDirs[1] = ...; t.MakeSimFiles[1] = true; ...
+//   t.NumLakesToRun = 2; t.Dirs.LakeDirs[1] = ...; t.MakeSimFiles[1] = true; ...
 //   worker.start([&](const std::atomic<bool>& stop) { t.Execute(stop); }, ...);
 //   ... t.ReturnFlag() once the worker has ended
 //
@@ -68,9 +68,10 @@ class TFcstPrvThread final : public TWorkerThread {
   // The most elements the worker allocates for one array of the runoff model.
   static constexpr int32_t MaxOvekArrayLength = 4'000'000;
 
-  // Takes the snapshot of Global's configuration and file name. send gets
-  // every status message (the page's status window); EditBoxHandle is the
-  // window the libraries report to. Today dates a new SIMULATE file.
+  // Takes the snapshot of Global's lake directories, SIMULATE settings and
+  // configuration file name. send gets every status message (the page's
+  // status window); EditBoxHandle is the window the libraries report to.
+  // Today dates a new SIMULATE file.
   TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle, FcstLibraries libs,
                  TodayClock Today = {});
 
@@ -90,8 +91,7 @@ class TFcstPrvThread final : public TWorkerThread {
   // there).
   std::string RunningDir() const { return RunningDir_.get(); }
 
-  // The snapshot the run works on.
-  const TMyCfgInfo& CfgInfo() const { return cfg_; }
+  // The configuration file the run was started with.
   const std::string& ConfigFileName() const { return cfgfile_; }
 
   // The steps, for tests.
@@ -162,7 +162,10 @@ class TFcstPrvThread final : public TWorkerThread {
   void Fail();
 
   TMyGlobal& global_;
-  TMyCfgInfo cfg_;
+  // The snapshot of the parts of the configuration the run works on: the
+  // lake directories and the SIMULATE settings.
+  CfgDirectories dirs_;
+  CfgSimulate simulate_;
   std::string cfgfile_;
   int32_t EditBoxHandle_;
   FcstLibraries libs_;

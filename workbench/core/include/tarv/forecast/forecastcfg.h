@@ -42,6 +42,6 @@ bool WriteForecastCfg(std::string_view lakeDir, const std::array<std::string, 9>
 
 // FORECAST.CFG for a forecast run in the lake directory LakeDir, from the
 // configuration's directories 1 to 9 (SUPDIR .. MHUDIR, LEVDIR).
-bool CreateForecastCfg(std::string_view LakeDir, const TMyCfgInfo& Cfg, std::string& message);
+bool CreateForecastCfg(std::string_view LakeDir, const CfgDirectories& Cfg, std::string& message);
 
 }  // namespace tarv

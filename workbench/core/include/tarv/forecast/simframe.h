@@ -197,7 +197,9 @@ class TSimFileFrame final : public TShellPage {
   // Every "Y" of the string joins ChosenYears.
   void RememberChosen(const std::string& Years);
 
-  TMyGlobal& global_;
+  // The page's part of the configuration and the lake directories.
+  CfgSimulate& simulate_;
+  const CfgDirectories& dirs_;
   StatusSender Send;
   TodayClock Today;
 };

@@ -204,7 +204,7 @@ class TGFrame {
   // The graph as built by the last MakePlot.
   TGraphDescription Graph;
 
-  void UpdateWithNewCfg(const TMyCfgInfo& Cfg);
+  void UpdateWithNewCfg(const CfgPlot& Cfg);
   // Applies PI to the graph: fonts, colours and line styles (undefined
   // styles fall back to medium for history and median, thin for records).
   void SyncViewWithPlotInfo();

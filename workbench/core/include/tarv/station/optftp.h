@@ -4,10 +4,10 @@
 // dialog shows this model and hands every click and edit to it.
 //
 //   TFormFTP form(dialogs, credentialsFile);   // FormCreate
-//   form.Open(GlobalCfgInfo);                  // the entries, current one, passwords
+//   form.Open(GlobalCfgInfo.Ftp);              // the entries, current one, passwords
 //   ... the user edits; the view calls the handlers below ...
 //   form.FormClose(ok);
-//   if (ok) form.TakeBack(GlobalCfgInfo), then StoreFtpPasswords(..., form.DeletedNames(), ...)
+//   if (ok) form.TakeBack(GlobalCfgInfo.Ftp), then StoreFtpPasswords(..., form.DeletedNames(), ...)
 //
 // Two modes: browsing (list, New, Delete, OK, Cancel) and naming a new
 // configuration (name box, Save, the small Cancel; OK and Cancel disabled).
@@ -45,7 +45,7 @@ class TFormFTP {
 
   // The station page's calling sequence: Ftp := FTPInfoNow, the entries
   // 1..FTPEntries (held to 0..25) with the store's passwords, FillBoxes.
-  void Open(const TMyCfgInfo& Cfg);
+  void Open(const CfgFtp& Cfg);
 
   // ---- The controls as the view shows and edits them.
   std::string EBHostName, EBUserName, EBPassword, EBFiles, EBSaveAs;
@@ -81,7 +81,7 @@ class TFormFTP {
   const TMyFtpInfoArr& InfoArray() const { return InfoArray_; }
   // After OK: FTPInfoNow, FTPEntries, FTPEntryNum and FTPInfoArr (the slots
   // beyond the count emptied).
-  void TakeBack(TMyCfgInfo& Cfg) const;
+  void TakeBack(CfgFtp& Cfg) const;
   // The names stored when the dialog opened that no entry bears any more.
   std::vector<std::string> DeletedNames() const;
 

@@ -226,6 +226,11 @@ class TStnFrame final : public TShellPage {
   void Changed() { host_.Changed(); }
 
   TMyGlobal& global_;
+  // The page's parts of the configuration: its own settings, the FTP
+  // entries (the FTP dialog's) and the lake directories.
+  CfgStation& station_;
+  CfgFtp& ftp_;
+  const CfgDirectories& dirs_;
   TStnFrameHost& host_;
   Dialogs& dialogs_;
   GuiThread& gui_;
