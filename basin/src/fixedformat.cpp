@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "basin/vorneutil_text.h"
+
 namespace basin::ff {
 
 using detail::Op;
@@ -28,8 +30,6 @@ constexpr int kMaxExponentDigits = 9;   // e of Ew.dEe
 constexpr std::size_t kNumberBuffer = 2 * kMaxNumericWidth + 320;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_data(Op::Kind k) {
   return k == Op::Kind::Int || k == Op::Kind::Fixed || k == Op::Kind::Exp || k == Op::Kind::Text;
@@ -64,7 +64,7 @@ class Parser {
   }
   char peek() {
     skip_blanks();
-    return i_ < s_.size() ? upper(s_[i_]) : '\0';
+    return i_ < s_.size() ? vorneutil::capchar(s_[i_]) : '\0';
   }
 
   // An unsigned number (blanks between its digits are ignored); -1 when none.
@@ -838,7 +838,7 @@ bool parse_special(std::string_view f, const Target& t) {
   for (const char c : f) {
     if (c == ' ') continue;
     if (n == sizeof word) return false;
-    word[n++] = upper(c);
+    word[n++] = vorneutil::capchar(c);
   }
   std::string_view w(word, n);
   const bool neg = !w.empty() && w.front() == '-';
@@ -912,7 +912,7 @@ bool parse_real(std::string_view f, int d, const Target& t, bool fast) {
   if (fast && quick_real(f, d, t)) return true;
   const std::size_t lead = f.find_first_not_of(" +-");
   if (lead != std::string_view::npos) {
-    const char c = upper(f[lead]);
+    const char c = vorneutil::capchar(f[lead]);
     if (c == 'I' || c == 'N') return parse_special(f, t);
   }
   char buf[kMaxNumericWidth + 32];
@@ -953,7 +953,7 @@ bool parse_real(std::string_view f, int d, const Target& t, bool fast) {
           exp_neg = c == '-';
           state = 2;
         }
-      } else if (const char u = upper(c); u == 'E' || u == 'D' || u == 'Q') {
+      } else if (const char u = vorneutil::capchar(c); u == 'E' || u == 'D' || u == 'Q') {
         has_exp = true;
         state = 1;
       } else {

@@ -35,18 +35,6 @@ std::string posix(std::string_view p) {
   return s;
 }
 
-namespace {
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-}  // namespace
-
 std::string join(std::string_view dir, std::string_view name) {
   dir = vorneutil::trimmed(dir);
   name = vorneutil::trimmed(name);
@@ -58,14 +46,6 @@ std::string join(std::string_view dir, std::string_view name) {
 
 namespace {
 
-char upperchar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = upperchar(c);
-  return u;
-}
-
 // The names of one directory, known by its device and inode.
 struct Listing {
   dev_t dev = 0;
@@ -76,11 +56,11 @@ struct Listing {
   std::map<std::string, std::vector<std::string>, std::less<>> byupper;
 
   void add(const std::string& name) {
-    std::vector<std::string>& same = byupper[upper(name)];
+    std::vector<std::string>& same = byupper[vorneutil::capsof(name)];
     if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
   }
   void remove(const std::string& name) {
-    const auto it = byupper.find(upper(name));
+    const auto it = byupper.find(vorneutil::capsof(name));
     if (it == byupper.end()) return;
     std::erase(it->second, name);
     if (it->second.empty()) byupper.erase(it);
@@ -127,7 +107,7 @@ class Watched {
     const Listing* l = listing(dir);
     if (!l) return false;
     out.clear();
-    const auto it = l->byupper.find(upper(name));
+    const auto it = l->byupper.find(vorneutil::capsof(name));
     if (it != l->byupper.end()) out = it->second;
     return true;
   }
@@ -263,7 +243,7 @@ std::optional<std::string> search(const fs::path& dir, const std::string& name) 
   if (ec) return std::nullopt;
   for (const fs::directory_entry& e : it) {
     std::string candidate = e.path().filename().string();
-    if (iequal(candidate, name)) return candidate;
+    if (vorneutil::sametextnocase(candidate, name)) return candidate;
   }
   return std::nullopt;
 }
@@ -382,7 +362,7 @@ void removeleftovers(const fs::path& target, LeftoverOwners owners) {
   std::error_code ec;
   const auto stemmed = [&](const std::string& n) { return n.starts_with(stem); };
   if (lookups.depth == 0 || !Watched::instance().available() ||
-      !Watched::instance().beginning(dir, upper(stem), stemmed, names)) {
+      !Watched::instance().beginning(dir, vorneutil::capsof(stem), stemmed, names)) {
     names.clear();
     fs::directory_iterator it(dir, ec);
     if (ec) return;
@@ -563,7 +543,7 @@ bool wildmatch(std::string_view pattern, std::string_view name) {
   std::size_t star = std::string_view::npos;
   std::size_t resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || upperchar(pattern[p]) == upperchar(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || vorneutil::capchar(pattern[p]) == vorneutil::capchar(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -602,8 +582,8 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
     }
   }
   const auto byname = [](const std::string& a, const std::string& b) {
-    const std::string ua = upper(a);
-    const std::string ub = upper(b);
+    const std::string ua = vorneutil::capsof(a);
+    const std::string ub = vorneutil::capsof(b);
     return ua != ub ? ua < ub : a < b;
   };
   std::sort(names.begin(), names.end(), byname);
@@ -620,7 +600,7 @@ std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern
     std::vector<std::string> names;
     // Only names that begin with the pattern's letters before its first
     // wildcard can match.
-    const std::string lead = upper(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
+    const std::string lead = vorneutil::capsof(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
     const auto match = [&](const std::string& n) { return wildmatch(pattern, n); };
     if (Watched::instance().beginning(dir, lead, match, names)) {
       std::erase_if(names, [&](const std::string& name) {

@@ -22,9 +22,7 @@ std::optional<Kind> kindfromword(std::string_view word) {
     const std::string_view w = typeword(k);
     if (w.size() != word.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < w.size() && same; ++i) {
-      same = std::toupper(static_cast<unsigned char>(word[i])) == w[i];
-    }
+    for (std::size_t i = 0; i < w.size() && same; ++i) same = vorneutil::capchar(word[i]) == w[i];
     if (same) return k;
   }
   return std::nullopt;

@@ -19,8 +19,6 @@ namespace {
 constexpr std::size_t pathlimit = 200;     // file texts of the meteorology readers
 constexpr std::size_t lakesublimit = 199;  // readmetlakesub's texts
 
-std::string upper(std::string_view s) { return vorneutil::capsof(s); }
-
 // Kind of a meteorology file: the 8-byte layout for MD files.
 Kind metkind(bool md) { return md ? Kind::mdclm : Kind::nnclm; }
 
@@ -186,7 +184,7 @@ void readmetlakesub(int32_t startseq, int32_t endseq, Table dat, std::string_vie
     return;
   }
   const std::string sub(vorneutil::stripped(subcode));
-  const bool md = upper(sub) == "MD";
+  const bool md = vorneutil::capsof(sub) == "MD";
   const Kind kind = metkind(md);
   const std::string stem = std::string(vorneutil::trimmed(fp)).append(vorneutil::trimmed(bsn)) + sub;
   const std::string clmname = stem + ".CLM";
@@ -301,7 +299,7 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
     traceback(tb);
     return;
   }
-  const std::string code = upper(vorneutil::trimmed(bsn));
+  const std::string code = vorneutil::capsof(vorneutil::trimmed(bsn));
   const int32_t lake = lakeofcode(code);
   if (lake == 0) {
     fail("ReadMetData: Invalid basin specifier in ReadMet2", tb);
@@ -315,7 +313,7 @@ void readmet2(int32_t startseq, int32_t endseq, Table dat, std::string_view bsn,
   std::string single(vorneutil::trimmed(spec));
   if (single.size() > 9) single.resize(9);
   std::string word(vorneutil::stripped(spec).substr(0, 9));
-  word = upper(vorneutil::trimmed(word));
+  word = vorneutil::capsof(vorneutil::trimmed(word));
   std::vector<std::string> entries{single};
   if (word == "LAND" || word == "BASN" || word == "BASIN") {
     entries.clear();
@@ -363,7 +361,7 @@ void readlandmet(int32_t startseq, int32_t endseq, Table dat, std::string_view b
   dat.fill(missing);
   std::string p;
   if (!detail::directoryof(vorneutil::trimmed(dir), p, tb)) return;
-  const std::string code = upper(bsn.substr(0, std::min<std::size_t>(3, bsn.size())));
+  const std::string code = vorneutil::capsof(bsn.substr(0, std::min<std::size_t>(3, bsn.size())));
   const int32_t lake = lakeofcode(code);
   if (lake == 0) {
     fail("Invalid lake name in ReadLandMet().", tb);

@@ -79,9 +79,7 @@ bool charisspecial(char ch) {
 
 void caps(std::string& s) {
   const std::size_t n = trimlen(s);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
-  }
+  for (std::size_t i = 0; i < n; ++i) s[i] = capchar(s[i]);
 }
 
 void small(std::string& s) {
@@ -92,9 +90,18 @@ void small(std::string& s) {
 }
 
 std::string capsof(std::string_view s) {
+  // Blanks have no case: the whole text, as caps does within its trimmed length.
   std::string r(s);
-  caps(r);
+  for (char& c : r) c = capchar(c);
   return r;
+}
+
+bool sametextnocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (capchar(a[i]) != capchar(b[i])) return false;
+  }
+  return true;
 }
 
 void processpathandfilename(std::string_view dir, std::string_view file, std::string& fp,

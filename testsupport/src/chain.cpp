@@ -28,17 +28,11 @@ const basin::ff::Format& i4() {
   return f;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // The directory search of the workbench: DAT<pass>????.INT, without regard
 // to case, "?" standing for one character.
 bool matches(std::string_view name, char pass) {
-  return name.size() == 12 && iequal(name.substr(0, 4), std::string("DAT") + pass) &&
-         iequal(name.substr(8), ".INT");
+  return name.size() == 12 && vorneutil::sametextnocase(name.substr(0, 4), std::string("DAT") + pass) &&
+         vorneutil::sametextnocase(name.substr(8), ".INT");
 }
 
 }  // namespace

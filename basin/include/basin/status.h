@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "basin/vorneutil_text.h"
+
 namespace basin::status {
 
 enum class Kind {
@@ -70,7 +72,7 @@ constexpr std::string_view marker(Kind k) {
 // The kind of a command character (either case for the letters).
 constexpr Kind kindofcommand(char c) {
   if (c == '&' || c == '*') return Kind::inert;
-  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const char upper = vorneutil::capchar(c);
   for (const Marker& m : markers) {
     if (m.text[1] == upper) return m.kind;
   }

@@ -35,7 +35,13 @@ bool charisspecial(char ch);
 // Upper- or lower-cases ASCII letters within the trimmed length of s.
 void caps(std::string& s);
 void small(std::string& s);
+// The text with its ASCII letters upper-cased; every other byte as it is
+// (the one upper-casing of the system's names, files and words).
 std::string capsof(std::string_view s);
+// The character upper-cased when it is an ASCII letter, else as it is.
+constexpr char capchar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// a and b are the same text without regard to the case of ASCII letters.
+bool sametextnocase(std::string_view a, std::string_view b);
 
 // Splits a directory and a file name into the directory to use (fp, ending
 // in a separator, or blank for the current directory) and the bare,

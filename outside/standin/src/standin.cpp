@@ -17,7 +17,7 @@ namespace {
 
 void windowsink(std::string_view text) { send(errorprocess::state.winhandle, text); }
 
-std::string upper(std::string_view s) { return vorneutil::capsof(vorneutil::trimmed(vorneutil::stripped(s))); }
+std::string strippedcaps(std::string_view s) { return vorneutil::capsof(vorneutil::trimmed(vorneutil::stripped(s))); }
 
 }  // namespace
 
@@ -32,14 +32,14 @@ std::optional<int32_t> injected(std::string_view routine) {
   basin::File f;
   if (!f.open("STANDIN.CFG", basin::OpenMode::read)) return std::nullopt;
   static const basin::ff::Format i10("(I10)");
-  const std::string wanted = upper(routine);
+  const std::string wanted = strippedcaps(routine);
   std::string line;
   while (f.readline(line) == basin::ReadStatus::ok) {
     const std::size_t eq = line.find('=');
-    if (eq == std::string::npos || upper(line.substr(0, eq)) != "FAIL") continue;
+    if (eq == std::string::npos || strippedcaps(line.substr(0, eq)) != "FAIL") continue;
     std::string_view value = std::string_view(line).substr(eq + 1);
     const std::size_t colon = value.find(':');
-    if (upper(value.substr(0, colon)) != wanted) continue;
+    if (strippedcaps(value.substr(0, colon)) != wanted) continue;
     if (colon == std::string_view::npos) return 1;
     const std::string field(vorneutil::trimmed(vorneutil::stripped(value.substr(colon + 1))));
     int32_t status = 1;
@@ -70,7 +70,7 @@ std::optional<int32_t> Call::injected() {
     message("STANDIN.CFG: FAIL=" + routine_ + ":0 refused: a failure's status is never 0");
     return 1;
   }
-  std::string name = upper(routine_);
+  std::string name = strippedcaps(routine_);
   if (!name.empty() && name.back() == '_') name.pop_back();
   message(name + ": failure requested by STANDIN.CFG");
   return status;
@@ -80,7 +80,7 @@ bool Call::lakedir(const char* lake, int32_t lakelen, std::filesystem::path& dir
   fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 100});
   fcstutil::readcfgfile("../FORECAST.CFG");
   if (errorprocess::failed()) return false;
-  std::string code = lake && lakelen > 0 ? upper(std::string_view(lake, static_cast<std::size_t>(lakelen))) : "";
+  std::string code = lake && lakelen > 0 ? strippedcaps(std::string_view(lake, static_cast<std::size_t>(lakelen))) : "";
   code.resize(20, ' ');
   for (int32_t k = 1; k <= 8; ++k) {
     const std::string& d = fcstutil::state.cfgdirs[static_cast<std::size_t>(k - 1)];

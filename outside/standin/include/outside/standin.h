@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "basin/vorneutil_text.h"
 #include "outside/forecastchain.h"
 
 namespace outside::standin {
@@ -69,7 +70,7 @@ void guarded(int32_t* status, int32_t handle, std::string_view routine, Body&& b
   } catch (...) {
     try {
       std::string name(routine);
-      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      name = vorneutil::capsof(name);
       if (!name.empty() && name.back() == '_') name.pop_back();
       send(handle, name + ": unexpected failure");
     } catch (...) {

@@ -7,7 +7,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -93,7 +93,7 @@ bool SetNewMetDataDateSeq(std::string_view FName, std::int32_t Seq) { return Set
 bool SetNewLumpDataDateSeq(std::string_view FName, std::int32_t Seq) {
   const std::string name = basin::paths::posix(FName);
   const std::string_view base = std::string_view(name).substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  if (!detail::sametextnocase(base, "BSNNM")) return false;
+  if (!vorneutil::sametextnocase(base, "BSNNM")) return false;
   return SetBsnnmDate(FName, bh::newlump, Seq);
 }
 

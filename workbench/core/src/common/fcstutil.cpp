@@ -8,7 +8,7 @@
 #include "basin/vorneutil_calendar.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/mydates.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv::FcstUtil {
 
@@ -159,7 +159,7 @@ bool GetMetFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32
   if (!readhead(FName, 16, head)) return false;
   const std::string name = basin::paths::posix(FName);
   const std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  const bool md = base.size() >= 5 && detail::sametextnocase(std::string_view(base).substr(3, 2), "MD");
+  const bool md = base.size() >= 5 && vorneutil::sametextnocase(std::string_view(base).substr(3, 2), "MD");
   SSeq = basin::getle<std::int32_t>(head.data(), 2);
   ESeq = basin::getle<std::int32_t>(head.data(), md ? 8 : 6);
   return true;
@@ -172,19 +172,6 @@ bool GetSumFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32
   VSeq = basin::getle<std::int32_t>(head.data(), 12);
   TSeq = basin::getle<std::int32_t>(head.data(), 16);
   return true;
-}
-
-std::string PaddedLakeNameToLakeName3(std::string_view FullName) {
-  const std::int32_t n = PaddedLakeNameToLakeNum(FullName);
-  return n > 0 ? std::string(LakeCode[static_cast<std::size_t>(n)]) : std::string("xxx");
-}
-
-std::int32_t PaddedLakeNameToLakeNum(std::string_view FullName) {
-  std::int32_t found = -1;
-  for (std::int32_t i = 1; i <= NumLakes; ++i) {
-    if (detail::sametextnocase(FullLakeName[static_cast<std::size_t>(i)], FullName)) found = i;
-  }
-  return found;
 }
 
 }  // namespace tarv::FcstUtil

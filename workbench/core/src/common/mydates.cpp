@@ -10,7 +10,7 @@
 #include "basin/vorneutil_calendar.h"
 #include "common/strictint.h"
 #include "tarv/common/viewtype.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -137,7 +137,7 @@ std::int32_t SystemDateToMyDate(double SystemDate) {
 
 std::int32_t MonthName3ToInt(std::string_view Mon3) {
   for (int m = 1; m <= 12; ++m) {
-    if (detail::sametextnocase(Mon3, MonthCode3(m))) return m;
+    if (vorneutil::sametextnocase(Mon3, MonthCode3(m))) return m;
   }
   return -1;
 }

@@ -1,11 +1,6 @@
 #include "tarv/common/myglobal.h"
 
-#include "basin/vorneutil_text.h"
-#include "common/textcase.h"
-
 namespace tarv {
-
-using detail::sametextnocase;
 
 void ClearFtpInfo(TMyFtpInfo& FtpInfo) {
   FtpInfo.CfgName.clear();
@@ -36,19 +31,5 @@ void ClearCfgInfo(TMyCfgInfo& CfgInfo) {
   CfgInfo.Window.MainWinState = TWindowState::wsNormal;
   CfgInfo.Window.MainActiveWindow = TMyActiveWindow::AWNone;
 }
-
-namespace {
-int lakenumin(const auto& Table, std::string_view LkName) {
-  const std::string_view want = vorneutil::stripped(LkName);
-  for (int i = 1; i <= NumLakes; ++i) {
-    if (sametextnocase(vorneutil::stripped(Table[static_cast<std::size_t>(i)]), want)) return i;
-  }
-  return 0;
-}
-}  // namespace
-
-int TrimmedLakeNameToLakeNum(std::string_view LkName) { return lakenumin(FullLakeName, LkName); }
-
-int PlotLakeNameToLakeNum(std::string_view LkName) { return lakenumin(LakeName10, LkName); }
 
 }  // namespace tarv

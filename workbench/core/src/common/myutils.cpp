@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "basin/paths.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace fs = std::filesystem;
 
 namespace tarv {
 
-using detail::sametextnocase;
+using vorneutil::sametextnocase;
 
 namespace {
 

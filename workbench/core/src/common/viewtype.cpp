@@ -6,13 +6,12 @@
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/bsnnm.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
 namespace {
 
-using detail::sametextnocase;
+using vorneutil::sametextnocase;
 
 struct DataTypeInfo {
   std::string_view name;       // display name

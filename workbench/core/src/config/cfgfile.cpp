@@ -15,7 +15,6 @@
 #include "tarv/common/myutils.h"
 #include "tarv/common/viewtype.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
@@ -54,7 +53,7 @@ TColor* colorfield(TMyPlotInfo& p, std::size_t k) {
 
 // The plot interval words of the file: what the writer writes reads back.
 bool intervalfromword(std::string_view s, TDataInterval& v) {
-  const std::string u = detail::uppercased(s);
+  const std::string u = vorneutil::capsof(s);
   if (u == "YEARLY" || u == "ANNUAL") {
     v = TDataInterval::yearly;
   } else if (u == "MONTHLY") {
@@ -113,7 +112,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
   op.word(
       "SimFileLakesOn", "NNNNNNN",
       [&](const std::string& v) {
-        const std::string u = detail::uppercased(v);
+        const std::string u = vorneutil::capsof(v);
         for (int k = 1; k <= 7; ++k) {
           c.Simulate.SimFileLakesOn[k] =
               static_cast<std::size_t>(k) <= u.size() && u[static_cast<std::size_t>(k - 1)] == 'Y';
@@ -145,7 +144,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       [&](const std::string& v) {
         c.Window.MainWinState = TWindowState::wsNormal;
         for (std::size_t k = 0; k < windowstates.size(); ++k) {
-          if (detail::sametextnocase(v, windowstates[k])) c.Window.MainWinState = static_cast<TWindowState>(k);
+          if (vorneutil::sametextnocase(v, windowstates[k])) c.Window.MainWinState = static_cast<TWindowState>(k);
         }
       },
       [&] {
@@ -157,7 +156,7 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
       [&](const std::string& v) {
         c.Window.MainActiveWindow = TMyActiveWindow::AWNone;
         for (std::size_t k = 0; k < activewindows.size(); ++k) {
-          if (detail::sametextnocase(v, activewindows[k]))
+          if (vorneutil::sametextnocase(v, activewindows[k]))
             c.Window.MainActiveWindow = static_cast<TMyActiveWindow>(k);
         }
       },
@@ -259,7 +258,7 @@ struct WriteOp {
     for (int n = 1; n <= std::min(c.FTPEntries, MaxFtpEntryRange::hi); ++n) {
       std::string password;
       for (const TMyFtpInfo& old : kept) {
-        if (detail::sametextnocase(old.CfgName, c.FTPInfoArr[n].CfgName)) password = old.Password;
+        if (vorneutil::sametextnocase(old.CfgName, c.FTPInfoArr[n].CfgName)) password = old.Password;
       }
       f.WriteCfgFtpEntry(n, c.FTPInfoArr[n], password);
     }
@@ -322,14 +321,14 @@ void TCfgFile::LoadLines(std::string_view bytes) {
                       " is longer than 255 characters and was ignored.");
       line.clear();
     }
-    UpperBuf.push_back(detail::uppercased(line));
+    UpperBuf.push_back(vorneutil::capsof(line));
     FileBuf.push_back(std::move(line));
     start = end + 1;
   }
 }
 
 std::optional<std::string> TCfgFile::FindValue(std::string_view SrchStr) const {
-  const std::string search = detail::uppercased(SrchStr) + "=";
+  const std::string search = vorneutil::capsof(SrchStr) + "=";
   for (std::size_t k = 0; k < FileBuf.size(); ++k) {
     const std::size_t at = UpperBuf[k].find(search);
     if (at != std::string::npos) return FileBuf[k].substr(at + search.size());
@@ -361,8 +360,8 @@ void TCfgFile::ReadCfgBoolean(std::string_view SrchStr, bool& Rtn, bool DefaultV
   Rtn = DefaultVal;
   const std::optional<std::string> v = FindValue(SrchStr);
   if (!v) return;
-  if (detail::sametextnocase(*v, "TRUE")) Rtn = true;
-  if (detail::sametextnocase(*v, "FALSE")) Rtn = false;
+  if (vorneutil::sametextnocase(*v, "TRUE")) Rtn = true;
+  if (vorneutil::sametextnocase(*v, "FALSE")) Rtn = false;
 }
 
 void TCfgFile::ReadCfgColor(std::string_view SrchStr, TColor& Rtn, TColor DefaultColor) const {

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "basin/paths.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -144,12 +144,12 @@ bool TCredentialStore::Load() {
 std::vector<std::pair<std::string, std::string>>::iterator TCredentialStore::find(
     std::string_view name) {
   return std::find_if(entries_.begin(), entries_.end(),
-                      [&](const auto& e) { return detail::sametextnocase(e.first, name); });
+                      [&](const auto& e) { return vorneutil::sametextnocase(e.first, name); });
 }
 
 std::optional<std::string> TCredentialStore::Password(std::string_view entryName) const {
   for (const auto& [name, password] : entries_) {
-    if (detail::sametextnocase(name, entryName)) return password;
+    if (vorneutil::sametextnocase(name, entryName)) return password;
   }
   return std::nullopt;
 }

@@ -7,7 +7,6 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
-#include "common/textcase.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +34,7 @@ std::optional<std::string_view> sectionof(std::string_view line) {
 bool iskeyline(std::string_view line, std::string_view& value) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
-  if (!detail::sametextnocase(vorneutil::stripped(line.substr(0, eq), IniBlanks), key)) return false;
+  if (!vorneutil::sametextnocase(vorneutil::stripped(line.substr(0, eq), IniBlanks), key)) return false;
   value = line.substr(eq + 1);
   return true;
 }
@@ -64,7 +63,7 @@ std::optional<std::string> SettingsStore::configfile() const {
   std::optional<std::string> found;
   for (std::string_view line : basin::splitlines(text)) {
     if (const auto name = sectionof(line)) {
-      inside = detail::sametextnocase(*name, section);
+      inside = vorneutil::sametextnocase(*name, section);
       continue;
     }
     std::string_view value;
@@ -88,7 +87,7 @@ bool SettingsStore::setconfigfile(std::string_view path) const {
   for (std::string_view line : basin::splitlines(old)) {
     if (const auto name = sectionof(line)) {
       if (inside) sectionend = lines.size();
-      inside = detail::sametextnocase(*name, section);
+      inside = vorneutil::sametextnocase(*name, section);
       lines.emplace_back(line);
       continue;
     }

@@ -7,11 +7,11 @@
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/common/lakenames.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/forecast/fcstprvthread.h"
 #include "tarv/runtime/worker.h"
 #include "tarv/common/myutils.h"
-#include "common/textcase.h"
 
 namespace fs = std::filesystem;
 namespace st = basin::status;
@@ -27,7 +27,7 @@ constexpr std::string_view InvalidCfg = "Invalid configuration file specified";
 // 0 for anything else.
 char lakemarker(std::string_view text) {
   if (text.size() < 3 || text[0] != '~' || text[2] != '~') return 0;
-  const char c = detail::upperchar(text[1]);
+  const char c = vorneutil::capchar(text[1]);
   return c == 'P' || c == 'D' || c == 'E' ? c : 0;
 }
 
@@ -135,7 +135,7 @@ void TFcstFrame::BuildRows(const CfgDirectories& Dirs, const CfgForecast& Foreca
     r.Process = Forecast.FcsDoLake[i] ? "Y" : "N";
     r.LakeName = vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)]);
     r.Directory = dir;
-    r.ControlFile = std::string(detail::sametextnocase(Forecast.SimFileSrc[i], UseExisting) ? UseExisting
+    r.ControlFile = std::string(vorneutil::sametextnocase(Forecast.SimFileSrc[i], UseExisting) ? UseExisting
                                                                                        : CreateFile);
     r.Status = " ";
     c_.Rows.push_back(std::move(r));
@@ -232,7 +232,7 @@ void TFcstFrame::EBHiddenChange(const std::string& text) {
 void TFcstFrame::MarkLake(char Kind, std::string_view Lake) {
   const char* status = Kind == 'P' ? "Processing" : Kind == 'D' ? "Done" : "Error";
   for (int l = 1; l <= 8; ++l) {
-    if (!detail::sametextnocase(vorneutil::stripped(LakeName10[static_cast<std::size_t>(l)]), Lake)) continue;
+    if (!vorneutil::sametextnocase(vorneutil::stripped(LakeName10[static_cast<std::size_t>(l)]), Lake)) continue;
     const std::string full(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(l)]));
     for (TFcstRow& r : c_.Rows) {
       if (r.LakeName == full) r.Status = status;
@@ -373,7 +373,7 @@ void TFcstFrame::StartRun() {
   request.ConfigFileName = global_.ConfigFileName;
   request.EditBoxHandle = box_.handle();
   for (const TFcstRow& r : c_.Rows) {
-    if (!detail::sametextnocase(r.Process, "Y") || r.Directory.empty()) continue;
+    if (!vorneutil::sametextnocase(r.Process, "Y") || r.Directory.empty()) continue;
     if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
     const int k = ++request.NumLakesToRun;
     request.LakeDirs[k] = r.Directory;

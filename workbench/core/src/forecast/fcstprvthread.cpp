@@ -24,14 +24,13 @@
 #include "tarv/common/mydates.h"
 #include "tarv/common/myutils.h"
 #include "tarv/forecast/simfile.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
 namespace fs = std::filesystem;
 namespace st = basin::status;
-using detail::sametextnocase;
-using detail::uppercased;
+using vorneutil::capsof;
+using vorneutil::sametextnocase;
 
 namespace {
 
@@ -268,7 +267,7 @@ void TFcstPrvThread::RunOneLake(int I) {
     SendErrorMessage("Could not get lakename from BSNNM in specified directory!");
     return fail();
   }
-  Bsn_ = uppercased(LakeName.substr(0, 3));
+  Bsn_ = capsof(LakeName.substr(0, 3));
   LkNum_ = 0;
   for (int k = 1; k <= NumLakes; ++k) {
     if (sametextnocase(Bsn_, LakeCode[static_cast<std::size_t>(k)])) LkNum_ = k;
@@ -554,7 +553,7 @@ std::string TFcstPrvThread::SimulTmpText(const std::string& Dir, const std::stri
     names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = uppercased(a), ub = uppercased(b);
+    const std::string ua = capsof(a), ub = capsof(b);
     return ua != ub ? ua < ub : a < b;
   });
   std::string text;

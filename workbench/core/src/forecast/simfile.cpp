@@ -7,7 +7,7 @@
 #include "basin/paths.h"
 #include "tarv/common/mydates.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -41,11 +41,11 @@ bool readdate(std::string_view text, bool withyear, std::int32_t year, std::int3
 std::string SimulateFileText(std::string_view LakeName, std::int32_t FStartDate, std::string_view HStart,
                              std::int32_t FcstLen, std::span<const std::int32_t> YearList, std::int32_t TodaySeq) {
   std::string out;
-  line(out, detail::uppercased(LakeName));
+  line(out, vorneutil::capsof(LakeName));
   const std::string start = SeqNumToString(FStartDate, 5);
   line(out, start + "     Forecast start date");
   std::string partial;
-  if (detail::sametextnocase(HStart, "MatchFcstStart")) {
+  if (vorneutil::sametextnocase(HStart, "MatchFcstStart")) {
     partial = start.substr(0, 6);
   } else {
     partial = " " + std::string(columns(HStart, 4, 2)) + " " + std::string(columns(HStart, 1, 2));

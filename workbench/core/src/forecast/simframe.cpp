@@ -10,7 +10,6 @@
 #include "tarv/forecast/simfile.h"
 #include "tarv/common/viewtype.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
@@ -142,7 +141,7 @@ void TSimFileFrame::UpdateDatesPage() {
   FStartDate = SimUnknownSeq;
   // The record's own choices are shown even when the provisional-data end is
   // unknown: the page stores what it shows, and must not lose them.
-  if (detail::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData)) {
+  if (vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData)) {
     ChooseFcstStart(false);
     if (known) FStartDate = ProvEnd + 1;
   } else {
@@ -153,7 +152,7 @@ void TSimFileFrame::UpdateDatesPage() {
       SetPickerDate(chosen);
     }
   }
-  if (detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
+  if (vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
     ChooseOtlkStart(false);
     if (isdate(FStartDate)) {
       const TMyDate s = TMyDate::OfSeq(FStartDate);
@@ -220,7 +219,7 @@ void TSimFileFrame::UpdateYearsToUseString() {
   }
   const std::int32_t winlen = winend - FStartDate + 1;
   std::int32_t month = 0, day = 0;
-  if (detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
+  if (vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
     const TMyDate s = TMyDate::OfSeq(FStartDate);
     month = s.Month;
     day = s.Day;
@@ -272,8 +271,8 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   for (int lake = 1; lake <= 7; ++lake) {
     if (Controls.LakeBoxes[lake]) Controls.LakeLabels[n++] = std::string(LakeCode[static_cast<std::size_t>(lake)]);
   }
-  const bool provend = detail::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData);
-  const bool match = detail::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart);
+  const bool provend = vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData);
+  const bool match = vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart);
   if (provend) {
     Controls.FcstStartDateText = ProvEndKnown()
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"

@@ -7,13 +7,13 @@
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/fcstutil.h"
 #include "tarv/common/mydates.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
 namespace {
 
-using detail::sametextnocase;
+using vorneutil::sametextnocase;
 
 bool islevel(TDataType t) { return t == TDataType::meanlevel || t == TDataType::eomlevel; }
 bool ismhucode(std::string_view b) {

@@ -10,7 +10,6 @@
 #include "basin/vorneutil_text.h"
 #include "plots/plotparse.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/mydates.h"
 #include "tarv/common/myutils.h"
@@ -473,14 +472,14 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   const std::string& l5 = lines[4];
   const auto paren = l5.rfind('(');
   NBS_In_CMS = paren != std::string::npos &&
-               detail::sametextnocase(vorneutil::stripped(std::string_view(l5).substr(paren), pp::FieldBlanks), "(cms)");
+               vorneutil::sametextnocase(vorneutil::stripped(std::string_view(l5).substr(paren), pp::FieldBlanks), "(cms)");
   // A table in cms holds each period's mean flow over the lake's area: the
   // water-balance history (centimetres a day) goes the same way, so that
   // one axis holds both.
   if (NBS_In_CMS && static_cast<int>(DT) < static_cast<int>(TDataType::watertemp)) {
     float area = 0.0f;
     for (std::size_t n = 1; n < ::fcstutil::lakename3.size(); ++n) {
-      if (detail::sametextnocase(::fcstutil::lakename3[n], Bsn)) {
+      if (vorneutil::sametextnocase(::fcstutil::lakename3[n], Bsn)) {
         area = ::fcstutil::digitlakearea[n];
         break;
       }

@@ -7,9 +7,8 @@
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
 #include "plots/plotparse.h"
-#include "tarv/common/fcstutil.h"
+#include "tarv/common/lakenames.h"
 #include "tarv/common/myutils.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
@@ -43,7 +42,7 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
-    const int n = FcstUtil::PaddedLakeNameToLakeNum(Controls.LakeNames[at(i)]);
+    const int n = PaddedLakeNameToLakeNum(Controls.LakeNames[at(i)]);
     if (n > 0 && n == wanted) Controls.LakeIndex = i;
   }
   selectlake();
@@ -80,12 +79,12 @@ std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& O
 
 int TPltFrame::LakeNum() const {
   if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return 0;
-  return std::max(0, FcstUtil::PaddedLakeNameToLakeNum(Controls.LakeNames[at(Controls.LakeIndex)]));
+  return std::max(0, PaddedLakeNameToLakeNum(Controls.LakeNames[at(Controls.LakeIndex)]));
 }
 
 std::string TPltFrame::LakeCode3() const {
   if (!inlist(Controls.LakeNames, Controls.LakeIndex)) return std::string(PlotNotLoadedCode);
-  return FcstUtil::PaddedLakeNameToLakeName3(Controls.LakeNames[at(Controls.LakeIndex)]);
+  return PaddedLakeNameToLakeName3(Controls.LakeNames[at(Controls.LakeIndex)]);
 }
 
 void TPltFrame::selectlake() {
@@ -106,8 +105,8 @@ std::string TPltFrame::PlotFileName(std::string_view Ext) const {
 }
 
 bool TPltFrame::Loaded() const {
-  return GoodToGo_ && !Controls.DataTypes.empty() && !detail::sametextnocase(LakeStored, PlotNotLoadedCode) &&
-         detail::sametextnocase(LakeStored, LakeCode3());
+  return GoodToGo_ && !Controls.DataTypes.empty() && !vorneutil::sametextnocase(LakeStored, PlotNotLoadedCode) &&
+         vorneutil::sametextnocase(LakeStored, LakeCode3());
 }
 
 bool TPltFrame::CanSendCurrentPlot() const {
@@ -200,7 +199,7 @@ bool TPltFrame::LoadDataArrays() {
 
 void TPltFrame::CBLakeNameChange() {
   if (Controls.LakeIndex < 0) return;
-  if (detail::sametextnocase(LakeCode3(), LakeStored)) return;
+  if (vorneutil::sametextnocase(LakeCode3(), LakeStored)) return;
   // The lake's tables are read once for its list of types and all its slots.
   const TPlotData::OneLoad once(Data);
   freeslots();
@@ -290,7 +289,7 @@ std::string WithGraphFileExtension(std::string_view Name, TGraphFileKind Kind) {
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
     const std::string_view ext = std::string_view(out).substr(dot + 1);
     for (const std::string_view known : graphfilekindnames) {
-      if (detail::sametextnocase(ext, known)) {
+      if (vorneutil::sametextnocase(ext, known)) {
         out.erase(dot);
         break;
       }
@@ -376,7 +375,7 @@ bool TPltFrame::AutoStep(std::string_view Lake) {
   if (runactive_) return false;
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
-    if (detail::sametextnocase(FcstUtil::PaddedLakeNameToLakeName3(Controls.LakeNames[at(i)]), Lake)) {
+    if (vorneutil::sametextnocase(PaddedLakeNameToLakeName3(Controls.LakeNames[at(i)]), Lake)) {
       Controls.LakeIndex = i;
     }
   }

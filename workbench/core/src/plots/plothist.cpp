@@ -13,7 +13,6 @@
 #include "tarv/common/mydates.h"
 #include "tarv/common/myutils.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
 
 namespace tarv {
 
@@ -250,7 +249,7 @@ bool ReadPRV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t ES
       break;
     case TDataType::precip_nbs: {
       std::string code;
-      const bool basn = GetOverLakeCode(src.LakeDir + "BSNNM", code) && detail::sametextnocase(code, "BASN");
+      const bool basn = GetOverLakeCode(src.LakeDir + "BSNNM", code) && vorneutil::sametextnocase(code, "BASN");
       subs = {basn ? -1 : 0};
       break;
     }
@@ -414,7 +413,7 @@ bool ReadZSEV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t E
 
 std::string LFTFileName(std::string_view Bsn, std::string_view Ext) {
   std::string lake(Bsn);
-  if (detail::sametextnocase(lake, "MIC") || detail::sametextnocase(lake, "HUR") || detail::sametextnocase(lake, "GEO")) {
+  if (vorneutil::sametextnocase(lake, "MIC") || vorneutil::sametextnocase(lake, "HUR") || vorneutil::sametextnocase(lake, "GEO")) {
     lake = "MHU";
   }
   if (Ext == "PRV") return "LFT" + lake + "PR.INT";
@@ -562,7 +561,7 @@ bool islimitslabel(std::string_view line) {
   const std::string_view trimmed = vorneutil::stripped(text, pp::FieldBlanks);
   for (int t = 0; t < NumDataTypes; ++t) {
     const std::string label = OtlkFileTypeString(static_cast<TDataType>(t));
-    if (label != "unknown" && detail::sametextnocase(trimmed, label)) return true;
+    if (label != "unknown" && vorneutil::sametextnocase(trimmed, label)) return true;
   }
   return false;
 }
@@ -582,13 +581,13 @@ bool ReadLimits(TDataType DataType, std::string_view LkDir, std::string_view Bsn
   const std::vector<std::string_view> lines = basin::splitlines(all);
   std::size_t i = 0;
   while (i < lines.size() &&
-         !detail::sametextnocase(vorneutil::stripped(StripOffComments(lines[i]), pp::FieldBlanks), label))
+         !vorneutil::sametextnocase(vorneutil::stripped(StripOffComments(lines[i]), pp::FieldBlanks), label))
     ++i;
   if (i + 1 >= lines.size()) return false;
 
   const float factor = OtlkUnitConversionFactor(DataType);
   for (++i; i < lines.size(); ++i) {
-    const std::string word = detail::uppercased(detail::columns(lines[i], 1, 4));
+    const std::string word = vorneutil::capsof(detail::columns(lines[i], 1, 4));
     std::array<float, 12>* row = word == "MAX "  ? &Limits.Max
                                  : word == "MIN " ? &Limits.Min
                                  : word == "MEAN" ? &Limits.Avg

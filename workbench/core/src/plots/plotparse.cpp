@@ -9,7 +9,6 @@
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
 #include "common/strictint.h"
-#include "common/textcase.h"
 
 namespace tarv::plotparse {
 
@@ -56,7 +55,7 @@ std::optional<std::vector<double>> freenumbers(std::string_view line, std::size_
 }
 
 bool startsnocase(std::string_view s, std::string_view word) {
-  return s.size() >= word.size() && detail::sametextnocase(s.substr(0, word.size()), word);
+  return s.size() >= word.size() && vorneutil::sametextnocase(s.substr(0, word.size()), word);
 }
 
 void send(const StatusSender& sink, const std::string& text) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -82,10 +82,10 @@ TAutoRun::TickResult TAutoRun::Tick() {
   }
   if (AutoPlot_) {
     AutoPlot_ = false;
-    if (detail::sametextnocase(LakeToAutoPlot_, "ALL")) {
+    if (vorneutil::sametextnocase(LakeToAutoPlot_, "ALL")) {
       AutoPlot_ = true;
       for (std::size_t i = 0; i + 1 < PlotOrder.size(); ++i) {
-        if (detail::sametextnocase(LakePlottingNow_, PlotOrder[i])) {
+        if (vorneutil::sametextnocase(LakePlottingNow_, PlotOrder[i])) {
           LakePlottingNow_ = std::string(PlotOrder[i + 1]);
           break;
         }
@@ -97,7 +97,7 @@ TAutoRun::TickResult TAutoRun::Tick() {
       // A plot page made for this pass loads this pass's lake, not the
       // configured one, whose failure would otherwise stop every pass.
       for (std::size_t n = 1; n < LakeCode.size(); ++n) {
-        if (detail::sametextnocase(LakeCode[n], LakePlottingNow_)) {
+        if (vorneutil::sametextnocase(LakeCode[n], LakePlottingNow_)) {
           global_.GlobalCfgInfo.Plot.PlotInfo.LakeName = std::string(LakeName10[n]);
         }
       }

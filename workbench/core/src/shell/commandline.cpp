@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::pa
       const fs::path p = AbsoluteFrom(fs::path(a), Cwd);
       if (isfile(p)) c.ConfigCandidate = p.string();
     }
-    const std::string w = detail::uppercased(a);
+    const std::string w = vorneutil::capsof(a);
     if (w == "AUTOSTN") c.AutoStn = true;
     if (w == "AUTOFCST") c.AutoFcst = true;
     if (w == "AUTOPLOT") c.AutoPlot = true;

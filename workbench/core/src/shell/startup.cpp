@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tarv/common/lakenames.h"
+
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tarv/common/myglobal.h"
-#include "common/textcase.h"
+#include "basin/vorneutil_text.h"
 
 namespace tarv {
 
@@ -52,7 +52,7 @@ std::string TFormFTP::CBCfgNameText() const {
 
 int TFormFTP::FindEntry(std::string_view CfgName) const {
   for (int n = 1; n <= FtpEntries_; ++n) {
-    if (detail::sametextnocase(InfoArray_[n].CfgName, CfgName)) return n;
+    if (vorneutil::sametextnocase(InfoArray_[n].CfgName, CfgName)) return n;
   }
   return 0;
 }
@@ -75,7 +75,7 @@ void TFormFTP::FillBoxes(const TMyFtpInfoArr& ArrayOfInfo, const TMyFtpInfo& Cur
   if (FtpEntries_ > 0) DeleteEnabled = true;
   RefillList();
   for (int n = 1; n <= FtpEntries_; ++n) {
-    if (!detail::sametextnocase(ArrayOfInfo[n].CfgName, CurrInfo.CfgName)) continue;
+    if (!vorneutil::sametextnocase(ArrayOfInfo[n].CfgName, CurrInfo.CfgName)) continue;
     ItemIndex = n - 1;
     OldItemIndex = ItemIndex;
     EBHostName = ArrayOfInfo[n].HostName;

@@ -11,7 +11,6 @@
 #include "tarv/station/mkstnthread.h"
 #include "tarv/common/myutils.h"
 #include "tarv/station/provdatathread.h"
-#include "common/textcase.h"
 
 namespace fs = std::filesystem;
 namespace st = basin::status;
@@ -166,11 +165,11 @@ void TStnFrame::RB_DataSource_Click(TStationFileSrc clicked) {
 }
 
 void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
-  if (detail::sametextnocase(station_.StnDatSrc, "existing")) {
+  if (vorneutil::sametextnocase(station_.StnDatSrc, "existing")) {
     RB_DataSource_Click(TStationFileSrc::FSExistingFiles);
-  } else if (detail::sametextnocase(station_.StnDatSrc, "mccfile")) {
+  } else if (vorneutil::sametextnocase(station_.StnDatSrc, "mccfile")) {
     RB_DataSource_Click(TStationFileSrc::FSMCCFile);
-  } else if (detail::sametextnocase(station_.StnDatSrc, "ftp")) {
+  } else if (vorneutil::sametextnocase(station_.StnDatSrc, "ftp")) {
     RB_DataSource_Click(TStationFileSrc::FSFTP);
   }
   c_.EBStnDir = station_.StnSrcDir;
@@ -189,7 +188,7 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
   c_.CBClearDestDir = station_.StnClearDest;
   c_.CBDelStn = station_.DelStnFiles;
   c_.CBProcess = station_.AddToTarv;
-  c_.RBStationDir = detail::sametextnocase(station_.ZipDestDir, "station");
+  c_.RBStationDir = vorneutil::sametextnocase(station_.ZipDestDir, "station");
   c_.RBLakeDir = !c_.RBStationDir;
   c_.LblFtpCfg = ftp_.FTPInfoNow.CfgName;
   DestDirWasChanged_ = false;
@@ -222,13 +221,13 @@ void TStnFrame::WMNewCfgFile() {
 }
 
 void TStnFrame::UpdateTheSummaryPage() {
-  if (detail::sametextnocase(station_.StnDatSrc, "existing")) {
+  if (vorneutil::sametextnocase(station_.StnDatSrc, "existing")) {
     c_.SumDataSrcText1 = "Use existing files in...";
     c_.SumDataSrcText2 = station_.StnSrcDir;
-  } else if (detail::sametextnocase(station_.StnDatSrc, "mccfile")) {
+  } else if (vorneutil::sametextnocase(station_.StnDatSrc, "mccfile")) {
     c_.SumDataSrcText1 = "Make station files from...";
     c_.SumDataSrcText2 = station_.StnMCCFile;
-  } else if (detail::sametextnocase(station_.StnDatSrc, "ftp")) {
+  } else if (vorneutil::sametextnocase(station_.StnDatSrc, "ftp")) {
     c_.SumDataSrcText1 = "Use FTP configuration...";
     c_.SumDataSrcText2 = ftp_.FTPInfoNow.CfgName;
   }
@@ -248,7 +247,7 @@ void TStnFrame::UpdateTheSummaryPage() {
       station_.StnClearDest ? "Replace station files in directory" : "Add new station files to directory";
   c_.SumDestText2 = station_.StnDestDir;
   c_.SumDestText3 = std::string("Building ZIP files in ") +
-                    (detail::sametextnocase(station_.ZipDestDir, "station") ? "that same directory"
+                    (vorneutil::sametextnocase(station_.ZipDestDir, "station") ? "that same directory"
                                                                        : "the lake directories");
   c_.SumActionText1 = std::string("The individual station files will ") +
                       (station_.DelStnFiles ? "then be deleted." : "be preserved.");
@@ -528,7 +527,7 @@ void TStnFrame::DoTheGoButtonStuff() {
   // separator, a link).
   info.ClearDestDir = c_.CBClearDestDir &&
                       !(src == TStationFileSrc::FSExistingFiles &&
-                        (detail::sametextnocase(vorneutil::stripped(c_.EBDestDir), vorneutil::stripped(c_.EBStnDir)) ||
+                        (vorneutil::sametextnocase(vorneutil::stripped(c_.EBDestDir), vorneutil::stripped(c_.EBStnDir)) ||
                          basin::paths::samefile(onfs(vorneutil::stripped(c_.EBDestDir)), onfs(vorneutil::stripped(c_.EBStnDir)))));
 
   if (!steps_.StationStep) {

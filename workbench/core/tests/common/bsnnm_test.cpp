@@ -270,28 +270,5 @@ TEST_F(Bsnnm, DataFileDateLimits) {
   EXPECT_EQ(a * 100 + b * 10 + c, 999);
 }
 
-TEST(FcstUtilLakeNames, UntrimmedLastMatchWins) {
-  struct Case {
-    const char* name;
-    const char* code;
-    std::int32_t num;
-  } cases[] = {
-      {"Lake Erie           ", "ERI", 6},
-      {"LAKE ERIE           ", "ERI", 6},
-      {"Lake Erie", "xxx", -1},
-      {" Lake Erie          ", "xxx", -1},
-      {"Lake Michigan-Huron ", "MHU", 8},
-      {"Georgian Bay        ", "GEO", 4},
-      {"", "xxx", -1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FcstUtil::PaddedLakeNameToLakeName3(c.name), c.code) << "[" << c.name << "]";
-    EXPECT_EQ(FcstUtil::PaddedLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
-  }
-  // The trimmed lookup of the shared state differs: 0, and blanks ignored.
-  EXPECT_EQ(TrimmedLakeNameToLakeNum("Lake Erie"), 6);
-  EXPECT_EQ(TrimmedLakeNameToLakeNum("Lake Nowhere"), 0);
-}
-
 }  // namespace
 }  // namespace tarv

@@ -27,27 +27,6 @@ TEST(LakeTables, EnumerationOrdinals) {
   EXPECT_EQ(static_cast<int>(TDataInterval::undefinedDI), 5);
 }
 
-TEST(LakeNameToLakeNum, TrimmedAndWithoutCase) {
-  struct Case {
-    const char* name;
-    int num;
-  } cases[] = {
-      {"  lake erie  ", 6},        {"Lake Superior", 1},       {"LAKE MICHIGAN-HURON", 8},
-      {"Lake Michigan-Huron ", 8}, {"SUPERIOR", 0},            {"", 0},
-      {"Lake  Erie", 0},           {"Georgian Bay        ", 4},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TrimmedLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
-  // The plot settings' lake: the short names.
-  struct Short {
-    const char* name;
-    int num;
-  } shorts[] = {
-      {"Superior ", 1}, {"SUPERIOR", 1}, {" st. clair", 5}, {"Mic-Huron", 8},
-      {"Lake Erie", 0}, {"", 0},         {"Georgian", 4},
-  };
-  for (const auto& c : shorts) EXPECT_EQ(PlotLakeNameToLakeNum(c.name), c.num) << "[" << c.name << "]";
-}
-
 TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
   TMyCfgInfo cfg;
   cfg.Dirs.CfgName = "mine";

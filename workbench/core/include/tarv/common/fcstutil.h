@@ -1,7 +1,7 @@
 // FcstUtil: the period arithmetic and file-date lookups of the forecast run,
 // the SIMULATE page and the plots: provisional-data ends, quarter-month
-// bounds and stepping, counts of whole periods, the first and last day of
-// binary model data files, and lookups from a full lake name.
+// bounds and stepping, counts of whole periods, and the first and last day
+// of binary model data files.
 //
 // These routines are the workbench's own (namespace tarv::FcstUtil); the
 // basin data library's fcstutil is another module. Nothing here keeps
@@ -55,11 +55,5 @@ bool GetMetFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32
 // The three header values of a runoff summary file (bytes 2, 12 and 16);
 // false, outputs unchanged, when it cannot be read or is shorter than 24 bytes.
 bool GetSumFileDateLimits(std::string_view FName, std::int32_t& SSeq, std::int32_t& VSeq, std::int32_t& TSeq);
-
-// Lake code and lake number of a full lake name compared with the 20-character
-// table entries as they stand (trailing blanks included) without regard to
-// case, the last match winning; "xxx" and -1 when none matches.
-std::string PaddedLakeNameToLakeName3(std::string_view FullName);
-std::int32_t PaddedLakeNameToLakeNum(std::string_view FullName);
 
 }  // namespace tarv::FcstUtil

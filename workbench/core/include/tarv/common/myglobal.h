@@ -102,15 +102,4 @@ void ClearFtpInfo(TMyFtpInfo& FtpInfo);
 // and grid sizes, PlotLeftPaneWidth and PlotInfo keep their values.
 void ClearCfgInfo(TMyCfgInfo& CfgInfo);
 
-// Lake number 1..8 whose full name equals LkName, both without surrounding
-// blanks and compared without regard to case; 0 when none does. For names
-// kept trimmed (the forecast page's rows); the plot page's list holds the
-// table's padded names (FcstUtil::PaddedLakeNameToLakeNum).
-int TrimmedLakeNameToLakeNum(std::string_view LkName);
-// Lake number 1..8 of the plot settings' lake (PlotInfo.LakeName), which
-// the plot page writes as the lake's LakeName10 entry: the entry and
-// LkName compared without surrounding blanks and without regard to case;
-// 0 when none matches.
-int PlotLakeNameToLakeNum(std::string_view LkName);
-
 }  // namespace tarv
