@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -146,6 +148,29 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
                                              std::to_string(::getpid()) + ").");
   EXPECT_EQ(testsupport::readfile(f.cfg.parent_path() / "logfile.txt"), "the other run's log\r\n");
   EXPECT_TRUE(f.pages.events.empty());
+}
+
+// The user closes the program while the automatic mode still has plot
+// passes to make: the chain ends with the program, and no page is made
+// after the close.
+TEST(Program, TheAutomaticChainEndsWithTheProgram) {
+  ProgramFixture f;
+  testsupport::EnvVar tick{"TARV_AUTORUN_INTERVAL_MS", "5"};
+  ASSERT_TRUE(f.program.Start({"AUTOPLOT", "ALL", f.cfg.string()}, f.tmp.path(), false));
+  f.program.ShowPlaced();
+  const auto plotpages = [&f] {
+    return std::count(f.window.opened.begin(), f.window.opened.end(), TMyActiveWindow::AWView);
+  };
+  ASSERT_TRUE(f.window.rununtil([&] { return plotpages() == 1; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(f.program.CloseQuery());
+  EXPECT_EQ(f.closes, 1);
+  const std::size_t opened = f.window.opened.size();
+  const Lines events = f.pages.events;
+  // Time for the passes that were left: none runs.
+  f.window.rununtil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(f.window.opened.size(), opened);
+  EXPECT_EQ(f.pages.events, events);
+  EXPECT_EQ(f.program.ExitCode(), 1);
 }
 
 }  // namespace

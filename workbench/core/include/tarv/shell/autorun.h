@@ -1,10 +1,10 @@
 // The automatic mode that the command line's switches start (TStartup of
-// the main window's start): the chain that a timer steps through (station
+// the program's start): the chain that a timer steps through (station
 // step, forecast step, the plots of one lake or of every lake, then
 // closing), the error pause under PAUSEERROR and the program's exit code.
 //
-// The chain is a state machine stepped by a timer (the main window's, or a
-// loop without widgets); it reaches the pages through AutoPages and the
+// The chain is a state machine stepped by the program's timer calls
+// (Program, shell/program.h); it reaches the pages through AutoPages and the
 // completion flags of TMyGlobal, which the pages set when their runs end.
 // TShellAutoPages are the pages of a page shell, each step the page's own
 // AutoStep: the main job needs no widgets. Everything here runs in the GUI
@@ -93,7 +93,7 @@ class TShellAutoPages final : public AutoPages {
   bool fcstfailed_ = false;
 };
 
-// The chain. The main window calls Tick on each tick of its timer and
+// The chain. The program calls Tick on each tick of its timer and
 // restarts the timer unless Tick says the close timer takes over; it then
 // calls CloseTick on each tick of the close timer until it closes.
 class TAutoRun {
