@@ -364,6 +364,14 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
       return c.Current == m;
     }));
   }
+  methods->addSeparator();
+  QAction* asbuilt = methods->addAction(QStringLiteral("As Built"), this, [this] {
+    chart_->ResetPresentations();
+    changed();
+  });
+  asbuilt->setObjectName(QStringLiteral("AsBuilt"));
+  asbuilt->setCheckable(true);
+  asbuilt->setChecked(chart_->AsBuilt());
 
   menu->addSeparator();
   const std::pair<const char*, const std::function<void()>*> entries[] = {{"Customize...", &actions_.Customize},

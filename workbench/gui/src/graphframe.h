@@ -70,7 +70,9 @@ class TQtCanvas final : public TGraphCanvas {
 //   right button                            the pop-up menu: Undo Zoom,
 //                                           Plotting Method (the offered
 //                                           presentations, for every
-//                                           series), Customize..., Export...,
+//                                           series, and As Built: every
+//                                           series as first built),
+//                                           Customize..., Export...,
 //                                           Maximize, Print...
 // The graph is drawn once into a pixmap for each change of the chart or of
 // the size; the prompt and the rubber band are drawn over that pixmap, so

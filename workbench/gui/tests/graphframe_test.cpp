@@ -272,16 +272,26 @@ TEST(GraphView, TheMenuOffersOnlyTheAllowedPresentations) {
   auto* methods = menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"));
   ASSERT_NE(methods, nullptr);
   QStringList offered;
-  for (QAction* a : methods->actions()) offered << a->text();
+  for (QAction* a : methods->actions()) {
+    if (!a->isSeparator()) offered << a->text();
+  }
   EXPECT_EQ(offered, (QStringList{"Line", "Point", "Points plus line", "Points plus spline", "Ribbon", "Spline",
-                                  "Step"}));
+                                  "Step", "As Built"}));
   for (const char* never : {"Area", "Bar", "Best-fit curve", "Best-fit line"}) {
     EXPECT_FALSE(offered.contains(QLatin1String(never))) << never;
   }
-  EXPECT_TRUE(methods->actions().back()->isChecked());  // step, as built
+  EXPECT_TRUE(methods->actions()[6]->isChecked());  // step, as built
+  EXPECT_TRUE(methods->actions().back()->isChecked());
   methods->actions()[4]->trigger();
   EXPECT_EQ(s.w.Graph().Series[0].Method, tarv::TPlotMethod::Ribbon);
-  EXPECT_TRUE(s.w.MakeMenu()->findChild<QMenu*>(QStringLiteral("PlottingMethod"))->actions()[4]->isChecked());
+  const auto again = s.w.MakeMenu();
+  auto* now = again->findChild<QMenu*>(QStringLiteral("PlottingMethod"));
+  EXPECT_TRUE(now->actions()[4]->isChecked());
+  EXPECT_FALSE(now->actions().back()->isChecked());
+  // As Built puts every series back.
+  now->actions().back()->trigger();
+  EXPECT_EQ(s.w.Graph().Series[0].Method, std::nullopt);
+  EXPECT_TRUE(s.w.Chart().AsBuilt());
 
   // The windows of the chart are listed when the owner has them.
   const auto texts = [](QMenu& m) {

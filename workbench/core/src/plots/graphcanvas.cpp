@@ -100,13 +100,22 @@ void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphL
     const std::size_t n = std::min({hi.X.size(), hi.Y.size(), lo.Y.size(), cl.Y.size()});
     const TCanvasPen barpen = l.Pen(hi.Color, hi.Line.value_or(TChartLine::ThinSolid));
     const TCanvasPen closepen = l.Pen(cl.Color, cl.Line.value_or(TChartLine::ThinSolid));
+    const bool himark = drawnasits(hi, TSeriesKind::HighLowClose), lomark = drawnasits(lo, TSeriesKind::HighLowClose);
     for (std::size_t i = 0; i < n; ++i) {
       const double x = hi.X[i];
       if (!present(x)) continue;
-      if (present(hi.Y[i]) && present(lo.Y[i]) && drawnasits(hi, TSeriesKind::HighLowClose) &&
-          drawnasits(lo, TSeriesKind::HighLowClose)) {
-        c.SetPen(barpen);
-        c.Polyline({{l.PX(x), l.PY(lo.Y[i])}, {l.PX(x), l.PY(hi.Y[i])}});
+      if (himark && lomark) {
+        if (present(hi.Y[i]) && present(lo.Y[i])) {
+          c.SetPen(barpen);
+          c.Polyline({{l.PX(x), l.PY(lo.Y[i])}, {l.PX(x), l.PY(hi.Y[i])}});
+        }
+      } else {
+        // The other one presented otherwise: a short dash at the level.
+        for (const auto* one : {himark ? &hi : nullptr, lomark ? &lo : nullptr}) {
+          if (one == nullptr || !present(one->Y[i])) continue;
+          c.SetPen(l.Pen(one->Color, one->Line.value_or(TChartLine::ThinSolid)));
+          c.Polyline({{l.PX(x - 0.1), l.PY(one->Y[i])}, {l.PX(x + 0.1), l.PY(one->Y[i])}});
+        }
       }
       if (present(cl.Y[i]) && drawnasits(cl, TSeriesKind::HighLowClose)) {
         c.SetPen(closepen);
@@ -119,7 +128,9 @@ void drawhighlowclose(const TGraphDescription& g, TGraphCanvas& c, const TGraphL
 
 // A step line: level from each point to the next one's x, then a riser to
 // the next point's level. A missing value breaks the line after its
-// predecessor's level: a period with a value always shows its step.
+// predecessor's level: a period with a value always shows its step. A
+// high-low-close series in steps: each level over its own period, joined
+// by a riser to the next period's.
 void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
   for (const auto& s : g.Series) {
     if (!drawnasits(s, TSeriesKind::StepLine) && presentation(s) != TPlotMethod::Step) continue;
@@ -130,6 +141,22 @@ void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
       if (run.size() >= 2) c.Polyline(run);
       run.clear();
     };
+    if (s.Kind != TSeriesKind::StepLine) {
+      double end = 0;  // where the last level ended
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!present(s.X[i]) || !present(s.Y[i])) {
+          flush();
+          continue;
+        }
+        const double from = s.X[i] - s.PeriodOffset;
+        if (!run.empty() && std::fabs(from - end) > 1e-9) flush();
+        run.push_back({l.PX(from), l.PY(s.Y[i])});
+        run.push_back({l.PX(from + 1), l.PY(s.Y[i])});
+        end = from + 1;
+      }
+      flush();
+      continue;
+    }
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (!present(s.X[i]) || !present(s.Y[i]) || !present(s.X[i + 1])) {
         flush();
@@ -162,7 +189,8 @@ std::vector<std::optional<Pt>> presentedpoints(const TGraphSeries& s, const TGra
   const std::size_t n = std::min(s.X.size(), s.Y.size());
   const bool levels = s.Kind == TSeriesKind::StepLine;
   for (std::size_t i = 0; i + (levels ? 1 : 0) < n; ++i) {
-    double x = s.X[i];
+    // Each value in the middle of its period.
+    double x = present(s.X[i]) ? s.X[i] + (0.5 - s.PeriodOffset) : GraphNullValue;
     if (levels) x = present(s.X[i + 1]) ? (s.X[i] + s.X[i + 1]) / 2 : GraphNullValue;
     if (!present(x) || !present(s.X[i]) || !present(s.Y[i])) {
       out.emplace_back();
@@ -233,12 +261,6 @@ std::vector<TCanvasPoint> splinethrough(const std::vector<Pt>& r) {
   return out;
 }
 
-TColor darker(TColor c) {
-  const auto v = static_cast<std::uint32_t>(c);
-  const auto part = [&](int shift) { return ((v >> shift) & 0xFFu) * 3 / 5; };
-  return static_cast<TColor>(part(0) | (part(8) << 8) | (part(16) << 16));
-}
-
 void drawpresented(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l) {
   const int half = std::max(2, iround(0.25 * l.BaseText));
   const int depth = std::max(3, iround(0.5 * l.BaseText));
@@ -265,7 +287,7 @@ void drawpresented(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
           c.Polyline(line);
         }
       } else if (ribbon) {
-        c.SetPen({darker(s.Color), TPenDash::Solid, 1, true});
+        c.SetPen({RibbonEdge(s.Color), TPenDash::Solid, 1, true});
         c.SetBrush(s.Color);
         for (std::size_t i = 0; i + 1 < r.size(); ++i) {
           const TCanvasPoint a = canvaspoint(r[i]), b = canvaspoint(r[i + 1]);
@@ -390,6 +412,12 @@ void drawvertannotations(const TGraphDescription& g, TGraphCanvas& c, const TGra
 }
 
 }  // namespace
+
+TColor RibbonEdge(TColor Colour) {
+  const auto v = static_cast<std::uint32_t>(Colour);
+  const auto part = [&](int shift) { return ((v >> shift) & 0xFFu) * 3 / 5; };
+  return static_cast<TColor>(part(0) | (part(8) << 8) | (part(16) << 16));
+}
 
 // ---- Layout ----------------------------------------------------------------------------------
 

@@ -320,6 +320,93 @@ TEST(GraphCanvas, ARecordSeriesPresentedOtherwiseLeavesItsPartOfTheMark) {
   EXPECT_EQ(drawnin(r, 0x0000F1).lines.size(), 2u);
 }
 
+// The record series of a plot, each in the presentation chosen for it,
+// whatever the others': 30 months of record high 95, low 5 and mean 50 in
+// one colour, told apart by their levels.
+TEST(GraphCanvas, EachRecordSeriesIsDrawnAsChosenInItsMonths) {
+  using M = tarv::TPlotMethod;
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  const tarv::TColor rec = s.graph().Series[8].Color;
+  const tarv::TGraphLayout l = tarv::GraphLayout(s.graph(), 750, 500);
+  // The shapes in the record colour at one level: each a line of points.
+  const auto at = [&](const Recorder& r, double y) {
+    std::vector<std::vector<TCanvasPoint>> out;
+    for (const Op& o : r.ops) {
+      if (o.kind == Op::kline && o.pen.Color == rec && o.points.front().Y == l.PY(y) &&
+          o.points.back().Y == l.PY(y) && o.points.front().X < l.Right) {
+        out.push_back(o.points);
+      }
+    }
+    return out;
+  };
+  const auto draw = [&] {
+    Recorder r;
+    tarv::DrawGraph(chart.Shown(), r, 750, 500);
+    return r;
+  };
+
+  // As built: a bar from the low to the high at 0.3 of each month, the mean
+  // a tick to the right of it.
+  {
+    const Recorder r = draw();
+    int bars = 0;
+    for (const Op& o : r.ops) {
+      if (o.kind == Op::kline && o.pen.Color == rec &&
+          o.points == std::vector<TCanvasPoint>{{l.PX(4.3), l.PY(5)}, {l.PX(4.3), l.PY(95)}}) {
+        ++bars;
+      }
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(at(r, 50).size(), 30u);
+  }
+
+  // The high as a line: it joins the middles of the months; the low, still
+  // a mark, is a dash at its level in every month.
+  ASSERT_TRUE(chart.SetPresentation(8, M::Line));
+  {
+    const Recorder r = draw();
+    const auto high = at(r, 95);
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_EQ(high[0].front(), (TCanvasPoint{l.PX(0.5), l.PY(95)}));
+    EXPECT_EQ(high[0].back(), (TCanvasPoint{l.PX(29.5), l.PY(95)}));
+    const auto low = at(r, 5);
+    ASSERT_EQ(low.size(), 30u);
+    EXPECT_EQ(low[4], (std::vector<TCanvasPoint>{{l.PX(4.2), l.PY(5)}, {l.PX(4.4), l.PY(5)}}));
+    EXPECT_EQ(at(r, 50).size(), 30u);  // the mean's ticks
+  }
+
+  // In points, every month's point in its middle, as the history's.
+  ASSERT_TRUE(chart.SetPresentation(9, M::Point));
+  {
+    const Recorder r = draw();
+    int squares = 0;
+    for (const Op& o : r.ops) {
+      if (o.kind != Op::krect || o.brush != rec) continue;
+      const int x = (o.points[0].X + o.points[1].X - 1) / 2, y = (o.points[0].Y + o.points[1].Y - 1) / 2;
+      if (y == l.PY(5)) {
+        EXPECT_EQ(x, l.PX(squares + 0.5)) << squares;
+        ++squares;
+      }
+    }
+    EXPECT_EQ(squares, 30);
+    EXPECT_TRUE(at(r, 5).empty());
+  }
+
+  // In steps: each month's level over its own month, the last one included.
+  chart.SetAllPresentations(M::Step);
+  {
+    const Recorder r = draw();
+    for (const double y : {5.0, 50.0, 95.0}) {
+      const auto steps = at(r, y);
+      ASSERT_EQ(steps.size(), 1u) << y;
+      EXPECT_EQ(steps[0].front(), (TCanvasPoint{l.PX(0), l.PY(y)})) << y;
+      EXPECT_EQ(steps[0].back(), (TCanvasPoint{l.PX(30), l.PY(y)})) << y;
+    }
+  }
+}
+
 // ---- Annotations -------------------------------------------------------------------------------
 
 TEST(GraphCanvas, AnnotationsOfAPlotStandInFrontWithTheirTextSizes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,89 @@ TEST(GraphChart, SevenPresentationsAreOfferedAndFourAreNot) {
   for (const std::size_t k : {2, 3, 4, 5, 6, 7}) EXPECT_EQ(chart.Shown().Series[k].Method, std::nullopt) << k;
   chart.SetAllPresentations(M::Area);
   EXPECT_EQ(chart.Shown().Series[0].Method, M::Ribbon);
+}
+
+// The legend shows each series as it is drawn, and the menu's "As Built"
+// puts every series back.
+TEST(GraphChart, TheLegendShowsEachSeriesAsItIsDrawn) {
+  using K = tarv::TAnnotationKind;
+  using R = tarv::TAnnotationRole;
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  ASSERT_TRUE(s.graph().Legend.has_value());
+  const tarv::TLegendBox box = *s.graph().Legend;
+  EXPECT_TRUE(chart.AsBuilt());
+
+  // The places of the samples are those of the built legend: beside the
+  // history's line, across the middle bar, left of "max", "min", "mean".
+  const auto& built = s.graph().Annotations;
+  const auto first = [&](const std::vector<tarv::TGraphAnnotation>& a, auto match) {
+    const auto it = std::find_if(a.begin(), a.end(), match);
+    return it == a.end() ? nullptr : &*it;
+  };
+  const auto role = [](R r, K k) { return [r, k](const tarv::TGraphAnnotation& a) { return a.Role == r && a.Kind == k; }; };
+  const auto text = [](const char* t) { return [t](const tarv::TGraphAnnotation& a) { return a.Text == t; }; };
+  const auto place = [&](int k) { return tarv::LegendSamplePlace(box, k); };
+  ASSERT_NE(first(built, role(R::HistorySample, K::LineStart)), nullptr);
+  EXPECT_DOUBLE_EQ(first(built, role(R::HistorySample, K::LineStart))->Y, place(0).Y);
+  EXPECT_DOUBLE_EQ(first(built, role(R::HistorySample, K::LineStart))->X, place(0).X1);
+  EXPECT_DOUBLE_EQ(first(built, role(R::MedianSample, K::LineStart))->Y, place(1).Y);
+  EXPECT_DOUBLE_EQ(first(built, text("max"))->Y, place(8).Y);
+  EXPECT_DOUBLE_EQ(first(built, text("min"))->Y, place(9).Y);
+  EXPECT_DOUBLE_EQ(first(built, text("mean"))->Y, place(10).Y);
+  EXPECT_LT(place(8).X2, first(built, text("max"))->X);
+
+  // The record high as a line: the range bar goes; the high's sample is a
+  // line at "max", the low's, still a mark, a dash at "min"; the mean keeps
+  // its band.
+  ASSERT_TRUE(chart.SetPresentation(8, M::Line));
+  {
+    const auto& a = chart.Shown().Annotations;
+    EXPECT_EQ(first(a, role(R::RecordRangeSample, K::RectFilled)), nullptr);
+    EXPECT_NE(first(a, role(R::RecordMeanSample, K::RectFilled)), nullptr);
+    std::vector<const tarv::TGraphAnnotation*> lines;
+    for (const auto& e : a) {
+      if (e.Role == R::RecordRangeSample && e.Kind == K::LineStart) lines.push_back(&e);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]->Y, place(8).Y);
+    EXPECT_DOUBLE_EQ(lines[0]->X, place(8).X1);
+    EXPECT_EQ(lines[0]->Line, s.graph().Series[8].Line);
+    EXPECT_EQ(lines[0]->Color, s.graph().Series[8].Color);
+    EXPECT_DOUBLE_EQ(lines[1]->Y, place(9).Y);
+    EXPECT_NEAR(lines[1]->X, box.Left + 0.55 * box.Width, 1e-9);
+    EXPECT_FALSE(chart.AsBuilt());
+  }
+
+  // History in points, the mean in a ribbon: a square and a band with a
+  // darker edge, no line.
+  ASSERT_TRUE(chart.SetPresentation(0, M::Point));
+  ASSERT_TRUE(chart.SetPresentation(10, M::Ribbon));
+  {
+    const auto& a = chart.Shown().Annotations;
+    EXPECT_EQ(first(a, role(R::HistorySample, K::LineStart)), nullptr);
+    const auto* square = first(a, role(R::HistorySample, K::RectFilled));
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->Color, s.graph().Series[0].Color);
+    const auto* corner = first(a, role(R::HistorySample, K::RectBottomRight));
+    EXPECT_NEAR((square->X + corner->X) / 2, (place(0).X1 + place(0).X2) / 2, 1e-9);
+    EXPECT_NEAR((square->Y + corner->Y) / 2, place(0).Y, 1e-9);
+    const auto* edge = first(a, role(R::RecordMeanSample, K::RectThin));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->Color, tarv::RibbonEdge(s.graph().Series[10].Color));
+    // The texts and the rest of the legend stay.
+    EXPECT_NE(first(a, text("Simulated")), nullptr);
+    EXPECT_NE(first(a, text("Outlooks")), nullptr);
+  }
+
+  // Back as built: the graph as first built.
+  chart.ResetPresentations();
+  EXPECT_TRUE(chart.AsBuilt());
+  EXPECT_EQ(chart.Shown(), chart.Built());
+  // Step for the history is as built.
+  ASSERT_TRUE(chart.SetPresentation(0, M::Step));
+  EXPECT_EQ(chart.Shown(), chart.Built());
 }
 
 // ---- Zoom ------------------------------------------------------------------------------------

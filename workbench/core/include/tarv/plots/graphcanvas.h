@@ -27,18 +27,22 @@
 // Presentations (TGraphSeries::Method) of a step line or of one series of a
 // high-low-close mark. A step line's points are levels (point i holds from
 // its x to the next point's x): presented otherwise, each level is a point
-// at the middle of its step; any other series shows its points as they
-// are. Line: straight lines from point to point; Spline: a smooth curve
-// through them that keeps between two points to their range of y (a
-// monotone cubic); Point: a filled square at each point; Points
-// plus line or spline: both; Ribbon: each line piece as a band seen at a
-// slant (filled in the series' colour, edged darker); Step: levels with
-// risers. Lines break at a missing point; a point whose neighbours are both
-// missing is shown as a square. A high-low-close series drawn otherwise
-// leaves its part of the mark out (the vertical line needs both high and
-// low). Area, Bar and the best-fit presentations are not drawn: a series
-// that asks for one is drawn as its kind, as are the high-low bars, which
-// are pairs.
+// at the middle of its step; a high-low-close series shows each point in
+// the middle of its period (TGraphSeries::PeriodOffset), as the history
+// and median show theirs. Line: straight lines from point to point;
+// Spline: a smooth curve through them that keeps between two points to
+// their range of y (a monotone cubic); Point: a filled square at each
+// point; Points plus line or spline: both; Ribbon: each line piece as a
+// band seen at a slant (filled in the series' colour, edged darker); Step:
+// levels with risers (a high-low-close series: each level over its own
+// period). Lines break at a missing point; a point whose neighbours are
+// both missing is shown as a square. Each series is drawn as chosen for
+// it, whatever the others': the vertical line of a mark needs both high and
+// low as marks; with one of them presented otherwise, the other's mark is
+// a short dash at its level (0.2 of a period wide, centred on the mark's
+// x). Area, Bar and the best-fit presentations are not drawn: a series that
+// asks for one is drawn as its kind, as are the high-low bars, which are
+// pairs.
 #pragma once
 
 #include <cstdint>
@@ -129,6 +133,9 @@ std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis)
 // A text without its placement code ("|l", "|c", "|r", "|h"), and the code's
 // letter (0 when none).
 std::pair<char, std::string_view> SplitPlacementCode(std::string_view Text);
+
+// The edge of a ribbon: its colour darker (three fifths of each part).
+TColor RibbonEdge(TColor Colour);
 
 void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, int Height);
 

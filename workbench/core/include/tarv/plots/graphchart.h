@@ -10,7 +10,11 @@
 //   presentations of the history, the outlook median and the record
 //                 series: line, point, points plus line, points plus
 //                 spline, ribbon, spline and step are offered; area, bar,
-//                 best-fit curve and best-fit line are not
+//                 best-fit curve and best-fit line are not. The legend box
+//                 shows each series as it is drawn: its built sample
+//                 (line, range bar, mean band) gives way to a sample of the
+//                 presentation chosen (a line, a square, both, a band, or
+//                 for a record high or low left a mark alone, its dash)
 //
 // A new graph (another data type or lake) ends the zoom and the titles put
 // in place; the presentations chosen stay for every later graph. The same
@@ -142,6 +146,10 @@ class TGraphChart {
   bool SetPresentation(int Series, std::optional<TPlotMethod> Method);
   // Every series that offers it (the pop-up menu's choice).
   void SetAllPresentations(TPlotMethod Method);
+  // Every series as first built (the pop-up menu's "As Built").
+  void ResetPresentations();
+  // No series is presented otherwise than built.
+  bool AsBuilt() const;
 
   // ---- Titles ----
   TChartTitles Titles() const;
