@@ -315,7 +315,7 @@ void TGraphView::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton && chart_->Zoomed()) {
     dragfrom_.reset();
     band_->hide();
-    chart_->UndoZoom();
+    chart_->UnzoomAll();
     changed();
     return;
   }
@@ -323,8 +323,8 @@ void TGraphView::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TGraphView::keyPressEvent(QKeyEvent* Event) {
-  // Escape undoes a zoom; without one it goes on (a window of its own
-  // closes).
+  // Escape goes back one zoom level; without a zoom it goes on (a window
+  // of its own closes).
   if (Event->key() == Qt::Key_Escape && chart_->Zoomed()) {
     chart_->UndoZoom();
     changed();

@@ -62,8 +62,10 @@ class TQtCanvas final : public TGraphCanvas {
 
 // The widget that shows a chart's graph (graphchart.h), drawn to its size,
 // and lets the forecaster handle it:
-//   drag a rectangle with the left button   zoom to it (x and y)
-//   double click, Escape, "Undo Zoom"       back to the whole graph
+//   drag a rectangle with the left button   zoom to it (x and y), again
+//                                           within a zoom
+//   Escape, "Undo Zoom"                     back one zoom level
+//   double click                            back to the whole graph
 //   the pointer over the graph area         the cursor prompt, "Y value: "
 //                                           and the value, in a fixed box
 //                                           at the top left

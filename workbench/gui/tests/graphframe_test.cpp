@@ -207,22 +207,40 @@ TEST(GraphView, DragARectangleToZoomAndGoBackByKeyDoubleClickOrMenu) {
   guitest::drag(&s.w, s.at(1.5, 50), s.at(1.5, 40) + QPoint(3, 0));  // too narrow: nothing
   EXPECT_DOUBLE_EQ(s.w.Graph().YAxis.Max, 90);
 
+  // A second drag within the zoom: a second level.
+  const tarv::TGraphDescription first = s.w.Graph();
+  const auto zoomagain = [&] {
+    guitest::drag(&s.w, s.at(1.5, 80), s.at(2.5, 50));
+    ASSERT_EQ(s.w.Chart().ZoomLevels(), 2u);
+    EXPECT_NEAR(s.w.Graph().XAxis.Min, 1.5, 0.02);
+  };
+  zoomagain();
+
+  // Escape: back one level, then to the whole graph.
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&s.w, &escape);
+  EXPECT_EQ(s.w.Graph(), first);
   QApplication::sendEvent(&s.w, &escape);
   EXPECT_FALSE(s.w.Chart().Zoomed());
   EXPECT_EQ(s.w.Graph(), whole);
 
+  // A double click: to the whole graph at once.
   zoom();
-  guitest::mouse(&s.w, QEvent::MouseButtonDblClick, s.at(2, 50), Qt::LeftButton, Qt::LeftButton);
+  zoomagain();
+  guitest::mouse(&s.w, QEvent::MouseButtonDblClick, s.at(2, 60), Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(s.w.Graph(), whole);
 
+  // Undo Zoom: back one level.
   zoom();
+  zoomagain();
   const auto menu = s.w.MakeMenu();
   auto* undo = menu->findChild<QAction*>(QStringLiteral("UndoZoom"));
   ASSERT_NE(undo, nullptr);
   EXPECT_EQ(undo->text(), QStringLiteral("Undo Zoom"));
   ASSERT_TRUE(undo->isEnabled());
   undo->trigger();
+  EXPECT_EQ(s.w.Graph(), first);
+  s.w.MakeMenu()->findChild<QAction*>(QStringLiteral("UndoZoom"))->trigger();
   EXPECT_EQ(s.w.Graph(), whole);
   EXPECT_FALSE(s.w.MakeMenu()->findChild<QAction*>(QStringLiteral("UndoZoom"))->isEnabled());
 

@@ -117,6 +117,39 @@ void legendsamples(TGraphDescription& g) {
   if (mean) addsample(g.Annotations, g.Series[10], look(10), *g.Legend, 10, TAnnotationRole::RecordMeanSample);
 }
 
+// The graph g as the zoom z shows it.
+void zoomview(TGraphDescription& g, const TZoomArea& z, double step) {
+  g.XAxis.Min = z.XMin;
+  g.XAxis.Max = z.XMax;
+  g.YAxis.Min = z.YMin;
+  g.YAxis.Max = z.YMax;
+  g.YAxis.Step = step;
+  g.Zoomed = true;
+  const double dx = z.XMax - z.XMin, dy = z.YMax - z.YMin;
+  // The tick marks in view, at its bottom, 2 % of its height.
+  std::vector<TGraphAnnotation> ticks;
+  for (const TGraphAnnotation& a : g.Annotations) {
+    if (a.Role != TAnnotationRole::XTick || a.Kind != TAnnotationKind::PolyStart || !(a.X > z.XMin && a.X < z.XMax)) {
+      continue;
+    }
+    TGraphAnnotation from = a, to = a;
+    from.Y = z.YMin;
+    to.Kind = TAnnotationKind::PolyEnd;
+    to.Y = z.YMin + 0.02 * dy;
+    ticks.push_back(from);
+    ticks.push_back(to);
+  }
+  std::erase_if(g.Annotations, [](const TGraphAnnotation& a) { return a.Role == TAnnotationRole::XTick; });
+  g.Annotations.insert(g.Annotations.begin(), ticks.begin(), ticks.end());
+  // A line in view keeps its label in view: at the left of the view, and
+  // just over the line when its own place is out of view.
+  for (TGraphAnnotation& a : g.Annotations) {
+    if (a.Role != TAnnotationRole::LineLabel || !(a.LabelledY >= z.YMin && a.LabelledY <= z.YMax)) continue;
+    if (!(a.X >= z.XMin && a.X <= z.XMax)) a.X = z.XMin + 0.02 * dx;
+    if (!(a.Y >= z.YMin && a.Y <= z.YMax)) a.Y = a.LabelledY + 0.003 * dy;
+  }
+}
+
 }  // namespace
 
 // ---- Presentations ---------------------------------------------------------------------------
@@ -189,8 +222,8 @@ bool TGraphChart::ZoomTo(const TZoomArea& Area) {
   z.YMin = std::floor(a.YMin / step + 1e-9) * step;
   z.YMax = std::ceil(a.YMax / step - 1e-9) * step;
   if (!(z.YMax > z.YMin)) z.YMax = z.YMin + step;
-  zoom_ = z;
-  zoomstep_ = step;
+  if (!YAxisNumbersApart({z.YMin, z.YMax, step, "", true})) return false;
+  zooms_.push_back({z, step});
   apply();
   return true;
 }
@@ -201,8 +234,14 @@ bool TGraphChart::ZoomDragged(const TGraphLayout& Layout, int X1, int Y1, int X2
 }
 
 void TGraphChart::UndoZoom() {
-  if (!zoom_) return;
-  zoom_.reset();
+  if (zooms_.empty()) return;
+  zooms_.pop_back();
+  apply();
+}
+
+void TGraphChart::UnzoomAll() {
+  if (zooms_.empty()) return;
+  zooms_.clear();
   apply();
 }
 
@@ -313,7 +352,7 @@ void TGraphChart::SetTitles(const TChartTitles& Titles) {
 void TGraphChart::SetGraph(TGraphDescription Built) {
   built_ = std::move(Built);
   hasgraph_ = true;
-  zoom_.reset();
+  zooms_.clear();
   titles_.reset();
   apply();
 }
@@ -337,13 +376,7 @@ void TGraphChart::apply() {
     shown_.Series[static_cast<std::size_t>(k)].Method = m;
   }
   legendsamples(shown_);
-  if (zoom_) {
-    shown_.XAxis.Min = zoom_->XMin;
-    shown_.XAxis.Max = zoom_->XMax;
-    shown_.YAxis.Min = zoom_->YMin;
-    shown_.YAxis.Max = zoom_->YMax;
-    shown_.YAxis.Step = zoomstep_;
-  }
+  if (!zooms_.empty()) zoomview(shown_, zooms_.back().Area, zooms_.back().Step);
   ++revision_;
 }
 

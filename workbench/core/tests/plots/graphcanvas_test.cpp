@@ -544,6 +544,118 @@ TEST(GraphCanvas, AGraphWithoutSeriesOrRangeStillDraws) {
   EXPECT_LT(l.Top, l.Bottom);
 }
 
+// ---- Zoom --------------------------------------------------------------------------------------
+
+// The month labels a zoom draws under the graph (the "|h" texts), with
+// their x.
+std::vector<std::pair<std::string, int>> monthlabels(const TGraphDescription& g, int w, int h) {
+  Recorder r;
+  tarv::DrawGraph(g, r, w, h);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, w, h);
+  std::vector<std::pair<std::string, int>> out;
+  for (const Op& o : r.ops) {
+    if (o.kind == Op::ktext && o.points[0].Y > l.Bottom && o.font.Bold) out.emplace_back(o.text, o.points[0].X);
+  }
+  return out;
+}
+
+TEST(GraphCanvas, AZoomLabelsTheMonthsInView) {
+  graphsample::SampleGraph s;  // January 2014 to June 2016
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  const auto zoom = [&](double x1, double x2) {
+    chart.UnzoomAll();
+    EXPECT_TRUE(chart.ZoomTo({x1, x2, 20, 60}));
+    return tarv::GraphLayout(chart.Shown(), 750, 500);
+  };
+  using Labels = std::vector<std::pair<std::string, int>>;
+
+  // Two months: both, the first with its year, each in the middle of its
+  // part in view.
+  tarv::TGraphLayout l = zoom(6.2, 8.0);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500), (Labels{{"Jul 14", l.PX(6.6)}, {"Aug", l.PX(7.5)}}));
+  // Each with its dotted line.
+  Recorder r;
+  tarv::DrawGraph(chart.Shown(), r, 750, 500);
+  EXPECT_GE(r.first([&](const Op& o) {
+    return o.kind == Op::kline && o.pen.Dash == tarv::TPenDash::Dot && o.points[0].X == l.PX(7.5);
+  }),
+            0);
+
+  // Across the turn of the year: the year where it changes.
+  l = zoom(10.5, 14.5);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500),
+            (Labels{{"Nov 14", l.PX(10.75)}, {"Dec", l.PX(11.5)}, {"Jan 15", l.PX(12.5)}, {"Feb", l.PX(13.5)},
+                    {"Mar", l.PX(14.25)}}));
+
+  // Inside one month: that month.
+  zoom(3.2, 3.6);
+  ASSERT_EQ(monthlabels(chart.Shown(), 750, 500).size(), 1u);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500)[0].first, "Apr 14");
+
+  // Two years on a small canvas: no room for every month; the quarters.
+  zoom(0.5, 24.5);
+  std::vector<std::string> small;
+  for (const auto& [t, x] : monthlabels(chart.Shown(), 300, 200)) small.push_back(t);
+  EXPECT_EQ(small, (std::vector<std::string>{"Jan 14", "Apr", "Jul", "Oct", "Jan 15", "Apr", "Jul", "Oct", "Jan 16"}));
+
+  // The whole graph keeps its labels as built: the quarters but the
+  // forecast start's month.
+  chart.UnzoomAll();
+  const tarv::TGraphLayout whole = tarv::GraphLayout(chart.Shown(), 750, 500);
+  EXPECT_EQ(tarv::XAxisLabels(chart.Shown(), whole), s.graph().VertAnnotations);
+  std::vector<std::string> built;
+  for (const auto& [t, x] : monthlabels(chart.Shown(), 750, 500)) built.push_back(t);
+  EXPECT_EQ(built, (std::vector<std::string>{"Jan 14", "Apr", "Oct", "Jan 15", "Apr", "Oct", "Jan 16", "Apr"}));
+}
+
+// In a zoom every shape inside the graph area is cut at its edges, and a
+// line towards a far-off point keeps its direction.
+TEST(GraphCanvas, AZoomCutsTheShapesAtTheGraphArea) {
+  using M = tarv::TPlotMethod;
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  ASSERT_TRUE(chart.ZoomTo({4.3, 7.7, 31, 52}));
+  for (const std::optional<M> m : {std::optional<M>(), std::optional(M::Ribbon), std::optional(M::PointsPlusSpline)}) {
+    if (m) chart.SetAllPresentations(*m);
+    Recorder r;
+    tarv::DrawGraph(chart.Shown(), r, 750, 500);
+    const tarv::TGraphLayout l = tarv::GraphLayout(chart.Shown(), 750, 500);
+    int shapes = 0;
+    for (const Op& o : r.ops) {
+      if (!o.clipped || o.kind == Op::ktext) continue;
+      ++shapes;
+      for (const TCanvasPoint& p : o.points) {
+        EXPECT_TRUE(p.X >= l.Left && p.X <= l.Right && p.Y >= l.Top && p.Y <= l.Bottom)
+            << (m ? tarv::PlotMethodName(*m) : "as built") << " " << p.X << "," << p.Y;
+      }
+    }
+    EXPECT_GT(shapes, 10);
+  }
+
+  // From (0, 10) to (4, 90) seen between x 1.9 and 2.1, y 49 and 51: the
+  // piece in view passes through (2, 50) and lies on the line.
+  TGraphDescription g = small();
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x0000F0, {0, 4}, {10, 90}));
+  g.Series[0].Method = M::Line;
+  g.Series[0].PeriodOffset = 0.5;
+  g.XAxis = {1.9, 2.1, 1, "", false};
+  g.YAxis = {49, 51, 0.5, "", true};
+  g.Zoomed = true;
+  Recorder r;
+  tarv::DrawGraph(g, r, 750, 500);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const Drawn d = drawnin(r, 0x0000F0);
+  ASSERT_EQ(d.lines.size(), 1u);
+  ASSERT_EQ(d.lines[0].size(), 2u);
+  for (const TCanvasPoint& p : d.lines[0]) {
+    const double x = l.XMin + (p.X - l.Left) * (l.XMax - l.XMin) / (l.Right - l.Left);
+    const double y = l.YMin + (l.Bottom - p.Y) * (l.YMax - l.YMin) / (l.Bottom - l.Top);
+    EXPECT_NEAR(y, 10 + 20 * x, 0.02) << p.X << "," << p.Y;
+  }
+}
+
 // ---- Y-axis numbers and placement codes ---------------------------------------------------------
 
 TEST(GraphCanvas, YAxisNumbersFollowTheStep) {

@@ -21,8 +21,10 @@
 //     (labels bold), the main title (bold) and the subtitle.
 // A point whose x or y is the null value (or not finite) is not drawn: a
 // step line breaks there, a bar or mark of that period is left out. Lines
-// and shapes stay inside the graph area; a text annotation whose anchor
-// lies outside it is left out.
+// and shapes stay inside the graph area: the canvas clips them, and in a
+// zoom (TGraphDescription::Zoomed) they are also cut at its edges, so that
+// a file's drawing stays within its frame for readers that ignore clipping.
+// A text annotation whose anchor lies outside the area is left out.
 //
 // Presentations (TGraphSeries::Method) of a step line or of one series of a
 // high-low-close mark. A step line's points are levels (point i holds from
@@ -117,6 +119,9 @@ struct TGraphLayout {
   // area so that far-off values stay representable).
   int PX(double X) const;
   int PY(double Y) const;
+  // The same, neither rounded nor held.
+  double FX(double X) const;
+  double FY(double Y) const;
   // Pen width of a line style (one unit per 500 units of height for a thin
   // line; dashed and dotted lines are one unit wide).
   TCanvasPen Pen(TColor Color, TChartLine Line) const;
@@ -129,6 +134,18 @@ TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height);
 // maximum, with the fewest decimals that write no two ticks alike and none
 // more than a tenth of a step off its value, never "-0".
 std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis);
+// Those numbers tell every tick apart, each within a tenth of a step of its
+// value (at most six decimals): an axis finer than that is no axis to show.
+bool YAxisNumbersApart(const TGraphAxis& Axis);
+
+// The x-axis labels as drawn (vertical annotations): the built ones; in a
+// zoom of a monthly axis (FirstMonth), the months in view instead, each in
+// the middle of its part in view: every month when the labels have room,
+// else every second, third (the quarters), sixth or twelfth month; the
+// first label and each one of a new year carry the year ("Jan 15",
+// "Mar 15"). A month whose part in view (with the months up to the next
+// label) is narrower than its label has none.
+std::vector<TVertAnnotation> XAxisLabels(const TGraphDescription& Graph, const TGraphLayout& Layout);
 
 // A text without its placement code ("|l", "|c", "|r", "|h"), and the code's
 // letter (0 when none).

@@ -176,6 +176,10 @@ struct TGraphDescription {
   std::vector<TVertAnnotation> VertAnnotations;
   // The legend box of a monthly plot.
   std::optional<TLegendBox> Legend;
+  // The axes show a part of the graph (the forecaster's zoom): shapes are
+  // cut at the graph area's edges and the month labels follow the view
+  // (graphcanvas.h).
+  bool Zoomed = false;
   // The calendar month (1..12) and year of the period at x = 0 when the x
   // axis counts months; FirstMonth 0 otherwise.
   int FirstMonth = 0, FirstYear = 0;
