@@ -214,8 +214,48 @@ TGraphView::TGraphView(QWidget* Parent) : QWidget(Parent) {
   setFocusPolicy(Qt::ClickFocus);
   band_ = new QRubberBand(QRubberBand::Rectangle, this);
   band_->setObjectName(QStringLiteral("ZoomBand"));
+  promptrect_ = promptplace();
+}
+
+std::vector<QRect> TGraphView::TitleRects() const {
+  std::vector<QRect> out;
+  if (!chart_->HasGraph()) return out;
+  const TGraphDescription& g = chart_->Shown();
+  const TGraphLayout l = Layout();
+  const auto rect = [&](const std::string& text, int size, bool bold, int top) {
+    if (text.empty()) return;
+    QFont f(QString::fromStdString(g.TitleFont.empty() ? std::string("Arial") : g.TitleFont));
+    f.setPixelSize(std::max(1, size));
+    f.setBold(bold);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(QString::fromStdString(text));
+    out.emplace_back(l.Width / 2 - w / 2, top, w, fm.height());
+  };
+  rect(g.MainTitle, l.TitleText, true, l.TitleTop);
+  rect(g.SubTitle, l.SubTitleText, false, l.SubTitleTop);
+  return out;
+}
+
+QRect TGraphView::promptplace() const {
   const QFontMetrics fm(font());
-  promptrect_ = QRect(4, 2, fm.horizontalAdvance(QStringLiteral("Y value: -0000000.000000")) + 8, fm.height() + 4);
+  // As wide as the longest text of the y axis, at the top left of the
+  // view, or where that would cover a title, at the top left of the graph
+  // area.
+  int w = fm.horizontalAdvance(QStringLiteral("Y value: 0"));
+  if (chart_->HasGraph()) {
+    const TGraphAxis& y = chart_->Shown().YAxis;
+    for (const double v : {y.Min, y.Max}) {
+      w = std::max(w, fm.horizontalAdvance(QString::fromStdString(CursorPrompt(y, v) + "0")));
+    }
+  }
+  QRect box(4, 2, w + 8, fm.height() + 4);
+  for (const QRect& t : TitleRects()) {
+    if (!box.intersects(t)) continue;
+    const TGraphLayout l = Layout();
+    box.moveTopLeft(QPoint(l.Left + 2, l.Top + 2));
+    break;
+  }
+  return box;
 }
 
 void TGraphView::SetChart(TGraphChart* Chart) {
@@ -265,8 +305,11 @@ void TGraphView::paintEvent(QPaintEvent* Event) {
 }
 
 void TGraphView::setprompt(const QString& Text) {
-  if (Text == prompt_) return;
+  const QRect place = Text.isEmpty() ? promptrect_ : promptplace();
+  if (Text == prompt_ && place == promptrect_) return;
+  update(promptrect_);
   prompt_ = Text;
+  promptrect_ = place;
   update(promptrect_);
 }
 
@@ -377,7 +420,8 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
   const std::pair<const char*, const std::function<void()>*> entries[] = {{"Customize...", &actions_.Customize},
                                                                          {"Export...", &actions_.Export},
                                                                          {"Maximize", &actions_.Maximize},
-                                                                         {"Print...", &actions_.Print}};
+                                                                         {"Print...", &actions_.Print},
+                                                                         {"Close", &actions_.Close}};
   for (const auto& [text, action] : entries) {
     if (!*action) continue;
     QAction* a = menu->addAction(QLatin1String(text), this, [f = *action] { f(); });

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarv/plots/graphcanvas.h"
 #include "tarv/plots/graphchart.h"
@@ -68,14 +69,16 @@ class TQtCanvas final : public TGraphCanvas {
 //   double click                            back to the whole graph
 //   the pointer over the graph area         the cursor prompt, "Y value: "
 //                                           and the value, in a fixed box
-//                                           at the top left
+//                                           at the top left (of the graph
+//                                           area where a title is there)
 //   right button                            the pop-up menu: Undo Zoom,
 //                                           Plotting Method (the offered
 //                                           presentations, for every
 //                                           series, and As Built: every
 //                                           series as first built),
 //                                           Customize..., Export...,
-//                                           Maximize, Print...
+//                                           Maximize, Print..., and in the
+//                                           maximised graph's window Close
 // The graph is drawn once into a pixmap for each change of the chart or of
 // the size; the prompt and the rubber band are drawn over that pixmap, so
 // that a mouse move draws no part of the graph again.
@@ -93,9 +96,9 @@ class TGraphView final : public QWidget {
   void Refresh();
 
   // Pop-up menu entries besides zoom and presentations; one without an
-  // action is not listed.
+  // action is not listed (Close: the maximised graph's own window).
   struct TActions {
-    std::function<void()> Customize, Export, Maximize, Print;
+    std::function<void()> Customize, Export, Maximize, Print, Close;
   };
   void SetActions(TActions Actions) { actions_ = std::move(Actions); }
   // Called after the forecaster zoomed or chose a presentation here.
@@ -106,9 +109,14 @@ class TGraphView final : public QWidget {
 
   // Full drawings of the graph so far.
   int RenderCount() const { return renders_; }
-  // The cursor prompt's text (empty off the graph area) and its box.
+  // The cursor prompt's text (empty off the graph area) and its box: as
+  // wide as the longest text of the y axis, at the top left of the view,
+  // or where that would cover a title (a small view), at the top left of
+  // the graph area.
   const QString& CursorPromptText() const { return prompt_; }
   QRect PromptRect() const { return promptrect_; }
+  // Where the main title and the subtitle stand.
+  std::vector<QRect> TitleRects() const;
   // Where the last paint event drew.
   const QRegion& LastPaintRegion() const { return lastpaint_; }
   // The graph's layout at the view's size.
@@ -129,6 +137,7 @@ class TGraphView final : public QWidget {
   void changed();
   void prompt(const QPoint& At);
   void setprompt(const QString& Text);
+  QRect promptplace() const;
 
   TGraphChart own_;
   TGraphChart* chart_ = &own_;

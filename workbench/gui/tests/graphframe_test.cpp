@@ -284,6 +284,37 @@ TEST(GraphView, TheCursorPromptShowsTheValueAtThePointerWithoutDrawingTheGraphAg
   EXPECT_EQ(s.w.RenderCount(), drawn + 2);
 }
 
+// The prompt's box fits its text and never covers a title: at the top left
+// of a large view, inside the graph area of the smallest one.
+TEST(GraphView, ThePromptBoxFitsItsTextAndLeavesTheTitlesFree) {
+  tarv::TGraphView w;
+  w.SetGraph(graph());
+  const QFontMetrics fm(w.font());
+  for (const QSize size : {QSize(750, 500), w.minimumSize(), QSize(320, 240)}) {
+    w.resize(size);
+    w.show();
+    QApplication::processEvents();
+    const tarv::TGraphLayout l = w.Layout();
+    guitest::mouse(&w, QEvent::MouseMove, {l.PX(2.2), l.PY(50)}, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(w.CursorPromptText().isEmpty()) << size.width();
+    const QRect box = w.PromptRect();
+    EXPECT_GE(box.width(), fm.horizontalAdvance(w.CursorPromptText()) + 8) << size.width();
+    EXPECT_LT(box.width(), fm.horizontalAdvance(QStringLiteral("Y value: -0000000.000000"))) << size.width();
+    ASSERT_EQ(w.TitleRects().size(), 2u);
+    for (const QRect& t : w.TitleRects()) EXPECT_FALSE(box.intersects(t)) << size.width();
+    EXPECT_TRUE(w.rect().contains(box)) << size.width();
+    guitest::mouse(&w, QEvent::MouseMove, {2, 2}, Qt::NoButton, Qt::NoButton);
+  }
+  // The smallest view: the titles take the top, the box stands in the
+  // graph area.
+  w.resize(w.minimumSize());
+  QApplication::processEvents();
+  const tarv::TGraphLayout l = w.Layout();
+  guitest::mouse(&w, QEvent::MouseMove, {l.PX(2.2), l.PY(50)}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(w.PromptRect().topLeft(), QPoint(l.Left + 2, l.Top + 2));
+}
+
 TEST(GraphView, TheMenuOffersOnlyTheAllowedPresentations) {
   Shown s;
   const auto menu = s.w.MakeMenu();
@@ -321,7 +352,7 @@ TEST(GraphView, TheMenuOffersOnlyTheAllowedPresentations) {
   };
   EXPECT_EQ(texts(*menu), QStringList{"Undo Zoom"});
   int opened = 0;
-  s.w.SetActions({[&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }});
+  s.w.SetActions({[&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, {}});
   const auto full = s.w.MakeMenu();
   EXPECT_EQ(texts(*full), (QStringList{"Undo Zoom", "Customize...", "Export...", "Maximize", "Print..."}));
   for (QAction* a : full->actions()) {

@@ -262,6 +262,9 @@ TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
     QApplication::processEvents();
     const tarv::TGraphLayout l = w->View()->Layout();
     guitest::drag(w->View(), {l.PX(2), l.Top + 10}, {l.PX(8), l.Bottom - 10});
+    // Its menu closes it.
+    choose(*w->View(), "Close");
+    EXPECT_FALSE(w->isVisible());
     return false;
   };
   choose(graph, "Maximize");

@@ -316,10 +316,17 @@ void drawsteplines(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
 
 // ---- Presentations ----
 
+// A point a series shows; Join: one that only joins its line to the series
+// it continues or that continues it.
+struct Shown {
+  Pt P;
+  bool Join = false;
+};
+
 // The points a series shows in a presentation, on the canvas; a missing one
 // is none.
-std::vector<std::optional<Pt>> presentedpoints(const TGraphSeries& s, const Shapes& sh) {
-  std::vector<std::optional<Pt>> out;
+std::vector<std::optional<Shown>> presentedpoints(const TGraphSeries& s, const Shapes& sh) {
+  std::vector<std::optional<Shown>> out;
   const std::size_t n = std::min(s.X.size(), s.Y.size());
   const bool levels = s.Kind == TSeriesKind::StepLine;
   for (std::size_t i = 0; i + (levels ? 1 : 0) < n; ++i) {
@@ -330,14 +337,70 @@ std::vector<std::optional<Pt>> presentedpoints(const TGraphSeries& s, const Shap
       out.emplace_back();
       continue;
     }
-    out.push_back(sh.at(x, s.Y[i]));
+    out.push_back(Shown{sh.at(x, s.Y[i])});
   }
   return out;
 }
 
+// The step line that step line k continues into: the one whose first point
+// is k's last (the history's last point carries the median's first level
+// to the start of the outlook); -1 when none.
+int continuation(const TGraphDescription& g, std::size_t k) {
+  const TGraphSeries& s = g.Series[k];
+  if (s.Kind != TSeriesKind::StepLine) return -1;
+  std::size_t p = std::min(s.X.size(), s.Y.size());
+  while (p > 0 && !(present(s.X[p - 1]) && present(s.Y[p - 1]))) --p;
+  if (p < 2) return -1;
+  for (std::size_t t = 0; t < g.Series.size(); ++t) {
+    const TGraphSeries& n = g.Series[t];
+    if (t != k && n.Kind == TSeriesKind::StepLine && !n.X.empty() && !n.Y.empty() && n.X[0] == s.X[p - 1] &&
+        n.Y[0] == s.Y[p - 1]) {
+      return static_cast<int>(t);
+    }
+  }
+  return -1;
+}
+
+// Presented with lines, a step line is joined across to the one it
+// continues into, or that continues into it, as the steps join there: to
+// the other's first point as presented, or to the corner of its step.
+void joinpresented(const TGraphDescription& g, std::size_t k, std::vector<std::optional<Shown>>& pts,
+                   const Shapes& sh) {
+  const TGraphSeries& s = g.Series[k];
+  const int next = continuation(g, k);
+  if (next >= 0) {
+    const TGraphSeries& t = g.Series[static_cast<std::size_t>(next)];
+    std::optional<Shown> j;
+    if (presentation(t) && *presentation(t) != TPlotMethod::Step) {
+      const auto first = presentedpoints(t, sh);
+      if (!first.empty() && first[0]) j = Shown{first[0]->P, true};
+    } else {
+      j = Shown{sh.at(t.X[0], t.Y[0]), true};
+    }
+    // In place of the level that the last point closes.
+    std::size_t p = pts.size();
+    while (p > 0 && !pts[p - 1]) --p;
+    if (j && p > 0) {
+      if (p < pts.size()) {
+        pts[p] = j;
+      } else {
+        pts.push_back(j);
+      }
+    }
+  }
+  for (std::size_t o = 0; o < g.Series.size(); ++o) {
+    if (o == k || continuation(g, o) != static_cast<int>(k)) continue;
+    const std::optional<TPlotMethod> m = presentation(g.Series[o]);
+    // The other drawn as a step ends at the corner of this one's first step.
+    if ((!m || *m == TPlotMethod::Step) && !pts.empty() && pts[0]) {
+      pts.insert(pts.begin(), Shown{sh.at(s.X[0], s.Y[0]), true});
+    }
+  }
+}
+
 // The runs of points between missing ones.
-std::vector<std::vector<Pt>> runs(const std::vector<std::optional<Pt>>& pts) {
-  std::vector<std::vector<Pt>> out(1);
+std::vector<std::vector<Shown>> runs(const std::vector<std::optional<Shown>>& pts) {
+  std::vector<std::vector<Shown>> out(1);
   for (const auto& p : pts) {
     if (p) {
       out.back().push_back(*p);
@@ -399,7 +462,8 @@ std::vector<Pt> splinethrough(const std::vector<Pt>& r) {
 void drawpresented(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayout& l, Shapes& sh) {
   const int half = std::max(2, iround(0.25 * l.BaseText));
   const int depth = std::max(3, iround(0.5 * l.BaseText));
-  for (const auto& s : g.Series) {
+  for (std::size_t k = 0; k < g.Series.size(); ++k) {
+    const TGraphSeries& s = g.Series[k];
     const std::optional<TPlotMethod> m = presentation(s);
     if (!m || *m == TPlotMethod::Step) continue;
     const bool lines = *m == TPlotMethod::Line || *m == TPlotMethod::PointsPlusLine;
@@ -408,9 +472,15 @@ void drawpresented(const TGraphDescription& g, TGraphCanvas& c, const TGraphLayo
     const bool points = *m == TPlotMethod::Point || *m == TPlotMethod::PointsPlusLine ||
                         *m == TPlotMethod::PointsPlusSpline;
     const TCanvasPen pen = l.Pen(s.Color, s.Line.value_or(TChartLine::ThinSolid));
+    std::vector<std::optional<Shown>> shown = presentedpoints(s, sh);
+    if (lines || spline || ribbon) joinpresented(g, k, shown, sh);
     std::vector<Pt> squares;
-    for (const std::vector<Pt>& r : runs(presentedpoints(s, sh))) {
-      if (points || r.size() == 1) squares.insert(squares.end(), r.begin(), r.end());
+    for (const std::vector<Shown>& run : runs(shown)) {
+      std::vector<Pt> r;
+      for (const Shown& p : run) {
+        r.push_back(p.P);
+        if (!p.Join && (points || run.size() == 1)) squares.push_back(p.P);
+      }
       if (r.size() < 2) continue;
       if (lines || spline) {
         c.SetPen(pen);
@@ -688,7 +758,9 @@ TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height) 
   l.Left = iround(0.4 * B) + (ytitle ? l.LabelText + iround(0.6 * B) : 0) +
            iround(0.6 * l.LabelText * static_cast<double>(widest)) + iround(0.6 * B);
   l.Right = l.Width - iround(1.5 * B);
-  l.Top = iround(0.5 * B) + l.TitleText + iround(0.3 * B) + l.SubTitleText + iround(0.9 * B);
+  l.TitleTop = iround(0.5 * B);
+  l.SubTitleTop = l.TitleTop + l.TitleText + iround(0.3 * B);
+  l.Top = l.SubTitleTop + l.SubTitleText + iround(0.9 * B);
   l.Bottom = l.Height - (iround(0.4 * B) + l.LineAnnotationText + iround(0.8 * B) +
                          (Graph.XAxis.Title.empty() ? 0 : l.LabelText + iround(0.4 * B)));
   // A canvas too small for the margins gives the graph all of it.
@@ -761,11 +833,11 @@ void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, 
   const int mid = l.Width / 2;
   if (!Graph.MainTitle.empty()) {
     c.SetFont({fontface(Graph.TitleFont), l.TitleText, true, false});
-    c.Text(mid, iround(0.5 * B), Graph.MainTitle, THAlign::Centre, TVAlign::Top);
+    c.Text(mid, l.TitleTop, Graph.MainTitle, THAlign::Centre, TVAlign::Top);
   }
   if (!Graph.SubTitle.empty()) {
     c.SetFont({fontface(Graph.TitleFont), l.SubTitleText, false, false});
-    c.Text(mid, iround(0.5 * B) + l.TitleText + iround(0.3 * B), Graph.SubTitle, THAlign::Centre, TVAlign::Top);
+    c.Text(mid, l.SubTitleTop, Graph.SubTitle, THAlign::Centre, TVAlign::Top);
   }
 }
 

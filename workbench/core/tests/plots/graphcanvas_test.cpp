@@ -277,6 +277,65 @@ TEST(GraphCanvas, EachPresentationOfAStepLineShowsItsLevelsAtTheMiddleOfTheirSte
   }
 }
 
+// The history presented otherwise joins the median across the forecast
+// start, as the steps join there: to the median's first point as
+// presented, or to the corner of its step; in points alone nothing joins.
+TEST(GraphCanvas, HistoryAndMedianJoinAcrossTheForecastStart) {
+  using M = tarv::TPlotMethod;
+  constexpr tarv::TColor H = 0x0000FE, Md = 0x00FE00;
+  graphsample::SampleGraph sample;  // 18 history months, the median 40 from month 18
+  TGraphDescription g = sample.graph();
+  g.Series[0].Color = H;
+  g.Series[1].Color = Md;
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const double med = g.Series[1].Y[0];
+  const TCanvasPoint middle{l.PX(18.5), l.PY(med)}, corner{l.PX(18), l.PY(med)};
+  const auto draw = [&](std::optional<M> hist, std::optional<M> median) {
+    g.Series[0].Method = hist;
+    g.Series[1].Method = median;
+    Recorder r;
+    tarv::DrawGraph(g, r, 750, 500);
+    return std::pair{drawnin(r, H), drawnin(r, Md)};
+  };
+  const auto centre = [](const std::vector<TCanvasPoint>& sq) {
+    return TCanvasPoint{(sq[0].X + sq[1].X - 1) / 2, (sq[0].Y + sq[1].Y - 1) / 2};
+  };
+
+  for (const M m : {M::Line, M::Spline, M::PointsPlusLine, M::PointsPlusSpline}) {
+    const std::string name(tarv::PlotMethodName(m));
+    // Both presented: the history's line runs on to the median's first
+    // point, where the median's own line begins.
+    auto [h, md] = draw(m, m);
+    ASSERT_EQ(h.lines.size(), 1u) << name;
+    EXPECT_EQ(h.lines[0].front(), (TCanvasPoint{l.PX(0.5), l.PY(g.Series[0].Y[0])})) << name;
+    EXPECT_EQ(h.lines[0].back(), middle) << name;
+    ASSERT_EQ(md.lines.size(), 1u) << name;
+    EXPECT_EQ(md.lines[0].front(), middle) << name;
+    // The join is no point of the history's: 18 squares.
+    if (m == M::PointsPlusLine || m == M::PointsPlusSpline) {
+      EXPECT_EQ(h.squares.size(), 18u) << name;
+      for (const auto& sq : h.squares) EXPECT_NE(centre(sq), middle) << name;
+    }
+    // The median as its step: to the step's corner.
+    std::tie(h, md) = draw(m, std::nullopt);
+    ASSERT_EQ(h.lines.size(), 1u) << name;
+    EXPECT_EQ(h.lines[0].back(), corner) << name;
+    // The history as its step: the median's line begins at the corner.
+    std::tie(h, md) = draw(std::nullopt, m);
+    ASSERT_EQ(md.lines.size(), 1u) << name;
+    EXPECT_EQ(md.lines[0].front(), corner) << name;
+  }
+  // A ribbon joins with one more band.
+  auto [rh, rmd] = draw(M::Ribbon, M::Ribbon);
+  ASSERT_EQ(rh.polygons.size(), 18u);
+  EXPECT_EQ(rh.polygons.back()[1], middle);
+  // Points alone: nothing joins.
+  auto [ph, pmd] = draw(M::Point, M::Point);
+  EXPECT_TRUE(ph.lines.empty());
+  EXPECT_EQ(ph.squares.size(), 18u);
+  EXPECT_EQ(centre(pmd.squares.front()), middle);
+}
+
 TEST(GraphCanvas, ASplinePassesThroughEveryPointSmoothly) {
   TGraphDescription g = small();
   g.Series.push_back(series(TSeriesKind::HighLowClose, 0x00FF00, {0.5, 1.5, 2.5, 3.5}, {10, 80, 30, 60}));

@@ -38,7 +38,11 @@
 // band seen at a slant (filled in the series' colour, edged darker); Step:
 // levels with risers (a high-low-close series: each level over its own
 // period). Lines break at a missing point; a point whose neighbours are
-// both missing is shown as a square. Each series is drawn as chosen for
+// both missing is shown as a square. A step line that continues into
+// another (its last point is the other's first: the history into the
+// median at the forecast start) is joined to it in the presentations that
+// draw lines, as the steps join there: to the other's first point as
+// presented, or to the corner of the other's step. Each series is drawn as chosen for
 // it, whatever the others': the vertical line of a mark needs both high and
 // low as marks; with one of them presented otherwise, the other's mark is
 // a short dash at its level (0.2 of a period wide, centred on the mark's
@@ -113,6 +117,7 @@ struct TGraphLayout {
   int GraphAnnotationText = 0;          // graph annotations (85 %)
   int LineAnnotationText = 0;           // vertical-line texts (100 %)
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the graph area
+  int TitleTop = 0, SubTitleTop = 0;             // the titles, centred
   double XMin = 0, XMax = 1, YMin = 0, YMax = 1;
 
   // Canvas position of a data value (kept within a few canvas sizes of the
