@@ -120,6 +120,23 @@ QByteArray bmpbytes(const TGraphDescription& g) {
   return bytes;
 }
 
+// The pop-up menu's text of a presentation, with its access key.
+QString methodmenutext(TPlotMethod m) {
+  switch (m) {
+    case TPlotMethod::Line: return QStringLiteral("&Line");
+    case TPlotMethod::Point: return QStringLiteral("P&oint");
+    case TPlotMethod::PointsPlusLine: return QStringLiteral("Points plus l&ine");
+    case TPlotMethod::PointsPlusSpline: return QStringLiteral("Points plus s&pline");
+    case TPlotMethod::Ribbon: return QStringLiteral("&Ribbon");
+    case TPlotMethod::Spline: return QStringLiteral("&Spline");
+    case TPlotMethod::Step: return QStringLiteral("S&tep");
+    default: {
+      const std::string_view name = PlotMethodName(m);
+      return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+  }
+}
+
 bool haveprinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty(); }
 
 }  // namespace
@@ -211,7 +228,9 @@ TGraphView::TGraphView(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("MyGraph"));
   setMinimumSize(200, 150);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  // Reached by Tab as by a click: its menu is then the Menu key's or
+  // Shift+F10's.
+  setFocusPolicy(Qt::StrongFocus);
   band_ = new QRubberBand(QRubberBand::Rectangle, this);
   band_->setObjectName(QStringLiteral("ZoomBand"));
   promptrect_ = promptplace();
@@ -296,6 +315,12 @@ void TGraphView::paintEvent(QPaintEvent* Event) {
   }
   if (!cached_ || cachedrevision_ != chart_->Revision() || cache_.deviceIndependentSize().toSize() != size()) render();
   p.drawPixmap(0, 0, cache_);
+  if (hasFocus()) {
+    // Where the keys go: a dotted frame inside the view's edge.
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
   if (!prompt_.isEmpty()) {
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
@@ -373,7 +398,22 @@ void TGraphView::keyPressEvent(QKeyEvent* Event) {
     changed();
     return;
   }
+  // The pop-up menu from the keyboard, at the top left of the graph area.
+  if (Event->key() == Qt::Key_Menu || (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier)) {
+    openmenu(keyboardmenuat());
+    return;
+  }
   QWidget::keyPressEvent(Event);
+}
+
+void TGraphView::focusInEvent(QFocusEvent* Event) {
+  update();
+  QWidget::focusInEvent(Event);
+}
+
+void TGraphView::focusOutEvent(QFocusEvent* Event) {
+  update();
+  QWidget::focusOutEvent(Event);
 }
 
 void TGraphView::leaveEvent(QEvent* Event) {
@@ -384,21 +424,19 @@ void TGraphView::leaveEvent(QEvent* Event) {
 std::unique_ptr<QMenu> TGraphView::MakeMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName(QStringLiteral("GraphMenu"));
-  QAction* undo = menu->addAction(QStringLiteral("Undo Zoom"), this, [this] {
+  QAction* undo = menu->addAction(QStringLiteral("&Undo Zoom"), this, [this] {
     chart_->UndoZoom();
     changed();
   });
   undo->setObjectName(QStringLiteral("UndoZoom"));
   undo->setEnabled(chart_->Zoomed());
 
-  QMenu* methods = menu->addMenu(QStringLiteral("Plotting Method"));
+  QMenu* methods = menu->addMenu(QStringLiteral("&Plotting Method"));
   methods->setObjectName(QStringLiteral("PlottingMethod"));
   const std::vector<TSeriesChoice> series = chart_->SeriesChoices();
   methods->setEnabled(!series.empty());
   for (const TPlotMethod m : OfferedPlotMethods()) {
-    const std::string_view name = PlotMethodName(m);
-    QAction* a = methods->addAction(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this,
-                                    [this, m] {
+    QAction* a = methods->addAction(methodmenutext(m), this, [this, m] {
                                       chart_->SetAllPresentations(m);
                                       changed();
                                     });
@@ -408,7 +446,7 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
     }));
   }
   methods->addSeparator();
-  QAction* asbuilt = methods->addAction(QStringLiteral("As Built"), this, [this] {
+  QAction* asbuilt = methods->addAction(QStringLiteral("As &Built"), this, [this] {
     chart_->ResetPresentations();
     changed();
   });
@@ -417,11 +455,11 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
   asbuilt->setChecked(chart_->AsBuilt());
 
   menu->addSeparator();
-  const std::pair<const char*, const std::function<void()>*> entries[] = {{"Customize...", &actions_.Customize},
-                                                                         {"Export...", &actions_.Export},
-                                                                         {"Maximize", &actions_.Maximize},
-                                                                         {"Print...", &actions_.Print},
-                                                                         {"Close", &actions_.Close}};
+  const std::pair<const char*, const std::function<void()>*> entries[] = {{"&Customize...", &actions_.Customize},
+                                                                         {"&Export...", &actions_.Export},
+                                                                         {"&Maximize", &actions_.Maximize},
+                                                                         {"P&rint...", &actions_.Print},
+                                                                         {"C&lose", &actions_.Close}};
   for (const auto& [text, action] : entries) {
     if (!*action) continue;
     QAction* a = menu->addAction(QLatin1String(text), this, [f = *action] { f(); });
@@ -431,10 +469,20 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
 }
 
 void TGraphView::contextMenuEvent(QContextMenuEvent* Event) {
+  if (Event->reason() == QContextMenuEvent::Keyboard) return openmenu(keyboardmenuat());
+  openmenu(Event->globalPos());
+}
+
+QPoint TGraphView::keyboardmenuat() const {
+  const TGraphLayout l = Layout();
+  return mapToGlobal(QPoint(l.Left + 8, l.Top + 8));
+}
+
+void TGraphView::openmenu(const QPoint& At) {
   // The pointer goes to the menu and the windows it opens.
   setprompt({});
   const std::unique_ptr<QMenu> menu = MakeMenu();
-  menu->exec(Event->globalPos());
+  menu->exec(At);
 }
 
 // ---- Files and printers -------------------------------------------------------------------------

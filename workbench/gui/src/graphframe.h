@@ -71,7 +71,9 @@ class TQtCanvas final : public TGraphCanvas {
 //                                           and the value, in a fixed box
 //                                           at the top left (of the graph
 //                                           area where a title is there)
-//   right button                            the pop-up menu: Undo Zoom,
+//   Tab, a click                            the keyboard's focus (a dotted
+//                                           frame)
+//   right button, Menu key, Shift+F10       the pop-up menu: Undo Zoom,
 //                                           Plotting Method (the offered
 //                                           presentations, for every
 //                                           series, and As Built: every
@@ -131,6 +133,8 @@ class TGraphView final : public QWidget {
   void keyPressEvent(QKeyEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
 
  private:
   void render();
@@ -138,6 +142,9 @@ class TGraphView final : public QWidget {
   void prompt(const QPoint& At);
   void setprompt(const QString& Text);
   QRect promptplace() const;
+  void openmenu(const QPoint& At);
+  // Where the menu opened from the keyboard stands: the graph area's top left.
+  QPoint keyboardmenuat() const;
 
   TGraphChart own_;
   TGraphChart* chart_ = &own_;

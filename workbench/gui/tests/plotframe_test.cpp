@@ -152,7 +152,7 @@ TEST(PlotFrameView, PrintingWithoutAPrinterWritesThePdf) {
 void choose(tarv::TGraphView& graph, const char* text) {
   const auto menu = graph.MakeMenu();
   for (QAction* a : menu->actions()) {
-    if (a->text() == QLatin1String(text)) return a->trigger();
+    if (QString(a->text()).remove(QLatin1Char('&')) == QLatin1String(text)) return a->trigger();
   }
   ADD_FAILURE() << "no menu entry " << text;
 }
