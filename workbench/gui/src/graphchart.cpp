@@ -38,6 +38,40 @@ QLineEdit* edit(const char* name, const std::string& value, QWidget* parent) {
   return e;
 }
 
+// The dialog's labels with their access keys, one letter each across the
+// customisation dialog (O and C left to OK and Cancel); a name without one
+// stays as it is.
+QString marked(std::string_view name, const std::vector<std::pair<std::string_view, const char*>>& keys) {
+  for (const auto& [plain, withkey] : keys) {
+    if (plain == name) return QString::fromUtf8(withkey);
+  }
+  return text(name);
+}
+
+const std::vector<std::pair<std::string_view, const char*>>& colourkeys() {
+  static const std::vector<std::pair<std::string_view, const char*>> keys{
+      {"Desk", "Des&k"},
+      {"Graph background", "&Graph background"},
+      {"History", "&History"},
+      {"Outlook median", "Outlook m&edian"},
+      {"Outer outlook bands", "Outer outlook &bands"},
+      {"Middle outlook band", "M&iddle outlook band"},
+      {"Records", "&Records"},
+      {"Chart datum", "Chart dat&um"},
+      {"Regulation limits", "Regulation &limits"},
+      {"Forecast start line", "&Forecast start line"}};
+  return keys;
+}
+
+const std::vector<std::pair<std::string_view, const char*>>& serieskeys() {
+  static const std::vector<std::pair<std::string_view, const char*>> keys{{"History", "His&tory:"},
+                                                                          {"Outlook median", "Outlook medi&an:"},
+                                                                          {"Record high", "Recor&d high:"},
+                                                                          {"Record low", "Record lo&w:"},
+                                                                          {"Long-term mean", "Lo&ng-term mean:"}};
+  return keys;
+}
+
 QDialogButtonBox* okcancel(QDialog* dialog) {
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -62,10 +96,10 @@ TChartCustomizeDialog::TChartCustomizeDialog(const TChartCustomization& Current,
   sub_ = edit("SubTitle", Current.Titles.Sub, titles);
   ytitle_ = edit("YAxisTitle", Current.Titles.YAxis, titles);
   xtitle_ = edit("XAxisTitle", Current.Titles.XAxis, titles);
-  tl->addRow(QStringLiteral("Main title:"), main_);
-  tl->addRow(QStringLiteral("Subtitle:"), sub_);
-  tl->addRow(QStringLiteral("Y axis:"), ytitle_);
-  tl->addRow(QStringLiteral("X axis:"), xtitle_);
+  tl->addRow(QStringLiteral("&Main title:"), main_);
+  tl->addRow(QStringLiteral("&Subtitle:"), sub_);
+  tl->addRow(QStringLiteral("&Y axis:"), ytitle_);
+  tl->addRow(QStringLiteral("&X axis:"), xtitle_);
   outer->addWidget(titles);
 
   auto* colours = new QGroupBox(QStringLiteral("Colours"), this);
@@ -83,7 +117,9 @@ TChartCustomizeDialog::TChartCustomizeDialog(const TChartCustomization& Current,
       if (c.isValid()) SetColour(i, tcolour(c));
     });
     const int row = static_cast<int>(i / 2), col = static_cast<int>(i % 2) * 2;
-    cl->addWidget(new QLabel(text(names[i]), colours), row, col);
+    auto* label = new QLabel(marked(names[i], colourkeys()), colours);
+    label->setBuddy(b);
+    cl->addWidget(label, row, col);
     cl->addWidget(b, row, col + 1);
   }
   outer->addWidget(colours);
@@ -99,7 +135,8 @@ TChartCustomizeDialog::TChartCustomizeDialog(const TChartCustomization& Current,
     const auto at = std::find(choices.begin(), choices.end(), value_.Presentations[i]);
     box->setCurrentIndex(at == choices.end() ? 0 : static_cast<int>(at - choices.begin()));
     presentations_.push_back(box);
-    sl->addRow(text(series_[i].Name + ":"), box);
+    const QString name = marked(series_[i].Name, serieskeys());
+    sl->addRow(name.contains(QLatin1Char('&')) ? name : text(series_[i].Name + ":"), box);
   }
   series->setVisible(!series_.empty());
   outer->addWidget(series);
@@ -143,9 +180,9 @@ TGraphExportDialog::TGraphExportDialog(const TGraphExport& Proposal, QWidget* Pa
     r->setObjectName(QLatin1String(name));
     return r;
   };
-  wmf_ = radio("FormatWMF", "WMF: Windows metafile, 1300 x 1000 units", format);
-  bmp_ = radio("FormatBMP", "BMP: bitmap, 750 x 500 pixels", format);
-  pdf_ = radio("FormatPDF", "PDF: one landscape page", format);
+  wmf_ = radio("FormatWMF", "&WMF: Windows metafile, 1300 x 1000 units", format);
+  bmp_ = radio("FormatBMP", "&BMP: bitmap, 750 x 500 pixels", format);
+  pdf_ = radio("FormatPDF", "&PDF: one landscape page", format);
   auto* kinds = new QButtonGroup(this);
   for (auto* r : {wmf_, bmp_, pdf_}) {
     fl->addWidget(r);
@@ -155,18 +192,21 @@ TGraphExportDialog::TGraphExportDialog(const TGraphExport& Proposal, QWidget* Pa
 
   auto* dest = new QGroupBox(QStringLiteral("Destination"), this);
   auto* dl = new QGridLayout(dest);
-  tofile_ = radio("ToFile", "File:", dest);
-  toclipboard_ = radio("ToClipboard", "Clipboard", dest);
+  tofile_ = radio("ToFile", "To &file", dest);
+  toclipboard_ = radio("ToClipboard", "To c&lipboard", dest);
   auto* dests = new QButtonGroup(this);
   dests->addButton(tofile_);
   dests->addButton(toclipboard_);
   file_ = edit("FileName", Proposal.FileName, dest);
-  browse_ = new QPushButton(QStringLiteral("Browse..."), dest);
+  browse_ = new QPushButton(QStringLiteral("B&rowse..."), dest);
   browse_->setObjectName(QStringLiteral("Browse"));
+  auto* name = new QLabel(QStringLiteral("&Name:"), dest);
+  name->setBuddy(file_);
   dl->addWidget(tofile_, 0, 0);
-  dl->addWidget(file_, 0, 1);
-  dl->addWidget(browse_, 0, 2);
-  dl->addWidget(toclipboard_, 1, 0, 1, 3);
+  dl->addWidget(name, 0, 1);
+  dl->addWidget(file_, 0, 2);
+  dl->addWidget(browse_, 0, 3);
+  dl->addWidget(toclipboard_, 1, 0, 1, 4);
   outer->addWidget(dest);
   auto* buttons = okcancel(this);
   ok_ = buttons->button(QDialogButtonBox::Ok);

@@ -120,6 +120,23 @@ QByteArray bmpbytes(const TGraphDescription& g) {
   return bytes;
 }
 
+// The pop-up menu's text of a presentation, with its access key.
+QString methodmenutext(TPlotMethod m) {
+  switch (m) {
+    case TPlotMethod::Line: return QStringLiteral("&Line");
+    case TPlotMethod::Point: return QStringLiteral("P&oint");
+    case TPlotMethod::PointsPlusLine: return QStringLiteral("Points plus l&ine");
+    case TPlotMethod::PointsPlusSpline: return QStringLiteral("Points plus s&pline");
+    case TPlotMethod::Ribbon: return QStringLiteral("&Ribbon");
+    case TPlotMethod::Spline: return QStringLiteral("&Spline");
+    case TPlotMethod::Step: return QStringLiteral("S&tep");
+    default: {
+      const std::string_view name = PlotMethodName(m);
+      return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+  }
+}
+
 bool haveprinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty(); }
 
 }  // namespace
@@ -211,11 +228,53 @@ TGraphView::TGraphView(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("MyGraph"));
   setMinimumSize(200, 150);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  // Reached by Tab as by a click: its menu is then the Menu key's or
+  // Shift+F10's.
+  setFocusPolicy(Qt::StrongFocus);
   band_ = new QRubberBand(QRubberBand::Rectangle, this);
   band_->setObjectName(QStringLiteral("ZoomBand"));
+  promptrect_ = promptplace();
+}
+
+std::vector<QRect> TGraphView::TitleRects() const {
+  std::vector<QRect> out;
+  if (!chart_->HasGraph()) return out;
+  const TGraphDescription& g = chart_->Shown();
+  const TGraphLayout l = Layout();
+  const auto rect = [&](const std::string& text, int size, bool bold, int top) {
+    if (text.empty()) return;
+    QFont f(QString::fromStdString(g.TitleFont.empty() ? std::string("Arial") : g.TitleFont));
+    f.setPixelSize(std::max(1, size));
+    f.setBold(bold);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(QString::fromStdString(text));
+    out.emplace_back(l.Width / 2 - w / 2, top, w, fm.height());
+  };
+  rect(g.MainTitle, l.TitleText, true, l.TitleTop);
+  rect(g.SubTitle, l.SubTitleText, false, l.SubTitleTop);
+  return out;
+}
+
+QRect TGraphView::promptplace() const {
   const QFontMetrics fm(font());
-  promptrect_ = QRect(4, 2, fm.horizontalAdvance(QStringLiteral("Y value: -0000000.000000")) + 8, fm.height() + 4);
+  // As wide as the longest text of the y axis, at the top left of the
+  // view, or where that would cover a title, at the top left of the graph
+  // area.
+  int w = fm.horizontalAdvance(QStringLiteral("Y value: 0"));
+  if (chart_->HasGraph()) {
+    const TGraphAxis& y = chart_->Shown().YAxis;
+    for (const double v : {y.Min, y.Max}) {
+      w = std::max(w, fm.horizontalAdvance(QString::fromStdString(CursorPrompt(y, v) + "0")));
+    }
+  }
+  QRect box(4, 2, w + 8, fm.height() + 4);
+  for (const QRect& t : TitleRects()) {
+    if (!box.intersects(t)) continue;
+    const TGraphLayout l = Layout();
+    box.moveTopLeft(QPoint(l.Left + 2, l.Top + 2));
+    break;
+  }
+  return box;
 }
 
 void TGraphView::SetChart(TGraphChart* Chart) {
@@ -256,6 +315,12 @@ void TGraphView::paintEvent(QPaintEvent* Event) {
   }
   if (!cached_ || cachedrevision_ != chart_->Revision() || cache_.deviceIndependentSize().toSize() != size()) render();
   p.drawPixmap(0, 0, cache_);
+  if (hasFocus()) {
+    // Where the keys go: a dotted frame inside the view's edge.
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
   if (!prompt_.isEmpty()) {
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
@@ -265,8 +330,11 @@ void TGraphView::paintEvent(QPaintEvent* Event) {
 }
 
 void TGraphView::setprompt(const QString& Text) {
-  if (Text == prompt_) return;
+  const QRect place = Text.isEmpty() ? promptrect_ : promptplace();
+  if (Text == prompt_ && place == promptrect_) return;
+  update(promptrect_);
   prompt_ = Text;
+  promptrect_ = place;
   update(promptrect_);
 }
 
@@ -315,7 +383,7 @@ void TGraphView::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton && chart_->Zoomed()) {
     dragfrom_.reset();
     band_->hide();
-    chart_->UndoZoom();
+    chart_->UnzoomAll();
     changed();
     return;
   }
@@ -323,14 +391,29 @@ void TGraphView::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TGraphView::keyPressEvent(QKeyEvent* Event) {
-  // Escape undoes a zoom; without one it goes on (a window of its own
-  // closes).
+  // Escape goes back one zoom level; without a zoom it goes on (a window
+  // of its own closes).
   if (Event->key() == Qt::Key_Escape && chart_->Zoomed()) {
     chart_->UndoZoom();
     changed();
     return;
   }
+  // The pop-up menu from the keyboard, at the top left of the graph area.
+  if (Event->key() == Qt::Key_Menu || (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier)) {
+    openmenu(keyboardmenuat());
+    return;
+  }
   QWidget::keyPressEvent(Event);
+}
+
+void TGraphView::focusInEvent(QFocusEvent* Event) {
+  update();
+  QWidget::focusInEvent(Event);
+}
+
+void TGraphView::focusOutEvent(QFocusEvent* Event) {
+  update();
+  QWidget::focusOutEvent(Event);
 }
 
 void TGraphView::leaveEvent(QEvent* Event) {
@@ -341,21 +424,19 @@ void TGraphView::leaveEvent(QEvent* Event) {
 std::unique_ptr<QMenu> TGraphView::MakeMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName(QStringLiteral("GraphMenu"));
-  QAction* undo = menu->addAction(QStringLiteral("Undo Zoom"), this, [this] {
+  QAction* undo = menu->addAction(QStringLiteral("&Undo Zoom"), this, [this] {
     chart_->UndoZoom();
     changed();
   });
   undo->setObjectName(QStringLiteral("UndoZoom"));
   undo->setEnabled(chart_->Zoomed());
 
-  QMenu* methods = menu->addMenu(QStringLiteral("Plotting Method"));
+  QMenu* methods = menu->addMenu(QStringLiteral("&Plotting Method"));
   methods->setObjectName(QStringLiteral("PlottingMethod"));
   const std::vector<TSeriesChoice> series = chart_->SeriesChoices();
   methods->setEnabled(!series.empty());
   for (const TPlotMethod m : OfferedPlotMethods()) {
-    const std::string_view name = PlotMethodName(m);
-    QAction* a = methods->addAction(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this,
-                                    [this, m] {
+    QAction* a = methods->addAction(methodmenutext(m), this, [this, m] {
                                       chart_->SetAllPresentations(m);
                                       changed();
                                     });
@@ -364,12 +445,21 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
       return c.Current == m;
     }));
   }
+  methods->addSeparator();
+  QAction* asbuilt = methods->addAction(QStringLiteral("As &Built"), this, [this] {
+    chart_->ResetPresentations();
+    changed();
+  });
+  asbuilt->setObjectName(QStringLiteral("AsBuilt"));
+  asbuilt->setCheckable(true);
+  asbuilt->setChecked(chart_->AsBuilt());
 
   menu->addSeparator();
-  const std::pair<const char*, const std::function<void()>*> entries[] = {{"Customize...", &actions_.Customize},
-                                                                         {"Export...", &actions_.Export},
-                                                                         {"Maximize", &actions_.Maximize},
-                                                                         {"Print...", &actions_.Print}};
+  const std::pair<const char*, const std::function<void()>*> entries[] = {{"&Customize...", &actions_.Customize},
+                                                                         {"&Export...", &actions_.Export},
+                                                                         {"&Maximize", &actions_.Maximize},
+                                                                         {"P&rint...", &actions_.Print},
+                                                                         {"C&lose", &actions_.Close}};
   for (const auto& [text, action] : entries) {
     if (!*action) continue;
     QAction* a = menu->addAction(QLatin1String(text), this, [f = *action] { f(); });
@@ -379,10 +469,20 @@ std::unique_ptr<QMenu> TGraphView::MakeMenu() {
 }
 
 void TGraphView::contextMenuEvent(QContextMenuEvent* Event) {
+  if (Event->reason() == QContextMenuEvent::Keyboard) return openmenu(keyboardmenuat());
+  openmenu(Event->globalPos());
+}
+
+QPoint TGraphView::keyboardmenuat() const {
+  const TGraphLayout l = Layout();
+  return mapToGlobal(QPoint(l.Left + 8, l.Top + 8));
+}
+
+void TGraphView::openmenu(const QPoint& At) {
   // The pointer goes to the menu and the windows it opens.
   setprompt({});
   const std::unique_ptr<QMenu> menu = MakeMenu();
-  menu->exec(Event->globalPos());
+  menu->exec(At);
 }
 
 // ---- Files and printers -------------------------------------------------------------------------

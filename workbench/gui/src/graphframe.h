@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarv/plots/graphcanvas.h"
 #include "tarv/plots/graphchart.h"
@@ -62,16 +63,24 @@ class TQtCanvas final : public TGraphCanvas {
 
 // The widget that shows a chart's graph (graphchart.h), drawn to its size,
 // and lets the forecaster handle it:
-//   drag a rectangle with the left button   zoom to it (x and y)
-//   double click, Escape, "Undo Zoom"       back to the whole graph
+//   drag a rectangle with the left button   zoom to it (x and y), again
+//                                           within a zoom
+//   Escape, "Undo Zoom"                     back one zoom level
+//   double click                            back to the whole graph
 //   the pointer over the graph area         the cursor prompt, "Y value: "
 //                                           and the value, in a fixed box
-//                                           at the top left
-//   right button                            the pop-up menu: Undo Zoom,
+//                                           at the top left (of the graph
+//                                           area where a title is there)
+//   Tab, a click                            the keyboard's focus (a dotted
+//                                           frame)
+//   right button, Menu key, Shift+F10       the pop-up menu: Undo Zoom,
 //                                           Plotting Method (the offered
 //                                           presentations, for every
-//                                           series), Customize..., Export...,
-//                                           Maximize, Print...
+//                                           series, and As Built: every
+//                                           series as first built),
+//                                           Customize..., Export...,
+//                                           Maximize, Print..., and in the
+//                                           maximised graph's window Close
 // The graph is drawn once into a pixmap for each change of the chart or of
 // the size; the prompt and the rubber band are drawn over that pixmap, so
 // that a mouse move draws no part of the graph again.
@@ -89,9 +98,9 @@ class TGraphView final : public QWidget {
   void Refresh();
 
   // Pop-up menu entries besides zoom and presentations; one without an
-  // action is not listed.
+  // action is not listed (Close: the maximised graph's own window).
   struct TActions {
-    std::function<void()> Customize, Export, Maximize, Print;
+    std::function<void()> Customize, Export, Maximize, Print, Close;
   };
   void SetActions(TActions Actions) { actions_ = std::move(Actions); }
   // Called after the forecaster zoomed or chose a presentation here.
@@ -102,9 +111,14 @@ class TGraphView final : public QWidget {
 
   // Full drawings of the graph so far.
   int RenderCount() const { return renders_; }
-  // The cursor prompt's text (empty off the graph area) and its box.
+  // The cursor prompt's text (empty off the graph area) and its box: as
+  // wide as the longest text of the y axis, at the top left of the view,
+  // or where that would cover a title (a small view), at the top left of
+  // the graph area.
   const QString& CursorPromptText() const { return prompt_; }
   QRect PromptRect() const { return promptrect_; }
+  // Where the main title and the subtitle stand.
+  std::vector<QRect> TitleRects() const;
   // Where the last paint event drew.
   const QRegion& LastPaintRegion() const { return lastpaint_; }
   // The graph's layout at the view's size.
@@ -119,12 +133,18 @@ class TGraphView final : public QWidget {
   void keyPressEvent(QKeyEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
 
  private:
   void render();
   void changed();
   void prompt(const QPoint& At);
   void setprompt(const QString& Text);
+  QRect promptplace() const;
+  void openmenu(const QPoint& At);
+  // Where the menu opened from the keyboard stands: the graph area's top left.
+  QPoint keyboardmenuat() const;
 
   TGraphChart own_;
   TGraphChart* chart_ = &own_;

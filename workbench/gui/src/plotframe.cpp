@@ -279,7 +279,9 @@ void PlotFrameView::Export() {
 void PlotFrameView::Maximize() {
   if (!model_->Chart.HasGraph()) return;
   TGraphWindow window(model_->Chart, this);
-  window.View()->SetActions(chartactions(false));
+  TGraphView::TActions actions = chartactions(false);
+  actions.Close = [&window] { window.reject(); };
+  window.View()->SetActions(std::move(actions));
   maximized_ = window.View();
   rundialog(window, "Close");
   maximized_ = nullptr;

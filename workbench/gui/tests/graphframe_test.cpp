@@ -3,7 +3,15 @@
 // no text can reach (fonts differ between machines).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,9 +20,12 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "graphchart.h"
 #include "graphframe.h"
 #include "tarv/plots/graphcanvas.h"
 #include "testsupport/tempdir.h"
@@ -179,6 +190,9 @@ TEST(GraphView, OffscreenWidgetDrawsTheGraphAtItsSize) {
 // ---- Handling the graph --------------------------------------------------------------------------
 
 // The view shown at 750 x 500 with the sample graph drawn once.
+// A text without its access key's mark.
+QString plain(QString t) { return t.remove(QLatin1Char('&')); }
+
 struct Shown {
   tarv::TGraphView w;
   Shown() {
@@ -207,22 +221,40 @@ TEST(GraphView, DragARectangleToZoomAndGoBackByKeyDoubleClickOrMenu) {
   guitest::drag(&s.w, s.at(1.5, 50), s.at(1.5, 40) + QPoint(3, 0));  // too narrow: nothing
   EXPECT_DOUBLE_EQ(s.w.Graph().YAxis.Max, 90);
 
+  // A second drag within the zoom: a second level.
+  const tarv::TGraphDescription first = s.w.Graph();
+  const auto zoomagain = [&] {
+    guitest::drag(&s.w, s.at(1.5, 80), s.at(2.5, 50));
+    ASSERT_EQ(s.w.Chart().ZoomLevels(), 2u);
+    EXPECT_NEAR(s.w.Graph().XAxis.Min, 1.5, 0.02);
+  };
+  zoomagain();
+
+  // Escape: back one level, then to the whole graph.
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&s.w, &escape);
+  EXPECT_EQ(s.w.Graph(), first);
   QApplication::sendEvent(&s.w, &escape);
   EXPECT_FALSE(s.w.Chart().Zoomed());
   EXPECT_EQ(s.w.Graph(), whole);
 
+  // A double click: to the whole graph at once.
   zoom();
-  guitest::mouse(&s.w, QEvent::MouseButtonDblClick, s.at(2, 50), Qt::LeftButton, Qt::LeftButton);
+  zoomagain();
+  guitest::mouse(&s.w, QEvent::MouseButtonDblClick, s.at(2, 60), Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(s.w.Graph(), whole);
 
+  // Undo Zoom: back one level.
   zoom();
+  zoomagain();
   const auto menu = s.w.MakeMenu();
   auto* undo = menu->findChild<QAction*>(QStringLiteral("UndoZoom"));
   ASSERT_NE(undo, nullptr);
-  EXPECT_EQ(undo->text(), QStringLiteral("Undo Zoom"));
+  EXPECT_EQ(undo->text(), QStringLiteral("&Undo Zoom"));
   ASSERT_TRUE(undo->isEnabled());
   undo->trigger();
+  EXPECT_EQ(s.w.Graph(), first);
+  s.w.MakeMenu()->findChild<QAction*>(QStringLiteral("UndoZoom"))->trigger();
   EXPECT_EQ(s.w.Graph(), whole);
   EXPECT_FALSE(s.w.MakeMenu()->findChild<QAction*>(QStringLiteral("UndoZoom"))->isEnabled());
 
@@ -266,38 +298,191 @@ TEST(GraphView, TheCursorPromptShowsTheValueAtThePointerWithoutDrawingTheGraphAg
   EXPECT_EQ(s.w.RenderCount(), drawn + 2);
 }
 
+// The prompt's box fits its text and never covers a title: at the top left
+// of a large view, inside the graph area of the smallest one.
+TEST(GraphView, ThePromptBoxFitsItsTextAndLeavesTheTitlesFree) {
+  tarv::TGraphView w;
+  w.SetGraph(graph());
+  const QFontMetrics fm(w.font());
+  for (const QSize size : {QSize(750, 500), w.minimumSize(), QSize(320, 240)}) {
+    w.resize(size);
+    w.show();
+    QApplication::processEvents();
+    const tarv::TGraphLayout l = w.Layout();
+    guitest::mouse(&w, QEvent::MouseMove, {l.PX(2.2), l.PY(50)}, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(w.CursorPromptText().isEmpty()) << size.width();
+    const QRect box = w.PromptRect();
+    EXPECT_GE(box.width(), fm.horizontalAdvance(w.CursorPromptText()) + 8) << size.width();
+    EXPECT_LT(box.width(), fm.horizontalAdvance(QStringLiteral("Y value: -0000000.000000"))) << size.width();
+    ASSERT_EQ(w.TitleRects().size(), 2u);
+    for (const QRect& t : w.TitleRects()) EXPECT_FALSE(box.intersects(t)) << size.width();
+    EXPECT_TRUE(w.rect().contains(box)) << size.width();
+    guitest::mouse(&w, QEvent::MouseMove, {2, 2}, Qt::NoButton, Qt::NoButton);
+  }
+  // The smallest view: the titles take the top, the box stands in the
+  // graph area.
+  w.resize(w.minimumSize());
+  QApplication::processEvents();
+  const tarv::TGraphLayout l = w.Layout();
+  guitest::mouse(&w, QEvent::MouseMove, {l.PX(2.2), l.PY(50)}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(w.PromptRect().topLeft(), QPoint(l.Left + 2, l.Top + 2));
+}
+
+// ---- The keyboard ----------------------------------------------------------------------------------
+
+// The access keys of a window's fields: the letter after "&" of each
+// field's label (its buddy) or of its own text; every one that takes input
+// has one, and no letter serves two.
+std::map<QWidget*, QChar> accesskeys(QWidget& window) {
+  std::map<QWidget*, QChar> keys;
+  const auto key = [](const QString& t) {
+    const qsizetype at = t.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < t.size() ? t.at(at + 1).toUpper() : QChar();
+  };
+  for (QLabel* l : window.findChildren<QLabel*>()) {
+    if (l->buddy() != nullptr && !key(l->text()).isNull()) keys[l->buddy()] = key(l->text());
+  }
+  for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+    if (!key(b->text()).isNull()) keys[b] = key(b->text());
+  }
+  std::set<QChar> seen;
+  for (const auto& [w, k] : keys) {
+    EXPECT_TRUE(seen.insert(k).second) << "two fields on " << QString(k).toStdString() << ": "
+                                       << w->objectName().toStdString();
+  }
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    const bool field = qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||
+                       (qobject_cast<QAbstractButton*>(w) != nullptr &&
+                        qobject_cast<QDialogButtonBox*>(w->parentWidget()) == nullptr);
+    if (field && !w->objectName().startsWith(QLatin1String("qt_"))) {
+      EXPECT_EQ(keys.count(w), 1u) << "no access key: " << w->objectName().toStdString();
+    }
+  }
+  return keys;
+}
+
+// The graph takes the keyboard's focus by Tab; the Menu key and Shift+F10
+// open its menu, whose entries each have an access key.
+TEST(GraphView, TheKeyboardReachesTheGraphAndItsMenu) {
+  QWidget page;
+  auto* before = new QPushButton(QStringLiteral("Before"), &page);
+  auto* w = new tarv::TGraphView(&page);
+  auto* l = new QVBoxLayout(&page);
+  l->addWidget(before);
+  l->addWidget(w);
+  w->SetGraph(graph());
+  w->SetActions({[] {}, [] {}, [] {}, [] {}, {}});
+  page.resize(750, 560);
+  page.show();
+  QApplication::setActiveWindow(&page);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+  before->setFocus();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(before, &tab);
+  EXPECT_TRUE(w->hasFocus());
+
+  for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = popup->objectName();
+        popup->close();
+      }
+    });
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    EXPECT_EQ(opened, QStringLiteral("GraphMenu")) << key;
+  }
+
+  const auto menu = w->MakeMenu();
+  std::set<QChar> letters, methods;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << a->text().toStdString();
+    EXPECT_TRUE(letters.insert(a->text().at(at + 1).toUpper()).second) << a->text().toStdString();
+  }
+  for (QAction* a : menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"))->actions()) {
+    if (a->isSeparator()) continue;
+    const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << a->text().toStdString();
+    EXPECT_TRUE(methods.insert(a->text().at(at + 1).toUpper()).second) << a->text().toStdString();
+  }
+  EXPECT_EQ(letters.size(), 6u);
+  EXPECT_EQ(methods.size(), 8u);
+}
+
+// Every field of the two dialogs has an access key of its own.
+TEST(GraphView, TheDialogsFieldsHaveAccessKeys) {
+  tarv::TChartCustomization c;
+  c.Titles = {"Main", "Sub", "Y", ""};
+  c.Colours.assign(tarv::ChartColourNames().size(), 0);
+  std::vector<tarv::TSeriesChoice> series;
+  for (const auto& [k, name] : std::vector<std::pair<int, const char*>>{
+           {0, "History"}, {1, "Outlook median"}, {8, "Record high"}, {9, "Record low"}, {10, "Long-term mean"}}) {
+    tarv::TSeriesChoice s;
+    s.Series = k;
+    s.Name = name;
+    s.Choices = {tarv::TPlotMethod::Line};
+    series.push_back(s);
+  }
+  c.Presentations.assign(series.size(), tarv::TPlotMethod::Line);
+  tarv::TChartCustomizeDialog customize(c, series);
+  const auto keys = accesskeys(customize);
+  EXPECT_EQ(keys.size(), 4u + 10u + 5u);
+  EXPECT_EQ(keys.at(customize.findChild<QLineEdit*>(QStringLiteral("MainTitle"))), QLatin1Char('M'));
+  EXPECT_EQ(keys.at(customize.findChild<QComboBox*>(QStringLiteral("Presentation2"))), QLatin1Char('D'));
+
+  tarv::TGraphExportDialog exporter(tarv::TGraphExport{tarv::TGraphFileKind::WMF, false, "SUP_RUNLK.WMF"});
+  const auto more = accesskeys(exporter);
+  EXPECT_EQ(more.size(), 7u);
+  EXPECT_EQ(more.at(exporter.findChild<QLineEdit*>(QStringLiteral("FileName"))), QLatin1Char('N'));
+}
+
 TEST(GraphView, TheMenuOffersOnlyTheAllowedPresentations) {
   Shown s;
   const auto menu = s.w.MakeMenu();
   auto* methods = menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"));
   ASSERT_NE(methods, nullptr);
   QStringList offered;
-  for (QAction* a : methods->actions()) offered << a->text();
+  for (QAction* a : methods->actions()) {
+    if (!a->isSeparator()) offered << plain(a->text());
+  }
   EXPECT_EQ(offered, (QStringList{"Line", "Point", "Points plus line", "Points plus spline", "Ribbon", "Spline",
-                                  "Step"}));
+                                  "Step", "As Built"}));
   for (const char* never : {"Area", "Bar", "Best-fit curve", "Best-fit line"}) {
     EXPECT_FALSE(offered.contains(QLatin1String(never))) << never;
   }
-  EXPECT_TRUE(methods->actions().back()->isChecked());  // step, as built
+  EXPECT_TRUE(methods->actions()[6]->isChecked());  // step, as built
+  EXPECT_TRUE(methods->actions().back()->isChecked());
   methods->actions()[4]->trigger();
   EXPECT_EQ(s.w.Graph().Series[0].Method, tarv::TPlotMethod::Ribbon);
-  EXPECT_TRUE(s.w.MakeMenu()->findChild<QMenu*>(QStringLiteral("PlottingMethod"))->actions()[4]->isChecked());
+  const auto again = s.w.MakeMenu();
+  auto* now = again->findChild<QMenu*>(QStringLiteral("PlottingMethod"));
+  EXPECT_TRUE(now->actions()[4]->isChecked());
+  EXPECT_FALSE(now->actions().back()->isChecked());
+  // As Built puts every series back.
+  now->actions().back()->trigger();
+  EXPECT_EQ(s.w.Graph().Series[0].Method, std::nullopt);
+  EXPECT_TRUE(s.w.Chart().AsBuilt());
 
   // The windows of the chart are listed when the owner has them.
   const auto texts = [](QMenu& m) {
     QStringList t;
     for (QAction* a : m.actions()) {
-      if (!a->isSeparator() && a->menu() == nullptr) t << a->text();
+      if (!a->isSeparator() && a->menu() == nullptr) t << plain(a->text());
     }
     return t;
   };
   EXPECT_EQ(texts(*menu), QStringList{"Undo Zoom"});
   int opened = 0;
-  s.w.SetActions({[&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }});
+  s.w.SetActions({[&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, [&] { ++opened; }, {}});
   const auto full = s.w.MakeMenu();
   EXPECT_EQ(texts(*full), (QStringList{"Undo Zoom", "Customize...", "Export...", "Maximize", "Print..."}));
   for (QAction* a : full->actions()) {
-    if (a->text().endsWith(QLatin1String("...")) || a->text() == QLatin1String("Maximize")) a->trigger();
+    if (a->text().endsWith(QLatin1String("...")) || plain(a->text()) == QLatin1String("Maximize")) a->trigger();
   }
   EXPECT_EQ(opened, 4);
 }

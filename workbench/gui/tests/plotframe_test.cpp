@@ -152,7 +152,7 @@ TEST(PlotFrameView, PrintingWithoutAPrinterWritesThePdf) {
 void choose(tarv::TGraphView& graph, const char* text) {
   const auto menu = graph.MakeMenu();
   for (QAction* a : menu->actions()) {
-    if (a->text() == QLatin1String(text)) return a->trigger();
+    if (QString(a->text()).remove(QLatin1Char('&')) == QLatin1String(text)) return a->trigger();
   }
   ADD_FAILURE() << "no menu entry " << text;
 }
@@ -262,6 +262,9 @@ TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
     QApplication::processEvents();
     const tarv::TGraphLayout l = w->View()->Layout();
     guitest::drag(w->View(), {l.PX(2), l.Top + 10}, {l.PX(8), l.Bottom - 10});
+    // Its menu closes it.
+    choose(*w->View(), "Close");
+    EXPECT_FALSE(w->isVisible());
     return false;
   };
   choose(graph, "Maximize");

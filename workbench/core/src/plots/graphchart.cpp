@@ -27,6 +27,129 @@ double roundstep(double Range) {
   return 10.0 * p;
 }
 
+// How a series looks, as far as its sample in the legend goes.
+enum class Look { line, points, pointsline, ribbon, mark };
+
+Look lookof(const TGraphSeries& s) {
+  const bool step = s.Kind == TSeriesKind::StepLine;
+  if (!s.Method) return step ? Look::line : Look::mark;
+  switch (*s.Method) {
+    case TPlotMethod::Line:
+    case TPlotMethod::Spline:
+    case TPlotMethod::Step: return Look::line;
+    case TPlotMethod::Point: return Look::points;
+    case TPlotMethod::PointsPlusLine:
+    case TPlotMethod::PointsPlusSpline: return Look::pointsline;
+    case TPlotMethod::Ribbon: return Look::ribbon;
+    default: return step ? Look::line : Look::mark;  // drawn as its kind
+  }
+}
+
+// The legend's sample of series k as it looks, at its place in the box.
+void addsample(std::vector<TGraphAnnotation>& out, const TGraphSeries& s, Look look, const TLegendBox& box, int k,
+               TAnnotationRole role) {
+  const TLegendPlace p = LegendSamplePlace(box, k);
+  const TChartLine line = s.Line.value_or(TChartLine::ThinSolid);
+  const auto entry = [&](double x, double y, TAnnotationKind kind, TChartLine l, TColor c) {
+    out.push_back({x, y, kind, l, c, "", role, 0});
+  };
+  const auto drawline = [&](double x1, double x2) {
+    entry(x1, p.Y, TAnnotationKind::LineStart, line, s.Color);
+    entry(x2, p.Y, TAnnotationKind::LineContinue, line, s.Color);
+    entry(x2, p.Y, TAnnotationKind::NoSymbol, TChartLine::ThinSolid, s.Color);
+  };
+  const auto rect = [&](double xlo, double xhi, double ylo, double yhi, TAnnotationKind kind, TColor c) {
+    entry(xlo, yhi, TAnnotationKind::RectTopLeft, TChartLine::ThinSolid, c);
+    entry(xhi, ylo, TAnnotationKind::RectBottomRight, TChartLine::ThinSolid, c);
+    entry(xlo, yhi, kind, TChartLine::ThinSolid, c);
+  };
+  // A square about as wide on screen as it is high.
+  const double hw = 0.03 * box.Width, hh = 0.023 * box.Height;
+  const auto square = [&](double x) { rect(x - hw, x + hw, p.Y - hh, p.Y + hh, TAnnotationKind::RectFilled, s.Color); };
+  switch (look) {
+    case Look::line: drawline(p.X1, p.X2); break;
+    case Look::points: square((p.X1 + p.X2) / 2); break;
+    case Look::pointsline:
+      drawline(p.X1, p.X2);
+      square(p.X1 + hw);
+      square(p.X2 - hw);
+      break;
+    case Look::ribbon:
+      rect(p.X1, p.X2, p.Y - 0.02 * box.Height, p.Y + 0.02 * box.Height, TAnnotationKind::RectFilled, s.Color);
+      rect(p.X1, p.X2, p.Y - 0.02 * box.Height, p.Y + 0.02 * box.Height, TAnnotationKind::RectThin,
+           RibbonEdge(s.Color));
+      break;
+    case Look::mark: {
+      // The dash of a high or a low drawn as its mark alone, as wide as the
+      // range bar.
+      const double mid = box.Left + 0.575 * box.Width;
+      drawline(mid - 0.025 * box.Width, mid + 0.025 * box.Width);
+      break;
+    }
+  }
+}
+
+// The legend shows each series as it is drawn: the samples of the series
+// presented otherwise than built take the place of the built ones.
+void legendsamples(TGraphDescription& g) {
+  if (!g.Legend) return;
+  const auto has = [&](std::size_t k) { return k < g.Series.size(); };
+  const auto look = [&](std::size_t k) { return lookof(g.Series[k]); };
+  const bool hist = has(0) && look(0) != Look::line;
+  const bool median = has(1) && look(1) != Look::line;
+  const bool records = g.Legend->Records && has(10);
+  const bool range = records && !(look(8) == Look::mark && look(9) == Look::mark);
+  const bool mean = records && look(10) != Look::mark;
+  if (!hist && !median && !range && !mean) return;
+  const auto replaced = [&](TAnnotationRole r) {
+    return (hist && r == TAnnotationRole::HistorySample) || (median && r == TAnnotationRole::MedianSample) ||
+           (range && r == TAnnotationRole::RecordRangeSample) || (mean && r == TAnnotationRole::RecordMeanSample);
+  };
+  std::erase_if(g.Annotations, [&](const TGraphAnnotation& a) { return replaced(a.Role); });
+  if (hist) addsample(g.Annotations, g.Series[0], look(0), *g.Legend, 0, TAnnotationRole::HistorySample);
+  if (median) addsample(g.Annotations, g.Series[1], look(1), *g.Legend, 1, TAnnotationRole::MedianSample);
+  if (range) {
+    for (const int k : {8, 9}) {
+      const auto& s = g.Series[static_cast<std::size_t>(k)];
+      addsample(g.Annotations, s, lookof(s), *g.Legend, k, TAnnotationRole::RecordRangeSample);
+    }
+  }
+  if (mean) addsample(g.Annotations, g.Series[10], look(10), *g.Legend, 10, TAnnotationRole::RecordMeanSample);
+}
+
+// The graph g as the zoom z shows it.
+void zoomview(TGraphDescription& g, const TZoomArea& z, double step) {
+  g.XAxis.Min = z.XMin;
+  g.XAxis.Max = z.XMax;
+  g.YAxis.Min = z.YMin;
+  g.YAxis.Max = z.YMax;
+  g.YAxis.Step = step;
+  g.Zoomed = true;
+  const double dx = z.XMax - z.XMin, dy = z.YMax - z.YMin;
+  // The tick marks in view, at its bottom, 2 % of its height.
+  std::vector<TGraphAnnotation> ticks;
+  for (const TGraphAnnotation& a : g.Annotations) {
+    if (a.Role != TAnnotationRole::XTick || a.Kind != TAnnotationKind::PolyStart || !(a.X > z.XMin && a.X < z.XMax)) {
+      continue;
+    }
+    TGraphAnnotation from = a, to = a;
+    from.Y = z.YMin;
+    to.Kind = TAnnotationKind::PolyEnd;
+    to.Y = z.YMin + 0.02 * dy;
+    ticks.push_back(from);
+    ticks.push_back(to);
+  }
+  std::erase_if(g.Annotations, [](const TGraphAnnotation& a) { return a.Role == TAnnotationRole::XTick; });
+  g.Annotations.insert(g.Annotations.begin(), ticks.begin(), ticks.end());
+  // A line in view keeps its label in view: at the left of the view, and
+  // just over the line when its own place is out of view.
+  for (TGraphAnnotation& a : g.Annotations) {
+    if (a.Role != TAnnotationRole::LineLabel || !(a.LabelledY >= z.YMin && a.LabelledY <= z.YMax)) continue;
+    if (!(a.X >= z.XMin && a.X <= z.XMax)) a.X = z.XMin + 0.02 * dx;
+    if (!(a.Y >= z.YMin && a.Y <= z.YMax)) a.Y = a.LabelledY + 0.003 * dy;
+  }
+}
+
 }  // namespace
 
 // ---- Presentations ---------------------------------------------------------------------------
@@ -99,8 +222,8 @@ bool TGraphChart::ZoomTo(const TZoomArea& Area) {
   z.YMin = std::floor(a.YMin / step + 1e-9) * step;
   z.YMax = std::ceil(a.YMax / step - 1e-9) * step;
   if (!(z.YMax > z.YMin)) z.YMax = z.YMin + step;
-  zoom_ = z;
-  zoomstep_ = step;
+  if (!YAxisNumbersApart({z.YMin, z.YMax, step, "", true})) return false;
+  zooms_.push_back({z, step});
   apply();
   return true;
 }
@@ -111,8 +234,14 @@ bool TGraphChart::ZoomDragged(const TGraphLayout& Layout, int X1, int Y1, int X2
 }
 
 void TGraphChart::UndoZoom() {
-  if (!zoom_) return;
-  zoom_.reset();
+  if (zooms_.empty()) return;
+  zooms_.pop_back();
+  apply();
+}
+
+void TGraphChart::UnzoomAll() {
+  if (zooms_.empty()) return;
+  zooms_.clear();
   apply();
 }
 
@@ -191,6 +320,20 @@ void TGraphChart::SetAllPresentations(TPlotMethod Method) {
   apply();
 }
 
+void TGraphChart::ResetPresentations() {
+  if (chosen_.empty()) return;
+  chosen_.clear();
+  apply();
+}
+
+bool TGraphChart::AsBuilt() const {
+  for (const TSeriesChoice& c : SeriesChoices()) {
+    const std::optional<TSeriesChoice> built = choice(built_, c.Series);
+    if (built && c.Current != built->Current) return false;
+  }
+  return true;
+}
+
 TChartTitles TGraphChart::Titles() const {
   return {shown_.MainTitle, shown_.SubTitle, shown_.YAxis.Title, shown_.XAxis.Title};
 }
@@ -209,7 +352,7 @@ void TGraphChart::SetTitles(const TChartTitles& Titles) {
 void TGraphChart::SetGraph(TGraphDescription Built) {
   built_ = std::move(Built);
   hasgraph_ = true;
-  zoom_.reset();
+  zooms_.clear();
   titles_.reset();
   apply();
 }
@@ -232,13 +375,8 @@ void TGraphChart::apply() {
     if (!choice(shown_, k)) continue;
     shown_.Series[static_cast<std::size_t>(k)].Method = m;
   }
-  if (zoom_) {
-    shown_.XAxis.Min = zoom_->XMin;
-    shown_.XAxis.Max = zoom_->XMax;
-    shown_.YAxis.Min = zoom_->YMin;
-    shown_.YAxis.Max = zoom_->YMax;
-    shown_.YAxis.Step = zoomstep_;
-  }
+  legendsamples(shown_);
+  if (!zooms_.empty()) zoomview(shown_, zooms_.back().Area, zooms_.back().Step);
   ++revision_;
 }
 

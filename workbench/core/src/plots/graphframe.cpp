@@ -500,8 +500,10 @@ void TGFrame::SetUpAxes() {
   for (int k = 1;; ++k) {
     const double xt = x.Min + k * x.Step;
     if (!(xt < x.Max)) break;
-    add({xt, Y1, TAnnotationKind::PolyStart, TChartLine::ThinSolid, 0, ""}, NextGraphAnnotationIndex);
-    add({xt, Y2, TAnnotationKind::PolyEnd, TChartLine::ThinSolid, 0, ""}, NextGraphAnnotationIndex);
+    add({xt, Y1, TAnnotationKind::PolyStart, TChartLine::ThinSolid, 0, "", TAnnotationRole::XTick, 0},
+        NextGraphAnnotationIndex);
+    add({xt, Y2, TAnnotationKind::PolyEnd, TChartLine::ThinSolid, 0, "", TAnnotationRole::XTick, 0},
+        NextGraphAnnotationIndex);
   }
 
   // Month labels at January, April, July and October.
@@ -509,6 +511,8 @@ void TGFrame::SetUpAxes() {
     int32_t hd = 0, sm = 0, sy = 0, fd = 0, fm = 0, fy = 0;
     SequenceDate(hd, sm, sy, HistSSeq);
     SequenceDate(fd, fm, fy, OtlkSSeq);
+    Graph.FirstMonth = sm;
+    Graph.FirstYear = sy;
     const int first = static_cast<int>(std::trunc(x.Min));
     for (int i = first; i < x.Max; ++i) {
       const int mi = (sm + i - 1) % 12;
@@ -563,6 +567,7 @@ void TGFrame::MonthPlot(const std::vector<float>& Median, const std::vector<std:
       put(9, i, i + 0.3, rec(data_->RecMin, month0));
       put(10, i, i + 0.3, rec(data_->RecAvg, month0));
     }
+    for (std::size_t k = 8; k < 11 && k < s.size(); ++k) s[k].PeriodOffset = 0.3;
   }
 
   // Annotations.
@@ -572,13 +577,19 @@ void TGFrame::MonthPlot(const std::vector<float>& Median, const std::vector<std:
   const double labelx = std::nearbyint(NT * 0.3);
   if (islevel(DataType)) {
     const double datum = ChartDatum(Bsn);
+    // The texts name the lines they stand by.
+    const auto label = [&](std::string_view text, double y, double line) {
+      DrawTextString(text, 0, labelx, y, K);
+      Graph.Annotations.back().Role = TAnnotationRole::LineLabel;
+      Graph.Annotations.back().LabelledY = line;
+    };
     DrawAnnotationLine(PI.ColorCD, TChartLine::ThinSolid, Xmin, Xmax, datum, datum, K);
-    DrawTextString("|lChart Datum", 0, labelx, datum + 0.003 * (Ymax - Ymin), K);
+    label("|lChart Datum", datum + 0.003 * (Ymax - Ymin), datum);
     if (sametextnocase(Bsn, "SUP")) {
       DrawAnnotationLine(PI.ColorReg, TChartLine::ThinSolid, Xmin, Xmax, SupUpperRegLimit, SupUpperRegLimit, K);
       DrawAnnotationLine(PI.ColorReg, TChartLine::ThinSolid, Xmin, Xmax, SupLowerRegLimit, SupLowerRegLimit, K);
-      DrawTextString("|lUpper Regulation Limit", 0, labelx, 183.87f, K);
-      DrawTextString("|lLower Regulation Limit", 0, labelx, 182.69f, K);
+      label("|lUpper Regulation Limit", 183.87f, SupUpperRegLimit);
+      label("|lLower Regulation Limit", 182.69f, SupLowerRegLimit);
     }
   }
   add({FcstStartDateLinePos, Ymin, TAnnotationKind::PolyStart, TChartLine::MediumSolid, PI.ColorFSD, ""}, K);
@@ -660,6 +671,13 @@ void TGFrame::FindOptimalLegendPosition2(double& XLeft, double& YTop) const {
 
 void TGFrame::BuildLegendBox3(int& NGAI, double XLeft, double YTop) {
   const double W = LegBoxXSize, H = LegBoxYSize, L = XLeft, T = YTop, B = T - H;
+  Graph.Legend = TLegendBox{L, T, W, H, DoRecordLines};
+  // The entries that show a series as it is drawn.
+  const auto sample = [this](TAnnotationRole r, auto draw) {
+    role_ = r;
+    draw();
+    role_ = TAnnotationRole::Plain;
+  };
   DrawFilledRectangle(PI.ColorBG, NGAI, L, L + W, B, T);
   const double X0 = L + 0.05 * W, X1 = X0 + 0.1 * W;
   const double Bb = B + 0.2 * H;
@@ -677,27 +695,49 @@ void TGFrame::BuildLegendBox3(int& NGAI, double XLeft, double YTop) {
     if (i == NumOutlooksToDraw - 1) DrawTextString(prob(i + 1), 0, X1 + 0.1 * W, Bb + (i + 1) * E, NGAI);
   }
   const double ym = Bb + 1.5 * E;
-  DrawAnnotationLine(PI.Color50P, TChartLine::MediumSolid, X0, X1, ym, ym, NGAI);
+  sample(TAnnotationRole::MedianSample,
+         [&] { DrawAnnotationLine(PI.Color50P, TChartLine::MediumSolid, X0, X1, ym, ym, NGAI); });
   DrawTextString("50%", 0, X1 + 0.1 * W, ym, NGAI);
   DrawTextString("Outlooks", 0, L + 0.22 * W, T - 0.06 * H, NGAI);
   if (DoRecordLines) {
     const double Y0 = Bb, Y1 = Bb + 0.65 * H, Ym = (Y0 + Y1) / 2;
-    DrawFilledRegion(PI.ColorRec, NGAI, L + 0.55 * W, L + 0.6 * W, Y0, Y1);
+    sample(TAnnotationRole::RecordRangeSample,
+           [&] { DrawFilledRegion(PI.ColorRec, NGAI, L + 0.55 * W, L + 0.6 * W, Y0, Y1); });
     DrawTextString("min", 0, L + 0.8 * W, Y0 + 0.05 * H, NGAI);
     DrawTextString("max", 0, L + 0.8 * W, Y1 - 0.05 * H, NGAI);
-    DrawFilledRegion(PI.ColorRec, NGAI, L + 0.55 * W, L + 0.65 * W, Ym - 0.015 * H, Ym + 0.015 * H);
+    sample(TAnnotationRole::RecordMeanSample, [&] {
+      DrawFilledRegion(PI.ColorRec, NGAI, L + 0.55 * W, L + 0.65 * W, Ym - 0.015 * H, Ym + 0.015 * H);
+    });
     DrawTextString("mean", 0, L + 0.8 * W, Ym, NGAI);
     DrawTextString("Records", 0, L + 0.72 * W, T - 0.06 * H, NGAI);
   }
   const double yh = B + 0.09 * H;
-  DrawAnnotationLine(PI.ColorHist, MyPlotLineTypeToAnnotationLineType(PI.LineStyleHist), L + 0.1 * W, L + 0.35 * W,
-                     yh, yh, NGAI);
+  sample(TAnnotationRole::HistorySample, [&] {
+    DrawAnnotationLine(PI.ColorHist, MyPlotLineTypeToAnnotationLineType(PI.LineStyleHist), L + 0.1 * W,
+                       L + 0.35 * W, yh, yh, NGAI);
+  });
   DrawTextString(histlabel(DataType, Bsn, true), 0, L + 0.65 * W, yh, NGAI);
+}
+
+TLegendPlace LegendSamplePlace(const TLegendBox& Box, int Series) {
+  // As BuildLegendBox3 lays the box out, with three bars.
+  const double W = Box.Width, H = Box.Height, L = Box.Left, B = Box.Top - H;
+  const double Bb = B + 0.2 * H, E = 0.65 * H / 3;
+  const double Y0 = Bb, Y1 = Bb + 0.65 * H;
+  switch (Series) {
+    case 0: return {L + 0.1 * W, L + 0.35 * W, B + 0.09 * H};
+    case 1: return {L + 0.05 * W, L + 0.05 * W + 0.1 * W, Bb + 1.5 * E};
+    case 8: return {L + 0.48 * W, L + 0.64 * W, Y1 - 0.05 * H};
+    case 9: return {L + 0.48 * W, L + 0.64 * W, Y0 + 0.05 * H};
+    case 10: return {L + 0.48 * W, L + 0.64 * W, (Y0 + Y1) / 2};
+    default: return {L, L, B};
+  }
 }
 
 // ---- Annotation primitives ---------------------------------------------------------------------
 
 void TGFrame::add(TGraphAnnotation a, int& K) {
+  if (a.Role == TAnnotationRole::Plain) a.Role = role_;
   Graph.Annotations.push_back(std::move(a));
   ++K;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "basin/status.h"
@@ -25,7 +26,7 @@ bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i
 // ---- Creation and destruction ----------------------------------------------------------------
 
 TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer)
-    : Data(Ctx.Status), global_(Ctx.Global), send_(Ctx.Status), output_(Output), timer_(Timer) {
+    : Data(Ctx.Status), global_(Ctx.Global), send_(Ctx.Status), dlgs_(Ctx.Dlgs), output_(Output), timer_(Timer) {
   GoodToGo_ = false;
   PlotsSuccessful = false;
   Cfg = global_.GlobalCfgInfo;
@@ -249,7 +250,10 @@ bool TPltFrame::sendgraph(TPlotButton Button) {
     case TPlotButton::BtnWmfOne:
     case TPlotButton::BtnBmpOne: {
       const TGraphFileKind kind = Button == TPlotButton::BtnWmfOne ? TGraphFileKind::WMF : TGraphFileKind::BMP;
-      return writefile(kind, ExportProposal(kind).FileName);
+      const std::string F = ExportProposal(kind).FileName;
+      // An all-plots run asked before it started.
+      if (!runactive_ && !mayreplace(F)) return false;
+      return writefile(kind, F);
     }
     default:
       return true;
@@ -325,9 +329,53 @@ TGraphExport TPltFrame::ExportProposal(TGraphFileKind Kind) const {
   return {Kind, false, PlotFileName("." + std::string(GraphFileKindName(Kind)))};
 }
 
+std::string TPltFrame::ExportFileName(std::string_view Name, TGraphFileKind Kind) const {
+  const std::string name(vorneutil::stripped(Name));
+  if (name.empty() || name.back() == '/' || name.back() == '\\' || name == "." || name == "..") return {};
+  const std::string F = WithGraphFileExtension(name, Kind);
+  return std::filesystem::path(F).is_relative() ? lakedir_ + F : F;
+}
+
+bool TPltFrame::ViewCustomised() const {
+  const TGraphDescription& built = Chart.Built();
+  const TChartTitles titles{built.MainTitle, built.SubTitle, built.YAxis.Title, built.XAxis.Title};
+  return Chart.Zoomed() || !(Chart.Titles() == titles) || !Chart.AsBuilt() ||
+         ChartColours(GF.PI) != ChartColours(Cfg.PlotInfo);
+}
+
+bool TPltFrame::isautomaticfile(const std::string& F) const {
+  const std::filesystem::path f = std::filesystem::path(F).lexically_normal();
+  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
+    const TDataType dt = EntryDataType(i);
+    if (dt == TDataType::undefinedDT) continue;
+    for (const char* ext : {".WMF", ".BMP"}) {
+      const std::string name = lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(dt) + ext;
+      if (std::filesystem::path(name).lexically_normal() == f) return true;
+    }
+  }
+  return false;
+}
+
+bool TPltFrame::mayreplace(const std::string& F) {
+  std::error_code ec;
+  if (!ViewCustomised() || !isautomaticfile(F) || !std::filesystem::exists(F, ec)) return true;
+  if (dlgs_.yesno(std::string(ReplaceAutomaticGraph) + F + "?", Answer::no) == Answer::yes) return true;
+  send(std::string(NotReplaced) + F);
+  return false;
+}
+
 bool TPltFrame::ExportGraph(const TGraphExport& E) {
   if (!CanSendCurrentPlot()) return false;
-  if (!E.ToClipboard) return writefile(E.Kind, E.FileName);
+  if (!E.ToClipboard) {
+    const std::string F = ExportFileName(E.FileName, E.Kind);
+    if (F.empty()) {
+      send(std::string(NoExportName) + E.FileName);
+      send("Error creating " + std::string(GraphFileKindName(E.Kind)) + " format file: " + E.FileName);
+      PlotsSuccessful = false;
+      return false;
+    }
+    return mayreplace(F) && writefile(E.Kind, F);
+  }
   const std::string kind(GraphFileKindName(E.Kind));
   if (output_.CopyGraph(Chart.Shown(), E.Kind)) {
     send(kind + " format graph copied to the clipboard.");
@@ -363,6 +411,24 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
     PlotsSuccessful = false;
     if (PlotFileType == TMyPlotFileType::pftWmfBmp) global_.FinishedProcessingPlot = true;
     return;
+  }
+  // The run draws every graph anew (no zoom, the built titles) in the
+  // forecaster's presentations and colours: asked once before it writes
+  // over the automatic plots' files.
+  if (PlotFileType == TMyPlotFileType::pftWMF || PlotFileType == TMyPlotFileType::pftBMP) {
+    const bool own = !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.PlotInfo);
+    const char* ext = PlotFileType == TMyPlotFileType::pftWMF ? ".WMF" : ".BMP";
+    bool any = false;
+    for (int i = 0; inlist(Controls.DataTypes, i) && own && !any; ++i) {
+      std::error_code ec;
+      const TDataType dt = EntryDataType(i);
+      any = dt != TDataType::undefinedDT &&
+            std::filesystem::exists(lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(dt) + ext, ec);
+    }
+    if (any && dlgs_.yesno(std::string(ReplaceAutomaticGraphs) + LakeCode3() + "?", Answer::no) != Answer::yes) {
+      send(std::string(NotReplaced) + lakedir_ + LakeCode3() + "_*" + ext);
+      return;
+    }
   }
   SaveDataType = EntryDataType(Controls.DataTypeIndex);
   Controls.DataTypeIndex = 0;

@@ -277,6 +277,65 @@ TEST(GraphCanvas, EachPresentationOfAStepLineShowsItsLevelsAtTheMiddleOfTheirSte
   }
 }
 
+// The history presented otherwise joins the median across the forecast
+// start, as the steps join there: to the median's first point as
+// presented, or to the corner of its step; in points alone nothing joins.
+TEST(GraphCanvas, HistoryAndMedianJoinAcrossTheForecastStart) {
+  using M = tarv::TPlotMethod;
+  constexpr tarv::TColor H = 0x0000FE, Md = 0x00FE00;
+  graphsample::SampleGraph sample;  // 18 history months, the median 40 from month 18
+  TGraphDescription g = sample.graph();
+  g.Series[0].Color = H;
+  g.Series[1].Color = Md;
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const double med = g.Series[1].Y[0];
+  const TCanvasPoint middle{l.PX(18.5), l.PY(med)}, corner{l.PX(18), l.PY(med)};
+  const auto draw = [&](std::optional<M> hist, std::optional<M> median) {
+    g.Series[0].Method = hist;
+    g.Series[1].Method = median;
+    Recorder r;
+    tarv::DrawGraph(g, r, 750, 500);
+    return std::pair{drawnin(r, H), drawnin(r, Md)};
+  };
+  const auto centre = [](const std::vector<TCanvasPoint>& sq) {
+    return TCanvasPoint{(sq[0].X + sq[1].X - 1) / 2, (sq[0].Y + sq[1].Y - 1) / 2};
+  };
+
+  for (const M m : {M::Line, M::Spline, M::PointsPlusLine, M::PointsPlusSpline}) {
+    const std::string name(tarv::PlotMethodName(m));
+    // Both presented: the history's line runs on to the median's first
+    // point, where the median's own line begins.
+    auto [h, md] = draw(m, m);
+    ASSERT_EQ(h.lines.size(), 1u) << name;
+    EXPECT_EQ(h.lines[0].front(), (TCanvasPoint{l.PX(0.5), l.PY(g.Series[0].Y[0])})) << name;
+    EXPECT_EQ(h.lines[0].back(), middle) << name;
+    ASSERT_EQ(md.lines.size(), 1u) << name;
+    EXPECT_EQ(md.lines[0].front(), middle) << name;
+    // The join is no point of the history's: 18 squares.
+    if (m == M::PointsPlusLine || m == M::PointsPlusSpline) {
+      EXPECT_EQ(h.squares.size(), 18u) << name;
+      for (const auto& sq : h.squares) EXPECT_NE(centre(sq), middle) << name;
+    }
+    // The median as its step: to the step's corner.
+    std::tie(h, md) = draw(m, std::nullopt);
+    ASSERT_EQ(h.lines.size(), 1u) << name;
+    EXPECT_EQ(h.lines[0].back(), corner) << name;
+    // The history as its step: the median's line begins at the corner.
+    std::tie(h, md) = draw(std::nullopt, m);
+    ASSERT_EQ(md.lines.size(), 1u) << name;
+    EXPECT_EQ(md.lines[0].front(), corner) << name;
+  }
+  // A ribbon joins with one more band.
+  auto [rh, rmd] = draw(M::Ribbon, M::Ribbon);
+  ASSERT_EQ(rh.polygons.size(), 18u);
+  EXPECT_EQ(rh.polygons.back()[1], middle);
+  // Points alone: nothing joins.
+  auto [ph, pmd] = draw(M::Point, M::Point);
+  EXPECT_TRUE(ph.lines.empty());
+  EXPECT_EQ(ph.squares.size(), 18u);
+  EXPECT_EQ(centre(pmd.squares.front()), middle);
+}
+
 TEST(GraphCanvas, ASplinePassesThroughEveryPointSmoothly) {
   TGraphDescription g = small();
   g.Series.push_back(series(TSeriesKind::HighLowClose, 0x00FF00, {0.5, 1.5, 2.5, 3.5}, {10, 80, 30, 60}));
@@ -318,6 +377,93 @@ TEST(GraphCanvas, ARecordSeriesPresentedOtherwiseLeavesItsPartOfTheMark) {
   EXPECT_EQ(drawnin(r, 0x0000F0).lines,
             (std::vector<std::vector<TCanvasPoint>>{{{l.PX(0.3), l.PY(90)}, {l.PX(1.3), l.PY(80)}}}));
   EXPECT_EQ(drawnin(r, 0x0000F1).lines.size(), 2u);
+}
+
+// The record series of a plot, each in the presentation chosen for it,
+// whatever the others': 30 months of record high 95, low 5 and mean 50 in
+// one colour, told apart by their levels.
+TEST(GraphCanvas, EachRecordSeriesIsDrawnAsChosenInItsMonths) {
+  using M = tarv::TPlotMethod;
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  const tarv::TColor rec = s.graph().Series[8].Color;
+  const tarv::TGraphLayout l = tarv::GraphLayout(s.graph(), 750, 500);
+  // The shapes in the record colour at one level: each a line of points.
+  const auto at = [&](const Recorder& r, double y) {
+    std::vector<std::vector<TCanvasPoint>> out;
+    for (const Op& o : r.ops) {
+      if (o.kind == Op::kline && o.pen.Color == rec && o.points.front().Y == l.PY(y) &&
+          o.points.back().Y == l.PY(y) && o.points.front().X < l.Right) {
+        out.push_back(o.points);
+      }
+    }
+    return out;
+  };
+  const auto draw = [&] {
+    Recorder r;
+    tarv::DrawGraph(chart.Shown(), r, 750, 500);
+    return r;
+  };
+
+  // As built: a bar from the low to the high at 0.3 of each month, the mean
+  // a tick to the right of it.
+  {
+    const Recorder r = draw();
+    int bars = 0;
+    for (const Op& o : r.ops) {
+      if (o.kind == Op::kline && o.pen.Color == rec &&
+          o.points == std::vector<TCanvasPoint>{{l.PX(4.3), l.PY(5)}, {l.PX(4.3), l.PY(95)}}) {
+        ++bars;
+      }
+    }
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(at(r, 50).size(), 30u);
+  }
+
+  // The high as a line: it joins the middles of the months; the low, still
+  // a mark, is a dash at its level in every month.
+  ASSERT_TRUE(chart.SetPresentation(8, M::Line));
+  {
+    const Recorder r = draw();
+    const auto high = at(r, 95);
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_EQ(high[0].front(), (TCanvasPoint{l.PX(0.5), l.PY(95)}));
+    EXPECT_EQ(high[0].back(), (TCanvasPoint{l.PX(29.5), l.PY(95)}));
+    const auto low = at(r, 5);
+    ASSERT_EQ(low.size(), 30u);
+    EXPECT_EQ(low[4], (std::vector<TCanvasPoint>{{l.PX(4.2), l.PY(5)}, {l.PX(4.4), l.PY(5)}}));
+    EXPECT_EQ(at(r, 50).size(), 30u);  // the mean's ticks
+  }
+
+  // In points, every month's point in its middle, as the history's.
+  ASSERT_TRUE(chart.SetPresentation(9, M::Point));
+  {
+    const Recorder r = draw();
+    int squares = 0;
+    for (const Op& o : r.ops) {
+      if (o.kind != Op::krect || o.brush != rec) continue;
+      const int x = (o.points[0].X + o.points[1].X - 1) / 2, y = (o.points[0].Y + o.points[1].Y - 1) / 2;
+      if (y == l.PY(5)) {
+        EXPECT_EQ(x, l.PX(squares + 0.5)) << squares;
+        ++squares;
+      }
+    }
+    EXPECT_EQ(squares, 30);
+    EXPECT_TRUE(at(r, 5).empty());
+  }
+
+  // In steps: each month's level over its own month, the last one included.
+  chart.SetAllPresentations(M::Step);
+  {
+    const Recorder r = draw();
+    for (const double y : {5.0, 50.0, 95.0}) {
+      const auto steps = at(r, y);
+      ASSERT_EQ(steps.size(), 1u) << y;
+      EXPECT_EQ(steps[0].front(), (TCanvasPoint{l.PX(0), l.PY(y)})) << y;
+      EXPECT_EQ(steps[0].back(), (TCanvasPoint{l.PX(30), l.PY(y)})) << y;
+    }
+  }
 }
 
 // ---- Annotations -------------------------------------------------------------------------------
@@ -455,6 +601,118 @@ TEST(GraphCanvas, AGraphWithoutSeriesOrRangeStillDraws) {
   const tarv::TGraphLayout l = tarv::GraphLayout(small(), 20, 10);
   EXPECT_LT(l.Left, l.Right);
   EXPECT_LT(l.Top, l.Bottom);
+}
+
+// ---- Zoom --------------------------------------------------------------------------------------
+
+// The month labels a zoom draws under the graph (the "|h" texts), with
+// their x.
+std::vector<std::pair<std::string, int>> monthlabels(const TGraphDescription& g, int w, int h) {
+  Recorder r;
+  tarv::DrawGraph(g, r, w, h);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, w, h);
+  std::vector<std::pair<std::string, int>> out;
+  for (const Op& o : r.ops) {
+    if (o.kind == Op::ktext && o.points[0].Y > l.Bottom && o.font.Bold) out.emplace_back(o.text, o.points[0].X);
+  }
+  return out;
+}
+
+TEST(GraphCanvas, AZoomLabelsTheMonthsInView) {
+  graphsample::SampleGraph s;  // January 2014 to June 2016
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  const auto zoom = [&](double x1, double x2) {
+    chart.UnzoomAll();
+    EXPECT_TRUE(chart.ZoomTo({x1, x2, 20, 60}));
+    return tarv::GraphLayout(chart.Shown(), 750, 500);
+  };
+  using Labels = std::vector<std::pair<std::string, int>>;
+
+  // Two months: both, the first with its year, each in the middle of its
+  // part in view.
+  tarv::TGraphLayout l = zoom(6.2, 8.0);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500), (Labels{{"Jul 14", l.PX(6.6)}, {"Aug", l.PX(7.5)}}));
+  // Each with its dotted line.
+  Recorder r;
+  tarv::DrawGraph(chart.Shown(), r, 750, 500);
+  EXPECT_GE(r.first([&](const Op& o) {
+    return o.kind == Op::kline && o.pen.Dash == tarv::TPenDash::Dot && o.points[0].X == l.PX(7.5);
+  }),
+            0);
+
+  // Across the turn of the year: the year where it changes.
+  l = zoom(10.5, 14.5);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500),
+            (Labels{{"Nov 14", l.PX(10.75)}, {"Dec", l.PX(11.5)}, {"Jan 15", l.PX(12.5)}, {"Feb", l.PX(13.5)},
+                    {"Mar", l.PX(14.25)}}));
+
+  // Inside one month: that month.
+  zoom(3.2, 3.6);
+  ASSERT_EQ(monthlabels(chart.Shown(), 750, 500).size(), 1u);
+  EXPECT_EQ(monthlabels(chart.Shown(), 750, 500)[0].first, "Apr 14");
+
+  // Two years on a small canvas: no room for every month; the quarters.
+  zoom(0.5, 24.5);
+  std::vector<std::string> small;
+  for (const auto& [t, x] : monthlabels(chart.Shown(), 300, 200)) small.push_back(t);
+  EXPECT_EQ(small, (std::vector<std::string>{"Jan 14", "Apr", "Jul", "Oct", "Jan 15", "Apr", "Jul", "Oct", "Jan 16"}));
+
+  // The whole graph keeps its labels as built: the quarters but the
+  // forecast start's month.
+  chart.UnzoomAll();
+  const tarv::TGraphLayout whole = tarv::GraphLayout(chart.Shown(), 750, 500);
+  EXPECT_EQ(tarv::XAxisLabels(chart.Shown(), whole), s.graph().VertAnnotations);
+  std::vector<std::string> built;
+  for (const auto& [t, x] : monthlabels(chart.Shown(), 750, 500)) built.push_back(t);
+  EXPECT_EQ(built, (std::vector<std::string>{"Jan 14", "Apr", "Oct", "Jan 15", "Apr", "Oct", "Jan 16", "Apr"}));
+}
+
+// In a zoom every shape inside the graph area is cut at its edges, and a
+// line towards a far-off point keeps its direction.
+TEST(GraphCanvas, AZoomCutsTheShapesAtTheGraphArea) {
+  using M = tarv::TPlotMethod;
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  ASSERT_TRUE(chart.ZoomTo({4.3, 7.7, 31, 52}));
+  for (const std::optional<M> m : {std::optional<M>(), std::optional(M::Ribbon), std::optional(M::PointsPlusSpline)}) {
+    if (m) chart.SetAllPresentations(*m);
+    Recorder r;
+    tarv::DrawGraph(chart.Shown(), r, 750, 500);
+    const tarv::TGraphLayout l = tarv::GraphLayout(chart.Shown(), 750, 500);
+    int shapes = 0;
+    for (const Op& o : r.ops) {
+      if (!o.clipped || o.kind == Op::ktext) continue;
+      ++shapes;
+      for (const TCanvasPoint& p : o.points) {
+        EXPECT_TRUE(p.X >= l.Left && p.X <= l.Right && p.Y >= l.Top && p.Y <= l.Bottom)
+            << (m ? tarv::PlotMethodName(*m) : "as built") << " " << p.X << "," << p.Y;
+      }
+    }
+    EXPECT_GT(shapes, 10);
+  }
+
+  // From (0, 10) to (4, 90) seen between x 1.9 and 2.1, y 49 and 51: the
+  // piece in view passes through (2, 50) and lies on the line.
+  TGraphDescription g = small();
+  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x0000F0, {0, 4}, {10, 90}));
+  g.Series[0].Method = M::Line;
+  g.Series[0].PeriodOffset = 0.5;
+  g.XAxis = {1.9, 2.1, 1, "", false};
+  g.YAxis = {49, 51, 0.5, "", true};
+  g.Zoomed = true;
+  Recorder r;
+  tarv::DrawGraph(g, r, 750, 500);
+  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+  const Drawn d = drawnin(r, 0x0000F0);
+  ASSERT_EQ(d.lines.size(), 1u);
+  ASSERT_EQ(d.lines[0].size(), 2u);
+  for (const TCanvasPoint& p : d.lines[0]) {
+    const double x = l.XMin + (p.X - l.Left) * (l.XMax - l.XMin) / (l.Right - l.Left);
+    const double y = l.YMin + (l.Bottom - p.Y) * (l.YMax - l.YMin) / (l.Bottom - l.Top);
+    EXPECT_NEAR(y, 10 + 20 * x, 0.02) << p.X << "," << p.Y;
+  }
 }
 
 // ---- Y-axis numbers and placement codes ---------------------------------------------------------

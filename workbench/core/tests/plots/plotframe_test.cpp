@@ -563,6 +563,135 @@ TEST(PlotFrame, ExportFileNamesTakeTheKindsExtension) {
   for (const auto& c : cases) EXPECT_EQ(tarv::WithGraphFileExtension(c.name, c.kind), c.want) << c.name;
 }
 
+// The export dialog's name: the format's extension in place of whatever is
+// typed, a relative name in the lake's directory, no name refused.
+TEST(PlotFrame, ExportsTakeTheFormatsExtensionAndTheLakesDirectory) {
+  using K = TGraphFileKind;
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  ASSERT_TRUE(page.CanSendCurrentPlot());
+  const std::string d = stc.dir();
+  struct Case {
+    std::string name;
+    K kind;
+    std::string want;  // empty: refused
+  };
+  const std::vector<Case> cases{
+      {"graph.pdf", K::BMP, d + "graph.BMP"},      {"graph", K::WMF, d + "graph.WMF"},
+      {"sub/x.bmp", K::PDF, d + "sub/x.PDF"},      {"/tmp/abs.bmp", K::WMF, "/tmp/abs.WMF"},
+      {" spaced.wmf ", K::WMF, d + "spaced.WMF"}, {"runoff.png", K::BMP, d + "runoff.png.BMP"},
+      {"", K::WMF, ""},                            {"/tmp/", K::BMP, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(page.ExportFileName(c.name, c.kind), c.want) << c.name;
+    p.output.calls.clear();
+    p.sent.clear();
+    const bool ok = page.ExportGraph({c.kind, false, c.name});
+    EXPECT_EQ(ok, !c.want.empty()) << c.name;
+    if (c.want.empty()) {
+      EXPECT_TRUE(p.output.calls.empty()) << c.name;
+      EXPECT_EQ(p.logged(), (Lines{std::string(tarv::NoExportName) + c.name,
+                                   "Error creating " + std::string(tarv::GraphFileKindName(c.kind)) +
+                                       " format file: " + c.name}));
+      continue;
+    }
+    ASSERT_EQ(p.output.calls.size(), 1u) << c.name;
+    EXPECT_EQ(p.output.calls[0].what, std::string(tarv::GraphFileKindName(c.kind)));
+    EXPECT_EQ(p.output.calls[0].file, c.want);
+    EXPECT_EQ(p.logged().back(), std::string(tarv::GraphFileKindName(c.kind)) + " format file created: " + c.want);
+  }
+}
+
+// A zoomed or customised graph is written over the automatic plots' file of
+// that name only when the forecaster says so (default No).
+TEST(PlotFrame, ACustomisedGraphAsksBeforeReplacingTheAutomaticPlotsFile) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  Page p;
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
+  auto& page = p.make();
+  ASSERT_TRUE(page.CanSendCurrentPlot());
+  const std::string wmf = stc.dir() + "STC_EVAPO.WMF", bmp = stc.dir() + "STC_EVAPO.BMP";
+  ts::writefile(wmf, "the automatic plots' graph");
+  const std::string question = std::string(tarv::ReplaceAutomaticGraph) + wmf + "?";
+  const auto press = [&](TPlotButton b) {
+    p.output.calls.clear();
+    p.dialogs.shown.clear();
+    page.BtnOnePlotClick(b);
+    return p.output.files(b == TPlotButton::BtnWmfOne ? "WMF" : "BMP");
+  };
+
+  // The graph as built: no question.
+  EXPECT_FALSE(page.ViewCustomised());
+  EXPECT_EQ(press(TPlotButton::BtnWmfOne), Lines{wmf});
+  EXPECT_TRUE(p.dialogs.shown.empty());
+
+  // Zoomed: asked; No keeps the file.
+  ASSERT_TRUE(page.Chart.ZoomTo({3, 9, 10, 40}));
+  EXPECT_TRUE(page.ViewCustomised());
+  EXPECT_TRUE(press(TPlotButton::BtnWmfOne).empty());
+  EXPECT_EQ(p.dialogs.shown, Lines{"yesno: " + question});
+  EXPECT_EQ(p.logged().back(), std::string(tarv::NotReplaced) + wmf);
+  EXPECT_TRUE(page.PlotsSuccessful);
+  // The export dialog's proposal is that file too; another name is not.
+  p.dialogs.shown.clear();
+  EXPECT_FALSE(page.ExportGraph(page.ExportProposal(TGraphFileKind::WMF)));
+  EXPECT_EQ(p.dialogs.shown, Lines{"yesno: " + question});
+  p.dialogs.shown.clear();
+  EXPECT_TRUE(page.ExportGraph({TGraphFileKind::WMF, false, "zoomed.wmf"}));
+  EXPECT_TRUE(p.dialogs.shown.empty());
+  // No automatic file of that name yet: nothing to ask.
+  EXPECT_EQ(press(TPlotButton::BtnBmpOne), Lines{bmp});
+  EXPECT_TRUE(p.dialogs.shown.empty());
+  // Yes: written.
+  p.dialogs.answer = tarv::Answer::yes;
+  EXPECT_EQ(press(TPlotButton::BtnWmfOne), Lines{wmf});
+  EXPECT_EQ(p.dialogs.shown, Lines{"yesno: " + question});
+  p.dialogs.answer.reset();
+
+  // Titles, presentations and colours of the forecaster's ask as a zoom does.
+  page.Chart.UnzoomAll();
+  EXPECT_FALSE(page.ViewCustomised());
+  tarv::TChartCustomization c = page.Customization();
+  c.Titles.Main = "Mine";
+  page.Customize(c);
+  EXPECT_TRUE(page.ViewCustomised());
+  c = page.Customization();
+  c.Titles.Main = page.GF.Graph.MainTitle;
+  c.Colours[2] = 0x00AA00;
+  page.Customize(c);
+  EXPECT_TRUE(page.ViewCustomised());
+  EXPECT_TRUE(press(TPlotButton::BtnWmfOne).empty());
+  EXPECT_EQ(p.dialogs.shown, Lines{"yesno: " + question});
+
+  // An all-plots run asks once before it starts; No: no run.
+  p.dialogs.shown.clear();
+  p.output.calls.clear();
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfAll);
+  EXPECT_FALSE(page.RunActive());
+  EXPECT_FALSE(p.timer.on);
+  EXPECT_EQ(p.dialogs.shown, Lines{"yesno: " + std::string(tarv::ReplaceAutomaticGraphs) + "STC?"});
+  p.dialogs.answer = tarv::Answer::yes;
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfAll);
+  const int ticks = run(page, p.timer);
+  EXPECT_EQ(p.dialogs.shown.size(), 2u);
+  EXPECT_EQ(static_cast<std::size_t>(ticks), page.Controls.DataTypes.size());
+  EXPECT_EQ(p.output.files("WMF").size(), page.Controls.DataTypes.size());
+  p.dialogs.answer.reset();
+
+  // The automatic mode never asks.
+  p.dialogs.shown.clear();
+  p.output.calls.clear();
+  ASSERT_TRUE(page.AutoStep("STC"));
+  run(page, p.timer);
+  EXPECT_TRUE(p.dialogs.shown.empty());
+  EXPECT_EQ(p.output.files("WMF").size(), page.Controls.DataTypes.size());
+}
+
 // ---- Failed loads --------------------------------------------------------------------------
 
 TEST(PlotFrame, AFailedThirdTypeFreesTheEarlierSlots) {

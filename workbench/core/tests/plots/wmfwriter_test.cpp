@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphsample.h"
+#include "tarv/plots/graphchart.h"
 #include "tarv/plots/wmfwriter.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
@@ -408,6 +409,48 @@ TEST(WmfWriter, FarCoordinatesAreHeldInSixteenBits) {
   const auto r = m.of(wmf::Rectangle);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(i16(r[0]->params, 0), 32767);
+}
+
+// A zoomed graph draws within the metafile's frame, whatever the reader
+// makes of its clipping records: every point of every shape inside
+// 1300 x 1000, with every presentation.
+TEST(WmfWriter, AZoomedGraphDrawsWithinItsFrame) {
+  graphsample::SampleGraph s;
+  tarv::TGraphChart chart;
+  chart.SetGraph(s.graph());
+  ASSERT_TRUE(chart.ZoomTo({4.3, 7.7, 31, 52}));
+  const auto within = [](const std::string& wmf) {
+    const Metafile m(wmf);
+    int shapes = 0, outside = 0;
+    for (const Record& r : m.records) {
+      std::vector<int> xy;
+      if (r.function == wmf::Polyline || r.function == wmf::Polygon) {
+        for (int k = 0; k < i16(r.params, 0); ++k) {
+          xy.push_back(i16(r.params, 2 + 4 * static_cast<std::size_t>(k)));
+          xy.push_back(i16(r.params, 4 + 4 * static_cast<std::size_t>(k)));
+        }
+      } else if (r.function == wmf::Rectangle) {
+        for (std::size_t k = 0; k < 4; ++k) xy.push_back(i16(r.params, 2 * k));
+        std::swap(xy[0], xy[1]);  // bottom, right, top, left: y first
+        std::swap(xy[2], xy[3]);
+      } else {
+        continue;
+      }
+      ++shapes;
+      for (std::size_t k = 0; k + 1 < xy.size(); k += 2) {
+        if (xy[k] < 0 || xy[k] > tarv::WmfExportWidth || xy[k + 1] < 0 || xy[k + 1] > tarv::WmfExportHeight) {
+          ++outside;
+        }
+      }
+    }
+    EXPECT_GT(shapes, 20);
+    return outside;
+  };
+  EXPECT_EQ(within(tarv::GraphToWmf(chart.Shown())), 0);
+  for (const tarv::TPlotMethod m : tarv::OfferedPlotMethods()) {
+    chart.SetAllPresentations(m);
+    EXPECT_EQ(within(tarv::GraphToWmf(chart.Shown())), 0) << tarv::PlotMethodName(m);
+  }
 }
 
 TEST(WmfWriter, APolygonIsOneRecordOfItsCorners) {

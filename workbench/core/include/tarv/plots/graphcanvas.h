@@ -21,24 +21,34 @@
 //     (labels bold), the main title (bold) and the subtitle.
 // A point whose x or y is the null value (or not finite) is not drawn: a
 // step line breaks there, a bar or mark of that period is left out. Lines
-// and shapes stay inside the graph area; a text annotation whose anchor
-// lies outside it is left out.
+// and shapes stay inside the graph area: the canvas clips them, and in a
+// zoom (TGraphDescription::Zoomed) they are also cut at its edges, so that
+// a file's drawing stays within its frame for readers that ignore clipping.
+// A text annotation whose anchor lies outside the area is left out.
 //
 // Presentations (TGraphSeries::Method) of a step line or of one series of a
 // high-low-close mark. A step line's points are levels (point i holds from
 // its x to the next point's x): presented otherwise, each level is a point
-// at the middle of its step; any other series shows its points as they
-// are. Line: straight lines from point to point; Spline: a smooth curve
-// through them that keeps between two points to their range of y (a
-// monotone cubic); Point: a filled square at each point; Points
-// plus line or spline: both; Ribbon: each line piece as a band seen at a
-// slant (filled in the series' colour, edged darker); Step: levels with
-// risers. Lines break at a missing point; a point whose neighbours are both
-// missing is shown as a square. A high-low-close series drawn otherwise
-// leaves its part of the mark out (the vertical line needs both high and
-// low). Area, Bar and the best-fit presentations are not drawn: a series
-// that asks for one is drawn as its kind, as are the high-low bars, which
-// are pairs.
+// at the middle of its step; a high-low-close series shows each point in
+// the middle of its period (TGraphSeries::PeriodOffset), as the history
+// and median show theirs. Line: straight lines from point to point;
+// Spline: a smooth curve through them that keeps between two points to
+// their range of y (a monotone cubic); Point: a filled square at each
+// point; Points plus line or spline: both; Ribbon: each line piece as a
+// band seen at a slant (filled in the series' colour, edged darker); Step:
+// levels with risers (a high-low-close series: each level over its own
+// period). Lines break at a missing point; a point whose neighbours are
+// both missing is shown as a square. A step line that continues into
+// another (its last point is the other's first: the history into the
+// median at the forecast start) is joined to it in the presentations that
+// draw lines, as the steps join there: to the other's first point as
+// presented, or to the corner of the other's step. Each series is drawn as chosen for
+// it, whatever the others': the vertical line of a mark needs both high and
+// low as marks; with one of them presented otherwise, the other's mark is
+// a short dash at its level (0.2 of a period wide, centred on the mark's
+// x). Area, Bar and the best-fit presentations are not drawn: a series that
+// asks for one is drawn as its kind, as are the high-low bars, which are
+// pairs.
 #pragma once
 
 #include <cstdint>
@@ -107,12 +117,16 @@ struct TGraphLayout {
   int GraphAnnotationText = 0;          // graph annotations (85 %)
   int LineAnnotationText = 0;           // vertical-line texts (100 %)
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the graph area
+  int TitleTop = 0, SubTitleTop = 0;             // the titles, centred
   double XMin = 0, XMax = 1, YMin = 0, YMax = 1;
 
   // Canvas position of a data value (kept within a few canvas sizes of the
   // area so that far-off values stay representable).
   int PX(double X) const;
   int PY(double Y) const;
+  // The same, neither rounded nor held.
+  double FX(double X) const;
+  double FY(double Y) const;
   // Pen width of a line style (one unit per 500 units of height for a thin
   // line; dashed and dotted lines are one unit wide).
   TCanvasPen Pen(TColor Color, TChartLine Line) const;
@@ -125,10 +139,25 @@ TGraphLayout GraphLayout(const TGraphDescription& Graph, int Width, int Height);
 // maximum, with the fewest decimals that write no two ticks alike and none
 // more than a tenth of a step off its value, never "-0".
 std::vector<std::pair<double, std::string>> YAxisNumbers(const TGraphAxis& Axis);
+// Those numbers tell every tick apart, each within a tenth of a step of its
+// value (at most six decimals): an axis finer than that is no axis to show.
+bool YAxisNumbersApart(const TGraphAxis& Axis);
+
+// The x-axis labels as drawn (vertical annotations): the built ones; in a
+// zoom of a monthly axis (FirstMonth), the months in view instead, each in
+// the middle of its part in view: every month when the labels have room,
+// else every second, third (the quarters), sixth or twelfth month; the
+// first label and each one of a new year carry the year ("Jan 15",
+// "Mar 15"). A month whose part in view (with the months up to the next
+// label) is narrower than its label has none.
+std::vector<TVertAnnotation> XAxisLabels(const TGraphDescription& Graph, const TGraphLayout& Layout);
 
 // A text without its placement code ("|l", "|c", "|r", "|h"), and the code's
 // letter (0 when none).
 std::pair<char, std::string_view> SplitPlacementCode(std::string_view Text);
+
+// The edge of a ribbon: its colour darker (three fifths of each part).
+TColor RibbonEdge(TColor Colour);
 
 void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, int Height);
 

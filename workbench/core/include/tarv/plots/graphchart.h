@@ -3,14 +3,25 @@
 // forecaster changes on screen and gives the description with those
 // changes, which screen, files and printer all draw (graphcanvas.h):
 //
-//   zoom          an area of the graph (x and y) dragged as a rectangle;
-//                 undone, back to the whole graph, on request
+//   zoom          an area of the graph (x and y) dragged as a rectangle,
+//                 again and again within a zoom; undone one level at a
+//                 time, or back to the whole graph at once. The zoom stops
+//                 where the y-axis numbers would no longer tell the ticks
+//                 apart. A zoomed graph has its tick marks at the bottom of
+//                 the view, as high on screen as the whole graph's, and a
+//                 line's label (chart datum, regulation limits) whose
+//                 anchor is out of view while the line is in it stands at
+//                 the left of the view, beside its line
 //   titles        main title, subtitle and axis titles put in place of the
 //                 built ones
 //   presentations of the history, the outlook median and the record
 //                 series: line, point, points plus line, points plus
 //                 spline, ribbon, spline and step are offered; area, bar,
-//                 best-fit curve and best-fit line are not
+//                 best-fit curve and best-fit line are not. The legend box
+//                 shows each series as it is drawn: its built sample
+//                 (line, range bar, mean band) gives way to a sample of the
+//                 presentation chosen (a line, a square, both, a band, or
+//                 for a record high or low left a mark alone, its dash)
 //
 // A new graph (another data type or lake) ends the zoom and the titles put
 // in place; the presentations chosen stay for every later graph. The same
@@ -125,15 +136,20 @@ class TGraphChart {
   std::uint64_t Revision() const { return revision_; }
 
   // ---- Zoom ----
-  bool Zoomed() const { return zoom_.has_value(); }
+  bool Zoomed() const { return !zooms_.empty(); }
+  // Zooms in levels gone in.
+  std::size_t ZoomLevels() const { return zooms_.size(); }
   // Zooms to the area (y widened to whole steps of a round size, so that
-  // the axis numbers stay round); false for an empty area or without a
-  // graph.
+  // the axis numbers stay round); false, changing nothing, for an empty
+  // area, an area whose axis numbers would not tell the ticks apart
+  // (YAxisNumbersApart), or without a graph.
   bool ZoomTo(const TZoomArea& Area);
   // Zooms to a rectangle dragged on the shown graph laid out by Layout.
   bool ZoomDragged(const TGraphLayout& Layout, int X1, int Y1, int X2, int Y2);
-  // Back to the whole graph.
+  // Back one level.
   void UndoZoom();
+  // Back to the whole graph.
+  void UnzoomAll();
 
   // ---- Presentations ----
   std::vector<TSeriesChoice> SeriesChoices() const;
@@ -142,6 +158,10 @@ class TGraphChart {
   bool SetPresentation(int Series, std::optional<TPlotMethod> Method);
   // Every series that offers it (the pop-up menu's choice).
   void SetAllPresentations(TPlotMethod Method);
+  // Every series as first built (the pop-up menu's "As Built").
+  void ResetPresentations();
+  // No series is presented otherwise than built.
+  bool AsBuilt() const;
 
   // ---- Titles ----
   TChartTitles Titles() const;
@@ -153,8 +173,11 @@ class TGraphChart {
 
   TGraphDescription built_, shown_;
   bool hasgraph_ = false;
-  std::optional<TZoomArea> zoom_;
-  double zoomstep_ = 1;  // the y-axis step of the zoomed area
+  struct Zoom {
+    TZoomArea Area;
+    double Step = 1;  // of the y axis
+  };
+  std::vector<Zoom> zooms_;  // the levels, the last one shown
   std::optional<TChartTitles> titles_;
   // Presentations chosen, by series number; none: the series as built.
   std::map<int, std::optional<TPlotMethod>> chosen_;

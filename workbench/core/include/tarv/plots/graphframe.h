@@ -84,6 +84,12 @@ struct TGraphSeries {
   // The presentation chosen for a step line or a high-low-close series;
   // none: as its kind (graphcanvas.h says how each is drawn).
   std::optional<TPlotMethod> Method;
+  // A high-low-close series: where its marks stand in their periods (a
+  // period is one unit of x and begins at X - PeriodOffset; the middle by
+  // default). Presented otherwise, each point stands in the middle of its
+  // period, as the levels of a step line do, and a step covers its whole
+  // period.
+  double PeriodOffset = 0.5;
   friend bool operator==(const TGraphSeries&, const TGraphSeries&) = default;
 };
 
@@ -100,13 +106,37 @@ enum class TAnnotationKind : std::uint8_t {
   RectFilled        // a filled rectangle over them
 };
 
+// What an annotation is part of, for the views that draw it otherwise: a
+// zoom draws the tick marks at its own bottom and keeps the label of a line
+// it shows in view; presentations chosen for the series change their
+// samples in the legend box.
+enum class TAnnotationRole : std::uint8_t {
+  Plain,
+  XTick,              // a tick mark on the x axis
+  LineLabel,          // the text of the horizontal line at LabelledY
+  HistorySample,      // the legend's sample of the history
+  MedianSample,       // ... of the outlook median
+  RecordRangeSample,  // ... of the record high and low (one bar)
+  RecordMeanSample    // ... of the long-term mean
+};
+
 struct TGraphAnnotation {
   double X = 0, Y = 0;
   TAnnotationKind Kind = TAnnotationKind::NoSymbol;
   TChartLine Line = TChartLine::ThinSolid;  // LineStart and PolyEnd
   TColor Color = 0;
   std::string Text;  // may begin with "|l" (left-aligned) or "|c" (centred)
+  TAnnotationRole Role = TAnnotationRole::Plain;
+  double LabelledY = 0;  // a LineLabel's line
   friend bool operator==(const TGraphAnnotation&, const TGraphAnnotation&) = default;
+};
+
+// Where the legend box stands, in data units: its top-left corner, its
+// width and height; Records: it shows the record series.
+struct TLegendBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Records = false;
+  friend bool operator==(const TLegendBox&, const TLegendBox&) = default;
 };
 
 // A dotted vertical line at X carrying a text ("|h" places it as an x-axis
@@ -144,8 +174,25 @@ struct TGraphDescription {
   std::vector<TGraphSeries> Series;
   std::vector<TGraphAnnotation> Annotations;
   std::vector<TVertAnnotation> VertAnnotations;
+  // The legend box of a monthly plot.
+  std::optional<TLegendBox> Legend;
+  // The axes show a part of the graph (the forecaster's zoom): shapes are
+  // cut at the graph area's edges and the month labels follow the view
+  // (graphcanvas.h).
+  bool Zoomed = false;
+  // The calendar month (1..12) and year of the period at x = 0 when the x
+  // axis counts months; FirstMonth 0 otherwise.
+  int FirstMonth = 0, FirstYear = 0;
   friend bool operator==(const TGraphDescription&, const TGraphDescription&) = default;
 };
+
+// Where the legend box shows series Series (0 the history, 1 the median, 8,
+// 9 and 10 the record high, low and mean) beside its text: a sample from X1
+// to X2 at Y. The record samples stand left of "max", "min" and "mean".
+struct TLegendPlace {
+  double X1 = 0, X2 = 0, Y = 0;
+};
+TLegendPlace LegendSamplePlace(const TLegendBox& Box, int Series);
 
 // Export of a graph: a bitmap 750 x 500 pixels, a metafile with the extent
 // 1300 x 1000, under a name of at most 255 characters. A longer name is
@@ -246,6 +293,8 @@ class TGFrame {
   void MonthPlot(const std::vector<float>& Median, const std::vector<std::vector<float>>& Bars);
   void BuildLegendBox3(int& NGAI, double XLeft, double YTop);
   void add(TGraphAnnotation a, int& K);
+  // The role the primitives give the entries they add.
+  TAnnotationRole role_ = TAnnotationRole::Plain;
   float hist(int i) const;
   float rec(const std::array<TMyArrayOfSingle, TPlotData::NumSlots>& fam, int month0) const;
 };

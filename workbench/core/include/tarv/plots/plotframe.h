@@ -21,7 +21,16 @@
 // presentations); the colours the forecaster sets are GF's plot settings,
 // for the page's life (they do not reach the configuration). Besides its
 // buttons the page exports the shown graph as the export dialog asks: WMF,
-// BMP or PDF, to a file or to the clipboard.
+// BMP or PDF, to a file or to the clipboard. A file gets the chosen
+// format's extension, and a relative name is taken in the lake's
+// directory, as the page's own graph files are.
+//
+// The automatic mode's graph files are the WMF and BMP files the page's
+// buttons write (<lake directory><code>_<type>.WMF, .BMP). Before a zoomed
+// or customised graph is written over one of them, by a button or the
+// export dialog, the page asks (default No); an all-plots run asks once,
+// before it starts, when the presentations or colours are the
+// forecaster's. The automatic mode itself never asks.
 //
 // The view copies the user's choice into Controls, calls the event, then
 // shows Controls and, when GraphVisible, Chart's graph.
@@ -126,6 +135,13 @@ inline constexpr std::string_view PlotNotLoadedCode = "xxx";
 inline constexpr std::string_view CannotShowPlotPage = "Cannot show plotting form!";
 // Said before the failure of a graph file whose name does not fit.
 inline constexpr std::string_view ExportNameTooLong = "File name longer than 255 characters: ";
+// Said when a file would take the place of an automatic mode's graph file.
+inline constexpr std::string_view ReplaceAutomaticGraph =
+    "The graph shown is zoomed or customised. Replace the automatic plots' graph file ";
+inline constexpr std::string_view ReplaceAutomaticGraphs =
+    "The graphs are drawn in presentations or colours of your own. Replace the automatic plots' graph files of ";
+inline constexpr std::string_view NotReplaced = "Graph file not replaced: ";
+inline constexpr std::string_view NoExportName = "No file name given: ";
 inline constexpr int PlotTimerInterval = 20;
 
 class TPltFrame final : public TShellPage {
@@ -202,8 +218,17 @@ class TPltFrame final : public TShellPage {
   // file created: " + F, "Error creating WMF format file: " + F; for the
   // clipboard "WMF format graph copied to the clipboard." and "Error
   // copying WMF format graph to the clipboard."); a failure sets
-  // PlotsSuccessful false. False without a graph shown.
+  // PlotsSuccessful false. F is ExportFileName of the name asked for. False
+  // without a graph shown, and when the forecaster would not have an
+  // automatic mode's file replaced.
   bool ExportGraph(const TGraphExport& E);
+  // The file an export writes for Name: with the kind's extension
+  // (WithGraphFileExtension), in the lake's directory when relative; empty
+  // when Name names no file (nothing, or only a directory).
+  std::string ExportFileName(std::string_view Name, TGraphFileKind Kind) const;
+  // The graph shown is not the one the automatic mode writes: zoomed, or
+  // with titles, presentations or colours of the forecaster's.
+  bool ViewCustomised() const;
 
   // ---- Events ----
   void CBLakeNameChange();
@@ -229,11 +254,16 @@ class TPltFrame final : public TShellPage {
   void makeplot(TDataType DataType, TDataInterval Interval);
   bool sendgraph(TPlotButton Button);
   bool writefile(TGraphFileKind Kind, const std::string& FileName);
+  // The forecaster lets the customised graph replace an automatic mode's
+  // file F (asked only when F is one and exists).
+  bool mayreplace(const std::string& F);
+  bool isautomaticfile(const std::string& F) const;
   void endrun();
 
   TMyGlobal& global_;
   bool GoodToGo_ = false;
   StatusSender send_;
+  Dialogs& dlgs_;
   TGraphOutput& output_;
   TPageTimer& timer_;
   std::string lakedir_;
