@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -506,6 +507,11 @@ TEST(Paths, AKeptListingIsTheDirectoryAsItIsNow) {
       {"renamed into the pattern", [&] { fs::rename(lake / "DAT21950.INT", lake / "DAT11960.INT"); }},
       {"renamed out of it", [&] { fs::rename(lake / "Dat11952.Int", tmp / "elsewhere" / "X"); }},
       {"moved in", [&] { fs::rename(tmp / "elsewhere" / "X", lake / "DAT11970.INT"); }},
+      {"replaced whole by a rename over it",
+       [&] {
+         EXPECT_TRUE(basin::paths::replacefile(lake / "DAT11956.INT", "r"));
+         EXPECT_TRUE(basin::paths::replacefile(lake / "dat11957.INT", "r"));
+       }},
       {"a folder removed, a file in its place",
        [&] {
          fs::remove(lake / "DAT11953.INT");
@@ -527,6 +533,47 @@ TEST(Paths, AKeptListingIsTheDirectoryAsItIsNow) {
   EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT", kept),
             (Names{"dat11949.Int", "DAT11951.INT", "DAT11953.INT", "DAT11956.INT", "dat11956.INT", "DAT11957.INT",
                    "dat11957.INT", "DAT11960.INT", "DAT11970.INT", "DAT11980.INT", "dat11980.INT"}));
+}
+
+// Many changes between two listings of a folder: more events than one read
+// of the kernel's queue takes, and more than the queue holds (it overflows
+// and its events are lost; the listing is then read afresh).
+TEST(Paths, AKeptListingAfterManyChanges) {
+  namespace fs = std::filesystem;
+  // The queue's length, where the kernel tells it.
+  long queue = 0;
+  if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queue) != 1) queue = 0;
+    std::fclose(f);
+  }
+  for (const bool overflow : {false, true}) {
+    SCOPED_TRACE(overflow ? "after the queue overflowed" : "2,000 files with long names");
+    if (overflow && (queue <= 0 || queue > 200000)) continue;
+    TempDir tmp;
+    const fs::path dir = tmp / "lake";
+    fs::create_directory(dir);
+    basin::paths::KeptListings kept;
+    EXPECT_TRUE(basin::paths::listfiles(dir, "*", kept).empty());
+    if (overflow) {
+      // Made and removed: two events each, one queue's worth and more.
+      for (long i = 0; i < queue / 2 + 100; ++i) {
+        writefile(dir / "SCRATCH", "");
+        fs::remove(dir / "SCRATCH");
+      }
+    }
+    std::vector<std::string> made;
+    for (int i = 0; i < 2000; ++i) {
+      std::string name = "STATION_" + std::to_string(10000 + i) + "_" + std::string(200, 'x') + ".STN";
+      writefile(dir / name, "s");
+      made.push_back(std::move(name));
+    }
+    std::sort(made.begin(), made.end());
+    for (const char* pattern : {"*", "STATION_1*.STN"}) {
+      const std::vector<std::string> listed = basin::paths::listfiles(dir, pattern, kept);
+      EXPECT_EQ(listed.size(), made.size()) << pattern;
+      EXPECT_TRUE(listed == made) << pattern;
+    }
+  }
 }
 
 TEST(Paths, ReplaceFileIsAllOrNothing) {
