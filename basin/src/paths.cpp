@@ -55,6 +55,7 @@ struct Listing {
   // upper-cased names, so that the names with one beginning are together.
   std::map<std::string, std::vector<std::string>, std::less<>> byupper;
 
+  bool is(const struct stat& st) const { return dev == st.st_dev && ino == st.st_ino; }
   void add(const std::string& name) {
     std::vector<std::string>& same = byupper[vorneutil::capsof(name)];
     if (std::find(same.begin(), same.end(), name) == same.end()) same.push_back(name);
@@ -65,40 +66,35 @@ struct Listing {
     std::erase(it->second, name);
     if (it->second.empty()) byupper.erase(it);
   }
-  // Reads the directory's entries; false when it cannot be read.
+  // Reads the entries of dir, which must be this listing's directory; false
+  // when it cannot be read or dir names another directory by now.
   bool read(const fs::path& dir) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
-    while (const dirent* e = ::readdir(d)) {
+    struct stat st {};
+    const bool same = ::fstat(::dirfd(d), &st) == 0 && is(st);
+    while (same) {
+      const dirent* e = ::readdir(d);
+      if (!e) break;
       const std::string_view n(e->d_name);
       if (n != "." && n != "..") add(std::string(n));
     }
     ::closedir(d);
-    return true;
+    return same;
   }
 };
 
-// The scopes of this thread.
-struct Lookups {
-  int depth = 0;
-  // Watched directories whose identity this scope has checked, as spelled.
-  std::unordered_map<std::string, int> checked;
-};
+}  // namespace
 
-thread_local Lookups lookups;
-
-// Listings that last beyond a scope: an inotify watch on each directory
-// read tells every entry made, removed or renamed there since, by anyone,
-// and is read before each use; a directory that is removed or moved, or a
-// queue that overflows, drops its listings.
-class Watched {
+// The listings of the directories looked up through one KeptListings: an
+// inotify watch on each directory read tells every entry made, removed or
+// renamed there since, by anyone, and is read before each use; a directory
+// that is removed or moved, or a queue that overflows, drops its listings.
+class KeptListings::Watches {
  public:
-  // Never destroyed: a thread may still look a name up while the program ends.
-  static Watched& instance() {
-    static Watched* const w = new Watched;
-    return *w;
+  ~Watches() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  bool available() const { return fd_ >= 0; }
 
   // The candidates for name in dir (spelled as given), the names that match
   // it without regard to case; false when dir cannot be watched or read.
@@ -134,9 +130,8 @@ class Watched {
   // A listing whose name was not found where it said: read again next time.
   void forget(const fs::path& dir) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto known = lookups.checked.find(dir.native());
-    if (known == lookups.checked.end()) return;
-    drop(known->second);
+    const auto known = paths_.find(dir.native());
+    if (known != paths_.end()) drop(known->second);
   }
 
  private:
@@ -144,34 +139,37 @@ class Watched {
   static constexpr uint32_t events =
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-  Watched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-
-  // The listing of dir (spelled as given) as it stands now, every event
-  // applied; nullptr when dir cannot be watched or read. Under mutex_.
+  // The listing of the directory dir (spelled as given) names now, every
+  // event applied; nullptr when it cannot be watched or read. Under mutex_.
   const Listing* listing(const fs::path& dir) {
-    drain();
-    int wd = -1;
-    const auto known = lookups.checked.find(dir.native());
-    if (known != lookups.checked.end() && listings_.contains(known->second)) {
-      wd = known->second;
-    } else {
-      wd = watch(dir);
-      if (wd < 0) return nullptr;
-      lookups.checked[dir.native()] = wd;
+    if (!started_) {
+      fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      started_ = true;
     }
+    if (fd_ < 0) return nullptr;
+    drain();
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    const auto known = paths_.find(dir.native());
+    if (known != paths_.end()) {
+      const auto it = listings_.find(known->second);
+      if (it != listings_.end() && it->second.is(st)) return &it->second;
+    }
+    const int wd = watch(dir, st);
+    if (wd < 0) return nullptr;
+    paths_[dir.native()] = wd;
     return &listings_.at(wd);
   }
 
-  // The watch of dir with its listing, made and read when needed; -1 when
-  // the directory cannot be watched or read.
-  int watch(const fs::path& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  // The watch of dir, the directory st describes, with its listing, made and
+  // read when needed; -1 when it cannot be watched or read, or dir names
+  // another directory meanwhile.
+  int watch(const fs::path& dir, const struct stat& st) {
     const int wd = ::inotify_add_watch(fd_, dir.c_str(), events);
     if (wd < 0) return -1;
-    auto it = listings_.find(wd);
-    if (it != listings_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino) return wd;
-    if (it != listings_.end()) listings_.erase(it);
+    const auto it = listings_.find(wd);
+    if (it != listings_.end() && it->second.is(st)) return wd;  // known under another spelling
+    unlist(wd);
     // Read after the watch is set: a change meanwhile is in both, and
     // applying its event again leaves the listing as the directory is.
     Listing l;
@@ -183,18 +181,20 @@ class Watched {
     }
     listings_.emplace(wd, std::move(l));
     order_.push_back(wd);
-    while (order_.size() > maxdirs) {
-      const int old = order_.front();
-      order_.erase(order_.begin());
-      ::inotify_rm_watch(fd_, old);
-      listings_.erase(old);
-    }
+    if (order_.size() > maxdirs) drop(order_.front());
     return wd;
   }
 
-  void drop(int wd) {
-    if (listings_.erase(wd) != 0) ::inotify_rm_watch(fd_, wd);
+  // The listing of a watch forgotten; the watch stays.
+  void unlist(int wd) {
+    listings_.erase(wd);
     std::erase(order_, wd);
+    std::erase_if(paths_, [wd](const auto& known) { return known.second == wd; });
+  }
+  // The listing and its watch gone.
+  void drop(int wd) {
+    if (listings_.contains(wd)) ::inotify_rm_watch(fd_, wd);
+    unlist(wd);
   }
 
   // Applies every event queued so far.
@@ -214,6 +214,7 @@ class Watched {
           for (const auto& [wd, l] : listings_) ::inotify_rm_watch(fd_, wd);
           listings_.clear();
           order_.clear();
+          paths_.clear();
           continue;
         }
         const auto it = listings_.find(e->wd);
@@ -229,11 +230,18 @@ class Watched {
     }
   }
 
-  int fd_;
+  bool started_ = false;  // the inotify instance made (on first use)
+  int fd_ = -1;
   std::mutex mutex_;
-  std::unordered_map<int, Listing> listings_;  // by watch
-  std::vector<int> order_;                     // the watches, oldest first
+  std::unordered_map<int, Listing> listings_;   // by watch
+  std::vector<int> order_;                      // the watches, oldest first
+  std::unordered_map<std::string, int> paths_;  // the directories as spelled -> their watches
 };
+
+KeptListings::KeptListings() : watches_(std::make_unique<Watches>()) {}
+KeptListings::~KeptListings() = default;
+
+namespace {
 
 // The first entry of dir whose name matches name without regard to case,
 // read from the directory itself.
@@ -248,15 +256,7 @@ std::optional<std::string> search(const fs::path& dir, const std::string& name) 
   return std::nullopt;
 }
 
-}  // namespace
-
-LookupScope::LookupScope() { ++lookups.depth; }
-
-LookupScope::~LookupScope() {
-  if (--lookups.depth == 0) lookups.checked.clear();
-}
-
-fs::path resolve(std::string_view p) {
+fs::path resolvein(std::string_view p, KeptListings* kept) {
   const fs::path spelled(posix(vorneutil::trimmed(p)));
   std::error_code ec;
   if (spelled.empty() || fs::exists(spelled, ec)) return spelled;
@@ -266,34 +266,49 @@ fs::path resolve(std::string_view p) {
   auto found = [&](const std::string& candidate) {
     return spelled.has_parent_path() ? spelled.parent_path() / candidate : fs::path(candidate);
   };
-  if (lookups.depth > 0 && Watched::instance().available()) {
-    Watched& watched = Watched::instance();
+  if (kept) {
+    KeptListings::Watches& watches = kept->watches();
     std::vector<std::string> candidates;
-    if (watched.candidates(parent, name, candidates)) {
+    if (watches.candidates(parent, name, candidates)) {
       if (candidates.empty()) return spelled;
       for (const std::string& candidate : candidates) {
         if (fs::exists(parent / candidate, ec)) return found(candidate);
       }
       // Gone meanwhile (the event not read yet): read the directory itself.
-      watched.forget(parent);
+      watches.forget(parent);
     }
   }
   const std::optional<std::string> candidate = search(parent, name);
   return candidate ? found(*candidate) : spelled;
 }
 
-bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen) {
+bool openin(File& f, std::string_view p, OpenMode mode, std::size_t reclen, KeptListings* kept) {
   if (mode == OpenMode::read || mode == OpenMode::update) {
     const fs::path spelled(posix(vorneutil::trimmed(p)));
     if (!spelled.empty() && f.open(spelled, mode, reclen)) return true;
   }
-  return f.open(resolve(p), mode, reclen);
+  return f.open(resolvein(p, kept), mode, reclen);
 }
 
-bool isfile(std::string_view p) {
+bool isfilein(std::string_view p, KeptListings* kept) {
   std::error_code ec;
-  return fs::is_regular_file(resolve(p), ec);
+  return fs::is_regular_file(resolvein(p, kept), ec);
 }
+
+}  // namespace
+
+fs::path resolve(std::string_view p) { return resolvein(p, nullptr); }
+fs::path resolve(std::string_view p, KeptListings& kept) { return resolvein(p, &kept); }
+
+bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen) {
+  return openin(f, p, mode, reclen, nullptr);
+}
+bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen, KeptListings& kept) {
+  return openin(f, p, mode, reclen, &kept);
+}
+
+bool isfile(std::string_view p) { return isfilein(p, nullptr); }
+bool isfile(std::string_view p, KeptListings& kept) { return isfilein(p, &kept); }
 
 bool samefile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -351,18 +366,18 @@ std::string newfilestem(const fs::path& target, long pid) {
   return target.string() + ".new-" + std::to_string(pid) + "-";
 }
 
-void removeleftovers(const fs::path& target, LeftoverOwners owners) {
+namespace {
+void leftoversin(const fs::path& target, LeftoverOwners owners, KeptListings* kept) {
   const long self = owners == LeftoverOwners::alsothisprocess ? ::getpid() : 0;
   const std::string stem = target.filename().string() + ".new-";
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  // The names beginning with the stem: from the listing a lookup scope
-  // follows (one reading of the directory for every file a step writes
-  // there), else from the directory itself.
+  // The names beginning with the stem: from the kept listing (one reading
+  // of the directory for every file a step writes there), else from the
+  // directory itself.
   std::vector<std::string> names;
   std::error_code ec;
   const auto stemmed = [&](const std::string& n) { return n.starts_with(stem); };
-  if (lookups.depth == 0 || !Watched::instance().available() ||
-      !Watched::instance().beginning(dir, vorneutil::capsof(stem), stemmed, names)) {
+  if (!kept || !kept->watches().beginning(dir, vorneutil::capsof(stem), stemmed, names)) {
     names.clear();
     fs::directory_iterator it(dir, ec);
     if (ec) return;
@@ -382,6 +397,12 @@ void removeleftovers(const fs::path& target, LeftoverOwners owners) {
     if (fs::is_regular_file(fs::symlink_status(p, sec))) stale.push_back(p);
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
+}
+}  // namespace
+
+void removeleftovers(const fs::path& target, LeftoverOwners owners) { leftoversin(target, owners, nullptr); }
+void removeleftovers(const fs::path& target, LeftoverOwners owners, KeptListings& kept) {
+  leftoversin(target, owners, &kept);
 }
 
 bool writeprotected(const fs::path& target) {
@@ -593,23 +614,6 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
 }  // namespace
 
 std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
-  // In a scope of lookups the directory is not read again for every
-  // listing: its names are kept in step with it, and each one that matches
-  // is looked at to be a regular file.
-  if (lookups.depth > 0 && Watched::instance().available()) {
-    std::vector<std::string> names;
-    // Only names that begin with the pattern's letters before its first
-    // wildcard can match.
-    const std::string lead = vorneutil::capsof(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
-    const auto match = [&](const std::string& n) { return wildmatch(pattern, n); };
-    if (Watched::instance().beginning(dir, lead, match, names)) {
-      std::erase_if(names, [&](const std::string& name) {
-        std::error_code ec;
-        return !fs::is_regular_file(dir / name, ec);
-      });
-      return names;
-    }
-  }
   return listmatching(
       dir, pattern,
       [](const fs::directory_entry& e) {
@@ -617,6 +621,21 @@ std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern
         return e.is_regular_file(ec);
       },
       nullptr);
+}
+
+std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern, KeptListings& kept) {
+  // The names kept for the directory, each one that matches looked at to be
+  // a regular file. Only names that begin with the pattern's letters before
+  // its first wildcard can match.
+  std::vector<std::string> names;
+  const std::string lead = vorneutil::capsof(pattern.substr(0, std::min(pattern.find_first_of("*?"), pattern.size())));
+  const auto match = [&](const std::string& n) { return wildmatch(pattern, n); };
+  if (!kept.watches().beginning(dir, lead, match, names)) return listfiles(dir, pattern);
+  std::erase_if(names, [&](const std::string& name) {
+    std::error_code ec;
+    return !fs::is_regular_file(dir / name, ec);
+  });
+  return names;
 }
 
 std::vector<std::string> listregularfiles(const fs::path& dir, std::string_view pattern,

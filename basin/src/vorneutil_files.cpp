@@ -77,10 +77,14 @@ void clearfilesopen() {
   units.openedfileunits.fill(-1);
 }
 
-bool openunit(int32_t unit, std::string_view path, basin::OpenMode mode, std::size_t reclen) {
+bool openunit(int32_t unit, std::string_view path, basin::OpenMode mode, std::size_t reclen,
+              basin::paths::KeptListings* kept) {
   if (unitisinuse(unit)) return false;
   auto f = std::make_unique<basin::File>();
-  if (!basin::paths::openresolved(*f, path, mode, reclen)) return false;
+  if (kept ? !basin::paths::openresolved(*f, path, mode, reclen, *kept)
+           : !basin::paths::openresolved(*f, path, mode, reclen)) {
+    return false;
+  }
   units.connected.emplace(unit, std::move(f));
   return true;
 }
@@ -108,10 +112,11 @@ bool closeunit(int32_t unit) { return closeby(unit, &basin::File::close, true); 
 
 bool closeunitdelete(int32_t unit) { return closeby(unit, &basin::File::closedelete, false); }
 
-int32_t openfile(std::string_view path, basin::OpenMode mode, std::size_t reclen) {
+int32_t openfile(std::string_view path, basin::OpenMode mode, std::size_t reclen,
+                 basin::paths::KeptListings* kept) {
   const int32_t unit = getfreeunitnumber();
   if (errorprocess::failed()) return -1;
-  if (!openunit(unit, path, mode, reclen)) return -1;
+  if (!openunit(unit, path, mode, reclen, kept)) return -1;
   filewasopened(unit);
   if (errorprocess::failed()) return -1;
   return unit;

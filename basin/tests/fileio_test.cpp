@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -319,18 +320,18 @@ TEST(Paths, SeparatorsJoinAndCaseInsensitiveLookup) {
   EXPECT_TRUE(basin::paths::isfile("sup\\..\\forecast.cfg"));
 }
 
-// Within a scope a directory is read once and then followed: what the
-// basin layer or anybody else makes, removes and renames there is seen by
-// the next lookup, in this scope or a later one, under any spelling.
-TEST(Paths, ALookupScopeFollowsEveryChangeOfTheDirectoriesItRead) {
+// Through a kept listing a directory is read once and then followed: what
+// the basin layer or anybody else makes, removes and renames there is seen
+// by the next lookup, under any spelling.
+TEST(Paths, AKeptListingFollowsEveryChangeOfTheDirectoriesItRead) {
   namespace fs = std::filesystem;
-  using basin::paths::resolve;
   TempDir tmp;
   fs::create_directory(tmp / "lake");
   const std::string dir = tmp.dir() + "lake/";
   writefile(tmp / "lake" / "sup01.clm", "x");
+  basin::paths::KeptListings kept;
+  const auto resolve = [&](const std::string& p) { return basin::paths::resolve(p, kept); };
   for (int pass = 0; pass < 2; ++pass) {  // the second finds the listing of the first
-    const basin::paths::LookupScope scope;
     EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "sup01.clm");
     EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
 
@@ -350,50 +351,99 @@ TEST(Paths, ALookupScopeFollowsEveryChangeOfTheDirectoriesItRead) {
     EXPECT_EQ(resolve(dir + "PAR.SUP.NEW~"), fs::path(dir + "PAR.SUP.NEW~"));
     writefile(tmp / "lake" / "Ext.Int", "e");
     EXPECT_EQ(resolve(dir + "EXT.INT"), tmp / "lake" / "Ext.Int");
+    EXPECT_TRUE(basin::paths::isfile(dir + "ext.int", kept));
 
     // Removed: no longer found.
     {
       File f;
-      ASSERT_TRUE(f.open(resolve(dir + "OUT.INT"), OpenMode::read));
+      ASSERT_TRUE(basin::paths::openresolved(f, dir + "OUT.INT", OpenMode::read, 0, kept));
       ASSERT_TRUE(f.closedelete());
     }
     EXPECT_EQ(resolve(dir + "OUT.INT"), fs::path(dir + "OUT.INT"));
     fs::remove(tmp / "lake" / "Par.Sup");
     fs::remove(tmp / "lake" / "Ext.Int");
     EXPECT_EQ(resolve(dir + "PAR.SUP"), fs::path(dir + "PAR.SUP"));
+    EXPECT_FALSE(basin::paths::isfile(dir + "ext.int", kept));
 
     // Renamed to another spelling.
     fs::rename(tmp / "lake" / "sup01.clm", tmp / "lake" / "Sup01.Clm");
     EXPECT_EQ(resolve(dir + "SUP01.CLM"), tmp / "lake" / "Sup01.Clm");
     fs::rename(tmp / "lake" / "Sup01.Clm", tmp / "lake" / "sup01.clm");
   }
-  // Made between scopes, and without a scope.
+  // Made while the listing was not in use; found without one too.
   writefile(tmp / "lake" / "late.int", "z");
+  EXPECT_EQ(basin::paths::resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
   EXPECT_EQ(resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
-  {
-    const basin::paths::LookupScope scope;
-    EXPECT_EQ(resolve(dir + "LATE.INT"), tmp / "lake" / "late.int");
-  }
   // A directory removed and made again under the same path.
   fs::remove_all(tmp / "lake");
   fs::create_directory(tmp / "lake");
   writefile(tmp / "lake" / "New.Int", "n");
-  const basin::paths::LookupScope scope;
   EXPECT_EQ(resolve(dir + "SUP01.CLM"), fs::path(dir + "SUP01.CLM"));
   EXPECT_EQ(resolve(dir + "NEW.INT"), tmp / "lake" / "New.Int");
 }
 
+// A lake path that is a symbolic link switched to another folder between
+// two lookups through one kept listing: the lookups answer from the folder
+// the path names now (its names, its spellings, its leftovers) and follow
+// it; switched back, from the first folder as it is by then.
+TEST(Paths, AKeptListingFollowsItsPathToAnotherFolder) {
+  namespace fs = std::filesystem;
+  using Names = std::vector<std::string>;
+  using basin::paths::LeftoverOwners;
+  const long gone = testsupport::endedprocess();
+  ASSERT_GT(gone, 0);
+  TempDir tmp;
+  const fs::path a = tmp / "a", b = tmp / "b", lake = tmp / "lake";
+  fs::create_directory(a);
+  fs::create_directory(b);
+  writefile(a / "sup01.clm", "a");
+  writefile(a / "DAT11950.INT", "a");
+  writefile(b / "Sup01.Clm", "b");
+  writefile(b / "DAT11960.INT", "b");
+  writefile(b / "dat11961.int", "b");
+  const std::string left = basin::paths::newfilestem(b / "O_OND.INT", gone) + "Ab3dE6g8";
+  writefile(left, "left");
+  // A new link renamed over the old one, as a folder in use is switched.
+  const auto pointto = [&](const fs::path& folder) {
+    fs::create_directory_symlink(folder, tmp / "lake.new");
+    fs::rename(tmp / "lake.new", lake);
+  };
+  fs::create_directory_symlink(a, lake);
+
+  basin::paths::KeptListings kept;
+  const auto listed = [&] { return basin::paths::listfiles(lake, "DAT1????.INT", kept); };
+  EXPECT_EQ(listed(), (Names{"DAT11950.INT"}));
+  EXPECT_EQ(basin::paths::resolve((lake / "SUP01.CLM").string(), kept), lake / "sup01.clm");
+  basin::paths::removeleftovers(lake / "O_OND.INT", LeftoverOwners::ended, kept);
+
+  pointto(b);
+  basin::paths::removeleftovers(lake / "O_OND.INT", LeftoverOwners::ended, kept);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(basin::paths::resolve((lake / "DAT11961.INT").string(), kept), lake / "dat11961.int");
+  EXPECT_EQ(listed(), (Names{"DAT11960.INT", "dat11961.int"}));
+  EXPECT_EQ(basin::paths::resolve((lake / "SUP01.CLM").string(), kept), lake / "Sup01.Clm");
+  writefile(b / "DAT11962.INT", "b");
+  EXPECT_EQ(listed(), (Names{"DAT11960.INT", "dat11961.int", "DAT11962.INT"}));
+
+  fs::remove(a / "DAT11950.INT");
+  writefile(a / "Dat11951.Int", "a");
+  pointto(a);
+  EXPECT_EQ(listed(), (Names{"Dat11951.Int"}));
+  EXPECT_EQ(basin::paths::resolve((lake / "DAT11951.INT").string(), kept), lake / "Dat11951.Int");
+}
+
 // The new files that writers no longer running left beside their targets
-// go, with or without a lookup scope: in one, the directory is read once for
-// every target and followed, so that a file left after the first target's
-// look is found at the next one's, and one removed meanwhile is no failure.
+// go, with or without a kept listing: with one, the directory is read once
+// for every target and followed, so that a file left after the first
+// target's look is found at the next one's, and one removed meanwhile is no
+// failure.
 TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
   namespace fs = std::filesystem;
   using basin::paths::newfilestem;
   const long gone = testsupport::endedprocess();
   ASSERT_GT(gone, 0);
-  for (const bool scoped : {false, true}) {
-    SCOPED_TRACE(scoped ? "in a scope" : "without a scope");
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "with a kept listing" : "without one");
     TempDir tmp;
     const fs::path a = tmp / "O_OND.INT";
     const fs::path b = tmp / "Debug_Runoff.txt";
@@ -404,9 +454,15 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
                                         newfilestem(a, gone) + "short", (tmp / "O_OND.INT.new-Ab3dE6g8").string()};
     for (const std::string& n : stale) writefile(n, "left");
     for (const std::string& n : kept) writefile(n, "kept");
-    std::optional<basin::paths::LookupScope> scope;
-    if (scoped) scope.emplace();
-    basin::paths::removeleftovers(a);
+    basin::paths::KeptListings listing;
+    const auto removeleftovers = [&](const fs::path& target) {
+      if (listed) {
+        basin::paths::removeleftovers(target, basin::paths::LeftoverOwners::ended, listing);
+      } else {
+        basin::paths::removeleftovers(target);
+      }
+    };
+    removeleftovers(a);
     EXPECT_FALSE(fs::exists(stale[0]));
     EXPECT_FALSE(fs::exists(stale[1]));
     EXPECT_TRUE(fs::exists(stale[2]));  // not a's
@@ -414,16 +470,16 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
     const std::string late = newfilestem(b, gone) + "Late0000";
     writefile(late, "left");
     fs::remove(stale[2]);
-    basin::paths::removeleftovers(b);
+    removeleftovers(b);
     EXPECT_FALSE(fs::exists(late));
     for (const std::string& n : kept) EXPECT_EQ(readfile(n), "kept") << n;
   }
 }
 
-// A wildcard listing inside a scope comes from the names kept for the
-// directory: after every change it must be the listing of the directory
-// read afresh (here on a thread without a scope).
-TEST(Paths, AListingInALookupScopeIsTheDirectoryAsItIsNow) {
+// A wildcard listing through a kept listing comes from the names kept for
+// the directory: after every change it must be the listing of the directory
+// read afresh.
+TEST(Paths, AKeptListingIsTheDirectoryAsItIsNow) {
   namespace fs = std::filesystem;
   using Names = std::vector<std::string>;
   TempDir tmp;
@@ -438,11 +494,6 @@ TEST(Paths, AListingInALookupScopeIsTheDirectoryAsItIsNow) {
   fs::create_directory(lake / "DAT11953.INT");
   fs::create_symlink(lake / "BSNNM", lake / "DAT11954.INT");
   fs::create_symlink(tmp / "elsewhere", lake / "DAT11955.INT");
-  const auto afresh = [&](const std::string& pattern) {
-    Names names;
-    std::thread([&] { names = basin::paths::listfiles(lake, pattern); }).join();
-    return names;
-  };
   const std::vector<std::pair<const char*, std::function<void()>>> steps{
       {"as made", [] {}},
       {"removed", [&] { fs::remove(lake / "DAT11950.INT"); }},
@@ -456,6 +507,11 @@ TEST(Paths, AListingInALookupScopeIsTheDirectoryAsItIsNow) {
       {"renamed into the pattern", [&] { fs::rename(lake / "DAT21950.INT", lake / "DAT11960.INT"); }},
       {"renamed out of it", [&] { fs::rename(lake / "Dat11952.Int", tmp / "elsewhere" / "X"); }},
       {"moved in", [&] { fs::rename(tmp / "elsewhere" / "X", lake / "DAT11970.INT"); }},
+      {"replaced whole by a rename over it",
+       [&] {
+         EXPECT_TRUE(basin::paths::replacefile(lake / "DAT11956.INT", "r"));
+         EXPECT_TRUE(basin::paths::replacefile(lake / "dat11957.INT", "r"));
+       }},
       {"a folder removed, a file in its place",
        [&] {
          fs::remove(lake / "DAT11953.INT");
@@ -463,19 +519,61 @@ TEST(Paths, AListingInALookupScopeIsTheDirectoryAsItIsNow) {
        }},
       {"a link's target gone", [&] { fs::remove(lake / "BSNNM"); }},
   };
-  const basin::paths::LookupScope scope;
-  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT"),
+  basin::paths::KeptListings kept;
+  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT", kept),
             (Names{"DAT11950.INT", "dat11951.int", "Dat11952.Int", "DAT11954.INT", "DAT11956.INT", "dat11956.INT",
                    "DAT11957.INT", "dat11957.INT"}));
   for (const auto& [what, step] : steps) {
     step();
     for (const char* pattern : {"DAT1????.INT", "dat?????.int", "*.INT", "DAT1*", "*", "BSNNM", "Q*"}) {
-      EXPECT_EQ(basin::paths::listfiles(lake, pattern), afresh(pattern)) << what << ", " << pattern;
+      EXPECT_EQ(basin::paths::listfiles(lake, pattern, kept), basin::paths::listfiles(lake, pattern))
+          << what << ", " << pattern;
     }
   }
-  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT"),
+  EXPECT_EQ(basin::paths::listfiles(lake, "DAT1????.INT", kept),
             (Names{"dat11949.Int", "DAT11951.INT", "DAT11953.INT", "DAT11956.INT", "dat11956.INT", "DAT11957.INT",
                    "dat11957.INT", "DAT11960.INT", "DAT11970.INT", "DAT11980.INT", "dat11980.INT"}));
+}
+
+// Many changes between two listings of a folder: more events than one read
+// of the kernel's queue takes, and more than the queue holds (it overflows
+// and its events are lost; the listing is then read afresh).
+TEST(Paths, AKeptListingAfterManyChanges) {
+  namespace fs = std::filesystem;
+  // The queue's length, where the kernel tells it.
+  long queue = 0;
+  if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queue) != 1) queue = 0;
+    std::fclose(f);
+  }
+  for (const bool overflow : {false, true}) {
+    SCOPED_TRACE(overflow ? "after the queue overflowed" : "2,000 files with long names");
+    if (overflow && (queue <= 0 || queue > 200000)) continue;
+    TempDir tmp;
+    const fs::path dir = tmp / "lake";
+    fs::create_directory(dir);
+    basin::paths::KeptListings kept;
+    EXPECT_TRUE(basin::paths::listfiles(dir, "*", kept).empty());
+    if (overflow) {
+      // Made and removed: two events each, one queue's worth and more.
+      for (long i = 0; i < queue / 2 + 100; ++i) {
+        writefile(dir / "SCRATCH", "");
+        fs::remove(dir / "SCRATCH");
+      }
+    }
+    std::vector<std::string> made;
+    for (int i = 0; i < 2000; ++i) {
+      std::string name = "STATION_" + std::to_string(10000 + i) + "_" + std::string(200, 'x') + ".STN";
+      writefile(dir / name, "s");
+      made.push_back(std::move(name));
+    }
+    std::sort(made.begin(), made.end());
+    for (const char* pattern : {"*", "STATION_1*.STN"}) {
+      const std::vector<std::string> listed = basin::paths::listfiles(dir, pattern, kept);
+      EXPECT_EQ(listed.size(), made.size()) << pattern;
+      EXPECT_TRUE(listed == made) << pattern;
+    }
+  }
 }
 
 TEST(Paths, ReplaceFileIsAllOrNothing) {

@@ -84,7 +84,7 @@ constexpr std::size_t yearhead = 45 + 4 + 2;      // " Daily data used ..." and 
 
 }  // namespace
 
-void openyeardump(int32_t count) {
+void openyeardump(int32_t count, basin::paths::KeptListings* lake) {
   int32_t first = 0;
   const auto years = static_cast<std::size_t>(seriesyears(first));
   // The dates line, the year's title, the day numbers; per variable its
@@ -93,7 +93,7 @@ void openyeardump(int32_t count) {
                     static_cast<std::size_t>(state.dbgvariables) * (60 + 2 + 12 * years * gridline);
   state.yearwritten.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
   state.yeardump = std::make_unique<ss::detail::OutputFile>();
-  state.yeardumpopen = state.yeardump->create(ss::detail::lakefile("O_OND.INT"), false);
+  state.yeardumpopen = state.yeardump->create(ss::detail::lakefile("O_OND.INT"), false, lake);
 }
 
 void yeargrids(int32_t iy, const float* days) {
@@ -180,7 +180,7 @@ void closeyeardump() {
   state.yeardump.reset();
 }
 
-void writevariabledumps() {
+void writevariabledumps(basin::paths::KeptListings* lake) {
   static const basin::ff::Format year("(I4)");
   static const basin::ff::Format date("(I4.4, '-', I2.2, '-', I2.2)");
   static const basin::ff::Format f83("(F8.3)");
@@ -207,7 +207,7 @@ void writevariabledumps() {
     Dump& d = dumps[static_cast<std::size_t>(v - 1)];
     d.path = ss::detail::lakefile("Debug_" + std::string(debugfilename[static_cast<std::size_t>(v)]) + ".txt");
     d.file = std::make_unique<ss::detail::OutputFile>();
-    d.made = d.file->create(d.path, false);
+    d.made = d.file->create(d.path, false, lake);
     if (!d.made) continue;
     // The title in millimetres also in CMS mode.
     std::string title(ss::headerlines[static_cast<std::size_t>(v)]);

@@ -86,8 +86,9 @@ void sizes() {
 
 enum class Outcome { done, failure, stopped };
 
-// The steps of the driver after its start.
-Outcome run(std::span<const std::string> options) {
+// The steps of the driver after its start. The diagnostic files are made
+// through lake, the kept listing of the lake directory.
+Outcome run(std::span<const std::string> options, basin::paths::KeptListings& lake) {
   static const basin::ff::Format dump("(' StringArray(', I0, ')=[', A, ']')");
   static const basin::ff::Format datesline("('FcStrt, OutStart, FcEnd = ', 3I10)");
   auto& s = ss::state;
@@ -159,7 +160,7 @@ Outcome run(std::span<const std::string> options) {
   if (debug) say("Starting loop for outlooks...");
 
   // Each year's grids of O_OND.INT are made where the year is read.
-  if (debug) openyeardump(count);
+  if (debug) openyeardump(count, &lake);
   const bool read = ss::scenarioyears(
       count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
       [&](int32_t iy) {
@@ -176,7 +177,7 @@ Outcome run(std::span<const std::string> options) {
   if (debug) {
     closeyeardump();
     if (failed()) return Outcome::failure;
-    writevariabledumps();
+    writevariabledumps(&lake);
     if (failed()) return Outcome::failure;
   }
   ss::progress(95);
@@ -198,9 +199,10 @@ void do_brevik(int32_t& errflag, int32_t handle, std::span<const std::string> St
   errorprocess::state.errorlevel = 0;
   vorneutil::clearfilesopen();
 
-  // The lake directory read once for every file the run looks up or writes there.
-  const basin::paths::LookupScope lookups;
-  const Outcome outcome = run(StringArray);
+  // The lake directory read once for the diagnostic files the run makes
+  // there (a file each, with the check for what a killed run left).
+  basin::paths::KeptListings lake;
+  const Outcome outcome = run(StringArray, lake);
   if (outcome == Outcome::stopped) {
     ss::state.release();
     state.release();

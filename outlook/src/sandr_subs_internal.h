@@ -55,9 +55,11 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   // A new file not committed is removed.
   ~OutputFile();
-  // Starts the new file. False after the message (none without tell: the
-  // caller tells failopen when it is time).
-  bool create(std::string path, bool tell = true);
+  // Starts the new file, after what a killed run of its writer left beside
+  // it; with kept, the name and the leftovers are looked up in the
+  // directory's kept listing. False after the message (none without tell:
+  // the caller tells failopen when it is time).
+  bool create(std::string path, bool tell = true, basin::paths::KeptListings* kept = nullptr);
   // The message of a new file that could not be made. Always false.
   bool failopen() const;
   std::string& buffer() { return buffer_; }

@@ -470,14 +470,18 @@ namespace detail {
 OutputFile::OutputFile() = default;
 OutputFile::~OutputFile() = default;
 
-bool OutputFile::create(std::string path, bool tell) {
+bool OutputFile::create(std::string path, bool tell, basin::paths::KeptListings* kept) {
   path_ = std::move(path);
-  const std::filesystem::path target = basin::paths::resolve(path_);
+  const std::filesystem::path target = kept ? basin::paths::resolve(path_, *kept) : basin::paths::resolve(path_);
   // A directory standing under the name can never become the file.
   std::error_code ec;
   if (!std::filesystem::is_directory(target, ec)) {
     // What a killed run of this file's writer left beside it goes first.
-    basin::paths::removeleftovers(target);
+    if (kept) {
+      basin::paths::removeleftovers(target, basin::paths::LeftoverOwners::ended, *kept);
+    } else {
+      basin::paths::removeleftovers(target);
+    }
     out_ = std::make_unique<basin::paths::Replacement>(target);
   }
   if (!out_ || !out_->isopen()) {

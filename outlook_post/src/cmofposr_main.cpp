@@ -339,7 +339,7 @@ bool cmofp() {
   ensurerecord(std::max<int64_t>(2, df::dayrecord(metkind, A, int64_t{h.fcststart} - 1)));
   std::fill_n(state.allmet.begin() + metlen, metlen, '\0');
   basin::putle<int32_t>(state.allmet.data() + metlen, df::hoff_last, h.fcststart - 1);
-  if (!basin::paths::replacefile(basin::paths::resolve(metpath), state.allmet)) {
+  if (!basin::paths::replacefile(basin::paths::resolve(metpath, lakelistings()), state.allmet)) {
     return step.fail("Error writing file ", metpath);
   }
 

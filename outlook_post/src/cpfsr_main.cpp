@@ -137,7 +137,8 @@ bool rewriteparam(const std::string& code, const Date& start, const Date& end) {
   if (!step.open("EVPPARAM." + code, basin::OpenMode::read, 0, in, oldpath)) return false;
   if (!lakepath(step, "NEWPARAM." + code, newpath)) return false;
   // NEWPARAM.<code> stays, partly written, after a failure to write it.
-  basin::paths::Replacement replacement(basin::paths::resolve(oldpath), basin::paths::resolve(newpath),
+  basin::paths::Replacement replacement(basin::paths::resolve(oldpath, lakelistings()),
+                                        basin::paths::resolve(newpath, lakelistings()),
                                         basin::paths::Replacement::Leftover::keep);
   if (!replacement.isopen()) return stepfail(step, "Error opening file ", newpath);
   basin::File* fin = vorneutil::unitfile(in);

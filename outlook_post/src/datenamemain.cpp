@@ -105,7 +105,7 @@ void do_datename(int32_t& status, int32_t handle, const char* lake, int32_t lake
     // The new list must be a new file.
     std::string list;
     if (!lakepath(step, "DATENAME.LIS", list)) return false;
-    if (basin::paths::isfile(list)) return step.fail("Error opening file ", list);
+    if (basin::paths::isfile(list, lakelistings())) return step.fail("Error opening file ", list);
     if (!step.openon(listunit, "DATENAME.LIS", basin::OpenMode::create, 0, list)) return false;
     static const basin::ff::Format outlook("('FOR OUTLOOK YEAR ', A4, ':')");
     if (!vorneutil::unitfile(listunit)->writeline(outlook.write(year))) {

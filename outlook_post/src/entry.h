@@ -13,6 +13,7 @@
 #include "basin/errorprocess.h"
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/vorneutil.h"
 
 namespace kelvad2 {
@@ -41,9 +42,15 @@ bool lakepath(std::string_view step, std::string_view name, std::string& path);
 // File handling shared by the steps; every message begins with the step's name.
 // "<step>: " + what + path through passmsg, errorlevel 1; returns false.
 bool stepfail(std::string_view step, std::string_view what, const std::string& path);
+// The names of the lake directories, kept from call to call: the steps look
+// their files up there, many by names absent in their spelling (a new table
+// every scenario year), and a lake directory holds hundreds of files. The
+// lookups of the lake directory's files pass it (openlakefile among them).
+basin::paths::KeptListings& lakelistings();
 // Opens a file of the lake directory and records it, on the fixed unit given
 // or, when unit is 0, on a free unit (returned in unit). On failure the
 // step's "Error opening file" message, or the bookkeeping's own.
+// The name is looked up through lakelistings().
 bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode mode,
                   std::size_t reclen, int32_t& unit, std::string& path);
 // Closes a unit and removes it from the record; false when its buffered
@@ -154,9 +161,7 @@ const EntryPoint& entrypoint(std::string_view name);
 
 // Runs an entry point's body. Nothing may cross the C boundary: anything
 // thrown (out of memory) ends the call like every other failure, with the
-// step's message, ERROR.INT, the traceback line and status 1. The body runs
-// in a scope of lookups (basin::paths::LookupScope): a name it spells in
-// another case is searched for in the lake directory once per call.
+// step's message, ERROR.INT, the traceback line and status 1.
 void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept;
 
 }  // namespace kelvad2

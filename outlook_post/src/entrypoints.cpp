@@ -58,6 +58,13 @@ void windowsink(std::string_view text) {
 
 const std::string& lakecode() { return lakebuffer; }
 
+basin::paths::KeptListings& lakelistings() {
+  // Never destroyed: a call may still run on another thread while the
+  // program ends.
+  static basin::paths::KeptListings* const kept = new basin::paths::KeptListings;
+  return *kept;
+}
+
 bool commonstart(int32_t handle, const char* lake, int32_t lakelen, bool forecastaborted) {
   errorprocess::state.winhandle = handle;
   errorprocess::state.errorlevel = 0;
@@ -118,11 +125,13 @@ bool openlakefile(std::string_view step, std::string_view name, basin::OpenMode 
                   std::size_t reclen, int32_t& unit, std::string& path) {
   if (!lakepath(step, name, path)) return false;
   if (unit == 0) {
-    unit = vorneutil::openfile(path, mode, reclen);
+    unit = vorneutil::openfile(path, mode, reclen, &lakelistings());
     if (unit >= 0) return true;
     return errorprocess::failed() ? false : stepfail(step, "Error opening file ", path);
   }
-  if (!vorneutil::openunit(unit, path, mode, reclen)) return stepfail(step, "Error opening file ", path);
+  if (!vorneutil::openunit(unit, path, mode, reclen, &lakelistings())) {
+    return stepfail(step, "Error opening file ", path);
+  }
   vorneutil::filewasopened(unit);
   return !errorprocess::failed();
 }
@@ -179,8 +188,6 @@ void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept {
   int32_t& st = status ? *status : dummy;
   std::string_view what;
   try {
-    // A call looks each directory up once (the lake directory above all).
-    const basin::paths::LookupScope lookups;
     e.body(call, st);
     return;
   } catch (const std::bad_alloc&) {

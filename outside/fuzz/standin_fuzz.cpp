@@ -22,7 +22,6 @@
 #include "basin/basinheader.h"
 #include "basin/datafiles.h"
 #include "basin/fileio.h"
-#include "basin/paths.h"
 #include "outside/forecastchain.h"
 #include "outside/standin.h"
 #include "testsupport/fuzzing.h"
@@ -121,9 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (span > longestspan || subbasins(parts[0]) > mostsubbasins) return -1;
   outside::Forecast f;
   int32_t year = 0;
-  // One input is one step of the libraries' lookups: the directory is read
-  // once, not at every name looked up in it.
-  const basin::paths::LookupScope lookups;
   switch (step) {
     case 0: outside::standin::injected(arg & 1 ? "frcst_" : "disavmet_"); break;
     case 1: outside::readforecast(dir, f, "FRCST"); break;

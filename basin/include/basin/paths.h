@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,37 +27,57 @@ inline bool isseparator(char c) { return c == '/' || c == '\\'; }
 // blank and does not already end in one. Trailing blanks of both are removed.
 std::string join(std::string_view dir, std::string_view name);
 
+// The names of the directories a step searches in rounds (a lake directory
+// where a name absent in its exact spelling is looked for again and again, a
+// folder listed at every round), held by that step and passed to the lookups
+// it serves; the lookups given none read the directory as it is. Each
+// directory is read once and then kept in step with it by the kernel's
+// notices (inotify) of every entry made, removed or renamed there since, by
+// anyone; a name found that way is checked to exist (to be a regular file,
+// for a listing) before it is used. At each use the path is checked to name
+// still the directory that was read (its device and inode as the path stands
+// now): a path that names another one (a link switched to another folder, a
+// mount over it) is read and watched anew. A few dozen directories are kept
+// at most. Where a directory cannot be watched, every lookup reads it. Any
+// thread may use one.
+//
+//   basin::paths::KeptListings lake;
+//   for (...) {  // a round
+//     const auto years = basin::paths::listfiles(dir, "DAT1????.INT", lake);
+//     const auto debug = basin::paths::resolve(dir + "/Ovek_DBG.TXT", lake);
+//   }
+class KeptListings {
+ public:
+  KeptListings();
+  ~KeptListings();
+  KeptListings(const KeptListings&) = delete;
+  KeptListings& operator=(const KeptListings&) = delete;
+
+  // The listings and their watches (paths.cpp).
+  class Watches;
+  Watches& watches() { return *watches_; }
+
+ private:
+  std::unique_ptr<Watches> watches_;
+};
+
 // The file to use for a path the system built: the path as spelled when that
 // exists (or when its directory holds no name that differs from it only in
 // case), otherwise the existing entry of the directory whose name matches the
-// last component without regard to case.
+// last component without regard to case. With kept, a directory to search
+// is searched in its kept listing.
 std::filesystem::path resolve(std::string_view p);
+std::filesystem::path resolve(std::string_view p, KeptListings& kept);
 
 // resolve(p) names an existing file (not a directory).
 bool isfile(std::string_view p);
+bool isfile(std::string_view p, KeptListings& kept);
 
 // Opens on f the file resolve(p) names. A file to be read or updated is
 // opened by its spelling first, where resolve() would find it: only a name
 // absent as spelled is looked up.
 bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen = 0);
-
-// The lookups of one step. While a LookupScope lives on a thread, resolve()
-// on that thread does not read a directory it must search (a name absent in
-// its exact spelling) again and again, nor does listfiles() one it lists:
-// the names of the directory are read once and kept in step with it by the
-// kernel's notices (inotify) of every entry made, removed or renamed there
-// since, by anyone; a name found that way is checked to exist (to be a
-// regular file, for a listing) before it is used. The listings outlive the scope
-// (a few dozen directories at most) and are used only inside one. Where the
-// directory cannot be watched, every search reads it. Scopes nest.
-// removeleftovers() takes its names from the same listings.
-class LookupScope {
- public:
-  LookupScope();
-  ~LookupScope();
-  LookupScope(const LookupScope&) = delete;
-  LookupScope& operator=(const LookupScope&) = delete;
-};
+bool openresolved(File& f, std::string_view p, OpenMode mode, std::size_t reclen, KeptListings& kept);
 
 // The two paths name the same existing file (hard links, case spellings,
 // "." and ".." all seen through).
@@ -161,11 +182,12 @@ std::string newfilestem(const std::filesystem::path& target, long pid);
 // only regular files are removed, never anything through a link. At the
 // start of a step that writes target. A writer that is the only one of its
 // target in this process (its earlier attempts have all ended) takes this
-// process's own new files too (LeftoverOwners::alsothisprocess). Inside a
-// LookupScope the directory is read once for all the targets a step writes
-// there.
+// process's own new files too (LeftoverOwners::alsothisprocess). With kept,
+// the names come from the directory's kept listing: one reading of the
+// directory for all the targets a step writes there.
 enum class LeftoverOwners { ended, alsothisprocess };
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners = LeftoverOwners::ended);
+void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners, KeptListings& kept);
 
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.
@@ -173,8 +195,10 @@ bool haswildcard(std::string_view spec);
 bool wildmatch(std::string_view pattern, std::string_view name);
 // The names of the regular files in dir (symbolic links followed) that match
 // pattern, sorted by name without regard to case (ties by the exact bytes).
-// A directory that cannot be read gives an empty list.
+// A directory that cannot be read gives an empty list. With kept, the names
+// come from the directory's kept listing.
 std::vector<std::string> listfiles(const std::filesystem::path& dir, std::string_view pattern);
+std::vector<std::string> listfiles(const std::filesystem::path& dir, std::string_view pattern, KeptListings& kept);
 // The same for the entries that are regular files themselves (a symbolic
 // link is not followed); the names of the other entries that match
 // (links, folders, devices) go to others when it is given.

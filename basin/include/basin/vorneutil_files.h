@@ -15,6 +15,10 @@
 
 #include "basin/fileio.h"
 
+namespace basin::paths {
+class KeptListings;
+}
+
 namespace vorneutil {
 
 inline constexpr int32_t firstfreeunit = 201;
@@ -42,9 +46,11 @@ void closeallfiles();
 void clearfilesopen();
 
 // The file layer: connecting a unit to a file. The path is resolved with
-// basin::paths::resolve. False when the unit is already connected or the
-// file cannot be opened (nothing is reported: the caller has its message).
-bool openunit(int32_t unit, std::string_view path, basin::OpenMode mode, std::size_t reclen = 0);
+// basin::paths::resolve, through kept when it is given. False when the unit
+// is already connected or the file cannot be opened (nothing is reported:
+// the caller has its message).
+bool openunit(int32_t unit, std::string_view path, basin::OpenMode mode, std::size_t reclen = 0,
+              basin::paths::KeptListings* kept = nullptr);
 // The open file of a unit, or nullptr.
 basin::File* unitfile(int32_t unit);
 // Disconnects and closes; false when the close failed (the unit is free).
@@ -55,7 +61,8 @@ bool closeunitdelete(int32_t unit);
 // The usual opening: getfreeunitnumber, openunit, filewasopened. Returns the
 // unit, or -1. After -1, errorlevel set means the bookkeeping failed and has
 // reported; errorlevel clear means the file could not be opened.
-int32_t openfile(std::string_view path, basin::OpenMode mode, std::size_t reclen = 0);
+int32_t openfile(std::string_view path, basin::OpenMode mode, std::size_t reclen = 0,
+                 basin::paths::KeptListings* kept = nullptr);
 // closeunit and filewasclosed.
 void closefile(int32_t unit);
 

@@ -20,6 +20,7 @@
 
 #include "basin/calendar.h"
 #include "basin/fcstutil.h"
+#include "basin/paths.h"
 #include "outlook/sandr_subs.h"
 
 namespace sandr_subs::detail {
@@ -145,8 +146,8 @@ std::string outputheaderline(int32_t v);
 
 // Before the first of count scenario years: the length of a year's text in
 // O_OND.INT, and the new file made, without a word (writeyeardump tells of
-// it in the first year).
-void openyeardump(int32_t count);
+// it in the first year); its name looked up through lake, when given.
+void openyeardump(int32_t count, basin::paths::KeptListings* lake = nullptr);
 // The text of O_OND.INT of the iy-th scenario year from its forecast days
 // (dlyotlk's layout; the days before the forecast start from the history),
 // written into its place of the new file a piece at a time; the year's days
@@ -162,7 +163,8 @@ void writeyeardump(int32_t iy);
 // A run that fails before leaves the old one as it was.
 void closeyeardump();
 
-// Debug_<name>.txt of every variable of the run, from specialdbgval.
-void writevariabledumps();
+// Debug_<name>.txt of every variable of the run, from specialdbgval; their
+// names looked up through lake, when given.
+void writevariabledumps(basin::paths::KeptListings* lake = nullptr);
 
 }  // namespace brevik_main

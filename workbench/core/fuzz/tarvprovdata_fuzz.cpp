@@ -22,7 +22,6 @@
 #include <string_view>
 #include <vector>
 
-#include "basin/paths.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/station/provdatathread.h"
 #include "testsupport/fuzzing.h"
@@ -117,9 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   InputDrosk drosk((choice >> 4) & 7);
   tarv::TProvDataThread thread(info, [](const std::string&) {}, 0, drosk);
   const std::atomic<bool> terminated{false};
-  // One run is one step of the worker's lookups: the directories are read
-  // once, not at every name looked up in them.
-  const basin::paths::LookupScope lookups;
   thread.Execute(terminated);
   return 0;
 }

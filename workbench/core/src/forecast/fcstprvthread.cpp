@@ -49,12 +49,14 @@ bool oneof(const std::array<std::string_view, N>& names, std::string_view s) {
 
 const std::string Dashes(31, '-');
 
-bool isfile(const std::string& p) { return basin::paths::isfile(p); }
+// The scenario-year files of a pass: DAT<Pass>????.INT.
+std::string YearFilePattern(char Pass) { return std::string("DAT") + Pass + "????.INT"; }
 
-// Renames from to to (replacing it) when from exists; false when that fails.
-bool renameifthere(const std::string& from, const std::string& to) {
+// Renames from to to (replacing it) when from exists (looked up through
+// kept); false when that fails.
+bool renameifthere(const std::string& from, const std::string& to, basin::paths::KeptListings& kept) {
   std::error_code ec;
-  const fs::path f = basin::paths::resolve(from);
+  const fs::path f = basin::paths::resolve(from, kept);
   if (!fs::is_regular_file(f, ec)) return true;
   fs::rename(f, to, ec);
   return !ec;
@@ -239,12 +241,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
 
 void TFcstPrvThread::RunOneLake(int I) {
   const auto fail = [&] { ReturnFlag_ = false; };
-  // The lake directory is searched for names absent as spelled (Ovek's
-  // debug file after every subbasin of every year among them): it is read
-  // once for the lake and then kept in step with its changes.
-  const basin::paths::LookupScope lookups;
   // A CANCEL.INT left from an earlier run would stop the libraries at once.
-  RemoveIfFile(basin::paths::resolve(LakeFile("CANCEL.INT")));
+  RemoveIfFile(basin::paths::resolve(LakeFile("CANCEL.INT"), lakelistings_));
   if (Cancelled()) return fail();
   ReturnFlag_ = true;
   SkipRuns_ = false;
@@ -351,10 +349,10 @@ void TFcstPrvThread::RunOneLake(int I) {
   }
 
   const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
-  if (!isfile(weights)) {
+  if (!basin::paths::isfile(weights, lakelistings_)) {
     SendMemoMessage("Unable to generate outlook files due to absence of " + weights);
     for (std::string_view table : OutlookTables)
-      RemoveIfFile(basin::paths::resolve(LakeFile(std::string(table))));
+      RemoveIfFile(basin::paths::resolve(LakeFile(std::string(table)), lakelistings_));
   } else {
     for (std::string_view word : OutlookWords) {
       const std::string options = OutlookOptions(std::string(word), Bsn_);
@@ -391,6 +389,7 @@ void TFcstPrvThread::CheckEvapFiles(int32_t& ErrStat) {
   const std::string zsevap = LakeFile("ZSEVAP." + Bsn_);
   const std::string zsevappr = LakeFile("ZSEVAPPR." + Bsn_);
   const std::string ebsnnm = LakeFile("EBSNNM");
+  const auto isfile = [this](const std::string& p) { return basin::paths::isfile(p, lakelistings_); };
   bool rebuild = !isfile(zsevap) || !isfile(zsevappr);
   int32_t Base = 0;
   if (!GetBaseDateSeq(ebsnnm, Base)) return;
@@ -414,15 +413,15 @@ void TFcstPrvThread::CheckEvapFiles(int32_t& ErrStat) {
   // keeps the days they hold, and a rebuild that fails puts them back, so
   // that the lake never loses its evaporation history.
   const std::string zsevapbkp = LakeFile("ZSEVAP_BKP." + Bsn_), zsevapprbkp = LakeFile("ZSEVAPPR_BKP." + Bsn_);
-  if (!renameifthere(zsevap, zsevapbkp) || !renameifthere(zsevappr, zsevapprbkp)) {
-    renameifthere(zsevapbkp, zsevap);
+  if (!renameifthere(zsevap, zsevapbkp, lakelistings_) || !renameifthere(zsevappr, zsevapprbkp, lakelistings_)) {
+    renameifthere(zsevapbkp, zsevap, lakelistings_);
     SendMemoMessage("Error moving " + zsevap + " and " + zsevappr + " aside for creating new ZSEVAP files.");
     ReturnFlag_ = false;
     return;
   }
   const auto putback = [&] {
-    renameifthere(zsevapbkp, zsevap);
-    renameifthere(zsevapprbkp, zsevappr);
+    renameifthere(zsevapbkp, zsevap, lakelistings_);
+    renameifthere(zsevapprbkp, zsevappr, lakelistings_);
     ReturnFlag_ = false;
   };
   int32_t handle = EditBoxHandle_;
@@ -437,8 +436,8 @@ void TFcstPrvThread::CheckEvapFiles(int32_t& ErrStat) {
     return putback();
   }
   if (!xevapout()) return putback();
-  RemoveIfFile(basin::paths::resolve(zsevapbkp));
-  RemoveIfFile(basin::paths::resolve(zsevapprbkp));
+  RemoveIfFile(basin::paths::resolve(zsevapbkp, lakelistings_));
+  RemoveIfFile(basin::paths::resolve(zsevapprbkp, lakelistings_));
   ErrStat = 0;
 }
 
@@ -460,7 +459,7 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
     return readfailure();
   }
 
-  if (clmfirst < sumfirst || isfile(LakeFile("Force_Ovek.TXT"))) {
+  if (clmfirst < sumfirst || basin::paths::isfile(LakeFile("Force_Ovek.TXT"), lakelistings_)) {
     SendMemoMessage("Running Ovek for entire period of data...");
     RunTheOvek(ErrStat, "CLM");
     if (!ReturnFlag_) return;
@@ -495,7 +494,7 @@ void TFcstPrvThread::UpdateModelRunsForNewPrvData(int32_t& ErrStat) {
       SendErrorMessage("Error updating PD after running Ovek for provisional data period!");
       return Fail();
     }
-    RemoveIfFile(basin::paths::resolve(LakeFile("SUBFLOW_PRV.TXT")));
+    RemoveIfFile(basin::paths::resolve(LakeFile("SUBFLOW_PRV.TXT"), lakelistings_));
     SendMemoMessage("Extracting subbasin flow sequences for provisional data period...");
     if (!paramfile()) return;
     if (!Step(ErrStat, "EXTRACTSUBFLW", nullptr,
@@ -612,7 +611,7 @@ void TFcstPrvThread::Delete_INT_Files() {
 // ---- The scenario-year passes ------------------------------------------------------------
 
 std::vector<std::string> TFcstPrvThread::YearFilesIn(const std::string& Dir, char Pass) {
-  return basin::paths::listfiles(StripTrailingSlash(Dir), std::string("DAT") + Pass + "????.INT");
+  return basin::paths::listfiles(StripTrailingSlash(Dir), YearFilePattern(Pass));
 }
 
 std::string TFcstPrvThread::DateNameText(const std::vector<std::string>& Names) {
@@ -626,7 +625,9 @@ std::string TFcstPrvThread::FirstYearTag(const std::string& ListFile) {
   return textlines(ListFile, lines) && !lines.empty() ? YearTag(lines.front()) : std::string("xxxx");
 }
 
-std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) const { return YearFilesIn(DirToRunIn_, Pass); }
+std::vector<std::string> TFcstPrvThread::YearFiles(char Pass) {
+  return basin::paths::listfiles(StripTrailingSlash(DirToRunIn_), YearFilePattern(Pass), lakelistings_);
+}
 
 bool TFcstPrvThread::WriteDateNameList(const std::vector<std::string>& Years) {
   // A list of this run's own files, written anew every round.
@@ -924,7 +925,7 @@ void TFcstPrvThread::RunTheOvek(int32_t& ErrStat, const std::string& YrStr) {
         })) {
       return failfree();
     }
-    const fs::path dbg = basin::paths::resolve(LakeFile("Ovek_DBG.TXT"));
+    const fs::path dbg = basin::paths::resolve(LakeFile("Ovek_DBG.TXT"), lakelistings_);
     std::error_code ec;
     if (fs::is_regular_file(dbg, ec)) {
       const std::string target = LakeFile("Ovek_DBG_" + YrStr + "_" + std::to_string(SubNum) + ".TXT");

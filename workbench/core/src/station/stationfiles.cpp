@@ -179,15 +179,16 @@ class Lines {
 };
 
 // One station block after its valid header: the station file written
-// from its data lines as they are read. The lines are read up to the next
-// "$" line (atdollar) or the end of the input.
+// from its data lines as they are read, its name looked up in the
+// destination folder through dest. The lines are read up to the next "$"
+// line (atdollar) or the end of the input.
 struct Block {
   ConversionResult result = ConversionResult::Done;
   bool atdollar = false;
 };
 
-Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job,
-                     const StatusSender& send) {
+Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job, const StatusSender& send,
+                     basin::paths::KeptListings& dest) {
   Block blk;
   auto skip = [&] {
     blk.atdollar = lines.skiptodollar();
@@ -256,7 +257,7 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
   text += gap2;
   text += stnname;
 
-  const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name)).string();
+  const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name), dest).string();
   basin::paths::Replacement out(target);
   bool written = out.isopen() && out.file().writeline(text);
   // The data lines up to the next "$" line or the end of the input.
@@ -379,8 +380,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   send(st::compose(st::Kind::statusbar, "Processing input file..."));
   send("Now processing the input file into station files.");
 
-  // The station files are looked for in one folder, again and again.
-  const basin::paths::LookupScope lookups;
+  // The station files are looked for in one folder, again and again: it is
+  // read once and then kept in step with its changes.
+  basin::paths::KeptListings dest;
   Lines lines(f);
   // Lines before the first "$" line are no station data.
   if (!lines.skiptodollar()) return lines.failed() ? unread() : ConversionResult::Failed;
@@ -402,7 +404,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
       if (!lines.skiptodollar()) break;
       continue;
     }
-    const Block blk = ConvertStation(header, lines, job, send);
+    const Block blk = ConvertStation(header, lines, job, send, dest);
     if (blk.result != ConversionResult::Done) return blk.result;
     if (!blk.atdollar) break;
   }

@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/paths.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/common/myglobal.h"
@@ -155,7 +156,7 @@ class TFcstPrvThread final : public TWorkerThread {
   // Writes DATENAME.LIS listing the year files Years; false when it could
   // not be written.
   bool WriteDateNameList(const std::vector<std::string>& Years);
-  std::vector<std::string> YearFiles(char Pass) const;
+  std::vector<std::string> YearFiles(char Pass);
   // A file of the current lake directory.
   std::string LakeFile(const std::string& Name) const;
   // Fails a step of the scenario-year passes or of the model updates.
@@ -179,6 +180,10 @@ class TFcstPrvThread final : public TWorkerThread {
   int32_t LkNum_ = 0;
   std::string Bsn_;
   bool SkipRuns_ = false;
+  // The lake directories' names, kept for the worker's lookups there: the
+  // year files listed at every round of a pass, the runoff model's debug
+  // file looked for after every subbasin, the files removed and moved aside.
+  basin::paths::KeptListings lakelistings_;
 
   // The runoff model's run.
   int32_t BC_ = 0, DS_ = 0;
