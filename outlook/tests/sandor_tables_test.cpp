@@ -514,39 +514,49 @@ TEST(SandorTables, TablesThatCannotBeWritten) {
 // part-way, or a table the user made read-only. Nothing else is left in the
 // lake directory.
 TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
-  enum class Full { no, intext, inbinary };
+  enum class Full { no, intext, inbinary, inboth };
   struct Case {
     const char* name;
-    const char* readonly;  // the table made read-only, or none
+    const char* interval;  // DAY: OTLKDALY, MONTH: OTLKMNTH
+    const char* readonly;  // the table made read-only (its extension), or none
     // The disk fills up half-way through the text table, or between the
     // text table's size and the binary table's, larger with 40 scenario
     // years: every line of text is written, a block of the binary table is
-    // not.
+    // not. Or, in a monthly run of 90 years, one byte short of the small
+    // text table, which goes out at the end: the large binary table fails
+    // long before, and the run stops there, with the one message.
     Full fulldisk;
-    const char* failing;  // the table named in the message
+    const char* failing;  // the extension of the table named in the message
   };
   const std::vector<Case> cases{
-      {"full disk", nullptr, Full::intext, "OTLKDALY.PRN"},
-      {"full disk in the binary table", nullptr, Full::inbinary, "OTLKDALY.INT"},
-      {"read-only text table", "OTLKDALY.PRN", Full::no, "OTLKDALY.PRN"},
-      {"read-only binary table", "OTLKDALY.INT", Full::no, "OTLKDALY.INT"},
+      {"full disk", "DAY", nullptr, Full::intext, ".PRN"},
+      {"full disk in the binary table", "DAY", nullptr, Full::inbinary, ".INT"},
+      {"monthly, full disk in the binary table and at the text table's end", "MONTH", nullptr, Full::inboth, ".INT"},
+      {"read-only text table", "DAY", ".PRN", Full::no, ".PRN"},
+      {"read-only binary table", "DAY", ".INT", Full::no, ".INT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string stem = std::string_view(c.interval) == "DAY" ? "OTLKDALY" : "OTLKMNTH";
     testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
     if (c.fulldisk == Full::inbinary) {
       spec.years.clear();
       for (int32_t y = 1951; y <= 1990; ++y) spec.years.push_back(y);
     }
+    if (c.fulldisk == Full::inboth) {
+      spec.years.clear();
+      for (int32_t y = 1911; y <= 2000; ++y) spec.years.push_back(y);
+      spec.fcstmonths = 12;
+    }
     SandorTree tree(spec);
-    ASSERT_EQ(tree.run({"DAY", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    ASSERT_EQ(tree.run({c.interval, "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
     // Older tables than the run would write, so that a replaced one shows.
     if (c.readonly) {
-      testsupport::writefile(tree.file("OTLKDALY.PRN"), "an older text table\r\n");
-      testsupport::writefile(tree.file("OTLKDALY.INT"), "an older binary table");
-      fs::permissions(tree.file(c.readonly), fs::perms::owner_write, fs::perm_options::remove);
+      testsupport::writefile(tree.file(stem + ".PRN"), "an older text table\r\n");
+      testsupport::writefile(tree.file(stem + ".INT"), "an older binary table");
+      fs::permissions(tree.file(stem + c.readonly), fs::perms::owner_write, fs::perm_options::remove);
     }
-    const Snapshot before(tree.lakedir(), {"OTLKDALY.PRN", "OTLKDALY.INT"});
+    const Snapshot before(tree.lakedir(), {stem + ".PRN", stem + ".INT"});
     int32_t errflag = -1;
     {
       const std::size_t text = before.bytes(0).size();
@@ -554,14 +564,21 @@ TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
       if (c.fulldisk == Full::inbinary) {
         ASSERT_LT(text + 4096, binary);
       }
+      if (c.fulldisk == Full::inboth) {
+        // The binary table is written in the run once 128 KiB have
+        // gathered, past the limit; the text table only at its end.
+        ASSERT_LT(text, std::size_t{64} << 10);
+        ASSERT_GT(binary, std::size_t{160} << 10);
+      }
       std::optional<testsupport::DiskFull> full;
       if (c.fulldisk == Full::intext) full.emplace(text / 2);
       if (c.fulldisk == Full::inbinary) full.emplace((text + binary) / 2);
-      errflag = tree.run({"DAY", "", "", "STC", "QUIET"});
+      if (c.fulldisk == Full::inboth) full.emplace(text - 1);
+      errflag = tree.run({c.interval, "", "", "STC", "QUIET"});
     }
     EXPECT_EQ(errflag, 1);
-    EXPECT_EQ(tree.lines(),
-              (Lines{"SANDOR: Error writing file " + tree.shown(c.failing), "[traceback] : DO_SANDOR..."}));
+    EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error writing file " + tree.shown(stem + c.failing),
+                                   "[traceback] : DO_SANDOR..."}));
     EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
     before.expectkept({"ERROR.INT"});
     EXPECT_TRUE(vorneutil::units.connected.empty());

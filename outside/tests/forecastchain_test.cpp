@@ -337,6 +337,63 @@ TEST(OutsideChain, TheProvisionalCombinationCarriesTheLakeWideRunoffOnFromRecord
   EXPECT_EQ(readfile(lake.dir / "SUPALL.SUM"), after);
 }
 
+// Subbasins whose summaries hold the groundwater (value 4) in scales of
+// their own: each is taken at its true size before it is weighted, and the
+// lake-wide file holds the mean in its own scale. The other values are
+// weighted as they stand.
+TEST(OutsideChain, TheProvisionalCombinationWeighsEachSubbasinsGroundwaterInItsOwnScale) {
+  Lake lake;
+  lake.header.numsubbasins = 2;
+  lake.header.newlump = {25, 5, 2020};
+  testsupport::writebsnnm(lake.dir / "BSNNM", lake.header);
+  testsupport::writeareafile(lake.dir / "AREA.SUP", std::vector<float>{1.0e6f, 3.0e6f, 9.0e6f});
+  const int32_t f0 = seq(1, 6, 2020), r9 = seq(25, 5, 2020), s0 = seq(1, 1, 2020);
+  // Subbasin 1 (area 1, factor 1): groundwater 800 = 8.00 cm; subbasin 2
+  // (area 3, factor 10): 40 = 0.40 x 10 = 4.00 cm.
+  const std::array<std::array<int16_t, 6>, 2> raw{{{100, 200, 300, 800, 500, 600}, {300, 400, 500, 40, 700, 800}}};
+  const std::array<int16_t, 2> factors{1, 10};
+  for (std::size_t k = 0; k < 2; ++k) {
+    testsupport::writeintfile(lake.dir / ("SUP0" + std::to_string(k + 1) + ".SUM"), df::Kind::sum, s0,
+                              testsupport::rawseries(f0 - s0, 6, [&](int32_t, int c) { return raw[k][static_cast<std::size_t>(c)]; }),
+                              testsupport::IntHeader{.factor = factors[k]});
+  }
+  const auto day = [&](int32_t s) {
+    const std::string b = readfile(lake.dir / "SUPALL.SUM");
+    std::array<int16_t, 6> v{};
+    for (int c = 0; c < 6; ++c) {
+      v[static_cast<std::size_t>(c)] = basin::getle<int16_t>(b.data() + 24 + static_cast<std::size_t>(s - s0) * 12, 2u * c);
+    }
+    return v;
+  };
+  struct Case {
+    const char* name;
+    int16_t lakefactor;  // of a lake-wide file already there; 0: none
+    std::array<int16_t, 6> expected;
+  };
+  // (1 x a + 3 x b) / 4 for values 1-3, 5 and 6. Groundwater:
+  // (1 x 8.00 + 3 x 4.00) / 4 = 5.00 cm: 500 in factor 1, 50 in factor 10.
+  const Case cases[] = {
+      {"new lake-wide file", 0, {250, 350, 450, 500, 650, 750}},
+      {"lake-wide file of factor 10", 10, {250, 350, 450, 50, 650, 750}},
+  };
+  for (const Case& c : cases) {
+    fs::remove(lake.dir / "SUPALL.SUM");
+    if (c.lakefactor != 0) {
+      testsupport::writeintfile(lake.dir / "SUPALL.SUM", df::Kind::sum, s0,
+                                testsupport::rawseries(r9 - s0, 6, [](int32_t, int) { return int16_t{1}; }),
+                                testsupport::IntHeader{.factor = c.lakefactor});
+    }
+    testsupport::writedescriptor(lake.dir / "BSNNM", 5);
+    const outside::Result r = outside::lumpstor(lake.dir);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message;
+    const std::string all = readfile(lake.dir / "SUPALL.SUM");
+    ASSERT_EQ(all.size(), 24u + static_cast<std::size_t>(f0 - s0) * 12) << c.name;
+    EXPECT_EQ(basin::getle<int16_t>(all.data(), df::hoff_factor), c.lakefactor != 0 ? c.lakefactor : 1) << c.name;
+    EXPECT_EQ(day(r9), c.expected) << c.name;
+    EXPECT_EQ(day(f0 - 1), c.expected) << c.name;
+  }
+}
+
 TEST(OutsideChain, HistoricalStatisticsAreMeansOfWholePeriodsBeforeTheForecast) {
   Lake lake;
   const int32_t f0 = seq(1, 6, 2020);

@@ -109,7 +109,10 @@ FtpServer::FtpServer(const std::filesystem::path& root, const std::string& user,
     return;
   }
   const std::string rootdir = root.string();
-  std::vector<const char*> argv{"python3", "-I", "-c", script, rootdir.c_str(), user.c_str(),
+  // argv[0] is the interpreter's own path: given a bare name, Python looks
+  // it up in PATH to find its library, and another python3 first in PATH
+  // (a pyenv one) would hand it a library without pyftpdlib.
+  std::vector<const char*> argv{python, "-I", "-c", script, rootdir.c_str(), user.c_str(),
                                 password.c_str(), nullptr};
   const pid_t parent = ::getpid();
   pid_ = ::fork();
@@ -134,7 +137,9 @@ FtpServer::FtpServer(const std::filesystem::path& root, const std::string& user,
     if (port_ != 0) return;
   }
   int status = 0;
-  ::kill(pid_, SIGTERM);
+  // A server that has said pyftpdlib is missing ends by itself, with 77;
+  // stopped before that, it would read as one that failed to start.
+  if (line.rfind("missing ", 0) != 0) ::kill(pid_, SIGTERM);
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {

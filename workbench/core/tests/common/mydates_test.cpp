@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "basin/calendar.h"
 #include "tarv/common/fcstutil.h"
@@ -199,6 +200,19 @@ TEST(MyDates, TextsAndOleDates) {
   EXPECT_EQ(SystemDateToMyDate(-1.0), seq(29, 12, 1899));
   EXPECT_EQ(SystemDateToMyDate(1.0e12), NoDateSeq);
   EXPECT_EQ(SystemDateToMyDate(std::nan("")), NoDateSeq);
+  // The days at both ends of the 32-bit day numbers, and those just beyond
+  // them (within the range checked first), which have none: never a day
+  // wrapped round to the other end.
+  const double first = MyDateToSystemDate(INT32_MIN), last = MyDateToSystemDate(INT32_MAX);
+  const struct {
+    double value;
+    std::int32_t seq;
+  } ends[] = {
+      {last, INT32_MAX},        {last + 0.5, INT32_MAX}, {last + 1.0, NoDateSeq}, {3.0e9, NoDateSeq},
+      {first, INT32_MIN},       {first - 1.0, NoDateSeq}, {-3.0e9, NoDateSeq},
+      {HUGE_VAL, NoDateSeq},    {-HUGE_VAL, NoDateSeq},
+  };
+  for (const auto& e : ends) EXPECT_EQ(SystemDateToMyDate(e.value), e.seq) << std::fixed << e.value;
 
   EXPECT_EQ(MonthName3ToInt("Jan"), 1);
   EXPECT_EQ(MonthName3ToInt("dEC"), 12);

@@ -117,6 +117,34 @@ TEST(MyCopyFile, ReplacesTheDestinationWhole) {
   EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"FORECAST.CFG", "Tarv.CFG", "copy", "lake"}));
 }
 
+// A station file the user made read-only: its copy is the owner's to write
+// (no more for anyone else than the source allows), so the next copy over
+// it goes through.
+TEST(MyCopyFile, AReadOnlySourceGivesACopyItsOwnerMayWrite) {
+  testsupport::TempDir tmp;
+  struct Case {
+    const char* mode;
+    fs::perms source, copy;
+  } cases[] = {
+      {"0444", fs::perms(0444), fs::perms(0644)},
+      {"0400", fs::perms(0400), fs::perms(0600)},
+      {"0440", fs::perms(0440), fs::perms(0640)},
+  };
+  for (const Case& c : cases) {
+    const std::string mode = c.mode;
+    writefile(tmp / "SUP.STN", "station " + mode + "\r\n");
+    fs::permissions(tmp / "SUP.STN", c.source);
+    fs::remove(tmp / "copy.STN");
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_TRUE(MyCopyFile(tmp.dir() + "SUP.STN", tmp.dir() + "copy.STN")) << mode << ", copy " << k;
+      EXPECT_EQ(readfile(tmp / "copy.STN"), "station " + mode + "\r\n") << mode << ", copy " << k;
+      EXPECT_EQ(fs::status(tmp / "copy.STN").permissions(), c.copy) << mode << ", copy " << k;
+    }
+    fs::permissions(tmp / "SUP.STN", fs::perms(0644));
+  }
+  EXPECT_EQ(testsupport::entrynames(tmp.path()), (std::vector<std::string>{"SUP.STN", "copy.STN"}));
+}
+
 TEST(DoFileWork, OperationsAndResults) {
   testsupport::TempDir tmp;
   writefile(tmp / "a", "A");

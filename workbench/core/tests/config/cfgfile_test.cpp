@@ -348,6 +348,11 @@ TEST_F(CfgFile, LongLinesAndTooManyLinesAreReported) {
   f.ReadCfgString("CFGNAME", v, "none");
   EXPECT_EQ(v, "none");
   EXPECT_EQ(status, Lines{"Configuration file has too many lines.  Max is 2048."});
+  // The 2049th line without its line feed counts as well.
+  status.clear();
+  f.LoadLines(many.substr(0, many.size() - 1));
+  EXPECT_EQ(f.Lines().size(), 2048u);
+  EXPECT_EQ(status, Lines{"Configuration file has too many lines.  Max is 2048."});
 
   // Exactly 2048 lines, with or without the last line feed: all are held,
   // nothing is reported.

@@ -793,7 +793,7 @@ TEST(FcstPrvThread, YearTagIsFourLettersOrDigits) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"FOR OUTLOOK YEAR 1950:", "1950"}, {"FOR OUTLOOK YEAR 1950", "1950"}, {"FOR OUTLOOK YEAR 19", "xxxx"},
       {"", "xxxx"},                       {"FOR OUTLOOK YEAR ../x:", "xxxx"}, {"FOR OUTLOOK YEAR 19 0:", "xxxx"},
-      {"FOR OUTLOOK YEAR ab12:", "ab12"}};
+      {"FOR OUTLOOK YEAR ab12:", "ab12"}, {"FOR OUTLOOK YEAR 195", "xxxx"}};
   for (const auto& [line, tag] : cases) EXPECT_EQ(tarv::TFcstPrvThread::YearTag(line), tag) << line;
 }
 

@@ -337,29 +337,47 @@ TEST(GraphCanvas, HistoryAndMedianJoinAcrossTheForecastStart) {
 }
 
 TEST(GraphCanvas, ASplinePassesThroughEveryPointSmoothly) {
-  TGraphDescription g = small();
-  g.Series.push_back(series(TSeriesKind::HighLowClose, 0x00FF00, {0.5, 1.5, 2.5, 3.5}, {10, 80, 30, 60}));
-  g.Series[0].Method = tarv::TPlotMethod::Spline;
-  Recorder r;
-  tarv::DrawGraph(g, r, 750, 500);
-  const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
-  const Drawn d = drawnin(r, 0x00FF00);
-  ASSERT_EQ(d.lines.size(), 1u);
-  const auto& curve = d.lines[0];
-  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.5, 10}, {1.5, 80}, {2.5, 30}, {3.5, 60}}) {
-    EXPECT_NE(std::find(curve.begin(), curve.end(), TCanvasPoint{l.PX(x), l.PY(y)}), curve.end()) << x;
-  }
-  // Eight pieces between two points, from left to right, never beyond the
-  // two points' values (no overshoot below the dry month).
-  EXPECT_GE(curve.size(), 20u);
-  EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end(), [](auto p, auto q) { return p.X < q.X; }));
-  const std::vector<double> xs{0.5, 1.5, 2.5, 3.5}, ys{10, 80, 30, 60};
-  for (const TCanvasPoint& p : curve) {
-    const auto k = static_cast<std::size_t>(std::upper_bound(xs.begin(), xs.end(), (p.X - l.Left) * 4.0 / (l.Right - l.Left)) - xs.begin());
-    if (k == 0 || k == xs.size()) continue;
-    const int lo = std::min(l.PY(ys[k - 1]), l.PY(ys[k])), hi = std::max(l.PY(ys[k - 1]), l.PY(ys[k]));
-    EXPECT_GE(p.Y, lo) << p.X;
-    EXPECT_LE(p.Y, hi) << p.X;
+  // A zig-zag (the tangents flatten at the turns) and monotone runs whose
+  // slopes differ widely from piece to piece (the tangents are limited, or
+  // the curve swings past the small steps beside the steep one).
+  struct Case {
+    const char* name;
+    std::vector<double> xs, ys;
+  };
+  const std::vector<Case> cases{
+      {"zig-zag", {0.5, 1.5, 2.5, 3.5}, {10, 80, 30, 60}},
+      {"rising, steep in the middle", {0.5, 1.5, 2.5, 3.5}, {10, 11, 80, 81}},
+      {"falling, steep in the middle", {0.5, 1.5, 2.5, 3.5}, {81, 80, 11, 10}},
+      {"rising, uneven steps", {0.25, 0.5, 3.0, 3.75}, {10, 12, 90, 91}},
+      // Flat at the turn, then a tangent five times the small rise's slope.
+      {"a turn, then a small rise before a steep one", {0.5, 1.5, 2.5, 3.5}, {90, 10, 18, 90}},
+  };
+  for (const Case& c : cases) {
+    TGraphDescription g = small();
+    g.Series.push_back(series(TSeriesKind::HighLowClose, 0x00FF00, c.xs, c.ys));
+    g.Series[0].Method = tarv::TPlotMethod::Spline;
+    Recorder r;
+    tarv::DrawGraph(g, r, 750, 500);
+    const tarv::TGraphLayout l = tarv::GraphLayout(g, 750, 500);
+    const Drawn d = drawnin(r, 0x00FF00);
+    ASSERT_EQ(d.lines.size(), 1u) << c.name;
+    const auto& curve = d.lines[0];
+    for (std::size_t k = 0; k < c.xs.size(); ++k) {
+      EXPECT_NE(std::find(curve.begin(), curve.end(), TCanvasPoint{l.PX(c.xs[k]), l.PY(c.ys[k])}), curve.end())
+          << c.name << ": " << c.xs[k];
+    }
+    // Eight pieces between two points, from left to right, never beyond the
+    // two points' values (no overshoot below the dry month).
+    EXPECT_GE(curve.size(), 20u) << c.name;
+    EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end(), [](auto p, auto q) { return p.X < q.X; })) << c.name;
+    for (const TCanvasPoint& p : curve) {
+      const auto k = static_cast<std::size_t>(
+          std::upper_bound(c.xs.begin(), c.xs.end(), (p.X - l.Left) * 4.0 / (l.Right - l.Left)) - c.xs.begin());
+      if (k == 0 || k == c.xs.size()) continue;
+      const int lo = std::min(l.PY(c.ys[k - 1]), l.PY(c.ys[k])), hi = std::max(l.PY(c.ys[k - 1]), l.PY(c.ys[k]));
+      EXPECT_GE(p.Y, lo) << c.name << ": " << p.X;
+      EXPECT_LE(p.Y, hi) << c.name << ": " << p.X;
+    }
   }
 }
 

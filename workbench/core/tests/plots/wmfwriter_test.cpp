@@ -98,17 +98,20 @@ struct Metafile {
 };
 
 // A shape as a metafile player draws it: the pen and brush records selected
-// at that point (kept across SAVEDC and RESTOREDC), and its points.
+// at that point (kept across SAVEDC and RESTOREDC), whether a clip held
+// then, and its points.
 struct Played {
   std::uint16_t function = 0;
   std::string pen, brush;
   std::string params;
+  bool clipped = false;
 };
 
 std::vector<Played> play(const Metafile& m) {
   std::vector<std::string> objects;
   struct Dc {
     std::string pen, brush;
+    bool clipped = false;
   } dc;
   std::vector<Dc> saved;
   std::vector<Played> out;
@@ -124,6 +127,7 @@ std::vector<Played> play(const Metafile& m) {
         break;
       }
       case wmf::SaveDC: saved.push_back(dc); break;
+      case wmf::IntersectClipRect: dc.clipped = true; break;
       case wmf::RestoreDC:
         EXPECT_EQ(i16(r.params, 0), -1);
         if (!saved.empty()) {
@@ -133,7 +137,7 @@ std::vector<Played> play(const Metafile& m) {
         break;
       case wmf::Polyline:
       case wmf::Polygon:
-      case wmf::Rectangle: out.push_back({r.function, dc.pen, dc.brush, r.params}); break;
+      case wmf::Rectangle: out.push_back({r.function, dc.pen, dc.brush, r.params, dc.clipped}); break;
       default: break;
     }
   }
@@ -147,6 +151,7 @@ class Tee final : public tarv::TGraphCanvas {
  public:
   explicit Tee(tarv::TWmfCanvas& w) : w_(w) {}
   std::vector<std::pair<tarv::TCanvasPen, std::optional<tarv::TColor>>> shapes;
+  std::vector<bool> clipped;  // of each shape
   void SetPen(const tarv::TCanvasPen& p) override {
     pen_ = p;
     w_.SetPen(p);
@@ -159,24 +164,36 @@ class Tee final : public tarv::TGraphCanvas {
   void SetTextColor(tarv::TColor c) override { w_.SetTextColor(c); }
   void Polyline(const std::vector<tarv::TCanvasPoint>& p) override {
     shapes.emplace_back(pen_, brush_);
+    clipped.push_back(clips_ > 0);
     w_.Polyline(p);
   }
   void Rectangle(int l, int t, int r, int b) override {
     shapes.emplace_back(pen_, brush_);
+    clipped.push_back(clips_ > 0);
     w_.Rectangle(l, t, r, b);
   }
   void Polygon(const std::vector<tarv::TCanvasPoint>& p) override {
-    if (p.size() >= 2) shapes.emplace_back(pen_, brush_);
+    if (p.size() >= 2) {
+      shapes.emplace_back(pen_, brush_);
+      clipped.push_back(clips_ > 0);
+    }
     w_.Polygon(p);
   }
   void Text(int x, int y, std::string_view s, tarv::THAlign h, tarv::TVAlign v) override { w_.Text(x, y, s, h, v); }
-  void Clip(int l, int t, int r, int b) override { w_.Clip(l, t, r, b); }
-  void Unclip() override { w_.Unclip(); }
+  void Clip(int l, int t, int r, int b) override {
+    ++clips_;
+    w_.Clip(l, t, r, b);
+  }
+  void Unclip() override {
+    if (clips_ > 0) --clips_;
+    w_.Unclip();
+  }
 
  private:
   tarv::TWmfCanvas& w_;
   tarv::TCanvasPen pen_;
   std::optional<tarv::TColor> brush_;
+  int clips_ = 0;
 };
 
 // The pen record's style, width and colour, and the brush record's style and
@@ -204,7 +221,8 @@ std::string brushof(const std::string& record) {
 }
 
 // Every shape is played with the pen and brush it was drawn with, also after
-// a clip is restored (the objects selected inside the clip go with it).
+// a clip is restored (the objects selected inside the clip go with it), and
+// inside a clip exactly when it was drawn inside one.
 TEST(WmfWriter, EveryShapeWithItsPenAndBrushAcrossClips) {
   graphsample::SampleGraph s;
   tarv::TWmfCanvas w(tarv::WmfExportWidth, tarv::WmfExportHeight);
@@ -232,6 +250,7 @@ TEST(WmfWriter, EveryShapeWithItsPenAndBrushAcrossClips) {
   for (std::size_t i = 0; i < played.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(penof(played[i].pen), penof(tee.shapes[i].first));
+    EXPECT_EQ(played[i].clipped, tee.clipped[i]);
     if (played[i].function != wmf::Polyline) {
       EXPECT_EQ(brushof(played[i].brush), brushof(tee.shapes[i].second));
     }

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -164,6 +168,110 @@ TEST(StatusWindow, TextsHandedOverWithoutWaitingKeepTheirOrderAndAllArriveBefore
   EXPECT_EQ(beforequestion, 3 * Max);
   EXPECT_EQ(beforedialog, 3 * Max + 1);
   EXPECT_EQ(endsaw, 3 * Max + 1 + 500);
+}
+
+// A GUI thread that the test holds: queued calls run only when the test
+// handles them, and the test can wait until a number of calls are queued.
+class HeldGui final : public tarv::GuiThread {
+ public:
+  void post(std::function<void()> fn) override {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      calls_.push_back(std::move(fn));
+      ++posted_;
+    }
+    queued_.notify_all();
+  }
+  void processevents() override {
+    std::deque<std::function<void()>> now;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      now.swap(calls_);
+    }
+    for (auto& call : now) call();
+  }
+  // True once n calls have been queued in all (false after the time given).
+  bool waitforposted(int n, std::chrono::milliseconds within) {
+    std::unique_lock<std::mutex> g(lock_);
+    return queued_.wait_for(g, within, [&] { return posted_ >= n; });
+  }
+  int posted() {
+    std::lock_guard<std::mutex> g(lock_);
+    return posted_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable queued_;
+  std::deque<std::function<void()>> calls_;
+  int posted_ = 0;
+};
+
+// An error dialog posted by the worker is answered before the worker goes
+// on: with the GUI thread held, the worker's plain text is handed over and
+// it goes on to the dialog, where it stops until the GUI thread has handled
+// the dialog; then it goes on.
+TEST(StatusWindow, AnErrorDialogStopsItsWorkerUntilTheGuiThreadHasHandledIt) {
+  HeldGui gui;
+  RecordingDialogs dialogs;
+  Lines received;
+  std::atomic<int> step{0};
+  int stepatdialog = -1;
+  tarv::StatusWindow box(gui, dialogs, [&](const std::string& t) {
+    received.push_back(t);
+    if (t == "~!~Bad record.") stepatdialog = step.load();
+  });
+  const int32_t h = box.handle();
+  std::mutex wentonlock;
+  std::condition_variable wenton;
+  const auto advance = [&](int to) {
+    {
+      std::lock_guard<std::mutex> g(wentonlock);
+      step = to;
+    }
+    wenton.notify_all();
+  };
+  std::thread worker([&] {
+    tarv::PostMemoMessage(h, "Reading SUPALL.SUM");  // handed over
+    advance(1);
+    tarv::PostMemoMessage(h, "~!~Bad record.");  // waits for its answer
+    advance(2);
+    tarv::PostMemoMessage(h, "after the dialog");
+    advance(3);
+  });
+  // Both texts reach the held GUI thread's queue: the plain one did not
+  // wait.
+  const bool queued = gui.waitforposted(2, std::chrono::seconds(20));
+  EXPECT_TRUE(queued) << "the worker waited for a text that needs no answer";
+  // A worker that did not wait would go on at once; it is given half a
+  // second.
+  {
+    std::unique_lock<std::mutex> g(wentonlock);
+    EXPECT_FALSE(wenton.wait_for(g, std::chrono::milliseconds(500), [&] { return step.load() >= 2; }))
+        << "the worker went on before its error dialog was handled";
+  }
+  EXPECT_EQ(step.load(), queued ? 1 : 0);
+  EXPECT_EQ(gui.posted(), 2);
+  EXPECT_TRUE(received.empty());
+
+  // The GUI thread handles the texts: the dialog, and then the worker goes
+  // on.
+  gui.processevents();
+  {
+    std::unique_lock<std::mutex> g(wentonlock);
+    EXPECT_TRUE(wenton.wait_for(g, std::chrono::seconds(20), [&] { return step.load() == 3; }))
+        << "the worker did not go on after its dialog was handled";
+  }
+  // Whatever went wrong above, the worker is let through before it is
+  // joined.
+  while (step.load() < 3) {
+    gui.processevents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  gui.processevents();
+  EXPECT_EQ(received, (Lines{"Reading SUPALL.SUM", "~!~Bad record.", "after the dialog"}));
+  EXPECT_EQ(stepatdialog, 1);
 }
 
 // A window that goes while texts are on their way drops them, and lets a

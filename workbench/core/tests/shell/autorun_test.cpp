@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,20 +61,23 @@ TStartup startwith(const std::vector<std::string>& args) {
   return s;
 }
 
+// TARV_AUTORUN_INTERVAL_MS sets the tick, and shortens the close interval
+// but never lengthens it past the program's own (1000 ms).
 TEST(AutoRun, TickIntervalFromTheEnvironment) {
-  {
-    EnvVar e("TARV_AUTORUN_INTERVAL_MS", std::nullopt);
-    EXPECT_EQ(tarv::autoruninterval(), 2500);
-    EXPECT_EQ(tarv::autocloseinterval(), 1000);
-  }
-  {
-    EnvVar e("TARV_AUTORUN_INTERVAL_MS", "20");
-    EXPECT_EQ(tarv::autoruninterval(), 20);
-    EXPECT_EQ(tarv::autocloseinterval(), 20);
-  }
-  for (const char* bad : {"", "0", "-5", "12x", "abc"}) {
-    EnvVar e("TARV_AUTORUN_INTERVAL_MS", std::string(bad));
-    EXPECT_EQ(tarv::autoruninterval(), 2500) << bad;
+  struct Case {
+    std::optional<std::string> value;
+    int tick, close;
+  };
+  const Case cases[] = {
+      {std::nullopt, 2500, 1000}, {"20", 20, 20},       {"999", 999, 999},   {"1000", 1000, 1000},
+      {"1001", 1001, 1000},       {"5000", 5000, 1000}, {"", 2500, 1000},    {"0", 2500, 1000},
+      {"-5", 2500, 1000},         {"12x", 2500, 1000},  {"abc", 2500, 1000},
+  };
+  for (const Case& c : cases) {
+    EnvVar e("TARV_AUTORUN_INTERVAL_MS", c.value);
+    const std::string name = c.value.value_or("(unset)");
+    EXPECT_EQ(tarv::autoruninterval(), c.tick) << name;
+    EXPECT_EQ(tarv::autocloseinterval(), c.close) << name;
   }
 }
 
