@@ -340,7 +340,7 @@ bool TPltFrame::ViewCustomised() const {
   const TGraphDescription& built = Chart.Built();
   const TChartTitles titles{built.MainTitle, built.SubTitle, built.YAxis.Title, built.XAxis.Title};
   return Chart.Zoomed() || !(Chart.Titles() == titles) || !Chart.AsBuilt() ||
-         ChartColours(GF.PI) != ChartColours(Cfg.PlotInfo);
+         ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
 }
 
 bool TPltFrame::isautomaticfile(const std::string& F) const {
@@ -416,7 +416,7 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
   // forecaster's presentations and colours: asked once before it writes
   // over the automatic plots' files.
   if (PlotFileType == TMyPlotFileType::pftWMF || PlotFileType == TMyPlotFileType::pftBMP) {
-    const bool own = !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.PlotInfo);
+    const bool own = !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
     const char* ext = PlotFileType == TMyPlotFileType::pftWMF ? ".WMF" : ".BMP";
     bool any = false;
     for (int i = 0; inlist(Controls.DataTypes, i) && own && !any; ++i) {

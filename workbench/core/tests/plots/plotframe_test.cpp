@@ -612,7 +612,7 @@ TEST(PlotFrame, ACustomisedGraphAsksBeforeReplacingTheAutomaticPlotsFile) {
   auto& stc = lakes.add("STC");
   Page p;
   p.dir("STC", stc.dir());
-  p.global.GlobalCfgInfo.PlotInfo.DataType = TDataType::evaporation;
+  p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::evaporation;
   auto& page = p.make();
   ASSERT_TRUE(page.CanSendCurrentPlot());
   const std::string wmf = stc.dir() + "STC_EVAPO.WMF", bmp = stc.dir() + "STC_EVAPO.BMP";
