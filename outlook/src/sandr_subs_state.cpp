@@ -136,23 +136,20 @@ LargeArray largearray(std::size_t cells) {
   return a;
 }
 
-bool State::allocate(int32_t years, int32_t window) {
+bool State::allocate(int32_t years) {
   release();
-  const std::size_t periods = window > 0 ? 2 * static_cast<std::size_t>(window)
-                                         : static_cast<std::size_t>(std::max(numperiods, 0));
+  const auto periods = static_cast<std::size_t>(std::max(numperiods, 0));
   const std::size_t cells = static_cast<std::size_t>(numvars) * periods * static_cast<std::size_t>(std::max(years, 0));
   // Every cell is stored by the aggregation before it is read.
   otlkdata = largearray(cells);
   if (!otlkdata) return false;
   otlkyears = years;
-  windowdays = std::max(window, 0);
   return true;
 }
 
 void State::release() {
   otlkdata.reset();
   otlkyears = 0;
-  windowdays = 0;
 }
 
 // ---- Threads ------------------------------------------------------------------

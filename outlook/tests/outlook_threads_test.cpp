@@ -2,8 +2,6 @@
 // directory and every message the same, byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,7 +24,6 @@ using breviktest::BrevikTree;
 using sandortest::Lines;
 
 const std::string threadsvar(sandr_subs::threadsvariable);
-const std::string windowvar(sandr_subs::windowvariable);
 
 // The lake-level file of a scenario year, found by its year and ending.
 std::string lftof(const fs::path& dir, const std::string& year) {
@@ -224,26 +221,13 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
   }
 }
 
-// Sandor's daily tables made a window of days at a time: every file and
-// message as when the table is made whole, whatever the window (its edges
-// anywhere in the forecast, the last one short) and the threads. Runoff is
-// missing on some days of each year (a window's cells must not keep a value
-// of the window read into them before), and one year has no lake-level file
-// (its days are read by the reader of one year instead, and kept). Where
-// fewer files may be open than the years have, the table is made whole.
-TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
-  struct FileLimit {
-    rlimit saved{};
-    explicit FileLimit(rlim_t n) {
-      getrlimit(RLIMIT_NOFILE, &saved);
-      rlimit lower = saved;
-      lower.rlim_cur = n;
-      setrlimit(RLIMIT_NOFILE, &lower);
-    }
-    ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
-  };
-  const auto daily = [](const std::optional<std::string>& window, const std::string& threads, bool fewfiles) {
-    testsupport::EnvVar w(windowvar, window);
+// Sandor's daily tables with values missing on some days of each year (a
+// year's cells must not keep a value of the year read into them before) and
+// one year without a lake-level file (its days read by the reader of one
+// year instead): every file and message the same on one thread and on
+// several.
+TEST(OutlookThreads, DailyTablesWithMissingDaysTheSameOnOneThreadAndOnSeveral) {
+  const auto daily = [](const std::string& threads) {
     testsupport::EnvVar t(threadsvar, threads);
     testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
     for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
@@ -257,8 +241,6 @@ TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
     };
     BrevikTree tree(spec);
     fs::remove(tree.lakedir() / lftof(tree.lakedir(), "1957"));
-    std::optional<FileLimit> limit;
-    if (fewfiles) limit.emplace(40);
     Outcome out;
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"DAY", "", "", "STC", ""}, {"DAY", "LEVEL", "CMS", "STC", ""}}) {
@@ -272,23 +254,11 @@ TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
     out.files = lakefiles(tree.lakedir());
     return out;
   };
-  const Outcome whole = daily("0", "1", false);
-  ASSERT_EQ(whole.flags, (std::vector<int32_t>{0, 0})) << testing::PrintToString(whole.messages);
-  ASSERT_TRUE(whole.files.contains("OTLKDALY.PRN"));
-  ASSERT_TRUE(whole.files.contains("OTLKDALY.MXD"));
-  struct Case {
-    std::optional<std::string> window;  // nothing: as many days as fit
-    const char* threads;
-    bool fewfiles;
-  };
-  const std::vector<Case> cases{{"1", "1", false},  {"7", "1", false},      {"30", "3", false},
-                                {"61", "8", false}, {"100000", "3", false}, {std::nullopt, "1", false},
-                                {std::nullopt, "3", false}, {std::nullopt, "3", true}};
-  for (const Case& c : cases) {
-    const std::string what = c.window.value_or("as fits") + " days, " + c.threads + " threads" +
-                             (c.fewfiles ? ", few files" : "");
-    expectsame(daily(c.window, c.threads, c.fewfiles), whole, what);
-  }
+  const Outcome one = daily("1");
+  ASSERT_EQ(one.flags, (std::vector<int32_t>{0, 0})) << testing::PrintToString(one.messages);
+  ASSERT_TRUE(one.files.contains("OTLKDALY.PRN"));
+  ASSERT_TRUE(one.files.contains("OTLKDALY.MXD"));
+  for (const char* threads : {"3", "8"}) expectsame(daily(threads), one, std::string(threads) + " threads");
 }
 
 }  // namespace
