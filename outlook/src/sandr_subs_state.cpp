@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <initializer_list>
@@ -110,9 +111,10 @@ void touchpages(float* cells, std::size_t count) {
     }
   };
   detail::Workers workers(threads - 1);
-  workers.start(job);
+  std::vector<std::future<void>> done;
+  for (int32_t k = 0; k < workers.size(); ++k) done.push_back(workers.submit(job));
   job();
-  workers.finish();
+  for (std::future<void>& d : done) d.get();
 }
 
 constexpr std::size_t hugepage = std::size_t{2} << 20;
