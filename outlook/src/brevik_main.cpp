@@ -87,7 +87,7 @@ void sizes() {
 enum class Outcome { done, failure, stopped };
 
 // The steps of the driver after its start.
-Outcome run(std::span<const std::string> options) {
+Outcome steps(std::span<const std::string> options) {
   static const basin::ff::Format dump("(' StringArray(', I0, ')=[', A, ']')");
   static const basin::ff::Format datesline("('FcStrt, OutStart, FcEnd = ', 3I10)");
   auto& s = ss::state;
@@ -184,6 +184,20 @@ Outcome run(std::span<const std::string> options) {
   if (failed()) return Outcome::failure;
   ss::progress(99);
   return Outcome::done;
+}
+
+// The steps; an exception, of this thread or of a worker's, ends the run
+// as a failure with its message (the files being written are dropped as it
+// passes or with the state).
+Outcome run(std::span<const std::string> options) {
+  try {
+    return steps(options);
+  } catch (...) {
+    ss::state.release();
+    state.release();
+    ss::exceptionfailure();
+    return Outcome::failure;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -80,6 +81,10 @@ class Workers {
   bool quit_ = false;
 };
 
+// For tests: called with the item on the worker that makes it, before its
+// make (an exception thrown there is the make's).
+inline std::function<void(int32_t)> beforemake;
+
 // Items 0..count-1 made and taken in turn on the calling thread, in one slot.
 template <class Slot, class Make, class Take>
 bool oneafteranother(int32_t count, Make&& make, Take&& take) {
@@ -126,6 +131,7 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
     Slot& slot = slots[static_cast<std::size_t>(i % depth)];
     made[static_cast<std::size_t>(i % depth)] = workers.submit([&make, &slot, &stop, i] {
       if (stop.load()) return;
+      if (beforemake) beforemake(i);
       make(i, slot);
     });
   };

@@ -28,7 +28,7 @@ bool contains(std::string_view text, std::string_view word) {
 }
 
 // The steps of the driver after its start; false at the first failure.
-bool run(std::span<const std::string> options) {
+bool steps(std::span<const std::string> options) {
   auto& s = ss::state;
 
   // Each element trimmed and upper-cased.
@@ -108,6 +108,19 @@ bool run(std::span<const std::string> options) {
   if (failed()) return false;
   ss::progress(99);
   return true;
+}
+
+// The steps; an exception, of this thread or of a worker's, ends the run
+// as a failure with its message (the tables being written are dropped as it
+// passes).
+bool run(std::span<const std::string> options) {
+  try {
+    return steps(options);
+  } catch (...) {
+    ss::state.release();
+    ss::exceptionfailure();
+    return false;
+  }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <system_error>
 #include <thread>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -415,6 +417,25 @@ void failureend(std::string_view name) {
   errorprocess::state.errorlevel = 1;
   fcstutil::makeerrorint();
   errorprocess::traceback(name);
+}
+
+void exceptionfailure() noexcept {
+  errorprocess::state.errorlevel = 1;
+  try {
+    const std::string prefix(state.profile ? state.profile->prefix : std::string_view());
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      report(prefix + "Out of memory");
+    } catch (const std::exception& e) {
+      report(prefix + "Internal failure: " + e.what());
+    } catch (...) {
+      report(prefix + "Internal failure");
+    }
+  } catch (...) {
+    // Not even the message could be made: the error level tells.
+    errorprocess::state.errorlevel = 1;
+  }
 }
 
 }  // namespace sandr_subs

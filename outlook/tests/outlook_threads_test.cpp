@@ -1,17 +1,24 @@
 // The outlook programs on one thread and on several: every file of the lake
-// directory and every message the same, byte for byte.
+// directory and every message the same, byte for byte; an exception on a
+// worker ends the run as a failure.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "brevik_fixture.h"
 #include "basin/yearfiles.h"
+#include "../src/orderedwork.h"
+#include "outlook/brevik_main.h"
+#include "outlook/sandor_main.h"
 #include "outlook/sandr_subs.h"
 #include "sandor_fixture.h"
 #include "testsupport/envvar.h"
@@ -259,6 +266,79 @@ TEST(OutlookThreads, DailyTablesWithMissingDaysTheSameOnOneThreadAndOnSeveral) {
   ASSERT_TRUE(one.files.contains("OTLKDALY.PRN"));
   ASSERT_TRUE(one.files.contains("OTLKDALY.MXD"));
   for (const char* threads : {"3", "8"}) expectsame(daily(threads), one, std::string(threads) + " threads");
+}
+
+// An exception on a worker (out of memory, say) ends the run as a failure
+// of its own: the program's message and traceback, ERROR.INT, exit code 1,
+// every older table and diagnostic file as it was and no new file left
+// beside them. Sandor's daily tables (thrown while the years are read, and
+// while the runs of periods are made) and Brevik's (while the years and
+// their grids of O_OND.INT are made, while the Debug files are made, while
+// its tables are made).
+TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
+  // Throws at the given call of the hook, on a worker (the hook runs there
+  // alone); the calls counted without a throw when at is -1.
+  struct Thrower {
+    std::atomic<int32_t> calls{0};
+    std::atomic<bool> onworker{false};
+    Thrower(int32_t at, bool outofmemory) {
+      const std::thread::id caller = std::this_thread::get_id();
+      sandr_subs::detail::beforemake = [this, at, outofmemory, caller](int32_t) {
+        if (calls.fetch_add(1) != at) return;
+        onworker.store(std::this_thread::get_id() != caller);
+        if (outofmemory) throw std::bad_alloc();
+        throw std::runtime_error("the disk is on fire");
+      };
+    }
+    ~Thrower() { sandr_subs::detail::beforemake = nullptr; }
+  };
+  testsupport::EnvVar env(threadsvar, "3");
+  const auto lake = [] {
+    testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
+    for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
+    spec.levelfiles = true;
+    return spec;
+  };
+  // A whole run of the program in the lake directory: its exit code.
+  const auto program = [](bool brevik) {
+    return brevik ? brevik_main::brevik_dos("brevik LEVEL") : sandor_main::sandrmon_DOS("sandor DAY LEVEL");
+  };
+  for (const bool brevik : {false, true}) {
+    // The items the workers make in a whole run: the scenario years first.
+    int32_t items = 0;
+    {
+      BrevikTree tree(lake());
+      Thrower count(-1, false);
+      ASSERT_EQ(program(brevik), 0) << testing::PrintToString(tree.lines());
+      items = count.calls.load();
+    }
+    ASSERT_GT(items, 40);
+    for (const int32_t at : {3, 25, items - 2}) {
+      for (const bool outofmemory : {true, false}) {
+        const std::string what = std::string(brevik ? "brevik" : "sandor") + ", item " + std::to_string(at) +
+                                 (outofmemory ? ", out of memory" : ", other");
+        BrevikTree tree(lake());
+        ASSERT_EQ(program(brevik), 0) << what;
+        std::vector<std::string> older;
+        for (const auto& e : fs::directory_iterator(tree.lakedir())) older.push_back(e.path().filename().string());
+        const sandortest::Snapshot before(tree.lakedir(), older);
+        tree.clearmessages();
+        Thrower thrower(at, outofmemory);
+        EXPECT_EQ(program(brevik), 1) << what;
+        EXPECT_TRUE(thrower.onworker.load()) << what;
+        const std::string prefix = brevik ? "Brevik: " : "SANDOR: ";
+        const std::string message =
+            prefix + (outofmemory ? "Out of memory" : "Internal failure: the disk is on fire");
+        const Lines& lines = tree.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << what << testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty()) << what;
+        EXPECT_EQ(lines.back(), brevik ? "[traceback] : DO_Brevik..." : "[traceback] : DO_SANDOR...") << what;
+        EXPECT_EQ(testsupport::readfile(tree.file("ERROR.INT")), sandortest::errorint) << what;
+        before.expectkept({"ERROR.INT"});
+        fs::remove(tree.file("ERROR.INT"));
+      }
+    }
+  }
 }
 
 }  // namespace

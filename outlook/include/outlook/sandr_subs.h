@@ -441,4 +441,11 @@ void writeoutlooks();
 // errorlevel 1, ERROR.INT written, and the traceback line name.
 void failureend(std::string_view name);
 
+// In the handler of an exception that ended a run (on the calling thread or
+// on a worker, whose exception reaches the calling thread): the running
+// program's prefix + "Out of memory" (std::bad_alloc) or + "Internal
+// failure: " + the exception's text, and errorlevel 1. The caller has let go
+// of the run's large arrays first.
+void exceptionfailure() noexcept;
+
 }  // namespace sandr_subs
