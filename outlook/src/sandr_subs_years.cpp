@@ -358,10 +358,10 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
                    const std::function<bool(int32_t)>& after, const YearWork& work) {
   auto& s = state;
-  // Three threads reading ahead keep up with the aggregation; each more
+  // Three workers reading ahead keep up with the aggregation; each more
   // would hold more years in memory. A year's work is more than its
   // reading: every thread may read them.
-  const int32_t threads = work ? threadcount() : std::min(threadcount(), 4);
+  const int32_t threads = work ? threadcount() : std::min(threadcount(), 3);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
   if (threads <= 1 || count <= 1 || !start) {

@@ -257,7 +257,8 @@ void status(std::string_view text);
 inline constexpr std::string_view threadsvariable = "OUTLOOK_THREADS";
 
 // Threads for the work that is independent across variables and periods
-// (the quantiles of the tables, Brevik's diagnostic lines): the whole number
+// (the quantiles of the tables, Brevik's diagnostic lines; the calling
+// thread writes what they make, in order): the whole number
 // from 1 to 64 that OUTLOOK_THREADS holds, otherwise the machine's count
 // (std::thread::hardware_concurrency, 1 when unknown, at most 8: each thread
 // holds pieces of a table in memory), less the processors that other tasks
