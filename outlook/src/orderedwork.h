@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,20 @@ class Workers {
 
   int32_t size() const { return static_cast<int32_t>(threads_.size()); }
 
+  // Runs the first task not begun on the calling thread; false when there
+  // is none.
+  bool runone() {
+    std::packaged_task<void()> task;
+    {
+      std::lock_guard lock(m_);
+      if (tasks_.empty()) return false;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+    return true;
+  }
+
   template <class Task>
   std::future<void> submit(Task&& task) {
     std::packaged_task<void()> t(std::forward<Task>(task));
@@ -81,8 +96,9 @@ class Workers {
   bool quit_ = false;
 };
 
-// For tests: called with the item on the worker that makes it, before its
-// make (an exception thrown there is the make's).
+// For tests: called with the item on the thread that makes it (a worker, or
+// the calling thread while it waits), before its make (an exception thrown
+// there is the make's).
 inline std::function<void(int32_t)> beforemake;
 
 // Items 0..count-1 made and taken in turn on the calling thread, in one slot.
@@ -96,13 +112,15 @@ bool oneafteranother(int32_t count, Make&& make, Take&& take) {
   return true;
 }
 
-// Items 0..count-1: make(item, slot) fills a slot on one of the workers (on
-// the calling thread alone when there is no worker or only one item), and
-// take(item, slot) runs on the calling thread in the order of the items,
-// returning false to stop: the items not yet taken are then dropped. make
-// must touch nothing but its slot and data that no one changes meanwhile (no
-// messages, no error state); take does everything else. At most two items
-// more than there are workers are handed out ahead of the one taken, each
+// Items 0..count-1: make(item, slot) fills a slot on one of the workers, or
+// on the calling thread while the item it is to take is not made (it makes
+// the first item no worker has begun; everything on the calling thread
+// when there is no worker or only one item), and take(item, slot) runs on
+// the calling thread in the order of the items, returning false to stop:
+// the items not yet taken are then dropped. make must touch nothing but its
+// slot and data that no one changes meanwhile (no messages, no error
+// state); take does everything else. Four items a worker are handed out
+// ahead of the one taken (so that a worker seldom waits for the next), each
 // in its own slot, so the slots bound the memory. An exception of a make
 // reaches the calling thread when its item is to be taken, and leaves
 // inorder once every item handed out has ended. Returns whether every item
@@ -110,7 +128,7 @@ bool oneafteranother(int32_t count, Make&& make, Take&& take) {
 template <class Slot, class Make, class Take>
 bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   if (workers.size() == 0 || count <= 1) return oneafteranother<Slot>(count, make, take);
-  const int32_t depth = workers.size() + 2;
+  const int32_t depth = 4 * workers.size();
   std::vector<Slot> slots(static_cast<std::size_t>(depth));
   // Item i's end in place i % depth, while it is handed out and not taken.
   std::vector<std::future<void>> made(static_cast<std::size_t>(depth));
@@ -137,7 +155,12 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   };
   for (int32_t i = 0; i < std::min(count, depth); ++i) handout(i);
   for (int32_t i = 0; i < count; ++i) {
-    made[static_cast<std::size_t>(i % depth)].get();
+    std::future<void>& f = made[static_cast<std::size_t>(i % depth)];
+    // While its item is not made, the calling thread makes the items that
+    // no worker has begun, in order (its own first, when no worker has).
+    while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready && workers.runone()) {
+    }
+    f.get();
     if (!take(i, slots[static_cast<std::size_t>(i % depth)])) return false;
     if (i + depth < count) handout(i + depth);
   }

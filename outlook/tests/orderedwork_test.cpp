@@ -79,7 +79,7 @@ TEST(OrderedWork, ARefusedTakeStopsTheWorkAndTheWorkersCanServeAgain) {
     ASSERT_EQ(taken.size(), static_cast<std::size_t>(stopat + 1));
     EXPECT_EQ(taken.back(), stopat);
     // Made ahead of the refusal: at most the slots' worth.
-    EXPECT_LE(made.load(), stopat + 1 + workers.size() + 2);
+    EXPECT_LE(made.load(), stopat + 4 * workers.size());
   }
   // The same workers take a whole piece of work afterwards.
   int32_t next = 0;
@@ -98,13 +98,14 @@ TEST(OrderedWork, AMakesExceptionReachesTheCallerAfterEveryItemHandedOutEnded) {
   for (const int32_t failat : {0, 1, 37}) {
     SCOPED_TRACE(failat);
     std::atomic<int32_t> running{0};
-    std::atomic<bool> onworker{false};
+    std::atomic<int32_t> thrown{-1};  // the item whose make threw
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<int32_t> taken;
+    // The first item from failat on that a worker makes throws.
     const auto make = [&](int32_t i, Slot& s) {
       running.fetch_add(1);
-      if (i == failat) {
-        onworker.store(std::this_thread::get_id() != caller);
+      int32_t none = -1;
+      if (i >= failat && std::this_thread::get_id() != caller && thrown.compare_exchange_strong(none, i)) {
         running.fetch_sub(1);
         throw std::bad_alloc();
       }
@@ -118,10 +119,10 @@ TEST(OrderedWork, AMakesExceptionReachesTheCallerAfterEveryItemHandedOutEnded) {
       return true;
     };
     EXPECT_THROW(inorder<Slot>(workers, 200, make, take), std::bad_alloc);
-    EXPECT_TRUE(onworker.load());
     EXPECT_EQ(running.load(), 0);
-    ASSERT_EQ(taken.size(), static_cast<std::size_t>(failat));
-    for (int32_t i = 0; i < failat; ++i) EXPECT_EQ(taken[static_cast<std::size_t>(i)], i);
+    ASSERT_GE(thrown.load(), failat);
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(thrown.load()));
+    for (int32_t i = 0; i < thrown.load(); ++i) EXPECT_EQ(taken[static_cast<std::size_t>(i)], i);
   }
   int32_t next = 0;
   EXPECT_TRUE(inorder<Slot>(

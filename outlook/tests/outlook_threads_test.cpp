@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -276,16 +277,22 @@ TEST(OutlookThreads, DailyTablesWithMissingDaysTheSameOnOneThreadAndOnSeveral) {
 // their grids of O_OND.INT are made, while the Debug files are made, while
 // its tables are made).
 TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
-  // Throws at the given call of the hook, on a worker (the hook runs there
-  // alone); the calls counted without a throw when at is -1.
+  // Throws at the first call of the hook from the given one on that comes
+  // from a worker (the calling thread makes items too, while it waits: from
+  // then on it is slowed down, so that the workers make the items); the
+  // calls counted without a throw when at is -1.
   struct Thrower {
     std::atomic<int32_t> calls{0};
-    std::atomic<bool> onworker{false};
+    std::atomic<bool> thrown{false};
     Thrower(int32_t at, bool outofmemory) {
       const std::thread::id caller = std::this_thread::get_id();
       sandr_subs::detail::beforemake = [this, at, outofmemory, caller](int32_t) {
-        if (calls.fetch_add(1) != at) return;
-        onworker.store(std::this_thread::get_id() != caller);
+        if (calls.fetch_add(1) < at || at < 0) return;
+        if (std::this_thread::get_id() == caller) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return;
+        }
+        if (thrown.exchange(true)) return;
         if (outofmemory) throw std::bad_alloc();
         throw std::runtime_error("the disk is on fire");
       };
@@ -313,7 +320,7 @@ TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
       items = count.calls.load();
     }
     ASSERT_GT(items, 40);
-    for (const int32_t at : {3, 25, items - 2}) {
+    for (const int32_t at : {3, 25, items - 25}) {
       for (const bool outofmemory : {true, false}) {
         const std::string what = std::string(brevik ? "brevik" : "sandor") + ", item " + std::to_string(at) +
                                  (outofmemory ? ", out of memory" : ", other");
@@ -325,7 +332,7 @@ TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
         tree.clearmessages();
         Thrower thrower(at, outofmemory);
         EXPECT_EQ(program(brevik), 1) << what;
-        EXPECT_TRUE(thrower.onworker.load()) << what;
+        EXPECT_TRUE(thrower.thrown.load()) << what;
         const std::string prefix = brevik ? "Brevik: " : "SANDOR: ";
         const std::string message =
             prefix + (outofmemory ? "Out of memory" : "Internal failure: the disk is on fire");
