@@ -29,9 +29,10 @@
 // when it makes a file), which the floor's quick repeated runs escape:
 // a memory file system (tmpfs) shows the program against plain I/O alone.
 // Each part and the whole are the fastest of --runs runs (default 3), each
-// in a new tree, as the floors are the fastest of three.
+// in a new tree, as the floors are the fastest of three. With --keep the
+// last tree stays (its path is printed), for runs of the programs by hand.
 //
-//   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3]
+//   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3] [--keep]
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <spawn.h>
@@ -442,7 +443,7 @@ std::string filesystemname(const fs::path& p) {
 }
 
 int usage() {
-  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3]\n";
+  std::cerr << "usage: postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3] [--keep]\n";
   return 2;
 }
 
@@ -455,8 +456,13 @@ int main(int argc, char** argv) {
   s.fcstmonths = 60;
   std::filesystem::path base = "/tmp";
   int runs = 3;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--keep") {
+      keep = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     if (a == "--lake") {
       s.lakes = {argv[++i]};
@@ -545,6 +551,12 @@ int main(int argc, char** argv) {
     std::printf("  peak memory (ru_maxrss): %.1f MB this process (Kelvad2 and the harness), %.1f MB largest outlook "
                 "program\n",
                 static_cast<double>(selfrss) / 1024.0, static_cast<double>(programrss) / 1024.0);
+    if (keep) {
+      // Out of the temporary directory, which goes with tmp.
+      const fs::path kept = base / (tmp->path().filename().string() + "-tree");
+      fs::rename(top, kept);
+      std::printf("  the last lake tree is kept in %s\n", kept.c_str());
+    }
   } catch (const std::exception& e) {
     std::cerr << "postprocessing_bench: " << e.what() << "\n";
     return 1;

@@ -88,7 +88,7 @@ enum class Outcome { done, failure, stopped };
 
 // The steps of the driver after its start. The diagnostic files are made
 // through lake, the kept listing of the lake directory.
-Outcome run(std::span<const std::string> options, basin::paths::KeptListings& lake) {
+Outcome steps(std::span<const std::string> options, basin::paths::KeptListings& lake) {
   static const basin::ff::Format dump("(' StringArray(', I0, ')=[', A, ']')");
   static const basin::ff::Format datesline("('FcStrt, OutStart, FcEnd = ', 3I10)");
   auto& s = ss::state;
@@ -185,6 +185,20 @@ Outcome run(std::span<const std::string> options, basin::paths::KeptListings& la
   if (failed()) return Outcome::failure;
   ss::progress(99);
   return Outcome::done;
+}
+
+// The steps; an exception, of this thread or of a worker's, ends the run
+// as a failure with its message (the files being written are dropped as it
+// passes or with the state).
+Outcome run(std::span<const std::string> options, basin::paths::KeptListings& lake) {
+  try {
+    return steps(options, lake);
+  } catch (...) {
+    ss::state.release();
+    state.release();
+    ss::exceptionfailure();
+    return Outcome::failure;
+  }
 }
 
 }  // namespace

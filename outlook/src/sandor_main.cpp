@@ -28,7 +28,7 @@ bool contains(std::string_view text, std::string_view word) {
 }
 
 // The steps of the driver after its start; false at the first failure.
-bool run(std::span<const std::string> options) {
+bool steps(std::span<const std::string> options) {
   auto& s = ss::state;
 
   // Each element trimmed and upper-cased.
@@ -84,7 +84,7 @@ bool run(std::span<const std::string> options) {
   const int32_t count = ss::readweights();
   if (count < 0 || failed()) return false;
 
-  if (!s.allocate(count, ss::dailywindow(count))) {
+  if (!s.allocate(count)) {
     report(std::string(s.profile->prefix) + "Error while allocating RAM!");
     return false;
   }
@@ -95,22 +95,32 @@ bool run(std::span<const std::string> options) {
   ss::readhistory();
   if (failed()) return false;
 
-  const auto yearstart = [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); };
-  if (s.windowdays > 0) {
-    if (!ss::dailyoutlooks(count, yearstart, [] { ss::progress(95); }) || failed()) return false;
-  } else {
-    const bool read = ss::scenarioyears(count, yearstart, [&](int32_t iy) {
-      ss::aggregate(interval, iy);
-      if (failed()) return false;
-      ss::progress(95);
-      return true;
-    });
-    if (!read || failed()) return false;
-    ss::writeoutlooks();
-    if (failed()) return false;
-  }
+  const bool read = ss::scenarioyears(
+      count, [&](int32_t iy) { ss::progress(ss::yearprogress(iy, count)); },
+      [&](int32_t iy) {
+        ss::aggregate(interval, iy);
+        if (failed()) return false;
+        ss::progress(95);
+        return true;
+      });
+  if (!read || failed()) return false;
+  ss::writeoutlooks();
+  if (failed()) return false;
   ss::progress(99);
   return true;
+}
+
+// The steps; an exception, of this thread or of a worker's, ends the run
+// as a failure with its message (the tables being written are dropped as it
+// passes).
+bool run(std::span<const std::string> options) {
+  try {
+    return steps(options);
+  } catch (...) {
+    ss::state.release();
+    ss::exceptionfailure();
+    return false;
+  }
 }
 
 }  // namespace

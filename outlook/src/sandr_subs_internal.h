@@ -71,9 +71,6 @@ class OutputFile {
   // would pass 128 KiB (the memory the buffer takes stays small); 32 KiB or
   // more go to the file at once, after the buffer.
   bool append(std::string_view bytes);
-  // Writes out the buffer and what the new file holds back (after the
-  // message, false when that fails): writeat may follow.
-  bool settle();
   // Writes bytes at offset of the new file, where neither the buffer nor
   // appends write; several threads may write apart at once. No message:
   // false when the bytes were not all written, and the caller then tells
@@ -126,9 +123,6 @@ class OutlookTables {
   int32_t variables() const { return nvars_; }
   // The label line of variable v, without its line end.
   std::string label(int32_t v) const;
-  // The bytes of each period's line of the table with its line end, the
-  // same for every period: 0 when the labels differ in width.
-  std::size_t linewidth() const;
   // Periods first..first + k - 1 of variable v into run; year i's value of
   // period first + j is data[(i - 1) * stride + j]. Touches nothing but run
   // (any thread).

@@ -8,9 +8,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,9 +113,10 @@ void touchpages(float* cells, std::size_t count) {
     }
   };
   detail::Workers workers(threads - 1);
-  workers.start(job);
+  std::vector<std::future<void>> done;
+  for (int32_t k = 0; k < workers.size(); ++k) done.push_back(workers.submit(job));
   job();
-  workers.finish();
+  for (std::future<void>& d : done) d.get();
 }
 
 constexpr std::size_t hugepage = std::size_t{2} << 20;
@@ -136,23 +140,20 @@ LargeArray largearray(std::size_t cells) {
   return a;
 }
 
-bool State::allocate(int32_t years, int32_t window) {
+bool State::allocate(int32_t years) {
   release();
-  const std::size_t periods = window > 0 ? 2 * static_cast<std::size_t>(window)
-                                         : static_cast<std::size_t>(std::max(numperiods, 0));
+  const auto periods = static_cast<std::size_t>(std::max(numperiods, 0));
   const std::size_t cells = static_cast<std::size_t>(numvars) * periods * static_cast<std::size_t>(std::max(years, 0));
   // Every cell is stored by the aggregation before it is read.
   otlkdata = largearray(cells);
   if (!otlkdata) return false;
   otlkyears = years;
-  windowdays = std::max(window, 0);
   return true;
 }
 
 void State::release() {
   otlkdata.reset();
   otlkyears = 0;
-  windowdays = 0;
 }
 
 // ---- Threads ------------------------------------------------------------------
@@ -416,6 +417,25 @@ void failureend(std::string_view name) {
   errorprocess::state.errorlevel = 1;
   fcstutil::makeerrorint();
   errorprocess::traceback(name);
+}
+
+void exceptionfailure() noexcept {
+  errorprocess::state.errorlevel = 1;
+  try {
+    const std::string prefix(state.profile ? state.profile->prefix : std::string_view());
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      report(prefix + "Out of memory");
+    } catch (const std::exception& e) {
+      report(prefix + "Internal failure: " + e.what());
+    } catch (...) {
+      report(prefix + "Internal failure");
+    }
+  } catch (...) {
+    // Not even the message could be made: the error level tells.
+    errorprocess::state.errorlevel = 1;
+  }
 }
 
 }  // namespace sandr_subs

@@ -531,11 +531,6 @@ bool OutputFile::failwrite() {
   return false;
 }
 
-bool OutputFile::settle() {
-  if (!flush(true)) return false;
-  return out_->file().flush() || writefailure();
-}
-
 bool OutputFile::writeat(int64_t offset, std::string_view bytes) {
   return out_ && out_->file().writeat(offset, bytes.data(), bytes.size());
 }
@@ -689,16 +684,6 @@ std::string OutlookTables::label(int32_t v) const {
   text += ' ';
   text += cms ? cmshdrlines[static_cast<std::size_t>(v)] : headerlines[static_cast<std::size_t>(v)];
   return text;
-}
-
-std::size_t OutlookTables::linewidth() const {
-  if (labels_.empty()) return 0;
-  const std::size_t width = labels_.front().size();
-  for (const std::string& l : labels_) {
-    if (l.size() != width) return 0;
-  }
-  // Both value formats write nine fields of eight columns.
-  return width + decimalsformat().write(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f).size() + 2;
 }
 
 void OutlookTables::make(int32_t v, int32_t first, int32_t k, const float* data, std::size_t stride,

@@ -1,13 +1,7 @@
 // Module sandr_subs, scenario years: the daily outlook files of one scenario
 // year.
-#include <sys/mman.h>
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <charconv>
-#include <atomic>
 #include <optional>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -87,17 +81,14 @@ bool loadyearfile(const std::string& path, std::size_t reclen, int64_t count,
 
 namespace {
 
-// Where a year's daily values go: variable v of day d at (d - 1) * day +
-// (v - 1) * variable of cells. dlyotlk's layout by default; the daily table
-// keeps each variable's days together.
+// Where a year's daily values go, in dlyotlk's layout: variable v of day d
+// at (d - 1) * numvars + v - 1 of cells.
 struct Days {
   float* cells;
-  std::size_t day = numvars;
-  std::size_t variable = 1;
 };
 
 float& at(const Days& otlk, int32_t v, int32_t d) {
-  return otlk.cells[static_cast<std::size_t>(d - 1) * otlk.day + static_cast<std::size_t>(v - 1) * otlk.variable];
+  return otlk.cells[static_cast<std::size_t>(d - 1) * numvars + static_cast<std::size_t>(v - 1)];
 }
 
 bool dlytblperiod(const unsigned char* rec) {
@@ -235,14 +226,11 @@ void readscenarioyear(int32_t year) {
 namespace {
 
 // The files of one scenario year, opened and checked apart from the module
-// (on any thread), each kept open to be read a piece at a time; or the
-// year's days as readscenarioyear left them, for a year whose files did not
-// pass here.
+// (on any thread), each kept open to be read a piece at a time.
 struct YearFiles {
   std::string names[3];  // DLYTBL, ESTOTL, STOOTL, as the program names them
   basin::File files[3];
   std::vector<float> levels;  // level mode: the lake-level file's four values of each forecast day
-  std::vector<float> held;    // days 1..nd, numvars values a day
   bool ok = false;
 };
 
@@ -312,21 +300,14 @@ void openyear(int32_t year, const basin::calendar::Dmy& start, YearFiles& y, std
 }
 
 // Forecast days first..last of a year that is ok into otlk, whose day 1 is
-// day first: every value missing first, then the files' (or the held days').
-// buf holds the records read. Returns the name of a file that did not read
-// (nothing to tell, else).
+// day first: every value missing first, then the files'. buf holds the
+// records read. Returns the name of a file that did not read (nothing to
+// tell, else).
 std::optional<std::string> readyeardays(YearFiles& y, int32_t first, int32_t last, std::vector<unsigned char>& buf,
                                         const Days& otlk) {
   const int32_t count = last - first + 1;
   for (int32_t v = 1; v <= numvars; ++v) {
     for (int32_t d = 1; d <= count; ++d) at(otlk, v, d) = missingvalue;
-  }
-  if (!y.held.empty()) {
-    for (int32_t d = 1; d <= count; ++d) {
-      const float* day = y.held.data() + static_cast<std::size_t>(first + d - 2) * numvars;
-      for (int32_t v = 1; v <= numvars; ++v) at(otlk, v, d) = day[v - 1];
-    }
-    return std::nullopt;
   }
   static constexpr void (*store[3])(const unsigned char*, int32_t, int32_t, const Days&) = {storedlytbl, storeestotl,
                                                                                            storestootl};
@@ -377,10 +358,10 @@ void makeyear(int32_t year, const basin::calendar::Dmy& start, YearValues& y) {
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
                    const std::function<bool(int32_t)>& after, const YearWork& work) {
   auto& s = state;
-  // Three threads reading ahead keep up with the aggregation; each more
+  // Three workers reading ahead keep up with the aggregation; each more
   // would hold more years in memory. A year's work is more than its
   // reading: every thread may read them.
-  const int32_t threads = work ? threadcount() : std::min(threadcount(), 4);
+  const int32_t threads = work ? threadcount() : std::min(threadcount(), 3);
   const std::optional<basin::calendar::Dmy> start =
       s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
   if (threads <= 1 || count <= 1 || !start) {
@@ -410,181 +391,6 @@ bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
     return after(i + 1) && !failed();
   };
   return detail::inorder<YearValues>(count, threads, make, take);
-}
-
-int32_t dailywindow(int32_t years) {
-  const auto& s = state;
-  const int32_t nd = forecastdays();
-  if (s.interval != daily || years < 1 || s.OutStart != s.FcStrt || s.numperiods != nd || nd < 1) return 0;
-  // Every year's files stay open while the table is made.
-  rlimit files{};
-  if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur < static_cast<rlim_t>(3 * years + 64)) return 0;
-  if (const char* text = std::getenv(std::string(windowvariable).c_str())) {
-    const std::string_view t(text);
-    int32_t days = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), days);
-    if (ec == std::errc() && end == t.data() + t.size() && days >= 0 && days <= 100000) return std::min(days, nd);
-  }
-  // A window of all the years a little below 2 MiB, in one huge page.
-  const auto days =
-      static_cast<int32_t>((std::size_t{2} << 20) / (sizeof(float) * numvars * static_cast<std::size_t>(years)));
-  return std::clamp(days, 1, nd);
-}
-
-bool dailyoutlooks(int32_t count, const std::function<void(int32_t)>& before, const std::function<void()>& after) {
-  auto& s = state;
-  const int32_t nd = forecastdays();
-  const int32_t window = s.windowdays;
-  const std::optional<basin::calendar::Dmy> start =
-      s.FcStrt >= 0 ? basin::calendar::dateof(s.FcStrt) : std::nullopt;
-  if (window < 1 || count < 1 || s.otlkyears < count) return false;
-  detail::Workers workers(threadcount() - 1);
-
-  // Every year's files opened and checked, ahead on other threads; in the
-  // order of the years, the year's progress, and a year whose files did not
-  // pass read by readscenarioyear, which tells what is wrong.
-  std::vector<YearFiles> years(static_cast<std::size_t>(count));
-  struct Bytes {
-    std::vector<unsigned char> buf;
-  };
-  const auto open = [&](int32_t i, Bytes& b) {
-    if (start) openyear(s.otlkyr[static_cast<std::size_t>(i)], *start, years[static_cast<std::size_t>(i)], b.buf);
-  };
-  const auto told = [&](int32_t i, Bytes&) {
-    before(i + 1);
-    YearFiles& y = years[static_cast<std::size_t>(i)];
-    if (!y.ok) {
-      y = YearFiles{};
-      readscenarioyear(s.otlkyr[static_cast<std::size_t>(i)]);
-      if (failed()) return false;
-      y.held.assign(s.dlyotlk.begin(), s.dlyotlk.begin() + static_cast<std::ptrdiff_t>(nd) * numvars);
-      y.ok = true;
-    }
-    after();
-    return !failed();
-  };
-  if (!detail::inorder<Bytes>(workers, count, open, told)) return false;
-
-  detail::OutlookTables tables;
-  if (!tables.open()) return false;
-  const int32_t nvars = tables.variables();
-  const std::size_t width = tables.linewidth();
-  // Every line of the table has its place, as every block of the binary
-  // file: the windows' pieces are written there.
-  const auto texthead = static_cast<int64_t>(tables.prn.buffer().size());
-  const auto binhead = static_cast<int64_t>(tables.bin.buffer().size());
-  if (width == 0) return tables.prn.failwrite();
-  if (!tables.prn.settle() || !tables.bin.settle()) return false;
-  std::vector<int64_t> periodsat(static_cast<std::size_t>(nvars) + 1);  // where variable v's first period line goes
-  int64_t at = texthead;
-  for (int32_t v = 1; v <= nvars; ++v) {
-    const std::string label = tables.label(v) + "\r\n";
-    if (!tables.prn.writeat(at, label)) return tables.prn.failwrite();
-    at += static_cast<int64_t>(label.size());
-    periodsat[static_cast<std::size_t>(v)] = at;
-    at += int64_t{nd} * static_cast<int64_t>(width);
-  }
-  const int64_t textend = at;
-
-  // The table of two windows of days: one being read while the lines of the
-  // other are made. Year i's variable v of window day d (1-based) at
-  // ((i - 1) * numvars + v - 1) * window + d - 1. A variable's days of a
-  // window are made and written as one piece (each write is a call to the
-  // system, dear here).
-  const int32_t windows = (nd + window - 1) / window;
-  const int32_t computes = nvars;  // pieces made of a window
-  const int32_t groups = std::min(count, 4);  // the years of a window read in this many pieces
-  const std::size_t windowcells = static_cast<std::size_t>(numvars) * static_cast<std::size_t>(window) *
-                                  static_cast<std::size_t>(count);
-  // The pieces of work in the order they are begun: the first two windows
-  // read, then each window's variables followed by the reading of the window
-  // two ahead, into the half of the table that they free.
-  struct Item {
-    int32_t window;
-    int32_t piece;  // a variable's days (0..computes - 1), or a group of years read (-1 - group)
-  };
-  std::vector<Item> items;
-  items.reserve(static_cast<std::size_t>(windows) * static_cast<std::size_t>(groups + computes));
-  const auto readwindow = [&](int32_t w) {
-    for (int32_t g = 0; g < groups && w < windows; ++g) items.push_back({w, -1 - g});
-  };
-  readwindow(0);
-  readwindow(1);
-  for (int32_t w = 0; w < windows; ++w) {
-    for (int32_t c = 0; c < computes; ++c) items.push_back({w, c});
-    readwindow(w + 2);
-  }
-  std::vector<std::atomic<int32_t>> read(static_cast<std::size_t>(windows));  // groups read
-  std::vector<std::atomic<int32_t>> made(static_cast<std::size_t>(windows));  // variables made
-  std::atomic<bool> stop{false};
-  struct Piece {
-    std::vector<unsigned char> buf;
-    detail::OutlookTables::Run run;
-    std::optional<std::string> unread;  // a year file that did not read
-    int32_t v = 0;                      // 0: years read
-    int32_t first = 0;
-    int32_t k = 0;
-  };
-  const auto make = [&](int32_t item, Piece& piece) {
-    const auto [w, c] = items[static_cast<std::size_t>(item)];
-    const int32_t firstday = w * window + 1;
-    const int32_t lastday = std::min(nd, firstday + window - 1);
-    float* const cells = s.otlkdata.get() + static_cast<std::size_t>(w % 2) * windowcells;
-    const auto wi = static_cast<std::size_t>(w);
-    piece.v = 0;
-    piece.k = 0;
-    piece.unread.reset();
-    if (c < 0) {
-      // The year files are read by one window after the other (a file is
-      // read by one thread at a time), and its half of the table is free
-      // once the variables of two windows back are made.
-      if (w >= 1) detail::awaitcount(read[wi - 1], groups);
-      if (w >= 2) detail::awaitcount(made[wi - 2], computes);
-      const int32_t g = -1 - c;
-      for (int32_t i = g * count / groups; i < (g + 1) * count / groups && !piece.unread && !stop.load(); ++i) {
-        const Days otlk{cells + static_cast<std::size_t>(i) * numvars * static_cast<std::size_t>(window), 1,
-                        static_cast<std::size_t>(window)};
-        piece.unread = readyeardays(years[static_cast<std::size_t>(i)], firstday, lastday, piece.buf, otlk);
-      }
-      detail::countone(read[wi], groups);
-      return;
-    }
-    detail::awaitcount(read[wi], groups);
-    piece.v = c + 1;
-    piece.first = firstday;
-    piece.k = lastday - firstday + 1;
-    if (!stop.load()) {
-      tables.make(piece.v, piece.first, piece.k, cells + static_cast<std::size_t>(c) * static_cast<std::size_t>(window),
-                  static_cast<std::size_t>(numvars) * static_cast<std::size_t>(window), piece.run);
-    }
-    detail::countone(made[wi], computes);
-  };
-  // Each piece written to its places.
-  const auto put = [&](const Piece& piece) {
-    if (piece.v == 0) {
-      if (!piece.unread) return true;
-      report(prefixed("Error reading file " + *piece.unread));
-      return false;
-    }
-    const int64_t p = piece.first - 1;
-    if (piece.run.text.size() != static_cast<std::size_t>(piece.k) * width ||
-        !tables.prn.writeat(periodsat[static_cast<std::size_t>(piece.v)] + p * static_cast<int64_t>(width),
-                            piece.run.text)) {
-      return tables.prn.failwrite();
-    }
-    return tables.bin.writeat(binhead + (int64_t{piece.v - 1} * nd + p) * 8 * count, piece.run.block) ||
-           tables.bin.failwrite();
-  };
-  const auto take = [&](int32_t, const Piece& piece) {
-    if (put(piece)) return true;
-    stop.store(true);
-    return false;
-  };
-  if (!detail::asmade<Piece>(workers, static_cast<int32_t>(items.size()), workers.size() + 2, make, take)) {
-    return false;
-  }
-  if (!tables.prn.writeat(textend, "  \r\n")) return tables.prn.failwrite();
-  return tables.finish();
 }
 
 }  // namespace sandr_subs

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "basin/calendar.h"
 #include "basin/fixedformat.h"
+#include "../src/orderedwork.h"
 #include "brevik_fixture.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/envvar.h"
 
 namespace {
@@ -132,6 +136,44 @@ TEST(BrevikDebug, ADiagnosticFileThatCannotBeMade) {
       fs::remove("ERROR.INT");
     }
   }
+}
+
+// A Debug file that cannot be written whole (the disk fills while it is
+// written, on a worker): the run fails with the write failure's message in
+// the file's turn, and every older file of the lake directory stays as it
+// was, no new one beside them. The limit comes once O_OND.INT is in place
+// (larger than any Debug file, it would fail first).
+TEST(BrevikDebug, ADebugFileThatCannotBeWrittenWhole) {
+  constexpr rlim_t limit = 20000;
+  testsupport::EnvVar threads(std::string(sandr_subs::threadsvariable), "3");
+  std::vector<int32_t> years;
+  for (int32_t y = 1950; y < 1970; ++y) years.push_back(y);
+  BrevikTree tree(ondlake({15, 11, 2014}, 14, years));
+  const std::vector<std::string> options{"", "", "STC", "QUIET", ""};
+  ASSERT_EQ(tree.brevik(options), 0) << testing::PrintToString(tree.lines());
+  ASSERT_GT(fs::file_size(tree.file("Debug_Runoff.txt")), 3 * limit);
+  std::vector<std::string> older;
+  for (const auto& e : fs::directory_iterator(tree.lakedir())) older.push_back(e.path().filename().string());
+  const sandortest::Snapshot before(tree.lakedir(), older);
+
+  // The workers make each scenario year's grids first, then the Debug
+  // files' runs of days: the limit is set before the first of those.
+  std::atomic<int32_t> calls{0};
+  std::optional<testsupport::DiskFull> full;
+  sandr_subs::detail::beforemake = [&](int32_t) {
+    if (calls.fetch_add(1) == static_cast<int32_t>(years.size())) full.emplace(limit);
+  };
+  const int32_t errflag = tree.brevik(options);
+  sandr_subs::detail::beforemake = nullptr;
+  const bool limited = full.has_value();
+  full.reset();
+  ASSERT_TRUE(limited);
+  EXPECT_EQ(errflag, 1);
+  ASSERT_GE(tree.lines().size(), 3u);
+  EXPECT_EQ(Lines(tree.lines().end() - 3, tree.lines().end()),
+            (Lines{"Creating file " + tree.shown("Debug_Runoff.txt"),
+                   "Brevik: Error writing file " + tree.shown("Debug_Runoff.txt"), "[traceback] : DO_Brevik..."}));
+  before.expectkept({"ERROR.INT"});
 }
 
 TEST(BrevikDebug, AForecastOfMoreThanTenYears) {

@@ -1,19 +1,25 @@
 // The outlook programs on one thread and on several: every file of the lake
-// directory and every message the same, byte for byte.
+// directory and every message the same, byte for byte; an exception on a
+// worker ends the run as a failure.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "brevik_fixture.h"
 #include "basin/yearfiles.h"
+#include "../src/orderedwork.h"
+#include "outlook/brevik_main.h"
+#include "outlook/sandor_main.h"
 #include "outlook/sandr_subs.h"
 #include "sandor_fixture.h"
 #include "testsupport/envvar.h"
@@ -26,7 +32,6 @@ using breviktest::BrevikTree;
 using sandortest::Lines;
 
 const std::string threadsvar(sandr_subs::threadsvariable);
-const std::string windowvar(sandr_subs::windowvariable);
 
 // The lake-level file of a scenario year, found by its year and ending.
 std::string lftof(const fs::path& dir, const std::string& year) {
@@ -224,26 +229,13 @@ TEST(OutlookThreads, ScenarioYearFailuresTellTheFirstYearInOrder) {
   }
 }
 
-// Sandor's daily tables made a window of days at a time: every file and
-// message as when the table is made whole, whatever the window (its edges
-// anywhere in the forecast, the last one short) and the threads. Runoff is
-// missing on some days of each year (a window's cells must not keep a value
-// of the window read into them before), and one year has no lake-level file
-// (its days are read by the reader of one year instead, and kept). Where
-// fewer files may be open than the years have, the table is made whole.
-TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
-  struct FileLimit {
-    rlimit saved{};
-    explicit FileLimit(rlim_t n) {
-      getrlimit(RLIMIT_NOFILE, &saved);
-      rlimit lower = saved;
-      lower.rlim_cur = n;
-      setrlimit(RLIMIT_NOFILE, &lower);
-    }
-    ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
-  };
-  const auto daily = [](const std::optional<std::string>& window, const std::string& threads, bool fewfiles) {
-    testsupport::EnvVar w(windowvar, window);
+// Sandor's daily tables with values missing on some days of each year (a
+// year's cells must not keep a value of the year read into them before) and
+// one year without a lake-level file (its days read by the reader of one
+// year instead): every file and message the same on one thread and on
+// several.
+TEST(OutlookThreads, DailyTablesWithMissingDaysTheSameOnOneThreadAndOnSeveral) {
+  const auto daily = [](const std::string& threads) {
     testsupport::EnvVar t(threadsvar, threads);
     testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
     for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
@@ -257,8 +249,6 @@ TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
     };
     BrevikTree tree(spec);
     fs::remove(tree.lakedir() / lftof(tree.lakedir(), "1957"));
-    std::optional<FileLimit> limit;
-    if (fewfiles) limit.emplace(40);
     Outcome out;
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"DAY", "", "", "STC", ""}, {"DAY", "LEVEL", "CMS", "STC", ""}}) {
@@ -272,22 +262,89 @@ TEST(OutlookThreads, DailyTablesAWindowAtATimeAsWhole) {
     out.files = lakefiles(tree.lakedir());
     return out;
   };
-  const Outcome whole = daily("0", "1", false);
-  ASSERT_EQ(whole.flags, (std::vector<int32_t>{0, 0})) << testing::PrintToString(whole.messages);
-  ASSERT_TRUE(whole.files.contains("OTLKDALY.PRN"));
-  ASSERT_TRUE(whole.files.contains("OTLKDALY.MXD"));
-  struct Case {
-    std::optional<std::string> window;  // nothing: as many days as fit
-    const char* threads;
-    bool fewfiles;
+  const Outcome one = daily("1");
+  ASSERT_EQ(one.flags, (std::vector<int32_t>{0, 0})) << testing::PrintToString(one.messages);
+  ASSERT_TRUE(one.files.contains("OTLKDALY.PRN"));
+  ASSERT_TRUE(one.files.contains("OTLKDALY.MXD"));
+  for (const char* threads : {"3", "8"}) expectsame(daily(threads), one, std::string(threads) + " threads");
+}
+
+// An exception on a worker (out of memory, say) ends the run as a failure
+// of its own: the program's message and traceback, ERROR.INT, exit code 1,
+// every older table and diagnostic file as it was and no new file left
+// beside them. Sandor's daily tables (thrown while the years are read, and
+// while the runs of periods are made) and Brevik's (while the years and
+// their grids of O_OND.INT are made, while the Debug files are made, while
+// its tables are made).
+TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
+  // Throws at the first call of the hook from the given one on that comes
+  // from a worker (the calling thread makes items too, while it waits: from
+  // then on it is slowed down, so that the workers make the items); the
+  // calls counted without a throw when at is -1.
+  struct Thrower {
+    std::atomic<int32_t> calls{0};
+    std::atomic<bool> thrown{false};
+    Thrower(int32_t at, bool outofmemory) {
+      const std::thread::id caller = std::this_thread::get_id();
+      sandr_subs::detail::beforemake = [this, at, outofmemory, caller](int32_t) {
+        if (calls.fetch_add(1) < at || at < 0) return;
+        if (std::this_thread::get_id() == caller) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return;
+        }
+        if (thrown.exchange(true)) return;
+        if (outofmemory) throw std::bad_alloc();
+        throw std::runtime_error("the disk is on fire");
+      };
+    }
+    ~Thrower() { sandr_subs::detail::beforemake = nullptr; }
   };
-  const std::vector<Case> cases{{"1", "1", false},  {"7", "1", false},      {"30", "3", false},
-                                {"61", "8", false}, {"100000", "3", false}, {std::nullopt, "1", false},
-                                {std::nullopt, "3", false}, {std::nullopt, "3", true}};
-  for (const Case& c : cases) {
-    const std::string what = c.window.value_or("as fits") + " days, " + c.threads + " threads" +
-                             (c.fewfiles ? ", few files" : "");
-    expectsame(daily(c.window, c.threads, c.fewfiles), whole, what);
+  testsupport::EnvVar env(threadsvar, "3");
+  const auto lake = [] {
+    testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
+    for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
+    spec.levelfiles = true;
+    return spec;
+  };
+  // A whole run of the program in the lake directory: its exit code.
+  const auto program = [](bool brevik) {
+    return brevik ? brevik_main::brevik_dos("brevik LEVEL") : sandor_main::sandrmon_DOS("sandor DAY LEVEL");
+  };
+  for (const bool brevik : {false, true}) {
+    // The items the workers make in a whole run: the scenario years first.
+    int32_t items = 0;
+    {
+      BrevikTree tree(lake());
+      Thrower count(-1, false);
+      ASSERT_EQ(program(brevik), 0) << testing::PrintToString(tree.lines());
+      items = count.calls.load();
+    }
+    ASSERT_GT(items, 40);
+    for (const int32_t at : {3, 25, items - 25}) {
+      for (const bool outofmemory : {true, false}) {
+        const std::string what = std::string(brevik ? "brevik" : "sandor") + ", item " + std::to_string(at) +
+                                 (outofmemory ? ", out of memory" : ", other");
+        BrevikTree tree(lake());
+        ASSERT_EQ(program(brevik), 0) << what;
+        std::vector<std::string> older;
+        for (const auto& e : fs::directory_iterator(tree.lakedir())) older.push_back(e.path().filename().string());
+        const sandortest::Snapshot before(tree.lakedir(), older);
+        tree.clearmessages();
+        Thrower thrower(at, outofmemory);
+        EXPECT_EQ(program(brevik), 1) << what;
+        EXPECT_TRUE(thrower.thrown.load()) << what;
+        const std::string prefix = brevik ? "Brevik: " : "SANDOR: ";
+        const std::string message =
+            prefix + (outofmemory ? "Out of memory" : "Internal failure: the disk is on fire");
+        const Lines& lines = tree.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << what << testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty()) << what;
+        EXPECT_EQ(lines.back(), brevik ? "[traceback] : DO_Brevik..." : "[traceback] : DO_SANDOR...") << what;
+        EXPECT_EQ(testsupport::readfile(tree.file("ERROR.INT")), sandortest::errorint) << what;
+        before.expectkept({"ERROR.INT"});
+        fs::remove(tree.file("ERROR.INT"));
+      }
+    }
   }
 }
 

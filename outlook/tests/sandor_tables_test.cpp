@@ -11,6 +11,7 @@
 #include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/paths.h"
+#include "../src/sandr_subs_internal.h"
 #include "sandor_fixture.h"
 #include "testsupport/programs.h"
 #include "testsupport/diskfull.h"
@@ -583,6 +584,45 @@ TEST(SandorTables, AFailedWriteLeavesThePreviousTablesWhole) {
     before.expectkept({"ERROR.INT"});
     EXPECT_TRUE(vorneutil::units.connected.empty());
   }
+}
+
+// A table file's small pieces are gathered and a piece of 32 KiB or more
+// goes to the file as it stands: the gathered bytes first, in order; when
+// they cannot be written (the disk fills with them), the piece after them
+// fails, with the write failure's message, and the table is not put in
+// place: the older one stays and no new file is left beside it.
+TEST(SandorTables, GatheredPiecesBeforeALargeOne) {
+  testsupport::TempDir dir(false);
+  const fs::path path = dir / "OTLKDALY.PRN";
+  std::string small;
+  for (int32_t k = 0; k < 200; ++k) small += "piece " + std::to_string(k) + " of the gathered bytes\r\n";
+  const std::string large(40000, 'L');
+  ASSERT_GT(small.size(), 4000u);
+  // Every piece in order: small ones, a large one, small ones again.
+  {
+    sandr_subs::detail::OutputFile out;
+    ASSERT_TRUE(out.create(path.string()));
+    for (std::size_t at = 0; at < small.size(); at += 50) ASSERT_TRUE(out.append(std::string_view(small).substr(at, 50)));
+    ASSERT_TRUE(out.append(large));
+    ASSERT_TRUE(out.append("the end\r\n"));
+    ASSERT_TRUE(out.commit());
+  }
+  EXPECT_TRUE(testsupport::readfile(path) == small + large + "the end\r\n");
+  // The gathered bytes cross the limit of the file's size.
+  testsupport::MessageCapture msgs;
+  state.reset();
+  const std::string older = testsupport::readfile(path);
+  {
+    sandr_subs::detail::OutputFile out;
+    ASSERT_TRUE(out.create(path.string()));
+    for (std::size_t at = 0; at < small.size(); at += 50) ASSERT_TRUE(out.append(std::string_view(small).substr(at, 50)));
+    const testsupport::DiskFull full(4000);
+    EXPECT_FALSE(out.append(large));
+    EXPECT_FALSE(out.commit());
+  }
+  EXPECT_EQ(msgs.lines(), (Lines{"SANDOR: Error writing file " + path.string()}));
+  EXPECT_TRUE(testsupport::readfile(path) == older);
+  EXPECT_EQ(testsupport::entrynames(dir.path()), (std::vector<std::string>{"OTLKDALY.PRN"}));
 }
 
 // The new files a killed run left beside its tables are removed when the

@@ -204,7 +204,6 @@ struct State {
   // ((iy - 1) * 29 + v - 1) * periods + p - 1.
   LargeArray otlkdata;
   int32_t otlkyears = 0;
-  int32_t windowdays = 0;  // days of a window, 0: otlkdata holds every period
 
   // Calendar flags of the days first..last of an output series under the
   // rules of an interval (0: none yet), kept by the aggregation from one
@@ -222,10 +221,9 @@ struct State {
   State();
   void reset();
 
-  // otlkdata for numperiods periods and this many years, or with window
-  // days (the daily table made a window at a time: dailyoutlooks) for two
-  // windows of that many days; false when there is no memory for it.
-  bool allocate(int32_t years, int32_t window = 0);
+  // otlkdata for numperiods periods and this many years; false when there
+  // is no memory for it.
+  bool allocate(int32_t years);
   void release();
 
   float& hist(int32_t v, int32_t d) { return dlyhist[static_cast<std::size_t>((d - 1) * numvars + v - 1)]; }
@@ -259,7 +257,8 @@ void status(std::string_view text);
 inline constexpr std::string_view threadsvariable = "OUTLOOK_THREADS";
 
 // Threads for the work that is independent across variables and periods
-// (the quantiles of the tables, Brevik's diagnostic lines): the whole number
+// (the quantiles of the tables, Brevik's diagnostic lines; the calling
+// thread writes what they make, in order): the whole number
 // from 1 to 64 that OUTLOOK_THREADS holds, otherwise the machine's count
 // (std::thread::hardware_concurrency, 1 when unknown, at most 8: each thread
 // holds pieces of a table in memory), less the processors that other tasks
@@ -367,26 +366,6 @@ using YearWork = std::function<void(int32_t iy, const float* days)>;
 bool scenarioyears(int32_t count, const std::function<void(int32_t)>& before,
                    const std::function<bool(int32_t)>& after, const YearWork& work = {});
 
-// Name of the environment variable that sets the days of a window of the
-// daily table (0: the whole table at once).
-inline constexpr std::string_view windowvariable = "OUTLOOK_WINDOW";
-
-// The days of a window of the daily table of count scenario years: as many
-// as fit in 2 MiB, or the whole number from 0 to 100000 that OUTLOOK_WINDOW
-// holds, at most the forecast days; 0 when the table is not made so
-// (another interval, periods that are not the forecast days, fewer files
-// allowed open than the years have).
-int32_t dailywindow(int32_t count);
-// The daily tables (as the aggregation and writeoutlooks would make them)
-// a window of days at a time, in the two windows of otlkdata (allocated with
-// dailywindow's days): first, in the order of the years, before(iy), the
-// year's files opened and checked (a year that does not pass is read by
-// readscenarioyear, with its messages when it fails) and after(); then every
-// window's days read from the files on several threads (threadcount) while
-// the runs of periods of the window before are made, and written to their
-// places in the tables on the calling thread. False at the first failure.
-bool dailyoutlooks(int32_t count, const std::function<void(int32_t)>& before, const std::function<void()>& after);
-
 // ---- Aggregation ----------------------------------------------------------------------
 
 // The value of variable v on day j of the output series: history before the
@@ -462,5 +441,12 @@ void writeoutlooks();
 // The failure end of Sandor and Brevik, of the program or of a driver run:
 // errorlevel 1, ERROR.INT written, and the traceback line name.
 void failureend(std::string_view name);
+
+// In the handler of an exception that ended a run (on the calling thread or
+// on a worker, whose exception reaches the calling thread): the running
+// program's prefix + "Out of memory" (std::bad_alloc) or + "Internal
+// failure: " + the exception's text, and errorlevel 1. The caller has let go
+// of the run's large arrays first.
+void exceptionfailure() noexcept;
 
 }  // namespace sandr_subs
