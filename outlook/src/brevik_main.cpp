@@ -244,7 +244,9 @@ std::array<std::string, 5> brevikoptions(std::string_view cmdline, std::string_v
   return opt;
 }
 
-int brevik_dos(std::string_view cmdline) {
+namespace {
+
+int program(std::string_view cmdline) {
   fcstutil::setbuild(brevikbuild);
   errorprocess::state.errorlevel = 0;
 
@@ -282,6 +284,27 @@ int brevik_dos(std::string_view cmdline) {
   vorneutil::closeallfiles();
   // A failed run (ERROR.INT written) tells its caller by the exit code.
   return errflag == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// An exception that escapes the program (out of memory while the lake code
+// is read or the options are made, say) ends it as any other failure: its
+// message, ERROR.INT, the traceback and exit code 1.
+int brevik_dos(std::string_view cmdline) {
+  try {
+    return program(cmdline);
+  } catch (...) {
+    ss::state.profile = &ss::brevikprofile();
+    ss::exceptionfailure();
+    try {
+      ss::failureend("Brevik_DOS...");
+    } catch (...) {
+      // The error level and the exit code still tell.
+    }
+    vorneutil::closeallfiles();
+    return 1;
+  }
 }
 
 }  // namespace brevik_main

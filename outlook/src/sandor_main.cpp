@@ -174,7 +174,9 @@ std::array<std::string, 5> sandoroptions(std::string_view cmdline, std::string_v
   return opt;
 }
 
-int sandrmon_DOS(std::string_view cmdline) {
+namespace {
+
+int program(std::string_view cmdline) {
   fcstutil::setbuild(sandorbuild);
   errorprocess::state.errorlevel = 0;
 
@@ -207,6 +209,27 @@ int sandrmon_DOS(std::string_view cmdline) {
   vorneutil::closeallfiles();
   // A failed run (ERROR.INT written) tells its caller by the exit code.
   return errflag == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// An exception that escapes the program (out of memory while the lake code
+// is read or the options are made, say) ends it as any other failure: its
+// message, ERROR.INT, the traceback and exit code 1.
+int sandrmon_DOS(std::string_view cmdline) {
+  try {
+    return program(cmdline);
+  } catch (...) {
+    ss::state.profile = &ss::sandorprofile();
+    ss::exceptionfailure();
+    try {
+      ss::failureend("sandrmon_DOS...");
+    } catch (...) {
+      // The error level and the exit code still tell.
+    }
+    vorneutil::closeallfiles();
+    return 1;
+  }
 }
 
 }  // namespace sandor_main
