@@ -34,11 +34,13 @@
 #   FuzzReplay.<name> over the seed corpus, so that each target keeps
 #   compiling and its seeds keep running cleanly (under the sanitizers too).
 
-# glf_test(<name> <lib>...): one GoogleTest executable from every .cpp under tests/ of the calling folder.
+# glf_test(<name> [THREADS] [TIMEOUT <seconds>] <lib>...): one GoogleTest
+# executable from every .cpp under tests/ of the calling folder.
 # TIMEOUT <seconds> gives each of its tests a time limit of its own (the
 # whole-chain runs of the demo take minutes under the sanitizers).
+# THREADS marks an executable whose tests run threads (glf_thread_tests).
 function(glf_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 T "" "TIMEOUT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 T "THREADS" "TIMEOUT" "")
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -46,11 +48,34 @@ function(glf_test name)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The build's test environment (GLF_TEST_ENV) through the test launcher:
+  # a test property holds one variable only once CTest discovers the tests.
+  if(GLF_TEST_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${GLF_TEST_ENV}")
+  endif()
   set(_props ENVIRONMENT "GLF_BIN=${CMAKE_BINARY_DIR}/bin")
   if(T_TIMEOUT)
     list(APPEND _props TIMEOUT ${T_TIMEOUT})
   endif()
+  if(T_THREADS)
+    glf_thread_tests(${name})
+    list(APPEND _props LABELS threads)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+endfunction()
+
+# glf_thread_tests(<executable>...): test executables whose tests run threads
+# (worker threads, the outlook programs' threads, a listing shared between
+# threads). Their tests carry the CTest label "threads", and the target
+# thread_tests builds them with everything they start: the ThreadSanitizer
+# build of scripts/test (-DGLF_TSAN=ON) builds that target alone and runs
+# ctest -L threads. A test executable not made by glf_test calls this and
+# gives its tests the label itself.
+function(glf_thread_tests)
+  if(NOT TARGET thread_tests)
+    add_custom_target(thread_tests)
+  endif()
+  add_dependencies(thread_tests ${ARGN})
 endfunction()
 
 function(glf_fuzz name)

@@ -143,7 +143,7 @@ TEST(Delivery, LibraryThreadSettingTheTextDirectlyAndAnErrorMarker) {
     results += wintext_set(h, "~!~Bad record.");
     results += wintext_set(h, "after the dialog");
     done = true;
-    QMetaObject::invokeMethod(&page.window, [] {}, Qt::QueuedConnection);  // wake the loop
+    page.window.gui().post([] {});  // wake the loop
   });
   rununtil([&] { return done.load(); });
   library.join();

@@ -107,7 +107,9 @@ class Kelvad3Routines {
   virtual void sandor(int32_t* ErrStat, int32_t* Handle, const char* Options, int32_t OptionsLen) = 0;
 };
 
-// The program's library folder: <folder of the executable>/../lib.
+// The program's library folder: <folder of the executable>/../lib, where the
+// build puts the libraries (build/bin, build/lib) and so does the
+// installation (<prefix>/bin, <prefix>/lib).
 std::filesystem::path ProgramLibraryDir();
 
 // One outside library, opened by file name from ProgramLibraryDir() (or a
