@@ -39,6 +39,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens the path exactly as given (callers resolve system names first).
+  // A file opened for writing (every mode but read) is never opened through
+  // a symbolic link standing at p: the opening fails.
   bool open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen = 0);
   // Takes over fd, a descriptor open for reading and writing, as the file at
   // p (for files made by other means than open, such as a new file made
