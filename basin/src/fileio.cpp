@@ -202,7 +202,13 @@ void File::switchto(Last what) {
 }
 
 ReadStatus File::readline(std::string& line) {
+  bool cutoff = false;
+  return readline(line, line.max_size(), cutoff);
+}
+
+ReadStatus File::readline(std::string& line, std::size_t most, bool& cutoff) {
   line.clear();
+  cutoff = false;
   if (!fp_ || !cut()) return ReadStatus::error;
   switchto(Last::read);
   int c;
@@ -210,13 +216,18 @@ ReadStatus File::readline(std::string& line) {
   while ((c = getc_unlocked(fp_)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    // A carriage return past the bound may still be the line's end.
+    if (!cutoff && (line.size() < most || (line.size() == most && c == '\r'))) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      cutoff = true;
+    }
   }
   if (c == EOF) {
     if (std::ferror(fp_)) return ReadStatus::error;
     if (!any) return ReadStatus::eof;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > most || (!cutoff && !line.empty() && line.back() == '\r')) line.pop_back();
   return ReadStatus::ok;
 }
 

@@ -43,6 +43,22 @@ TEST(FileIo, TextLinesCrlfOutAnyEndingIn) {
   EXPECT_EQ(f.readline(line), ReadStatus::eof);
 }
 
+// A line read with a bound holds no more than its first bytes; the rest of
+// it is passed over to its line end, and the next line is read as it is.
+TEST(FileIo, LinesReadWithABoundAreCutShort) {
+  TempDir tmp;
+  writefile(tmp / "IN.TXT", "abcd\r\n" + std::string(100000, 'x') + "\r\nabc\r\nabcde\nab\r\nlonger");
+  File f;
+  ASSERT_TRUE(f.open("IN.TXT", OpenMode::read));
+  std::vector<std::pair<std::string, bool>> got;
+  std::string line;
+  bool cutoff = true;
+  while (f.readline(line, 4, cutoff) == ReadStatus::ok) got.emplace_back(line, cutoff);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                     {"abcd", false}, {"xxxx", true}, {"abc", false}, {"abcd", true}, {"ab", false}, {"long", true}}));
+  EXPECT_EQ(f.readline(line, 4, cutoff), ReadStatus::eof);
+}
+
 TEST(FileIo, FixedRecordsZeroFilledAndShortReadsFail) {
   TempDir tmp;
   File f;

@@ -60,6 +60,10 @@ class File {
   // Text. readline strips the line end ("\n" or "\r\n"); a last line without
   // one is still a line.
   ReadStatus readline(std::string& line);
+  // The same, holding no more than the first most bytes of a line longer
+  // than most (line end not counted; cutoff then true): the rest of it is
+  // read and dropped up to its line end.
+  ReadStatus readline(std::string& line, std::size_t most, bool& cutoff);
   bool writeline(std::string_view line);  // line + CRLF
   // Writes text whose lines are separated by '\n' (as the formatter produces
   // them) with CRLF line ends, plus a CRLF after the last line.

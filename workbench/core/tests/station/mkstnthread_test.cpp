@@ -358,6 +358,14 @@ TEST(MkStnThread, UnreadableHeaderEndsTheRunAndKeepsTheOldArchives) {
   EXPECT_EQ(zipnames(r.stn("RUNSUP.ZIP")), Names{"OLD.STN"});
   EXPECT_EQ(zipnames(r.stn("runmic.zip")), Names{"OLD.STN"});
 
+  // A header longer than one made from MCC input can be (a name of 8 MB
+  // without a line end) is not read whole, and so not read.
+  StationRun huge;
+  huge.info.FileSrc = TStationFileSrc::FSExistingFiles;
+  writefile(huge.tmp / "src" / "MXLONG.STN", " XLONG          46.50    -84.50   " + std::string(8 << 20, 'N'));
+  EXPECT_FALSE(huge.go());
+  EXPECT_EQ(huge.sent.back(), "Error reading header info from file MXLONG.STN");
+
   StationRun empty;
   empty.info.FileSrc = TStationFileSrc::FSExistingFiles;
   EXPECT_FALSE(empty.go());
