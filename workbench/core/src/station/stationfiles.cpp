@@ -123,10 +123,11 @@ std::string shownid(std::string_view id) {
 // a line break put in front of every "$" that does not follow a line feed.
 // The working file is a new file of its own beside workname, never a file
 // that stands there (the input, a planted link); it stays after a failure.
-// numlines receives the number of lines of the copy.
+// numlines receives the number of lines of the copy, most the input's
+// permission bits: what is made from the input is no more open than it.
 bool Preprocess(const fs::path& input, const fs::path& workname,
                 std::optional<basin::paths::Replacement>& work, std::int64_t& numlines,
-                const StatusSender& send) {
+                basin::paths::Atmost& most, const StatusSender& send) {
   const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat sb {};
   if (in < 0 || ::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -137,10 +138,11 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   }
   const std::int64_t n = sb.st_size;
   const std::int64_t step = n / 100 > 0 ? n / 100 : 1;
+  most.perms = static_cast<fs::perms>(sb.st_mode & 0777);
 
   send("Pre-processing the input file. This could take a while.");
   send(st::compose(st::Kind::statusbar, "Pre-processing input file."));
-  work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep);
+  work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep, most);
   if (!work->isopen()) {
     ::close(in);
     send(st::compose(st::Kind::errordialog,
@@ -267,7 +269,7 @@ struct Block {
 };
 
 Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job,
-                     const StatusSender& send) {
+                     basin::paths::Atmost most, const StatusSender& send) {
   Block blk;
   auto skip = [&] {
     blk.atdollar = lines.skiptodollar();
@@ -337,7 +339,7 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
   text += stnname;
 
   const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name)).string();
-  basin::paths::Replacement out(target);
+  basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most);
   bool written = out.isopen() && out.file().writeline(text);
   // The data lines up to the next "$" line or the end of the input.
   for (bool have = data; have && written; have = lines.next(line)) {
@@ -437,8 +439,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   basin::paths::removeleftovers(workname, basin::paths::LeftoverOwners::alsothisprocess);
   std::optional<basin::paths::Replacement> work;
   std::int64_t numlines = 0;
+  basin::paths::Atmost most;
   // The pre-pass fills the first fifth of the bar, the parse the rest.
-  if (!Preprocess(job.FileToProcess, workname, work, numlines, ProgressPart(send, 0, 20))) {
+  if (!Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20))) {
     return ConversionResult::Failed;
   }
   const StatusSender parsed = ProgressPart(send, 20, 100);
@@ -482,7 +485,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
       if (!lines.skiptodollar()) break;
       continue;
     }
-    const Block blk = ConvertStation(header, lines, job, send);
+    const Block blk = ConvertStation(header, lines, job, most, send);
     if (blk.result != ConversionResult::Done) return blk.result;
     if (!blk.atdollar) break;
   }

@@ -360,6 +360,38 @@ TEST(CreateStationFiles, ALineTooLongOrWithANulByteIsRefusedWithItsNumber) {
   }
 }
 
+// The station files and the pre-processed copy (kept after a failure) are
+// no more open than the input.
+TEST(CreateStationFiles, NoMoreOpenThanTheInput) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  for (const P input : {rw, rw | P::group_read, P::all}) {
+    SCOPED_TRACE(static_cast<int>(input));
+    TempDir tmp;
+    fs::create_directory(tmp / "stn");
+    writefile(tmp / "PLAIN", "a new file's bits");
+    const P plain = fs::status(tmp / "PLAIN").permissions();
+    writefile(tmp / "IN.MCC", golden_input);
+    fs::permissions(tmp / "IN.MCC", input);
+    Conversion c;
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "stn"), ConversionResult::Done);
+    ASSERT_EQ(stationfiles(tmp / "stn").size(), golden_files.size());
+    for (const std::string& n : stationfiles(tmp / "stn")) {
+      EXPECT_EQ(fs::status(tmp / "stn" / n).permissions(), plain & input) << n;
+    }
+    // A station file that replaces an open one.
+    fs::permissions(tmp / "stn" / "MU0999.STN", P::all);
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "stn"), ConversionResult::Done);
+    EXPECT_EQ(fs::status(tmp / "stn" / "MU0999.STN").permissions(), P::all & input);
+
+    writefile(tmp / "BAD.MCC", crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
+    fs::permissions(tmp / "BAD.MCC", input);
+    ASSERT_EQ(c.run(tmp / "BAD.MCC", tmp / "stn"), ConversionResult::Broken);
+    ASSERT_EQ(workfiles(tmp.path()).size(), 1u);
+    EXPECT_EQ(fs::status(tmp / workfiles(tmp.path())[0]).permissions(), plain & input);
+  }
+}
+
 // Separators only: the status goes out when its percentage changes, never
 // once a station block (each message waits for the window).
 TEST(CreateStationFiles, AMillionSeparatorsSendAFewHundredMessages) {

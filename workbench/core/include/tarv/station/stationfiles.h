@@ -65,6 +65,8 @@ enum class ConversionResult {
 
 // Converts the MCC-format input into station files in the destination
 // directory, reporting through send and polling stop before each station.
+// The station files and the pre-processed copy are no more open than the
+// input (a private input gives private station files).
 // The input is read as a stream: a station's lines go to its file as they
 // are read. The pre-processed copy goes beside the input, in a new file of
 // its own (TFSOUTPUT.INT, ".new-" and eight letters and digits) that never
