@@ -10,6 +10,10 @@
 //   ftp    the same tree fetched by FTP: an MCC file of --ftpmb megabytes
 //          (200; a download stops at 256 MB) on a loopback server
 //          (pyftpdlib), and the tree's MCC file as it is
+//   line   the tree's MCC file replaced by one line of --linemb megabytes
+//          (300) without a line end, which the station step refuses
+//   ftpline the same line fetched by FTP before the tree's MCC file (the
+//          download joins them, the station step refuses the line)
 // The large files hold 300 stations per lake around the middle of its
 // search box, two runoff-model stations to one evaporation-model station,
 // each with as many data lines as the size asks: the days of the week
@@ -20,9 +24,10 @@
 // value per station and day of its provisional data in memory, which stays
 // that of a week. Each figure is the run's ru_maxrss; the large runs must
 // stay within 64 MB of the demo run (the exit code is 1 when one does not,
-// or when a run fails).
+// or when a run fails; a run of the long line fails when the step does not
+// refuse the line with its message).
 //
-//   stationmemory_bench [--mb 1024] [--ftpmb 200] [--dir /tmp]
+//   stationmemory_bench [--mb 1024] [--ftpmb 200] [--linemb 300] [--dir /tmp]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -120,6 +125,25 @@ bool writemcc(const fs::path& p, std::uint64_t bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+// A file of one line of bytes bytes without a line end: the digits and
+// blanks of data lines, run together.
+bool writeline(const fs::path& p, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) return false;
+  const std::string piece = [] {
+    std::string d;
+    while (d.size() < (1 << 16)) d += "  1  1 2000  10  20  30";
+    return d;
+  }();
+  bool ok = true;
+  for (std::uint64_t left = bytes; left > 0 && ok;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    ok = std::fwrite(piece.data(), 1, n, f) == n;
+    left -= n;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 // The tree's station page set to fetch files by FTP from 127.0.0.1:port
 // into its MCC file's place.
 bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
@@ -152,8 +176,13 @@ struct Run {
   double seconds = 0;
 };
 
-// tarv AUTOSTN on the tree, headless and unattended.
-Run runtarv(const fs::path& top) {
+// The station step's refusal of the long line, the first of its input.
+const std::string refusal = "Line 1 of the input file is longer than 4096 characters.";
+
+// tarv AUTOSTN on the tree, headless and unattended; with refused, a run
+// that ends with exit code 1 after the refusal of the long line is the one
+// asked for.
+Run runtarv(const fs::path& top, bool refused = false) {
   Run r;
   const std::string tarv = testsupport::bindir() + "/tarv";
   const std::string cfg = (top / tarv::DefaultConfigFileName).string();
@@ -186,8 +215,9 @@ Run runtarv(const fs::path& top) {
   posix_spawn_file_actions_destroy(&fa);
   r.maxrss = ru.ru_maxrss;
   const std::string log = testsupport::readfile(top / "logfile.txt");
-  r.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-         log.find("Finished adding new station data to provisional databases.") != std::string::npos;
+  r.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == (refused ? 1 : 0) &&
+         log.find(refused ? refusal : "Finished adding new station data to provisional databases.") !=
+             std::string::npos;
   if (!r.ok) std::cerr << "stationmemory_bench: the run in " << top << " failed (see logfile.txt, bench.log)\n";
   return r;
 }
@@ -199,14 +229,14 @@ std::uint64_t filesize(const fs::path& p) {
 }
 
 void report(const char* what, std::uint64_t bytes, const Run& r, const Run* base) {
-  std::printf("  %-5s MCC input %9.1f MB  peak %7.1f MB", what, static_cast<double>(bytes) / 1048576.0,
+  std::printf("  %-7s MCC input %9.1f MB  peak %7.1f MB", what, static_cast<double>(bytes) / 1048576.0,
               static_cast<double>(r.maxrss) / 1024.0);
   if (base) std::printf("  (%+7.1f MB)", static_cast<double>(r.maxrss - base->maxrss) / 1024.0);
   std::printf("  %6.1f s%s\n", r.seconds, r.ok ? "" : "  FAILED");
 }
 
 int usage() {
-  std::cerr << "usage: stationmemory_bench [--mb 1024] [--ftpmb 200] [--dir /tmp]\n";
+  std::cerr << "usage: stationmemory_bench [--mb 1024] [--ftpmb 200] [--linemb 300] [--dir /tmp]\n";
   return 2;
 }
 
@@ -215,6 +245,7 @@ int usage() {
 int main(int argc, char** argv) {
   std::uint64_t mb = 1024;
   std::uint64_t ftpmb = 200;
+  std::uint64_t linemb = 300;
   fs::path dir = "/tmp";
   for (int i = 1; i < argc; i += 2) {
     const std::string a = argv[i];
@@ -223,13 +254,15 @@ int main(int argc, char** argv) {
       mb = std::strtoull(argv[i + 1], nullptr, 10);
     } else if (a == "--ftpmb") {
       ftpmb = std::strtoull(argv[i + 1], nullptr, 10);
+    } else if (a == "--linemb") {
+      linemb = std::strtoull(argv[i + 1], nullptr, 10);
     } else if (a == "--dir") {
       dir = argv[i + 1];
     } else {
       return usage();
     }
   }
-  if (mb == 0 || ftpmb == 0) return usage();
+  if (mb == 0 || ftpmb == 0 || linemb == 0) return usage();
 
   std::printf("Peak resident memory of tarv AUTOSTN (bound: the demo run + %ld MB), trees in %s\n",
               boundkib / 1024, dir.c_str());
@@ -260,23 +293,41 @@ int main(int argc, char** argv) {
     ok = ok && r.ok && r.maxrss - demorun.maxrss <= boundkib;
   }
 
-  // The same fetched by FTP: a large file and the tree's own, joined.
+  // One long line without a line end in place of the MCC file.
   {
+    const testsupport::TempDir tmp(false, dir);
+    const fs::path top = tmp / "t";
+    const fs::path mcc = top / demo::stationdirname / demo::mccname;
+    if (!maketree(top) || !writeline(mcc, linemb << 20)) return 1;
+    const std::uint64_t bytes = filesize(mcc);
+    const Run r = runtarv(top, true);
+    report("line", bytes, r, &demorun);
+    ok = ok && r.ok && r.maxrss - demorun.maxrss <= boundkib;
+  }
+
+  // The same fetched by FTP: a large file (or the long line) and the tree's
+  // own, joined.
+  for (const bool line : {false, true}) {
+    const char* what = line ? "ftpline" : "ftp";
     const testsupport::TempDir tmp(false, dir);
     const fs::path top = tmp / "t";
     const fs::path srv = tmp / "srv";
     fs::create_directories(srv);
-    if (!maketree(top) || !writemcc(srv / "LARGE.MCC", ftpmb << 20)) return 1;
+    if (!maketree(top) ||
+        !(line ? writeline(srv / "LARGE.MCC", std::min<std::uint64_t>(linemb, 200) << 20)
+               : writemcc(srv / "LARGE.MCC", ftpmb << 20))) {
+      return 1;
+    }
     fs::copy_file(top / demo::stationdirname / demo::mccname, srv / "DEMO.MCC");
     testsupport::FtpServer server(srv, "forecast", "bench");
     if (!server.running()) {
-      std::printf("  ftp   not run: %s\n", server.why().c_str());
+      std::printf("  %-7s not run: %s\n", what, server.why().c_str());
     } else if (!setftp(top, server.port(), "LARGE.MCC;DEMO.MCC")) {
       std::cerr << "stationmemory_bench: the configuration could not be set for FTP\n";
       ok = false;
     } else {
-      const Run r = runtarv(top);
-      report("ftp", filesize(top / demo::stationdirname / demo::mccname), r, &demorun);
+      const Run r = runtarv(top, line);
+      report(what, filesize(top / demo::stationdirname / demo::mccname), r, &demorun);
       ok = ok && r.ok && r.maxrss - demorun.maxrss <= boundkib;
     }
   }

@@ -80,27 +80,28 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen) {
   close();
-  const char* how = "rb";
+  // A file opened for writing is never reached through a symbolic link at
+  // its name (one planted there would have the writer change any file of
+  // the user's): the opening then fails as any other.
+  constexpr int writing = O_NOFOLLOW | O_CLOEXEC;
+  const auto stream = [&](int flags, const char* how) {
+    const int fd = ::open(p.c_str(), flags | writing, 0666);
+    if (fd < 0) return;
+    fp_ = ::fdopen(fd, how);
+    if (!fp_) ::close(fd);
+  };
   switch (mode) {
-    case OpenMode::read: how = "rb"; break;
-    case OpenMode::update: how = "r+b"; break;
-    case OpenMode::create: {
-      // Written over in place; what the new contents do not reach is cut
-      // off later (see pending_).
-      const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        fp_ = ::fdopen(fd, "r+b");
-        if (!fp_) ::close(fd);
-      }
-      break;
-    }
-    case OpenMode::append: how = "ab"; break;
+    case OpenMode::read: fp_ = std::fopen(p.c_str(), "rb"); break;
+    case OpenMode::update: stream(O_RDWR, "r+b"); break;
+    // Written over in place; what the new contents do not reach is cut off
+    // later (see pending_).
+    case OpenMode::create: stream(O_RDWR | O_CREAT, "r+b"); break;
+    case OpenMode::append: stream(O_WRONLY | O_CREAT | O_APPEND, "ab"); break;
     case OpenMode::unknown:
-      fp_ = std::fopen(p.c_str(), "r+b");
-      if (!fp_) fp_ = std::fopen(p.c_str(), "w+b");
+      stream(O_RDWR, "r+b");
+      if (!fp_) stream(O_RDWR | O_CREAT | O_TRUNC, "w+b");
       break;
   }
-  if (mode != OpenMode::unknown && mode != OpenMode::create) fp_ = std::fopen(p.c_str(), how);
   if (!fp_) return false;
   struct stat st {};
   // A file to read or update is not looked at: a directory, which alone
@@ -201,7 +202,13 @@ void File::switchto(Last what) {
 }
 
 ReadStatus File::readline(std::string& line) {
+  bool cutoff = false;
+  return readline(line, line.max_size(), cutoff);
+}
+
+ReadStatus File::readline(std::string& line, std::size_t most, bool& cutoff) {
   line.clear();
+  cutoff = false;
   if (!fp_ || !cut()) return ReadStatus::error;
   switchto(Last::read);
   int c;
@@ -209,13 +216,18 @@ ReadStatus File::readline(std::string& line) {
   while ((c = getc_unlocked(fp_)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    // A carriage return past the bound may still be the line's end.
+    if (!cutoff && (line.size() < most || (line.size() == most && c == '\r'))) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      cutoff = true;
+    }
   }
   if (c == EOF) {
     if (std::ferror(fp_)) return ReadStatus::error;
     if (!any) return ReadStatus::eof;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > most || (!cutoff && !line.empty() && line.back() == '\r')) line.pop_back();
   return ReadStatus::ok;
 }
 

@@ -424,8 +424,10 @@ void clearname(const fs::path& p) {
 // The new file for target, made exclusively: under a name of its own beside
 // the target, or under named. It gets exactly the bits *exact when given,
 // otherwise those of the file it replaces (the umask's default when there is
-// none), before its first byte. The descriptor, or -1; made names the file.
-int makenew(const fs::path& target, const fs::path& named, fs::path& made, const mode_t* exact) {
+// none) within most, before its first byte. The descriptor, or -1; made
+// names the file.
+int makenew(const fs::path& target, const fs::path& named, fs::path& made, const mode_t* exact,
+            Atmost most = {}) {
   int fd = -1;
   if (named.empty()) {
     std::string name;
@@ -439,7 +441,16 @@ int makenew(const fs::path& target, const fs::path& named, fs::path& made, const
   if (fd < 0) return -1;
   struct stat old {};
   const bool replaces = !exact && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if ((exact && ::fchmod(fd, *exact) != 0) || (replaces && ::fchmod(fd, old.st_mode & 0777) != 0)) {
+  // Within the bound: the bits it got (the umask's or the old file's) less
+  // those the bound lacks.
+  const auto bound = static_cast<mode_t>(most.perms & fs::perms::mask) & 0777;
+  const auto within = [&] {
+    struct stat now {};
+    if (exact || bound == 0777) return true;
+    if (::fstat(fd, &now) != 0) return false;
+    return (now.st_mode & 0777 & ~bound) == 0 || ::fchmod(fd, now.st_mode & 0777 & bound) == 0;
+  };
+  if ((exact && ::fchmod(fd, *exact) != 0) || (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) || !within()) {
     ::close(fd);
     ::unlink(made.c_str());
     return -1;
@@ -447,10 +458,11 @@ int makenew(const fs::path& target, const fs::path& named, fs::path& made, const
   return fd;
 }
 
-bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact, bool sync = true) {
+bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact, bool sync = true,
+                 Atmost most = {}) {
   if (writeprotected(target)) return false;
   fs::path tmp;
-  const int fd = makenew(target, {}, tmp, exact);
+  const int fd = makenew(target, {}, tmp, exact, most);
   if (fd < 0) return false;
   std::size_t done = 0;
   bool ok = true;
@@ -487,9 +499,19 @@ bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms
   return replacewith(target, bytes, &mode);
 }
 
-Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover)
+bool replacefile(const fs::path& target, std::string_view bytes, Atmost most) {
+  return replacewith(target, bytes, nullptr, true, most);
+}
+
+fs::perms permsof(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  return ec || !fs::exists(st) ? fs::perms::none : st.permissions();
+}
+
+Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover, Atmost most)
     : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
-  create(nullptr);
+  create(nullptr, most);
 }
 
 Replacement::Replacement(fs::path target, fs::perms perms)
@@ -498,10 +520,10 @@ Replacement::Replacement(fs::path target, fs::perms perms)
   create(&mode);
 }
 
-void Replacement::create(const unsigned* exact) {
+void Replacement::create(const unsigned* exact, Atmost most) {
   fs::path made;
   const mode_t mode = exact ? static_cast<mode_t>(*exact) : 0;
-  const int fd = makenew(target_, temp_, made, exact ? &mode : nullptr);
+  const int fd = makenew(target_, temp_, made, exact ? &mode : nullptr, most);
   if (fd < 0) return;
   temp_ = made;
   created_ = file_.adopt(fd, temp_);

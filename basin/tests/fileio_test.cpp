@@ -44,6 +44,22 @@ TEST(FileIo, TextLinesCrlfOutAnyEndingIn) {
   EXPECT_EQ(f.readline(line), ReadStatus::eof);
 }
 
+// A line read with a bound holds no more than its first bytes; the rest of
+// it is passed over to its line end, and the next line is read as it is.
+TEST(FileIo, LinesReadWithABoundAreCutShort) {
+  TempDir tmp;
+  writefile(tmp / "IN.TXT", "abcd\r\n" + std::string(100000, 'x') + "\r\nabc\r\nabcde\nab\r\nlonger");
+  File f;
+  ASSERT_TRUE(f.open("IN.TXT", OpenMode::read));
+  std::vector<std::pair<std::string, bool>> got;
+  std::string line;
+  bool cutoff = true;
+  while (f.readline(line, 4, cutoff) == ReadStatus::ok) got.emplace_back(line, cutoff);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                     {"abcd", false}, {"xxxx", true}, {"abc", false}, {"abcd", true}, {"ab", false}, {"long", true}}));
+  EXPECT_EQ(f.readline(line, 4, cutoff), ReadStatus::eof);
+}
+
 TEST(FileIo, FixedRecordsZeroFilledAndShortReadsFail) {
   TempDir tmp;
   File f;
@@ -165,6 +181,33 @@ TEST(FileIo, CreateOverAnExistingFileShowsOnlyWhatWasWritten) {
 
 // Record reads one after the other go on where the last ended; a write, a
 // line read or a read elsewhere in between is seen as it is.
+// A file opened for writing is never opened through a symbolic link at its
+// name: not one to a file of the user's, which stays as it was, nor one to a
+// file that following it would create. Reading follows links as before.
+TEST(FileIo, NoOpeningForWritingThroughASymbolicLink) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  writefile(tmp / "OUTSIDE", "not the writer's");
+  fs::create_symlink(tmp / "OUTSIDE", tmp / "LINKED.INT");
+  fs::create_symlink(tmp / "CREATED", tmp / "DANGLING.INT");
+  for (const OpenMode mode : {OpenMode::create, OpenMode::update, OpenMode::unknown, OpenMode::append}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    for (const char* name : {"LINKED.INT", "DANGLING.INT"}) {
+      File f;
+      EXPECT_FALSE(f.open(tmp / name, mode, 4)) << name;
+      EXPECT_FALSE(f.isopen());
+      EXPECT_TRUE(fs::is_symlink(tmp / name));
+    }
+    EXPECT_EQ(readfile(tmp / "OUTSIDE"), "not the writer's");
+    EXPECT_FALSE(fs::exists(tmp / "CREATED"));
+  }
+  File f;
+  std::string bytes;
+  ASSERT_TRUE(f.open(tmp / "LINKED.INT", OpenMode::read));
+  EXPECT_TRUE(f.readall(bytes));
+  EXPECT_EQ(bytes, "not the writer's");
+}
+
 TEST(FileIo, RecordReadsInTurnAndAfterOtherUse) {
   TempDir tmp;
   writefile(tmp / "R", "aaaabbbbccccdddd\nline\n");

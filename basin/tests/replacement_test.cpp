@@ -215,6 +215,44 @@ TEST(Replacement, NewFileKeepsTheModeOfTheFileItReplaces) {
   }
 }
 
+// A new file within a bound (the bits of the file it is made from) gets the
+// bits it would get otherwise less those the bound lacks, from before its
+// first byte, whether it replaces a file or not.
+TEST(Replacement, NewFileWithinABoundIsNoMoreOpenThanIt) {
+  using P = fs::perms;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const auto usual = static_cast<P>(0666 & ~mask);
+  const P rw = P::owner_read | P::owner_write;
+  enum class Writer { whole, streaming, named };
+  for (const Writer w : {Writer::whole, Writer::streaming, Writer::named}) {
+    SCOPED_TRACE(static_cast<int>(w));
+    testsupport::TempDir tmp;
+    for (const P bound : {rw, rw | P::group_read, P::mask}) {
+      SCOPED_TRACE(static_cast<int>(bound));
+      const basin::paths::Atmost most{bound};
+      const auto replace = [&](const fs::path& target) {
+        if (w == Writer::whole) return basin::paths::replacefile(target, "new", most);
+        Replacement r(target, w == Writer::named ? tmp / "NEW.DAT" : fs::path(), Replacement::Leftover::remove, most);
+        // Within the bound before anything is written.
+        if (r.isopen()) {
+          EXPECT_EQ(fs::status(r.temp()).permissions() & ~bound, P::none);
+        }
+        return r.isopen() && r.file().write("new") && r.commit();
+      };
+      testsupport::writefile(tmp / "OPEN.DAT", "old");
+      fs::permissions(tmp / "OPEN.DAT", P::all);
+      ASSERT_TRUE(replace(tmp / "OPEN.DAT"));
+      EXPECT_EQ(fs::status(tmp / "OPEN.DAT").permissions(), P::all & bound);
+      fs::remove(tmp / "FRESH.DAT");
+      ASSERT_TRUE(replace(tmp / "FRESH.DAT"));
+      EXPECT_EQ(fs::status(tmp / "FRESH.DAT").permissions(), usual & bound);
+    }
+  }
+  // The bits of a file that cannot be looked at bound nothing open.
+  EXPECT_EQ(basin::paths::permsof("/nonexistent/file"), P::none);
+}
+
 // Names of their own for callers that make files inside a directory they
 // hold open: each call a new name, nothing already there opened.
 TEST(Paths, CreateUniqueMakesANewNameEachTime) {

@@ -45,7 +45,8 @@ void line(std::string& out, std::string_view text);
 // bytes are gathered in a buffer and handed in large pieces to a new file
 // beside it, which takes the old file's place only at commit, after every
 // write succeeded. Until then, and after any failure, the old file stays as
-// it was; one the user made read-only is not replaced. Failures report the
+// it was; one the user made read-only is not replaced, nor is a symbolic
+// link standing under the name (the file cannot be opened). Failures report the
 // running program's prefix + "Error opening file " or "Error writing file "
 // + the path.
 class OutputFile {

@@ -473,9 +473,12 @@ OutputFile::~OutputFile() = default;
 bool OutputFile::create(std::string path, bool tell, basin::paths::KeptListings* kept) {
   path_ = std::move(path);
   const std::filesystem::path target = kept ? basin::paths::resolve(path_, *kept) : basin::paths::resolve(path_);
-  // A directory standing under the name can never become the file.
+  // A directory standing under the name can never become the file; a
+  // symbolic link there is not the file either, nor is it replaced: the
+  // output cannot be made.
   std::error_code ec;
-  if (!std::filesystem::is_directory(target, ec)) {
+  const std::filesystem::file_status there = std::filesystem::symlink_status(target, ec);
+  if (!std::filesystem::is_directory(there) && !std::filesystem::is_symlink(there)) {
     // What a killed run of this file's writer left beside it goes first.
     if (kept) {
       basin::paths::removeleftovers(target, basin::paths::LeftoverOwners::ended, *kept);

@@ -625,6 +625,41 @@ TEST(SandorTables, GatheredPiecesBeforeALargeOne) {
   EXPECT_EQ(testsupport::entrynames(dir.path()), (std::vector<std::string>{"OTLKDALY.PRN"}));
 }
 
+// A symbolic link standing under a table's name (planted in the lake
+// folder, to a file of the user's or to one that following it would
+// create) is neither written through nor replaced: the table cannot be
+// opened and the run fails.
+TEST(SandorTables, ALinkUnderATablesNameIsAnOpeningFailure) {
+  struct Case {
+    const char* table;
+    const char* target;  // in the tree's top folder
+    bool exists;
+  };
+  const std::vector<Case> cases{{"OTLKMNTH.PRN", "OUTSIDE", true},
+                                {"OTLKMNTH.INT", "OUTSIDE", true},
+                                {"OTLKMNTH.PRN", "CREATED", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " -> " + c.target);
+    SandorTree tree;
+    const fs::path target = tree.lakedir().parent_path() / c.target;
+    if (c.exists) testsupport::writefile(target, "not the run's");
+    fs::create_symlink(target, tree.file(c.table));
+    EXPECT_EQ(tree.run({"MONTH", "", "", "STC", "QUIET"}), 1);
+    const Lines& lines = tree.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines{"SANDOR: Error opening file " + tree.shown(c.table), "[traceback] : DO_SANDOR..."}));
+    EXPECT_EQ(testsupport::readfile("ERROR.INT"), errorint);
+    EXPECT_TRUE(fs::is_symlink(tree.file(c.table)));
+    if (c.exists) {
+      EXPECT_EQ(testsupport::readfile(target), "not the run's");
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+    EXPECT_TRUE(vorneutil::units.connected.empty());
+  }
+}
+
 // The new files a killed run left beside its tables are removed when the
 // tables are next written, once their writer no longer runs; a file of a
 // writer that still runs, a link, a directory and names of another form

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "cpfsr_main.h"
 #include "entry.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/kelvad2files.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
@@ -276,6 +278,7 @@ TEST(Kelvad2DoRun, FileFailuresNameTheFileAndLeaveTheDescriptor) {
     std::function<void(RunLake&)> spoil;
     std::string message;  // followed by the lake directory and the file
     std::string file;
+    rlim_t full = 0;  // no file of the run grows beyond these bytes (0: no limit)
   } cases[] = {
       {"no BSNNM", [](RunLake& l) { fs::remove(l.dir / "BSNNM"); }, "Error opening file ", "BSNNM"},
       {"BSNNM without record 9",
@@ -320,16 +323,29 @@ TEST(Kelvad2DoRun, FileFailuresNameTheFileAndLeaveTheDescriptor) {
       {"SUP03.SUM ending before the forecast start",
        [](RunLake& l) { l.writesummary(3, seq(1, 1, 2020), seq(31, 5, 2020)); }, "Error reading file ",
        "SUP03.SUM"},
-      {"PARAM02.INT on a full device",
-       [](RunLake& l) { fs::create_symlink("/dev/full", l.dir / "PARAM02.INT"); }, "Error writing file ",
-       "PARAM02.INT"},
+      {"PARAM01.INT on a full disk", [](RunLake&) {}, "Error writing file ", "PARAM01.INT", 100},
+      // A symbolic link planted under the name is never written through.
+      {"PARAM02.INT a link to a file outside",
+       [](RunLake& l) {
+         writefile(l.top / "OUTSIDE", "not the run's");
+         fs::create_symlink(l.top / "OUTSIDE", l.dir / "PARAM02.INT");
+       },
+       "Error opening file ", "PARAM02.INT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RunLake lake;
     c.spoil(lake);
     const std::string bsnnm = fs::exists(lake.dir / "BSNNM") ? lake.file("BSNNM") : "";
-    EXPECT_EQ(lake.run(), 1);
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.full > 0) full.emplace(c.full);
+      EXPECT_EQ(lake.run(), 1);
+    }
+    if (fs::exists(lake.top / "OUTSIDE")) {
+      EXPECT_EQ(readfile(lake.top / "OUTSIDE"), "not the run's");
+      EXPECT_TRUE(fs::is_symlink(lake.dir / "PARAM02.INT"));
+    }
     EXPECT_EQ(lake.texts,
               (std::vector<std::string>{"CPFFSROM: " + c.message + lake.lakedir + c.file, traceback}));
     if (!bsnnm.empty()) {

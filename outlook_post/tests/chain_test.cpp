@@ -350,10 +350,23 @@ TEST(Kelvad2Chain, TheWholeChainOfOneLakeFromThe1stAndFromThe15th) {
   }
 }
 
+// A symbolic link under a work file's name in the lake directory, planted
+// after the lake's *.INT files were swept away, to a file of the user's
+// outside it.
+std::function<void(Chain&)> linkedworkfile(const std::string& name) {
+  return [name](Chain& c) {
+    const fs::path outside = c.lakedir().parent_path() / "OUTSIDE";
+    testsupport::writefile(outside, "not the run's");
+    fs::create_symlink(outside, c.file(name));
+  };
+}
+
 // One failure per kind of step: the run stops at that step with status 1,
 // its message and traceback line are the last window texts, ERROR.INT is
 // written, no file is left open, and both basin header files (so both
-// descriptors) are as they were before the step.
+// descriptors) are as they were before the step. A link planted under the
+// name of a work file that a step writes is such a failure: the file
+// cannot be opened, and the link's target stays as it was.
 TEST(Kelvad2Chain, AFailingStepStopsTheLakesRunAndLeavesTheDescriptors) {
   struct Case {
     std::string step;
@@ -362,6 +375,22 @@ TEST(Kelvad2Chain, AFailingStepStopsTheLakesRunAndLeavesTheDescriptors) {
     int32_t evapdescriptor, runoffdescriptor;  // as the step found them
   };
   const Case cases[] = {
+      {"datename_", linkedworkfile("DATEFILE.INT"),
+       {"DATENAME: Error opening file @DATEFILE.INT", "[traceback] : DO_DateName..."}, -1, 5},
+      {"datename_", linkedworkfile("DAT21951.INT"),
+       {"DATENAME: Error opening file @DAT21951.INT", "[traceback] : DO_DateName..."}, -1, 5},
+      {"elmpout1_", linkedworkfile("ESTOTL1951.INT"),
+       {"ELMPOUT1: Error opening file @ESTOTL1951.INT", "[traceback] : DO_ELMP1..."}, 8, 5},
+      {"lumpout1_", linkedworkfile("FCSTBL1951.INT"),
+       {"LUMPOUT1: Error opening file @FCSTBL1951.INT", "[traceback] : DO_LMP1..."}, 0, 9},
+      {"lumpout1_", linkedworkfile("NBSOTL1951.INT"),
+       {"LUMPOUT1: Error opening file @NBSOTL1951.INT", "[traceback] : DO_LMP1..."}, 0, 9},
+      {"lumpout1_", linkedworkfile("STOOTL1951.INT"),
+       {"LUMPOUT1: Error opening file @STOOTL1951.INT", "[traceback] : DO_LMP1..."}, 0, 9},
+      {"lumpout1_", linkedworkfile("DLYTBL1951.INT"),
+       {"LUMPOUT1: Error opening file @DLYTBL1951.INT", "[traceback] : DO_LMP1..."}, 0, 9},
+      {"lumpout2_", linkedworkfile("SIMULSTO.INT"),
+       {"LUMPOUT2: Error opening file @SIMULSTO.INT", "[traceback] : DO_LMP2..."}, 0, 10},
       {"datename_",
        [](Chain& c) { testsupport::writefile(c.file("DAT11951.INT"), "   1\r\n   6\r\n1951\r\n   1\r\n"); },
        {"DATENAME: Error reading file @DAT11951.INT", "[traceback] : DO_DateName..."},
@@ -449,5 +478,9 @@ TEST(Kelvad2Chain, AFailingStepStopsTheLakesRunAndLeavesTheDescriptors) {
       EXPECT_EQ(descriptorof(chain.file("EBSNNM")), c.evapdescriptor);
     }
     EXPECT_EQ(descriptorof(chain.file("BSNNM")), c.runoffdescriptor);
+    const fs::path outside = chain.lakedir().parent_path() / "OUTSIDE";
+    if (fs::exists(outside)) {
+      EXPECT_EQ(readfile(outside), "not the run's");
+    }
   }
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "basin/vorneutil.h"
 #include "kelvad2.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "windowlog.h"
@@ -506,6 +508,7 @@ TEST(Kelvad2Cmofposr, FileFailuresNameTheFile) {
     std::string message;  // followed by the lake directory and the file
     std::string file;
     bool lumped;  // ALL.MET and BSNNM were updated before the failure
+    rlim_t full = 0;  // no file of the run grows beyond these bytes (0: no limit)
   } cases[] = {
       {"no BSNNM", [](MetLake& l) { fs::remove(l.dir / "BSNNM"); }, "Error opening file ", "BSNNM", false},
       {"BSNNM without record 10",
@@ -527,9 +530,21 @@ TEST(Kelvad2Cmofposr, FileFailuresNameTheFile) {
        "SUP02.PRV", false},
       {"no SUP02.CLM", [](MetLake& l) { fs::remove(l.dir / "SUP02.CLM"); }, "Error opening file ",
        "SUP02.CLM", true},
-      {"SMETOLTK.INT on a full device",
-       [](MetLake& l) { fs::create_symlink("/dev/full", l.dir / "SMETOLTK.INT"); }, "Error writing file ",
-       "SMETOLTK.INT", true},
+      // A forecast of seven months: SMETOLTK.INT grows beyond the disk's
+      // room, the files written before it (ALL.MET, BSNNM) do not.
+      {"SMETOLTK.INT on a full disk",
+       [](MetLake& l) {
+         l.header.fcstend = {31, 12, 2020};
+         l.writeall();
+       },
+       "Error writing file ", "SMETOLTK.INT", true, 2000},
+      // A symbolic link planted under the name is never written through.
+      {"SMETOLTK.INT a link to a file outside",
+       [](MetLake& l) {
+         writefile(l.top / "OUTSIDE", "not the run's");
+         fs::create_symlink(l.top / "OUTSIDE", l.dir / "SMETOLTK.INT");
+       },
+       "Error opening file ", "SMETOLTK.INT", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,7 +553,11 @@ TEST(Kelvad2Cmofposr, FileFailuresNameTheFile) {
     const std::string allmet = lake.file("SUPALL.MET");
     const std::string bsnnm = lake.file("BSNNM");
     c.spoil(lake);
-    EXPECT_EQ(lake.run(), 1);
+    {
+      std::optional<testsupport::DiskFull> full;
+      if (c.full > 0) full.emplace(c.full);
+      EXPECT_EQ(lake.run(), 1);
+    }
     ASSERT_GE(lake.texts().size(), 2u);
     const std::vector<std::string> last(lake.texts().end() - 2, lake.texts().end());
     EXPECT_EQ(last, (std::vector<std::string>{"CMOFPOSR: " + c.message + lake.lakedir + c.file, traceback}));
@@ -548,6 +567,10 @@ TEST(Kelvad2Cmofposr, FileFailuresNameTheFile) {
     } else if (c.file != "SUPALL.MET" && c.file != "BSNNM") {
       EXPECT_EQ(lake.file("SUPALL.MET"), allmet);
       EXPECT_EQ(lake.file("BSNNM"), bsnnm);
+    }
+    if (fs::exists(lake.top / "OUTSIDE")) {
+      EXPECT_EQ(readfile(lake.top / "OUTSIDE"), "not the run's");
+      EXPECT_TRUE(fs::is_symlink(lake.dir / "SMETOLTK.INT"));
     }
   }
 }

@@ -39,6 +39,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens the path exactly as given (callers resolve system names first).
+  // A file opened for writing (every mode but read) is never opened through
+  // a symbolic link standing at p: the opening fails.
   bool open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen = 0);
   // Takes over fd, a descriptor open for reading and writing, as the file at
   // p (for files made by other means than open, such as a new file made
@@ -58,6 +60,10 @@ class File {
   // Text. readline strips the line end ("\n" or "\r\n"); a last line without
   // one is still a line.
   ReadStatus readline(std::string& line);
+  // The same, holding no more than the first most bytes of a line longer
+  // than most (line end not counted; cutoff then true): the rest of it is
+  // read and dropped up to its line end.
+  ReadStatus readline(std::string& line, std::size_t most, bool& cutoff);
   bool writeline(std::string_view line);  // line + CRLF
   // Writes text whose lines are separated by '\n' (as the formatter produces
   // them) with CRLF line ends, plus a CRLF after the last line.

@@ -97,6 +97,18 @@ int createunique(int dirfd, const std::string& stem, std::string& made, unsigned
 // file's writers do not replace it and its deleters leave it.
 bool writeprotected(const std::filesystem::path& target);
 
+// A bound on the permission bits of a new file: it gets the bits it would
+// get otherwise (those of the file it replaces, or the umask's default)
+// less those that perms lacks. A file made from another one takes that
+// one's bits as its bound: it is no more open than its source.
+struct Atmost {
+  std::filesystem::perms perms = std::filesystem::perms::mask;
+};
+
+// The permission bits of the file at p (symbolic links followed); none when
+// it cannot be looked at, so that a bound taken from it is the tightest.
+std::filesystem::perms permsof(const std::filesystem::path& p);
+
 // Writes bytes to a new file beside target and renames it over target, so a
 // failure leaves the old file whole. Returns false on any failure (the
 // new file is then removed). The new file is made as createunique makes it,
@@ -109,6 +121,9 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes);
 // umask) from before its first byte: for files that hold secrets.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes,
                  std::filesystem::perms perms);
+// The same, the new file's bits within the bound most from before its
+// first byte.
+bool replacefile(const std::filesystem::path& target, std::string_view bytes, Atmost most);
 // The same for a work file that every run writes anew (a list of the run's
 // own files): not synced to the disk before its rename, which readers still
 // see whole or not at all.
@@ -130,8 +145,9 @@ class Replacement {
  public:
   enum class Leftover { remove, keep };
 
+  // The new file's bits stay within most from before its first byte.
   explicit Replacement(std::filesystem::path target, std::filesystem::path temp = {},
-                       Leftover leftover = Leftover::remove);
+                       Leftover leftover = Leftover::remove, Atmost most = {});
   // The new file, under a name of its own, carrying exactly the permission
   // bits perms (no umask) from before its first byte.
   Replacement(std::filesystem::path target, std::filesystem::perms perms);
@@ -159,8 +175,9 @@ class Replacement {
   void discard();
 
  private:
-  // Makes the new file: with exactly the bits *exact when given.
-  void create(const unsigned* exact);
+  // Makes the new file: with exactly the bits *exact when given, else
+  // within most.
+  void create(const unsigned* exact, Atmost most = {});
 
   std::filesystem::path target_;
   std::filesystem::path temp_;

@@ -103,6 +103,9 @@ Archive::~Archive() { discard(); }
 Archive::Archive(Archive&& other) noexcept
     : za_(std::exchange(other.za_, nullptr)),
       path_(std::move(other.path_)),
+      full_(std::move(other.full_)),
+      bits_(other.bits_),
+      most_(other.most_),
       readonly_(other.readonly_),
       status_(other.status_),
       message_(std::move(other.message_)) {}
@@ -112,6 +115,9 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     discard();
     za_ = std::exchange(other.za_, nullptr);
     path_ = std::move(other.path_);
+    full_ = std::move(other.full_);
+    bits_ = other.bits_;
+    most_ = other.most_;
     readonly_ = other.readonly_;
     status_ = other.status_;
     message_ = std::move(other.message_);
@@ -150,8 +156,12 @@ bool Archive::open(const fs::path& p, Mode mode) {
   // directory is by then.
   std::error_code ec;
   const fs::path full = fs::absolute(p, ec);
+  full_ = ec ? p : full;
+  struct stat st {};
+  bits_ = ::stat(full_.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  most_ = 0777;
   int code = 0;
-  za_ = zip_open((ec ? p : full).c_str(), flags, &code);
+  za_ = zip_open(full_.c_str(), flags, &code);
   if (!za_) {
     const Status s =
         (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) ? Status::notazip : Status::openfailed;
@@ -172,7 +182,8 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
   }
   std::error_code ec;
   const fs::path full = fs::absolute(file, ec);
-  if (ec || !fs::is_regular_file(full, ec)) {
+  struct stat st {};
+  if (ec || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return fail(Status::badsource, file.string() + ": " + std::string(describe(Status::badsource)));
   }
   zip_error_t err;
@@ -200,6 +211,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
                                            ziptext(za_) + ")");
     }
     for (std::size_t k = 1; k < copies.size(); ++k) zip_delete(za_, copies[k]);
+    most_ &= st.st_mode & 0777;
     return true;
   }
   if (zip_file_add(za_, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
@@ -207,6 +219,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
     return fail(Status::writefailed, path_.string() + ": cannot add \"" + name + "\" (" +
                                          ziptext(za_) + ")");
   }
+  most_ &= st.st_mode & 0777;
   return true;
 }
 
@@ -329,7 +342,7 @@ bool Archive::extractindex(std::int64_t index, const std::string& name, int dirf
   // A new file of our own beside the final name, made exclusively: nothing
   // that already stands there (a link in particular) is opened.
   std::string tmp;
-  const int fd = basin::paths::createunique(dirfd, ".extract-", tmp, 0644);
+  const int fd = basin::paths::createunique(dirfd, ".extract-", tmp, 0644 & bits_);
   if (fd < 0) {
     const std::string reason = std::strerror(errno);
     zip_fclose(zf);
@@ -400,9 +413,11 @@ bool Archive::close() {
     message_.clear();
     return true;
   }
+  narrow();
   if (zip_close(za_) != 0) {
     // libzip has removed its temporary file and left the archive alone.
     const std::string text = ziptext(za_);
+    undonarrow();
     discard();
     return fail(Status::writefailed,
                 path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + text + ")");
@@ -411,6 +426,50 @@ bool Archive::close() {
   status_ = Status::ok;
   message_.clear();
   return true;
+}
+
+void Archive::narrow() {
+  narrowed_ = -1;
+  placeholder_ = false;
+  if (most_ == 0777) return;
+  struct stat st {};
+  if (::lstat(full_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link under the name is replaced by the new archive, never followed:
+    // its target's bits are no bound.
+    ::unlink(full_.c_str());
+  }
+  const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777 & ~most_) != 0 &&
+        ::fchmod(fd, st.st_mode & 0777 & most_) == 0) {
+      narrowed_ = static_cast<int>(st.st_mode & 07777);
+    }
+    ::close(fd);
+    return;
+  }
+  if (errno != ENOENT) return;
+  const int made = ::open(full_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(0666 & most_));
+  if (made >= 0) {
+    placeholder_ = true;
+    ::close(made);
+  }
+}
+
+void Archive::undonarrow() {
+  if (narrowed_ >= 0) {
+    const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fchmod(fd, static_cast<mode_t>(narrowed_));
+      ::close(fd);
+    }
+  }
+  struct stat st {};
+  if (placeholder_ && ::lstat(full_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    ::unlink(full_.c_str());
+  }
+  narrowed_ = -1;
+  placeholder_ = false;
 }
 
 void Archive::discard() {

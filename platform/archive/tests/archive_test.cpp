@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,101 @@ TEST(ArchiveWrite, FailedCloseLeavesTheOldArchiveWhole) {
   EXPECT_EQ(a.status(), Status::writefailed);
   EXPECT_EQ(a.message().rfind("NODIR/NEW.ZIP: cannot be written (", 0), 0u) << a.message();
   EXPECT_FALSE(fs::exists("NODIR"));
+}
+
+// An archive is no more open than the most private file added to it (the
+// intersection of their permission bits, and of the archive it replaces),
+// from before its first byte; a link under its name lends it no bits. Its
+// extracted files are no more open than it. A close that fails leaves the
+// old archive's bits, and no file where there was none.
+TEST(ArchiveWrite, NoMoreOpenThanItsMostPrivateMember) {
+  TempDir tmp;
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  const auto made = [](const char* name, P perms) {
+    writefile(name, name);
+    fs::permissions(name, perms);
+  };
+  made("PLAIN.TXT", P::owner_read | P::owner_write | P::group_read | P::others_read);
+  writefile("UMASK.TXT", "a new file's bits");
+  const P plain = fs::status("UMASK.TXT").permissions();
+  made("PRIVATE.TXT", rw);
+  made("GROUP.TXT", rw | P::group_read);
+  const auto bits = [](const char* name) { return fs::status(name).permissions(); };
+
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // what stands under the name
+    Mode mode;
+    std::vector<const char*> members;
+    P expected;
+  };
+  const std::vector<Case> cases{
+      {"new, one private member", [] {}, Mode::truncate, {"PLAIN.TXT", "PRIVATE.TXT"}, plain & rw},
+      {"new, open members only", [] {}, Mode::openorcreate, {"PLAIN.TXT"}, plain},
+      {"an open archive updated with a group member",
+       [&] {
+         ASSERT_TRUE(writezip("A.ZIP", {{"OLD.TXT", "old"}}));
+         fs::permissions("A.ZIP", P::owner_read | P::owner_write | P::group_read | P::others_read);
+       },
+       Mode::openorcreate, {"GROUP.TXT"}, rw | P::group_read},
+      {"a private archive replaced with open members",
+       [&] {
+         ASSERT_TRUE(writezip("A.ZIP", {{"OLD.TXT", "old"}}));
+         fs::permissions("A.ZIP", rw);
+       },
+       Mode::truncate, {"PLAIN.TXT"}, rw},
+      {"a link to an open file under the name",
+       [&] {
+         writefile("OUTSIDE", "not the archive's");
+         fs::permissions("OUTSIDE", P::all);
+         fs::create_symlink(tmp / "OUTSIDE", "A.ZIP");
+       },
+       Mode::truncate, {"PRIVATE.TXT"}, plain & rw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("A.ZIP");
+    fs::remove("OUTSIDE");
+    c.before();
+    Archive a;
+    ASSERT_TRUE(a.open("A.ZIP", c.mode));
+    for (const char* m : c.members) ASSERT_TRUE(a.add(m));
+    ASSERT_TRUE(a.close()) << a.message();
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("A.ZIP")));
+    EXPECT_EQ(bits("A.ZIP"), c.expected);
+    if (fs::exists("OUTSIDE")) {
+      EXPECT_EQ(readfile("OUTSIDE"), "not the archive's");
+      EXPECT_EQ(bits("OUTSIDE"), P::all);
+    }
+    // Extracted: no more open than the archive, nor than a new file.
+    fs::remove_all("out");
+    fs::create_directory("out");
+    ASSERT_TRUE(a.open("A.ZIP", Mode::readonly));
+    ASSERT_TRUE(a.extractall("out")) << a.message();
+    for (const auto& e : fs::directory_iterator("out")) {
+      EXPECT_EQ(e.status().permissions(), c.expected & plain) << e.path();
+    }
+    a.discard();
+  }
+
+  // Failed closes: the old archive keeps its bytes and bits, a new one
+  // leaves nothing.
+  ASSERT_TRUE(writezip("KEEP.ZIP", {{"OLD.TXT", "old content"}}));
+  fs::permissions("KEEP.ZIP", P::owner_read | P::owner_write | P::group_read | P::others_read);
+  const std::string before = readfile("KEEP.ZIP");
+  for (const char* name : {"KEEP.ZIP", "NEW.ZIP"}) {
+    SCOPED_TRACE(name);
+    made("GONE.TXT", rw);
+    Archive a;
+    ASSERT_TRUE(a.open(name, Mode::openorcreate));
+    ASSERT_TRUE(a.add("GONE.TXT"));
+    fs::remove("GONE.TXT");  // read only when the archive is written
+    EXPECT_FALSE(a.close());
+  }
+  EXPECT_EQ(readfile("KEEP.ZIP"), before);
+  EXPECT_EQ(bits("KEEP.ZIP"), P::owner_read | P::owner_write | P::group_read | P::others_read);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("NEW.ZIP")));
 }
 
 TEST(ArchiveOpen, NotAZipOrNotThere) {

@@ -11,6 +11,7 @@
 
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
+#include "testsupport/diskfull.h"
 #include "leveltree.h"
 
 namespace fs = std::filesystem;
@@ -220,21 +221,40 @@ TEST(GormetRun, FailuresLeaveTheDescriptorAndWriteErrorInt) {
 }
 
 // START.LEV that cannot be written whole is not left behind, and the
-// descriptor stays as it was.
+// descriptor stays as it was; a symbolic link planted under its name is
+// never written through (the file cannot be opened).
 TEST(GormetRun, StartFileThatCannotBeWrittenIsRemovedAndTheDescriptorKept) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  LevelTree t;
-  writeheader(t, {});
-  writeyears(t);
-  fs::create_symlink("/dev/full", t.lev / "START.LEV");
-  const std::string before = readfile(t.lev / "BSNNM.LEV");
-
-  EXPECT_EQ(gormet::run(), 1);
-  EXPECT_EQ(t.messages(),
-            (std::vector<std::string>{"Gormet: Error writing " + t.levdir() + "START.LEV", maintrace}));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(t.lev / "START.LEV")));
-  EXPECT_EQ(readfile(t.lev / "BSNNM.LEV"), before);
-  EXPECT_EQ(readfile(t.run / "ERROR.INT"), errorint);
+  {
+    LevelTree t;
+    writeheader(t, {});
+    writeyears(t);
+    const std::string before = readfile(t.lev / "BSNNM.LEV");
+    {
+      testsupport::DiskFull full(100);
+      EXPECT_EQ(gormet::run(), 1);
+    }
+    EXPECT_EQ(t.messages(),
+              (std::vector<std::string>{"Gormet: Error writing " + t.levdir() + "START.LEV", maintrace}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.lev / "START.LEV")));
+    EXPECT_EQ(readfile(t.lev / "BSNNM.LEV"), before);
+    EXPECT_EQ(readfile(t.run / "ERROR.INT"), errorint);
+  }
+  {
+    LevelTree t;
+    writeheader(t, {});
+    writeyears(t);
+    // A link to a file that following it would create (one to an existing
+    // file goes with the old START.LEV, the link itself removed).
+    fs::create_symlink(t.run / "CREATED", t.lev / "START.LEV");
+    const std::string before = readfile(t.lev / "BSNNM.LEV");
+    EXPECT_EQ(gormet::run(), 1);
+    EXPECT_EQ(t.messages(),
+              (std::vector<std::string>{"Gormet: Error opening " + t.levdir() + "START.LEV", maintrace}));
+    EXPECT_TRUE(fs::is_symlink(t.lev / "START.LEV"));
+    EXPECT_FALSE(fs::exists(t.run / "CREATED"));
+    EXPECT_EQ(readfile(t.lev / "BSNNM.LEV"), before);
+    EXPECT_EQ(readfile(t.run / "ERROR.INT"), errorint);
+  }
 }
 
 // A failed run whose ERROR.INT cannot be written says so on the console and

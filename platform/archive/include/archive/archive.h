@@ -19,6 +19,11 @@
 // The files added are read when close() writes the archive: they must still
 // be there then.
 //
+// An archive is no more open than its members: it gets the permission bits
+// it would get otherwise (those of the archive it replaces, or the umask's
+// default) less those that a file added lacks, from before its first byte.
+// Extracted files are no more open than the archive (rw-r--r-- at most).
+//
 // Entry names are checked both ways: add() takes only a base name, and
 // extraction refuses the whole archive, before writing anything, when an
 // entry name is empty, ".", absolute (a leading "/" or "\" or a drive letter
@@ -133,6 +138,11 @@ class Archive {
   bool ready(bool changing);
   bool extractindex(std::int64_t index, const std::string& name, int dirfd,
                     const std::filesystem::path& dir, std::uint64_t& left);
+  // Puts the bound of the members on the file under the archive's name
+  // before libzip writes the new archive, which takes that file's bits (a
+  // file of its own when there is none); undone when the writing fails.
+  void narrow();
+  void undonarrow();
   // The named entries checked before extraction; left = the bytes they may
   // write. False after the failure.
   bool checkentries(std::vector<std::pair<std::int64_t, std::string>>& entries, std::uint64_t& left);
@@ -140,6 +150,13 @@ class Archive {
 
   zip* za_ = nullptr;
   std::filesystem::path path_;
+  std::filesystem::path full_;  // path_ made absolute when opened
+  unsigned bits_ = 0;           // the archive's permission bits when opened (0: none there)
+  unsigned most_ = 0777;        // the bits every file added has
+  // What narrow() did: the bits it took from the file there (-1: none), the
+  // file of its own it made.
+  int narrowed_ = -1;
+  bool placeholder_ = false;
   bool readonly_ = false;
   Status status_ = Status::ok;
   std::string message_;

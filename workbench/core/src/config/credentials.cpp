@@ -94,7 +94,8 @@ bool TCredentialStore::Load() {
   const std::string unused = "The FTP password file " + shown;
   struct stat link {};
   if (::lstat(file_.c_str(), &link) != 0) return errno == ENOENT || errno == ENOTDIR;
-  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without blocking: a FIFO standing at the name would wait for a writer.
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (S_ISLNK(link.st_mode) || (fd < 0 && errno == ELOOP)) {
     if (fd >= 0) ::close(fd);
     problem_ = unused + " is a symbolic link, so its passwords were not used.\nPut the file itself in its " +
@@ -108,12 +109,20 @@ bool TCredentialStore::Load() {
     ::close(fd);
     return false;
   }
-  if (S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) {
+  if (!S_ISREG(st.st_mode)) {
+    // A FIFO, a device (/dev/zero would be read without end), a folder.
+    problem_ = unused + " is not a regular file, so its passwords were not used.\nPut a file with mode 600 " +
+               "in its place, or name another file in TARV_CREDENTIALS_FILE.";
+  } else if (st.st_uid != ::geteuid()) {
     problem_ = unused + " belongs to another user, so its passwords were not used.\nGive it to the user " +
                "who runs Tarv (chown), with mode 600.";
-  } else if (S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+  } else if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
     problem_ = unused + " may be read or written by other users, so its passwords were not used.\nMake it " +
                "private with: chmod 600 " + shown;
+  } else if (st.st_size > MaxCredentialsFileBytes) {
+    problem_ = unused + " is larger than " + std::to_string(MaxCredentialsFileBytes >> 20) +
+               " MB, which no password file is, so its passwords were not used.\nPut the password file " +
+               "itself in its place, with mode 600.";
   }
   if (!problem_.empty()) {
     ::close(fd);
@@ -121,10 +130,15 @@ bool TCredentialStore::Load() {
   }
   // The file's passwords are about to be in memory.
   if (st.st_size > 0) KeepPasswordsOutOfCoreDumps();
+  // No more than the file held when looked at, nor than the bound: a file
+  // that grows meanwhile is read no further.
   std::string text;
   char buf[4096];
   ssize_t n = 0;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  const auto most = static_cast<std::size_t>(st.st_size);
+  while (text.size() < most && (n = ::read(fd, buf, std::min(sizeof buf, most - text.size()))) > 0) {
+    text.append(buf, static_cast<std::size_t>(n));
+  }
   ::close(fd);
   if (n < 0) return false;
 

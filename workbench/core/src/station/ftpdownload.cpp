@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
@@ -24,18 +26,44 @@ std::string progress(int percent) {
 
 // Appends every line of the file (LF or CRLF, the last one also without a
 // line end) to out, each ending in CRLF, and adds the file's size to bytes;
-// false when the file cannot be read or out not written.
+// false when the file cannot be read or out not written. The file goes
+// through in pieces: no line of it is held whole, however long.
 bool appendlines(const fs::path& p, basin::File& out, std::uint64_t& bytes) {
   basin::File in;
   if (!in.open(p, basin::OpenMode::read)) return false;
   const std::int64_t size = in.size();
   if (size < 0) return false;
   bytes += static_cast<std::uint64_t>(size);
-  std::string line;
-  for (;;) {
-    const basin::ReadStatus r = in.readline(line);
-    if (r == basin::ReadStatus::eof) return true;
-    if (r == basin::ReadStatus::error || !out.writeline(line)) return false;
+  in.setreclen(1);
+  constexpr std::int64_t piece = 1 << 16;
+  std::vector<char> buf(piece);
+  std::string text;
+  text.reserve(piece + piece / 2);
+  bool cr = false;    // a carriage return held back: it may end its line
+  bool open = false;  // a line begun and not yet ended
+  for (std::int64_t at = 1;; at += piece) {
+    const std::int64_t got = in.readsome(at, piece, buf.data());
+    text.clear();
+    for (std::int64_t k = 0; k < got; ++k) {
+      const char c = buf[static_cast<std::size_t>(k)];
+      if (c == '\n') {
+        text += "\r\n";
+        cr = false;
+        open = false;
+        continue;
+      }
+      if (cr) text += '\r';
+      cr = c == '\r';
+      if (!cr) text += c;
+      open = true;
+    }
+    if (got < piece) {
+      // The file's last line, without a line end (a carriage return there
+      // ends it as well).
+      if (open) text += "\r\n";
+      return out.write(text) && at - 1 + got >= size;
+    }
+    if (!out.write(text)) return false;
   }
 }
 

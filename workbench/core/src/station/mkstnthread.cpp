@@ -1,12 +1,14 @@
 // The station-file worker: sources, sorting into lakes, per-lake archives.
 #include "tarv/station/mkstnthread.h"
 
-#include <fstream>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "archive/archive.h"
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
@@ -19,10 +21,19 @@ namespace st = basin::status;
 
 namespace {
 
-// The first line of a file, without its line end; false when it cannot be read.
+// The first line of a file, without its line end; false when it cannot be
+// read, or is longer than the header of a station file made from MCC input
+// can be (three columns more than its input's): only the file's start is read.
 bool firstline(const fs::path& p, std::string& line) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in || !std::getline(in, line)) return false;
+  basin::File in;
+  if (!in.open(p, basin::OpenMode::read, 1)) return false;
+  constexpr std::int64_t most = static_cast<std::int64_t>(MaxMCCLineLength) + 4;  // with a carriage return
+  std::vector<char> buf(static_cast<std::size_t>(most) + 1);
+  const std::int64_t got = in.readsome(1, most + 1, buf.data());
+  const std::string_view start(buf.data(), static_cast<std::size_t>(got));
+  const std::size_t end = start.find('\n');
+  if (got == 0 || (end == std::string_view::npos && got > most)) return false;
+  line.assign(start.substr(0, end));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

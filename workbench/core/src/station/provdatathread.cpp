@@ -60,12 +60,15 @@ int TProvDataThread::CreateListOfFiles(int EvpRun, const fs::path& LakeDir) cons
   const std::vector<std::string> names = basin::paths::listfiles(LakeDir, stationpattern(EvpRun));
   if (names.size() > static_cast<std::size_t>(MaxListedStations)) return TooManyStations;
   if (names.empty()) return 0;
+  // The list is no more open than the most private station file it names.
   std::string text;
+  basin::paths::Atmost most;
   for (const std::string& n : names) {
     text += n.substr(0, MaxListedNameLength);
     text += "\r\n";
+    most.perms &= basin::paths::permsof(LakeDir / n);
   }
-  if (!basin::paths::replacefile(LakeDir / "PROVSTNS.LIS", text)) return ListNotWritten;
+  if (!basin::paths::replacefile(LakeDir / "PROVSTNS.LIS", text, most)) return ListNotWritten;
   return static_cast<int>(names.size());
 }
 

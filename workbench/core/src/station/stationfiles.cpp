@@ -52,6 +52,62 @@ bool isendofinput(std::string_view line) {
   return line[k] == '\x1A';
 }
 
+// The lines of the pre-processed copy as the parse reads them, checked byte
+// by byte as they are copied: none may be longer than MaxMCCLineLength or
+// hold a NUL byte, up to the line that ends the input (see isendofinput),
+// whose junk is never read.
+class LineCheck {
+ public:
+  enum class Refusal { none, toolong, nul };
+
+  // The next byte of the copy; false when it makes its line one that is
+  // refused.
+  bool add(char c) {
+    if (ended_) return true;
+    if (c == '\n') return lineend();
+    if (blank_) {
+      if (crlast_ || (c != ' ' && c != '\t' && c != '\r' && c != '\x1A')) {
+        blank_ = false;  // a carriage return inside, or another character
+      } else if (c == '\x1A') {
+        ended_ = true;  // what follows is junk
+        return true;
+      }
+      tab_ = tab_ || c == '\t';
+    }
+    if (c == '\0') return refuse(Refusal::nul);
+    ++length_;
+    crlast_ = c == '\r';
+    // A carriage return may still turn out to be the line's end.
+    if (length_ > MaxMCCLineLength + (crlast_ ? 1 : 0)) return refuse(Refusal::toolong);
+    return true;
+  }
+  // The end of the copy: its last line, without a line end, is over.
+  bool end() { return ended_ || lineend(); }
+  Refusal refusal() const { return refusal_; }
+
+ private:
+  bool lineend() {
+    if (length_ - (crlast_ ? 1 : 0) > MaxMCCLineLength) return refuse(Refusal::toolong);
+    if (blank_ && tab_) ended_ = true;  // a line of blanks and tabs
+    length_ = 0;
+    crlast_ = false;
+    blank_ = true;
+    tab_ = false;
+    return true;
+  }
+  bool refuse(Refusal r) {
+    refusal_ = r;
+    return false;
+  }
+
+  std::size_t length_ = 0;  // the line's bytes so far
+  bool crlast_ = false;     // its last byte is a carriage return
+  bool blank_ = true;       // blanks and tabs only so far (and a carriage return last)
+  bool tab_ = false;
+  bool ended_ = false;
+  Refusal refusal_ = Refusal::none;
+};
+
 // The id as a message shows it: trimmed, a byte that is not printable ASCII
 // shown as "?" (a direction mark would turn the line around).
 std::string shownid(std::string_view id) {
@@ -67,10 +123,11 @@ std::string shownid(std::string_view id) {
 // a line break put in front of every "$" that does not follow a line feed.
 // The working file is a new file of its own beside workname, never a file
 // that stands there (the input, a planted link); it stays after a failure.
-// numlines receives the number of lines of the copy.
+// numlines receives the number of lines of the copy, most the input's
+// permission bits: what is made from the input is no more open than it.
 bool Preprocess(const fs::path& input, const fs::path& workname,
                 std::optional<basin::paths::Replacement>& work, std::int64_t& numlines,
-                const StatusSender& send) {
+                basin::paths::Atmost& most, const StatusSender& send) {
   const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat sb {};
   if (in < 0 || ::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -81,10 +138,11 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   }
   const std::int64_t n = sb.st_size;
   const std::int64_t step = n / 100 > 0 ? n / 100 : 1;
+  most.perms = static_cast<fs::perms>(sb.st_mode & 0777);
 
   send("Pre-processing the input file. This could take a while.");
   send(st::compose(st::Kind::statusbar, "Pre-processing input file."));
-  work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep);
+  work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep, most);
   if (!work->isopen()) {
     ::close(in);
     send(st::compose(st::Kind::errordialog,
@@ -95,6 +153,8 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   std::int64_t b = 0;  // the byte being copied
   bool ok = n > 0;
   std::int64_t linefeeds = 0;
+  std::int64_t inputline = 1;  // the input's line of byte b
+  LineCheck check;
   char prev = 0;
   std::vector<char> chunk(1 << 16);
   std::string out;
@@ -114,16 +174,35 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
         if (c == '$' && prev != '\n') {
           out += "\r\n";
           ++linefeeds;
+          if (!check.add('\r') || !check.add('\n')) break;
         }
       }
+      if (!check.add(c)) break;
       out += c;
-      if (c == '\n') ++linefeeds;
+      if (c == '\n') {
+        ++linefeeds;
+        ++inputline;
+      }
       prev = c;
     }
+    if (check.refusal() != LineCheck::Refusal::none) break;
     if (!work->file().write(out)) {
       ok = false;
       b = first;
     }
+  }
+  if (ok && b == n) check.end();
+  if (check.refusal() != LineCheck::Refusal::none) {
+    // No line of station data is like it: nothing of the input is used.
+    ::close(in);
+    work->close();
+    send("Error while pre-processing station data input file.");
+    send("Line " + std::to_string(inputline) + " of the input file " +
+         (check.refusal() == LineCheck::Refusal::nul
+              ? std::string("holds a NUL byte.")
+              : "is longer than " + std::to_string(MaxMCCLineLength) + " characters."));
+    send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
+    return false;
   }
   if (ok) send(st::compose(st::Kind::progress, "100"));
   ::close(in);
@@ -149,10 +228,13 @@ class Lines {
   explicit Lines(basin::File& f) : f_(f) {}
   bool next(std::string& line) {
     if (ended_) return false;
-    const basin::ReadStatus r = f_.readline(line);
-    if (r != basin::ReadStatus::ok) {
+    // No line is held beyond the longest the pre-pass lets through; only
+    // the junk that ends the input may be longer.
+    bool cutoff = false;
+    const basin::ReadStatus r = f_.readline(line, MaxMCCLineLength, cutoff);
+    if (r != basin::ReadStatus::ok || (cutoff && !isendofinput(line))) {
       ended_ = true;
-      failed_ = r == basin::ReadStatus::error;
+      failed_ = r != basin::ReadStatus::eof;
       return false;
     }
     ++count_;
@@ -187,7 +269,8 @@ struct Block {
   bool atdollar = false;
 };
 
-Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job, const StatusSender& send,
+Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob& job,
+                     basin::paths::Atmost most, const StatusSender& send,
                      basin::paths::KeptListings& dest) {
   Block blk;
   auto skip = [&] {
@@ -258,7 +341,7 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
   text += stnname;
 
   const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name), dest).string();
-  basin::paths::Replacement out(target);
+  basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most);
   bool written = out.isopen() && out.file().writeline(text);
   // The data lines up to the next "$" line or the end of the input.
   for (bool have = data; have && written; have = lines.next(line)) {
@@ -358,8 +441,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   basin::paths::removeleftovers(workname, basin::paths::LeftoverOwners::alsothisprocess);
   std::optional<basin::paths::Replacement> work;
   std::int64_t numlines = 0;
+  basin::paths::Atmost most;
   // The pre-pass fills the first fifth of the bar, the parse the rest.
-  if (!Preprocess(job.FileToProcess, workname, work, numlines, ProgressPart(send, 0, 20))) {
+  if (!Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20))) {
     return ConversionResult::Failed;
   }
   const StatusSender parsed = ProgressPart(send, 20, 100);
@@ -404,7 +488,7 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
       if (!lines.skiptodollar()) break;
       continue;
     }
-    const Block blk = ConvertStation(header, lines, job, send, dest);
+    const Block blk = ConvertStation(header, lines, job, most, send, dest);
     if (blk.result != ConversionResult::Done) return blk.result;
     if (!blk.atdollar) break;
   }

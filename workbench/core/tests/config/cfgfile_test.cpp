@@ -737,9 +737,11 @@ TEST_F(CfgFile, StoringPasswordsForgetsDeletedEntriesOnly) {
   EXPECT_EQ(store.Password("other config's entry"), "x");
   EXPECT_EQ(store.Password("new"), "z");
 
-  // A store that cannot be read is left alone.
+  // A store that cannot be read (a folder is no password file) is left alone.
   fs::create_directory(tmp / "adir");
   EXPECT_FALSE(tarv::StoreFtpPasswords(tmp / "adir", c.Ftp, {}, message));
-  EXPECT_EQ(message, "Error reading the FTP password file:\n(" + tmp.dir() + "adir)");
+  EXPECT_EQ(message, "The FTP password file " + tmp.dir() +
+                         "adir is not a regular file, so its passwords were not used.\nPut a file with mode 600 in "
+                         "its place, or name another file in TARV_CREDENTIALS_FILE.");
   EXPECT_TRUE(fs::is_empty(tmp / "adir"));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -244,6 +246,102 @@ TEST(Credentials, RefusedUnlessOnlyItsOwnerMayReadAndWriteIt) {
   TCredentialStore missing(tmp / "none");
   EXPECT_TRUE(missing.Load());
   EXPECT_EQ(missing.Problem(), "");
+}
+
+// Loads the store of file (the default name when empty) in a child process
+// that may take a few seconds and 256 MB more memory than it holds: a
+// reading that would wait for a writer or go on without end ends the child,
+// not the test. The child's outcome: Load refused the file with problem and
+// held nothing ("refused"), it accepted it with the one password A=1
+// ("accepted"), or why neither.
+std::string loadinchild(const fs::path& file, const std::string& problem) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    ::close(pipefd[0]);
+    ::alarm(5);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages > 0) {
+      const rlimit room{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20),
+                        RLIM_INFINITY};
+      ::setrlimit(RLIMIT_AS, &room);
+    }
+    // Nothing leaves the child but its outcome (no exception into the tests).
+    try {
+      TCredentialStore store = file.empty() ? TCredentialStore() : TCredentialStore(file);
+      const bool loaded = store.Load();
+      std::string outcome = "Load " + std::string(loaded ? "true" : "false") + ", " +
+                            std::to_string(store.Size()) + " held, problem: " + store.Problem();
+      if (!loaded && store.Size() == 0 && store.Problem() == problem) outcome = "refused";
+      if (loaded && store.Size() == 1 && store.Password("A") == "1" && store.Problem().empty()) outcome = "accepted";
+      const bool told = ::write(pipefd[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
+      ::_exit(told ? 0 : 1);
+    } catch (...) {
+      const std::string outcome = "the child's memory ran out";
+      const bool told = ::write(pipefd[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
+      ::_exit(told ? 0 : 1);
+    }
+  }
+  ::close(pipefd[1]);
+  std::string outcome;
+  char buf[512];
+  ssize_t n = 0;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) outcome.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) {
+    return "the child ended by signal " + std::to_string(WTERMSIG(status)) +
+           " (it waited, or read until its memory ran out)";
+  }
+  return outcome;
+}
+
+// Only a regular file is read, and only one of a password file's size: a
+// FIFO at the name (which would wait for a writer), a device (/dev/zero,
+// read without end) and a file larger than 1 MB are refused at once, as a
+// file of the wrong mode is.
+TEST(Credentials, RefusedUnlessARegularFileOfAPasswordFilesSize) {
+  TempDir tmp;
+  const auto notregular = [](const std::string& shown) {
+    return "The FTP password file " + shown +
+           " is not a regular file, so its passwords were not used.\nPut a file with mode 600 in its place, or "
+           "name another file in TARV_CREDENTIALS_FILE.";
+  };
+  const auto toolarge = [](const std::string& shown) {
+    return "The FTP password file " + shown +
+           " is larger than 1 MB, which no password file is, so its passwords were not used.\nPut the password "
+           "file itself in its place, with mode 600.";
+  };
+
+  const fs::path fifo = tmp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(loadinchild(fifo, notregular(fifo.string())), "refused");
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  {
+    EnvGuard o("TARV_CREDENTIALS_FILE", "/dev/zero");
+    EXPECT_EQ(loadinchild({}, notregular("/dev/zero")), "refused");
+  }
+
+  // 1 MB is still a password file, a byte more is not.
+  const fs::path file = tmp / "creds";
+  for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = "A=1\n";
+    while (text.size() + 80 < size) text += "#" + std::string(78, '-') + "\n";
+    text += "#" + std::string(size - text.size() - 2, '-') + "\n";
+    ASSERT_EQ(text.size(), size);
+    writefile(file, text);
+    fs::permissions(file, ownerOnly);
+    EXPECT_EQ(loadinchild(file, toolarge(file.string())), size == std::size_t{1} << 20 ? "accepted" : "refused");
+  }
 }
 
 // Once a password is held the process writes no core dump (no core file,

@@ -160,6 +160,33 @@ TEST(GetFileViaFTP, FilesJoinedInOrderEveryLineKeptEmptyPiecesSkipped) {
   EXPECT_EQ(readfile(o.saveas()), "c\r\n\r\nd\r\n\r\n");
 }
 
+// Every line of a downloaded file ends in CRLF in the joined file, however
+// long it is and wherever its line end falls in the pieces the file is read
+// in (64 KiB): a carriage return ends a line only before a line feed or at
+// the file's end.
+TEST(GetFileViaFTP, LinesOfAnyLengthJoinedWithTheirLineEnds) {
+  const std::string piece(65535, 'p');  // a carriage return after it ends the first piece
+  const struct {
+    const char* what;
+    std::string file, joined;
+  } cases[] = {
+      {"empty", "", ""},
+      {"a lone carriage return", "\r", "\r\n"},
+      {"carriage returns inside and last", "a\r\rb\nc\r", "a\r\rb\r\nc\r\n"},
+      {"CRLF across two pieces", piece + "\r\nx", piece + "\r\nx\r\n"},
+      {"a carriage return ending a piece, not a line", piece + "\ry\n", piece + "\ry\r\n"},
+      {"one line of 3 MB without a line end", std::string(3 << 20, 'z'), std::string(3 << 20, 'z') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Download d;
+    d.info.FtpInfo.FileList = "ONE.MCC";
+    d.ftp.files = {{"ONE.MCC", c.file}};
+    ASSERT_TRUE(d.go());
+    EXPECT_TRUE(readfile(d.saveas()) == c.joined + "\r\n");
+  }
+}
+
 TEST(GetFileViaFTP, FailuresEndTheRunWithTheirMessageAndKeepTheOldFile) {
   const Names fetchfailed{"~%~0", "~%~50", "Error occurred while attempting to retrieve data.",
                           "fake: \"TWO.MCC\" failed"};

@@ -127,6 +127,25 @@ TEST(MkStnThread, MccFileToArchivesSortedByTheBoxes) {
   EXPECT_FALSE(fs::exists(r.tmp / "TFSOUTPUT.INT"));
 }
 
+// A private MCC file gives private station files and archives: nothing made
+// from it is more open than it.
+TEST(MkStnThread, StationFilesAndArchivesNoMoreOpenThanTheMccFile) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  StationRun r;
+  testsupport::writemcc(r.tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
+  fs::permissions(r.tmp / "IN.MCC", rw);
+  ASSERT_TRUE(r.go());
+  ASSERT_EQ(r.stationfiles().size(), 34u);
+  for (const std::string& n : r.stationfiles()) EXPECT_EQ(fs::status(r.stn(n)).permissions(), rw) << n;
+  for (int l = 1; l <= 7; ++l) {
+    for (const char* model : {"EVP", "RUN"}) {
+      const fs::path zip = r.stn(model + std::string(tarv::LakeCode[l]) + ".ZIP");
+      EXPECT_EQ(fs::status(zip).permissions(), rw) << zip;
+    }
+  }
+}
+
 TEST(MkStnThread, SearchBoxesAreTheLakesFixedBoxes) {
   // Latitude lower and upper, longitude lower and upper (west negative), in
   // degrees, lakes SUP to ONT, as the station page's table gives them.
@@ -358,6 +377,14 @@ TEST(MkStnThread, UnreadableHeaderEndsTheRunAndKeepsTheOldArchives) {
   EXPECT_EQ(zipnames(r.stn("RUNSUP.ZIP")), Names{"OLD.STN"});
   EXPECT_EQ(zipnames(r.stn("runmic.zip")), Names{"OLD.STN"});
 
+  // A header longer than one made from MCC input can be (a name of 8 MB
+  // without a line end) is not read whole, and so not read.
+  StationRun huge;
+  huge.info.FileSrc = TStationFileSrc::FSExistingFiles;
+  writefile(huge.tmp / "src" / "MXLONG.STN", " XLONG          46.50    -84.50   " + std::string(8 << 20, 'N'));
+  EXPECT_FALSE(huge.go());
+  EXPECT_EQ(huge.sent.back(), "Error reading header info from file MXLONG.STN");
+
   StationRun empty;
   empty.info.FileSrc = TStationFileSrc::FSExistingFiles;
   EXPECT_FALSE(empty.go());
@@ -380,8 +407,8 @@ TEST(MkStnThread, AStationTheArchiveRefusesFailsTheRunAndKeepsTheOldArchive) {
 }
 
 // Only regular files are station files: a link planted among them is
-// neither copied nor archived, whichever folder is listed, and copies never
-// give others more access than their source.
+// neither copied nor archived, whichever folder is listed, and copies and
+// archives never give others more access than their source.
 TEST(MkStnThread, LinksAreNoStationFilesAndCopiesKeepTheirSourcesBits) {
   const std::string hdr = " U0124          46.50    -84.50   SAULT";
   for (const bool samefolder : {false, true}) {
@@ -407,6 +434,8 @@ TEST(MkStnThread, LinksAreNoStationFilesAndCopiesKeepTheirSourcesBits) {
       EXPECT_EQ(fs::status(r.stn("MU0124.STN")).permissions(),
                 fs::perms::owner_read | fs::perms::owner_write);
     }
+    // Nor is the archive of a private station file more open than it.
+    EXPECT_EQ(fs::status(dest / "RUNSUP.ZIP").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   }
 }
 

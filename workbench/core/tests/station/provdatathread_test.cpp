@@ -445,6 +445,41 @@ TEST(ProvDataThread, StationListCutsNamesAndHoldsAtMost1500) {
   EXPECT_EQ(readlines(d / "PROVSTNS.LIS").size(), 1500u);
 }
 
+// The station files unpacked from a private archive are private, and so is
+// the list that names them: nothing made from a source is more open than it.
+TEST(ProvDataThread, StationFilesAndTheirListNoMoreOpenThanTheArchive) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  for (const bool privatearchive : {false, true}) {
+    SCOPED_TRACE(privatearchive);
+    PrvRun r;
+    r.info.ProcessList[1] = {true, false};
+    r.stations(1, 0, {"EA1.STN", "EA2.STN"});
+    writefile(r.tmp / "PLAIN", "a new file's bits");
+    const P plain = fs::status(r.tmp / "PLAIN").permissions();
+    if (privatearchive) fs::permissions(r.zip(1, 0), rw);
+    std::map<std::string, P> seen;  // when Drosk checks the stations
+    r.drosk.onCall = [&](const std::string& routine, int32_t&, int32_t&) {
+      if (routine != "errchk") return;
+      for (const char* n : {"EA1.STN", "EA2.STN", "PROVSTNS.LIS"}) seen[n] = fs::status(n).permissions();
+    };
+    ASSERT_TRUE(r.go()) << r.sent.back();
+    const P expected = privatearchive ? plain & rw : plain;
+    EXPECT_EQ(seen, (std::map<std::string, P>{{"EA1.STN", expected}, {"EA2.STN", expected},
+                                               {"PROVSTNS.LIS", expected}}));
+  }
+
+  // A list names a private station file among open ones: private.
+  PrvRun r;
+  TProvDataThread t(r.info, [](const std::string&) {}, 0, r.drosk);
+  const fs::path d = r.lake(1);
+  writefile(d / "E1.STN", "x");
+  writefile(d / "E2.STN", "x");
+  fs::permissions(d / "E2.STN", rw);
+  EXPECT_EQ(t.CreateListOfFiles(0, d), 2);
+  EXPECT_EQ(fs::status(d / "PROVSTNS.LIS").permissions(), fs::status(d / "E1.STN").permissions() & rw);
+}
+
 TEST(ProvDataThread, MoreStationFilesThanTheListHoldsFails) {
   PrvRun r;
   r.info.ProcessList[1] = {false, true};

@@ -304,6 +304,94 @@ TEST(CreateStationFiles, EndOfFileByteOrTabLineEndsTheInput) {
   }
 }
 
+// A line longer than any of station data (4096 characters, its line end not
+// counted) or one that holds a NUL byte ends the conversion in the pre-pass
+// with a message that names the line by its number in the input: no station
+// file is made, not even of the stations before it. The junk after a line
+// that ends the input is not looked at.
+TEST(CreateStationFiles, ALineTooLongOrWithANulByteIsRefusedWithItsNumber) {
+  const std::string two = crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3", "$ 6123",
+                                " 6123       43.683    79.634   Y", "  1  1 2000   1   2   3"});  // lines 1-6
+  const std::string longest(4096, '7');
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string refused;  // the message's second line; empty: the input is converted
+  };
+  const std::string toolong = " of the input file is longer than 4096 characters.";
+  const std::vector<Case> cases{
+      {"a data line of 4096 characters", two + "  2  1 2000" + longest.substr(11) + "\r\n", ""},
+      {"a last line of 4096 characters and a carriage return", two + "  2  1 2000" + longest.substr(11) + "\r", ""},
+      {"a data line of 4097 characters", two + "  2  1 2000" + longest.substr(10) + "\r\n", "Line 7" + toolong},
+      {"a data line of 4097 characters, a line feed alone", two + "  2  1 2000" + longest.substr(10) + "\n",
+       "Line 7" + toolong},
+      {"one huge last line without a line end", two + std::string(1 << 20, 'x'), "Line 7" + toolong},
+      {"a long line before the stations", std::string(5000, ' ') + "\r\n" + two, "Line 1" + toolong},
+      {"a long header after a \"$\" in mid-line",
+       two + "  2  1 2000   1   2   3$" + std::string(4096, 'h') + "\r\n", "Line 7" + toolong},
+      {"a NUL byte in a data line", two + std::string("  2  1 2000   1\0  2   3\r\n", 25),
+       "Line 7 of the input file holds a NUL byte."},
+      {"a NUL byte before the first station", std::string("\0\r\n", 3) + two,
+       "Line 1 of the input file holds a NUL byte."},
+      {"NUL bytes and a long line after an end-of-file byte",
+       two + "\x1A" + std::string(8000, '\0') + "\r\n" + std::string(8000, 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    fs::create_directory(tmp / "stn");
+    writefile(tmp / "IN.MCC", c.input);
+    Conversion conv;
+    const ConversionResult r = conv.run(tmp / "IN.MCC", tmp / "stn");
+    if (c.refused.empty()) {
+      EXPECT_EQ(r, ConversionResult::Done);
+      EXPECT_EQ(stationfiles(tmp / "stn"), (std::vector<std::string>{"MC6123.STN", "MU0123.STN"}));
+      continue;
+    }
+    EXPECT_EQ(r, ConversionResult::Failed);
+    EXPECT_EQ(conv.logged(), (std::vector<std::string>{
+                                 "Pre-processing the input file. This could take a while.",
+                                 "~B~Pre-processing input file.",
+                                 "Error while pre-processing station data input file.",
+                                 c.refused,
+                                 "~!~Error while pre-processing station data input file.",
+                             }));
+    EXPECT_EQ(stationfiles(tmp / "stn"), std::vector<std::string>{});
+  }
+}
+
+// The station files and the pre-processed copy (kept after a failure) are
+// no more open than the input.
+TEST(CreateStationFiles, NoMoreOpenThanTheInput) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  for (const P input : {rw, rw | P::group_read, P::all}) {
+    SCOPED_TRACE(static_cast<int>(input));
+    TempDir tmp;
+    fs::create_directory(tmp / "stn");
+    writefile(tmp / "PLAIN", "a new file's bits");
+    const P plain = fs::status(tmp / "PLAIN").permissions();
+    writefile(tmp / "IN.MCC", golden_input);
+    fs::permissions(tmp / "IN.MCC", input);
+    Conversion c;
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "stn"), ConversionResult::Done);
+    ASSERT_EQ(stationfiles(tmp / "stn").size(), golden_files.size());
+    for (const std::string& n : stationfiles(tmp / "stn")) {
+      EXPECT_EQ(fs::status(tmp / "stn" / n).permissions(), plain & input) << n;
+    }
+    // A station file that replaces an open one.
+    fs::permissions(tmp / "stn" / "MU0999.STN", P::all);
+    ASSERT_EQ(c.run(tmp / "IN.MCC", tmp / "stn"), ConversionResult::Done);
+    EXPECT_EQ(fs::status(tmp / "stn" / "MU0999.STN").permissions(), P::all & input);
+
+    writefile(tmp / "BAD.MCC", crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
+    fs::permissions(tmp / "BAD.MCC", input);
+    ASSERT_EQ(c.run(tmp / "BAD.MCC", tmp / "stn"), ConversionResult::Broken);
+    ASSERT_EQ(workfiles(tmp.path()).size(), 1u);
+    EXPECT_EQ(fs::status(tmp / workfiles(tmp.path())[0]).permissions(), plain & input);
+  }
+}
+
 // Separators only: the status goes out when its percentage changes, never
 // once a station block (each message waits for the window).
 TEST(CreateStationFiles, AMillionSeparatorsSendAFewHundredMessages) {

@@ -13,8 +13,10 @@
 // comments. The file is always replaced as a whole, with mode 0600.
 //
 // A file that others may read or write (group or other read or write bits,
-// or another owner), or that is a symbolic link, is refused: its passwords
-// are not used and Problem() says how to mend it. Once a password is held,
+// or another owner), that is a symbolic link or no regular file at all (a
+// FIFO, a device), or that is larger than MaxCredentialsFileBytes, is
+// refused: its passwords are not used and Problem() says how to mend it.
+// Nothing at the name makes the reading wait or read without end. Once a password is held,
 // the process writes no core dump (which would hold it too).
 #pragma once
 
@@ -26,6 +28,9 @@
 #include <vector>
 
 namespace tarv {
+
+// The largest credentials file read (a real one holds a few lines).
+inline constexpr long long MaxCredentialsFileBytes = 1 << 20;
 
 // The credentials file's own name (without its folder).
 inline constexpr std::string_view CredentialsFileLeaf = "Tarv.credentials";

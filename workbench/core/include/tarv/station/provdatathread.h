@@ -62,8 +62,9 @@ class TProvDataThread final : public TWorkerThread {
   // The steps, for tests.
   // Lists the station files of the model (E*.STN for 0, M*.STN for 1) of
   // LakeDir in PROVSTNS.LIS there (CRLF lines, names cut to 20 characters,
-  // sorted by name); the number listed, 0 when none (no list is written
-  // then), TooManyStations or ListNotWritten.
+  // sorted by name; the list no more open than any file it names); the
+  // number listed, 0 when none (no list is written then), TooManyStations
+  // or ListNotWritten.
   int CreateListOfFiles(int EvpRun, const std::filesystem::path& LakeDir) const;
 
  private:

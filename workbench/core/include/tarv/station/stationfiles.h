@@ -38,6 +38,11 @@ namespace tarv {
 // True when the page has asked the worker to stop.
 using StopRequested = std::function<bool()>;
 
+// The longest line of MCC-format input read (its line end not counted):
+// far above any line of the format (a header with a long station name, a
+// data line of 47 columns), far below what memory holds.
+inline constexpr std::size_t MaxMCCLineLength = 4096;
+
 // Name of the pre-processed copy of the input, which is written beside the
 // input under this name followed by ".new-" and eight letters and digits.
 inline constexpr std::string_view PreprocessedInputName = "TFSOUTPUT.INT";
@@ -60,6 +65,8 @@ enum class ConversionResult {
 
 // Converts the MCC-format input into station files in the destination
 // directory, reporting through send and polling stop before each station.
+// The station files and the pre-processed copy are no more open than the
+// input (a private input gives private station files).
 // The input is read as a stream: a station's lines go to its file as they
 // are read. The pre-processed copy goes beside the input, in a new file of
 // its own (TFSOUTPUT.INT, ".new-" and eight letters and digits) that never
@@ -68,7 +75,11 @@ enum class ConversionResult {
 //
 // A line that holds an end-of-file byte (0x1A) as its first character
 // other than blanks and tabs, or only blanks and tabs with at least one
-// tab, ends the input (junk after the last line). A station whose file the
+// tab, ends the input (junk after the last line). A line before it that is
+// longer than MaxMCCLineLength or holds a NUL byte is no station data: the
+// pre-pass stops there with a message that names the line (its number in
+// the input), and no station file is made. No line is held whole in memory
+// beyond that length. A station whose file the
 // archives would refuse, or a type U, C or X station whose id fills all ten
 // columns (its station file could not be read back), is skipped with a log
 // line that names it. Progress goes out when its percentage changes.
