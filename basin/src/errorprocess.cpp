@@ -1,6 +1,9 @@
 #include "basin/errorprocess.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "basin/vorneutil_text.h"
 
@@ -49,6 +52,23 @@ void report(std::string_view text, int32_t level) {
   setmessage(text);
   passmsg();
   state.errorlevel = level;
+}
+
+void reportexception(std::string_view prefix) noexcept {
+  state.errorlevel = 1;
+  try {
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      report(std::string(prefix) + "Out of memory");
+    } catch (const std::exception& e) {
+      report(std::string(prefix) + "Internal failure: " + e.what());
+    } catch (...) {
+      report(std::string(prefix) + "Internal failure");
+    }
+  } catch (...) {
+    state.errorlevel = 1;
+  }
 }
 
 void traceback(std::string_view name) {

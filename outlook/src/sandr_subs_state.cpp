@@ -420,22 +420,7 @@ void failureend(std::string_view name) {
 }
 
 void exceptionfailure() noexcept {
-  errorprocess::state.errorlevel = 1;
-  try {
-    const std::string prefix(state.profile ? state.profile->prefix : std::string_view());
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      report(prefix + "Out of memory");
-    } catch (const std::exception& e) {
-      report(prefix + "Internal failure: " + e.what());
-    } catch (...) {
-      report(prefix + "Internal failure");
-    }
-  } catch (...) {
-    // Not even the message could be made: the error level tells.
-    errorprocess::state.errorlevel = 1;
-  }
+  errorprocess::reportexception(state.profile ? state.profile->prefix : std::string_view());
 }
 
 }  // namespace sandr_subs

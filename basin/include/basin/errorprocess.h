@@ -51,6 +51,12 @@ void report(std::string_view text, int32_t level = 1);
 // "[traceback] : " + name through passmsg; errorlevel unchanged.
 void traceback(std::string_view name);
 
+// Inside a catch block: reports the exception being handled as a failure,
+// prefix + "Out of memory" (std::bad_alloc) or + "Internal failure: " and
+// its text ("Internal failure" when it has none). Should the message itself
+// fail, errorlevel still becomes 1.
+void reportexception(std::string_view prefix) noexcept;
+
 inline bool failed() { return state.errorlevel != 0; }
 
 }  // namespace errorprocess

@@ -164,9 +164,7 @@ int failure() {
   return 1;
 }
 
-}  // namespace
-
-int run() {
+int steps() {
   static const basin::ff::Format noentry(
       "(' No entry in FORECAST.CFG for ', A, '!  Lake level forecast aborted!')");
 
@@ -210,6 +208,24 @@ int run() {
   if (!writedescriptor(header, pd + 1)) return failure();
   vorneutil::closeallfiles();
   return 0;
+}
+
+}  // namespace
+
+// An exception (out of memory, say) ends the program as any failure: its
+// message, the traceback, ERROR.INT and exit code 1.
+int run() {
+  try {
+    return steps();
+  } catch (...) {
+    errorprocess::reportexception("Gormet: ");
+  }
+  try {
+    return failure();
+  } catch (...) {
+    vorneutil::closeallfiles();
+    return 1;
+  }
 }
 
 }  // namespace gormet

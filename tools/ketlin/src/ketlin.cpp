@@ -81,7 +81,9 @@ float flow(int16_t v, float area) {
   return static_cast<float>(x);
 }
 
-int run() {
+namespace {
+
+int steps() {
   fcstutil::setbuild(fcstutil::Build{.numlakes = 13, .cfglinelength = 100});
   fcstutil::readcfgfile("FORECAST.CFG");
   if (failed()) {
@@ -174,6 +176,24 @@ int run() {
     return fail("Ketlin: Error writing file " + std::string(outname));
   }
   return 0;
+}
+
+}  // namespace
+
+// An exception (out of memory, say) ends the program as any failure: its
+// message, the traceback and exit code 1.
+int run() {
+  try {
+    return steps();
+  } catch (...) {
+    errorprocess::reportexception("Ketlin: ");
+  }
+  try {
+    errorprocess::traceback(tracename);
+  } catch (...) {
+    // The exit code still tells.
+  }
+  return 1;
 }
 
 }  // namespace ketlin

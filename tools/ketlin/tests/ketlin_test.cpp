@@ -11,8 +11,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
+#include <new>
 
 #include "basin/datafiles.h"
+#include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/diskfull.h"
@@ -184,6 +187,28 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
 
 // The built program: the table and exit code 0, then exit code 1 and the
 // messages on the console when a summary file is missing.
+// An exception (the message sink out of memory while the program reports
+// a missing FORECAST.CFG) ends the program as any failure: its message and
+// the traceback.
+TEST(KetlinRun, AnExceptionEndsItAsAFailure) {
+  static std::vector<std::string> seen;
+  static bool thrown = false;
+  TempDir tmp;
+  seen.clear();
+  thrown = false;
+  const errorprocess::Sink before = errorprocess::setsink([](std::string_view text) {
+    seen.emplace_back(text);
+    if (!std::exchange(thrown, true)) throw std::bad_alloc();
+  });
+  int code = -1;
+  EXPECT_NO_THROW(code = ketlin::run());
+  errorprocess::setsink(before);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+  EXPECT_EQ(seen[1], "Ketlin: Out of memory");
+  EXPECT_EQ(seen[2].rfind("[traceback] : ", 0), 0u) << seen[2];
+}
+
 TEST(KetlinProgram, ExitCodes) {
   const char* bin = std::getenv("GLF_BIN");
   if (!bin) GTEST_SKIP() << "GLF_BIN is set by ctest";
