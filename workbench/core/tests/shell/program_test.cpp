@@ -67,7 +67,31 @@ struct ProgramFixture {
     EXPECT_TRUE(f.ReadCfgFile(cfg, c));
     return c;
   }
+  // The configuration names these lake directories, Lake Superior's first.
+  void lakes(const std::vector<fs::path>& dirs) {
+    tarv::TMyCfgInfo c = readback();
+    for (std::size_t k = 0; k < dirs.size(); ++k) c.Dirs.LakeDirs[static_cast<int>(k) + 1] = dirs[k].string();
+    tarv::TCfgFile f = cfgfile(tmp);
+    ASSERT_TRUE(f.WriteCfgFile(cfg, c));
+  }
+  bool logged(const std::string& line) const {
+    const Lines& l = program.LogLines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
 };
+
+// The first line of what a run is told when another one holds Folder.
+std::string busy(const fs::path& folder) {
+  return "Dialog (message): The lake tree of " + folder.string() + " is in use by another Tarv run (process " +
+         std::to_string(::getpid()) + ").";
+}
+
+// Another run's try at a folder: true when it got it (and let go).
+bool othergets(const fs::path& folder) {
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  return other.Take(folder, r);
+}
 
 // The start shows the window where the configuration placed it, with the
 // page that was active last; the close writes where the window and the
@@ -137,8 +161,8 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
   ProgramFixture f;
   testsupport::writefile(f.cfg.parent_path() / "logfile.txt", "the other run's log\r\n");
   tarv::TTreeLock other;
-  long holder = 0;
-  ASSERT_TRUE(other.Take(f.cfg.parent_path(), holder));
+  tarv::TTreeRefusal refusal;
+  ASSERT_TRUE(other.Take(f.cfg.parent_path(), refusal));
   EXPECT_FALSE(f.program.Start({"AUTOSTN", f.cfg.string()}, f.tmp.path(), false));
   EXPECT_TRUE(f.window.hidden);
   ASSERT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
@@ -148,6 +172,64 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
                                              std::to_string(::getpid()) + ").");
   EXPECT_EQ(testsupport::readfile(f.cfg.parent_path() / "logfile.txt"), "the other run's log\r\n");
   EXPECT_TRUE(f.pages.events.empty());
+}
+
+// Two configurations in different folders that name one lake directory
+// exclude each other: an automatic run of the second is told who holds the
+// lake directory (its parent, which holds FORECAST.CFG) and closes with exit code 1, writing nothing; an
+// interactive one starts no worker. Once the first has closed, the second's
+// worker holds the lake directory while it runs, and lets go of it after.
+TEST(Program, TwoConfigurationsNamingOneLakeDirectoryExcludeEachOther) {
+  ProgramFixture a, b, c;
+  const fs::path sup = a.tmp / "lakes" / "SUP";
+  fs::create_directories(sup);
+  for (ProgramFixture* f : {&a, &b, &c}) f->lakes({sup});
+  ASSERT_TRUE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+
+  EXPECT_FALSE(b.program.Start({"AUTOSTN", b.cfg.string()}, b.tmp.path(), false));
+  ASSERT_TRUE(b.window.rununtil([&b] { return b.closes == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(b.program.ExitCode(), 1);
+  // The lake directory's parent (FORECAST.CFG) comes first.
+  EXPECT_EQ(b.program.LogLines().front(), busy(sup.parent_path()));
+  EXPECT_FALSE(fs::exists(b.cfg.parent_path() / "logfile.txt"));
+
+  ASSERT_TRUE(c.program.Start({c.cfg.string()}, c.tmp.path(), true));
+  c.program.ShowPlaced();
+  c.program.LoadPage(TMyActiveWindow::AWStation);
+  EXPECT_FALSE(c.program.MayStartWorker(TMyActiveWindow::AWStation));
+  EXPECT_EQ(c.program.LogLines().front(), busy(sup.parent_path()));
+
+  ASSERT_TRUE(a.program.CloseQuery());
+  ASSERT_TRUE(c.program.MayStartWorker(TMyActiveWindow::AWStation));
+  c.pages.running[TMyActiveWindow::AWStation] = true;
+  EXPECT_FALSE(othergets(sup));
+  EXPECT_FALSE(othergets(c.cfg.parent_path()));
+  c.pages.running[TMyActiveWindow::AWStation] = false;
+  c.program.PageChanged();
+  EXPECT_TRUE(c.window.rununtil([&sup] { return othergets(sup); }, std::chrono::seconds(10)));
+}
+
+// A tree whose lock cannot be taken is not written: an automatic run is
+// told which folder and why, writes no log and ends with exit code 1; an
+// interactive one starts no worker.
+TEST(Program, ATreeThatCannotBeLockedIsNotWritten) {
+  ProgramFixture a, b;
+  const fs::path notafolder = a.tmp / "SUP";
+  testsupport::writefile(notafolder, "a file\n");
+  a.lakes({notafolder});
+  b.lakes({notafolder});
+  const std::string told = "Dialog (message): The lake tree of " + notafolder.string() + " cannot be locked: " +
+                           std::generic_category().message(ENOTDIR) + ".";
+  EXPECT_FALSE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+  ASSERT_TRUE(a.window.rununtil([&a] { return a.closes == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(a.program.ExitCode(), 1);
+  EXPECT_EQ(a.program.LogLines().front(), told);
+  EXPECT_FALSE(fs::exists(a.cfg.parent_path() / "logfile.txt"));
+
+  ASSERT_TRUE(b.program.Start({b.cfg.string()}, b.tmp.path(), true));
+  b.program.ShowPlaced();
+  EXPECT_FALSE(b.program.MayStartWorker(TMyActiveWindow::AWForecast));
+  EXPECT_EQ(b.program.LogLines().front(), told);
 }
 
 // The user closes the program while the automatic mode still has plot
