@@ -16,7 +16,14 @@
 
 #include "shell/headlesswindow.h"
 #include "shell/startfixture.h"
+#include "tarv/config/formcfgfile.h"
+#include "tarv/forecast/simframe.h"
+#include "tarv/plots/plotframe.h"
+#include "testsupport/dates.h"
+#include "testsupport/datafiles.h"
 #include "testsupport/envvar.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/plotlake.h"
 
 namespace {
 
@@ -230,6 +237,122 @@ TEST(Program, ATreeThatCannotBeLockedIsNotWritten) {
   b.program.ShowPlaced();
   EXPECT_FALSE(b.program.MayStartWorker(TMyActiveWindow::AWForecast));
   EXPECT_EQ(b.program.LogLines().front(), told);
+}
+
+// The graph output of the plot page: the calls it gets.
+struct GraphFiles : tarv::TGraphOutput {
+  Lines calls;
+  bool WriteGraphFile(const tarv::TGraphDescription&, tarv::TGraphFileKind, const std::string& f) override {
+    calls.push_back(f);
+    return true;
+  }
+  bool CopyGraph(const tarv::TGraphDescription&, tarv::TGraphFileKind) override { return true; }
+  bool PrintGraph(const tarv::TGraphDescription&, bool, const std::string& pdf) override {
+    calls.push_back(pdf);
+    return true;
+  }
+};
+
+struct HandTimer : tarv::TPageTimer {
+  bool on = false;
+  void Start(int) override { on = true; }
+  void Stop() override { on = false; }
+};
+
+// What a page writes itself waits for the tree: while another run holds a
+// lake directory, the SIMULATE page's Create and the plot page's graph
+// files, prints and exports write nothing and the user is told who holds
+// it; once it is free they write, and an all-plots run holds the lake
+// directory until its last graph.
+TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
+  ProgramFixture f;
+  auto stc = plotlake::SandorLake(plotlake::lakespec({15, 3, 2015}, 2));
+  ASSERT_TRUE(stc.sandor({"month", "quiet"}));
+  const fs::path sup = f.tmp / "SUP", stcdir = fs::path(stc.dir()).parent_path();
+  fs::create_directories(sup);
+  testsupport::BasinHeader h;
+  h.provend = {31, 5, 2020};
+  testsupport::writebsnnm(sup / "BSNNM", h);
+  testsupport::writeebsnnm(sup / "EBSNNM", h);
+  testsupport::IntHeader hdr;
+  hdr.last = testsupport::seq(31, 12, 2007);
+  testsupport::writeintfile(sup / "SUP01.CLM", basin::datafiles::Kind::nnclm, testsupport::seq(1, 1, 1948),
+                            std::vector<std::int16_t>{1, 2, 3}, hdr);
+  f.lakes({sup, {}, {}, {}, stcdir});
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  tarv::TMyCfgInfo& cfg = f.program.Global().GlobalCfgInfo;
+  cfg.Simulate.SimFileLakesOn[1] = true;
+  cfg.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+  cfg.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  cfg.Simulate.SimFileFcstLen = 12;
+  cfg.Plot.PlotInfo.NumHVals = 12;
+  cfg.Plot.PlotInfo.LakeName = "St. Clair";
+  tarv::TSimFileFrame sim(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
+  sim.UpdateWithNewCfgInfo();
+  GraphFiles out;
+  HandTimer timer;
+  tarv::TPltFrame plot(f.program.Context(), out, timer);
+  ASSERT_TRUE(plot.Loaded());
+
+  // Another run of the configuration.
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  const fs::path top = f.cfg.parent_path();
+  ASSERT_TRUE(other.Take(top, r));
+  sim.BtnCreateFileClick();
+  EXPECT_FALSE(fs::exists(sup / "SIMULATE"));
+  EXPECT_TRUE(f.logged(busy(top)));
+  f.program.ClearLog();
+  plot.BtnOnePlotClick(tarv::TPlotButton::BtnWmfOne);
+  plot.BtnOnePlotClick(tarv::TPlotButton::BtnPrintOne);
+  plot.BtnAllPlotsClick(tarv::TPlotButton::BtnBmpAll);
+  EXPECT_FALSE(plot.ExportGraph({tarv::TGraphFileKind::PDF, false, "mine"}));
+  EXPECT_FALSE(timer.on);
+  EXPECT_EQ(out.calls, Lines{});
+  EXPECT_FALSE(plot.PlotsSuccessful);
+  EXPECT_EQ(std::count(f.program.LogLines().begin(), f.program.LogLines().end(), busy(top)), 4);
+
+  other.Release();
+  sim.BtnCreateFileClick();
+  EXPECT_TRUE(fs::exists(sup / "SIMULATE"));
+  EXPECT_TRUE(plot.ExportGraph({tarv::TGraphFileKind::PDF, false, "mine"}));
+  EXPECT_EQ(out.calls, Lines{stc.dir() + "mine.PDF"});
+  // The tree is let go once the writing is done.
+  EXPECT_TRUE(othergets(sup));
+  plot.BtnAllPlotsClick(tarv::TPlotButton::BtnWmfAll);
+  ASSERT_TRUE(timer.on);
+  EXPECT_FALSE(othergets(stcdir));
+  for (int i = 0; timer.on && i < 1000; ++i) plot.PlotTimerTimer();
+  EXPECT_EQ(out.calls.size(), 1 + plot.Controls.DataTypes.size());
+  EXPECT_TRUE(othergets(stcdir));
+}
+
+// The configuration is saved only into a folder no other run writes in:
+// the configuration dialog's Save and the close's writing are refused
+// (the user told who holds it), and the file stays as it was.
+TEST(Program, TheConfigurationIsNotSavedIntoATreeAnotherRunHolds) {
+  ProgramFixture f;
+  ASSERT_TRUE(f.store.setconfigfile(f.cfg.string()));
+  ASSERT_TRUE(f.program.Start({}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  const std::string before = testsupport::readfile(f.cfg);
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  ASSERT_TRUE(other.Take(f.cfg.parent_path(), r));
+
+  tarv::TFormCFGFile dialog(f.program.Global(), f.program.Dlgs(), f.program.CfgFile(),
+                            [&f](const fs::path& folder) { return f.program.HoldFolder(folder); });
+  dialog.InitialLoad();
+  dialog.EditCfgName("Summer");
+  dialog.BtnSaveClick();
+  EXPECT_TRUE(dialog.CfgInfoIsDirty);
+  EXPECT_EQ(testsupport::readfile(f.cfg), before);
+  EXPECT_TRUE(f.logged(busy(f.cfg.parent_path())));
+
+  f.window.now = {30, 40, 700, 600, tarv::TWindowState::wsNormal, 300, 260};
+  EXPECT_TRUE(f.program.CloseQuery());
+  EXPECT_EQ(testsupport::readfile(f.cfg), before);
 }
 
 // The user closes the program while the automatic mode still has plot
