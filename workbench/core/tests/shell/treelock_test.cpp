@@ -165,7 +165,6 @@ TEST(TreeLock, AFolderThatCannotBeReadIsRefused) {
   }
   // The superuser reads every folder: a user who owns it tries, in a child.
   ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         const bool user = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
