@@ -14,8 +14,9 @@
 
 namespace tarv {
 
-CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, QWidget* parent)
-    : QDialog(parent), model_(Global, Dlgs, CfgFile) {
+CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, TreeHolder HoldFolder,
+                             QWidget* parent)
+    : QDialog(parent), model_(Global, Dlgs, CfgFile, std::move(HoldFolder)) {
   setObjectName(QStringLiteral("FormCFGFile"));
   setWindowTitle(QStringLiteral("Configuration File"));
   setModal(true);

@@ -16,8 +16,10 @@ namespace tarv {
 class CfgFileDialog final : public QDialog {
  public:
   // Opens over parent (20 pixels right of and below its top left corner)
-  // with a copy of GlobalCfgInfo in its boxes.
-  CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, QWidget* parent = nullptr);
+  // with a copy of GlobalCfgInfo in its boxes. HoldFolder: the lock of the
+  // folder a file is saved into.
+  CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, TreeHolder HoldFolder = {},
+                QWidget* parent = nullptr);
 
   TFormCFGFile& model() { return model_; }
 

@@ -296,7 +296,9 @@ void MainWindow::openconfigdialog() {
   // The dialog starts from a copy of the configuration: the pages' settings
   // go into it first.
   program_->Shell().ExitPages();
-  CfgFileDialog dialog(global(), dialogs(), cfgfile(), this);
+  CfgFileDialog dialog(
+      global(), dialogs(), cfgfile(), [this](const std::filesystem::path& Folder) { return program_->HoldFolder(Folder); },
+      this);
   bool accepted = false;
   if (noninteractive()) {
     // Nobody to fill it in: logged and cancelled, its default.
@@ -360,6 +362,10 @@ bool MainWindow::printlog() {
     return printlines(lines, logview_->font(), printer);
   }
   const std::filesystem::path file = program_->LogPdfFile();
+  // The PDF file goes into the configuration's folder, while no other run
+  // writes there.
+  const std::unique_ptr<TreeHold> hold = program_->HoldFolder(file.parent_path());
+  if (!hold) return false;
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   bool painted = false;

@@ -274,8 +274,8 @@ TEST(MainAuto, ASecondRunOnTheTreeIsToldWhoHoldsItAndTouchesNothing) {
 TEST(MainAuto, AnInteractiveRunIsRefusedTheTreeWhileAnotherWritesInIt) {
   AutoTree t;
   tarv::TTreeLock other;
-  long holder = 0;
-  ASSERT_TRUE(other.Take(t.top, holder));
+  tarv::TTreeRefusal refusal;
+  ASSERT_TRUE(other.Take(t.top, refusal));
   tarv::MainWindow w(t.store);
   ASSERT_TRUE(w.start({t.cfg.string()}));
   EXPECT_FALSE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));

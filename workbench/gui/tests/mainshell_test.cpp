@@ -1,6 +1,7 @@
 // The main window as the program's window: start, pages, one worker at a
 // time, close, placement, the log's printing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QSplitter>
 #include <QThread>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -433,8 +435,21 @@ TEST(MainShell, PrintLogWritesAPdfBesideTheConfigurationAndNamesIt) {
   ASSERT_TRUE(w.start({t.cfg.string()}));
   w.showplaced();
   for (int i = 0; i < 150; ++i) w.appendlogline("Line " + std::to_string(i));  // more than a page
-  child<QPushButton>(w, "BtnPrintLog")->click();
   const fs::path pdf = t.tmp / "TarvLog.PDF";
+  {
+    // Not while another run writes in the configuration's folder.
+    tarv::TTreeLock other;
+    tarv::TTreeRefusal r;
+    ASSERT_TRUE(other.Take(t.tmp.path(), r));
+    EXPECT_FALSE(w.printlog());
+    EXPECT_FALSE(fs::exists(pdf));
+    const Lines log = w.loglines();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Dialog (message): The lake tree of " + t.tmp.path().string() +
+                            " is in use by another Tarv run (process " + std::to_string(::getpid()) + ")."),
+              log.end());
+  }
+  child<QPushButton>(w, "BtnPrintLog")->click();
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(testsupport::readfile(pdf).substr(0, 5), "%PDF-");
   EXPECT_EQ(w.loglines().back(), "No printer found; log written to PDF file: " + pdf.string());

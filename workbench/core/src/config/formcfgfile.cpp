@@ -1,14 +1,19 @@
 #include "tarv/config/formcfgfile.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 
 namespace tarv {
 
-TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File)
-    : global_(Global), Dlgs(Dialogs_), CfgFile(File), OpenedConfigFileName(Global.ConfigFileName) {
+TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File, TreeHolder HoldFolder)
+    : global_(Global),
+      Dlgs(Dialogs_),
+      CfgFile(File),
+      OpenedConfigFileName(Global.ConfigFileName),
+      holdfolder_(std::move(HoldFolder)) {
   EmptyBoxes();
   CfgInfo = global_.GlobalCfgInfo;
   GlobalCfgToBeChanged = false;
@@ -105,6 +110,9 @@ void TFormCFGFile::Written(const std::string& FileName) {
 
 void TFormCFGFile::BtnSaveClick() {
   if (!CfgInfoIsDirty) return;
+  const std::unique_ptr<TreeHold> hold =
+      TakeTreeHold(holdfolder_, std::filesystem::path(global_.ConfigFileName).parent_path());
+  if (!hold) return;
   StoreCfgWindowInfo();
   if (CfgFile.WriteCfgFile(global_.ConfigFileName, CfgInfo)) Written(global_.ConfigFileName);
   CfgInfoIsDirty = false;
@@ -121,6 +129,8 @@ void TFormCFGFile::BtnSaveAsClick() {
   if (!picked || picked->empty()) return;
   // A name without an extension gets the default one.
   if (!std::filesystem::path(*picked).has_extension()) *picked += "." + std::string(CfgDefaultExt);
+  const std::unique_ptr<TreeHold> hold = TakeTreeHold(holdfolder_, std::filesystem::path(*picked).parent_path());
+  if (!hold) return;
   StoreCfgWindowInfo();
   global_.ConfigFileName = *picked;
   if (CfgFile.WriteCfgFile(*picked, CfgInfo)) Written(*picked);

@@ -74,7 +74,8 @@ TSimFileFrame::TSimFileFrame(const PageContext& Ctx, TodayClock Clock)
     : simulate_(Ctx.Global.GlobalCfgInfo.Simulate),
       dirs_(Ctx.Global.GlobalCfgInfo.Dirs),
       Send(Ctx.Status),
-      Today(std::move(Clock)) {
+      Today(std::move(Clock)),
+      holdtree_(Ctx.HoldTree) {
   Controls.PickerDate = Today ? Today() : SystemTodaySeq();
 }
 
@@ -371,6 +372,8 @@ void TSimFileFrame::BtnCreateFileClick() {
     if (Send) Send("SIMULATE files not created: the forecast start date could not be determined.");
     return;
   }
+  const std::unique_ptr<TreeHold> hold = TakeTreeHold(holdtree_);
+  if (!hold) return;
   std::vector<std::int32_t> years(static_cast<std::size_t>(MaxSimFileYears), -1);
   std::size_t n = 0;
   bool dropped = false;

@@ -26,7 +26,13 @@ bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i
 // ---- Creation and destruction ----------------------------------------------------------------
 
 TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer)
-    : Data(Ctx.Status), global_(Ctx.Global), send_(Ctx.Status), dlgs_(Ctx.Dlgs), output_(Output), timer_(Timer) {
+    : Data(Ctx.Status),
+      global_(Ctx.Global),
+      send_(Ctx.Status),
+      dlgs_(Ctx.Dlgs),
+      output_(Output),
+      timer_(Timer),
+      holdtree_(Ctx.HoldTree) {
   GoodToGo_ = false;
   PlotsSuccessful = false;
   Cfg = global_.GlobalCfgInfo;
@@ -374,6 +380,11 @@ bool TPltFrame::ExportGraph(const TGraphExport& E) {
       PlotsSuccessful = false;
       return false;
     }
+    const std::unique_ptr<TreeHold> hold = TakeTreeHold(holdtree_, std::filesystem::path(F).parent_path());
+    if (!hold) {
+      PlotsSuccessful = false;
+      return false;
+    }
     return mayreplace(F) && writefile(E.Kind, F);
   }
   const std::string kind(GraphFileKindName(E.Kind));
@@ -392,6 +403,11 @@ void TPltFrame::BtnOnePlotClick(TPlotButton Sender) {
   }
   // Never a graph of a slot without arrays, nor of a label without a type.
   if (!CanSendCurrentPlot()) return;
+  const std::unique_ptr<TreeHold> hold = TakeTreeHold(holdtree_, lakedir_);
+  if (!hold) {
+    PlotsSuccessful = false;
+    return;
+  }
   sendgraph(Sender);
 }
 
@@ -407,7 +423,8 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
   WmfBmp_WmfDone = false;
   // A lake without loaded graphs (no outlook table, a failed load) has
   // nothing to write: the run is over at once, and it did not succeed.
-  if (!Loaded()) {
+  // Nor does a run whose tree another run holds.
+  if (!Loaded() || !(runhold_ = TakeTreeHold(holdtree_, lakedir_))) {
     PlotsSuccessful = false;
     if (PlotFileType == TMyPlotFileType::pftWmfBmp) global_.FinishedProcessingPlot = true;
     return;
@@ -427,6 +444,7 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
     }
     if (any && dlgs_.yesno(std::string(ReplaceAutomaticGraphs) + LakeCode3() + "?", Answer::no) != Answer::yes) {
       send(std::string(NotReplaced) + lakedir_ + LakeCode3() + "_*" + ext);
+      runhold_.reset();
       return;
     }
   }
@@ -470,6 +488,7 @@ void TPltFrame::PlotTimerTimer() {
     // A printer that fails stops the run where it stands.
     if (!ok) {
       runactive_ = false;
+      runhold_.reset();
       return;
     }
   }
@@ -492,6 +511,7 @@ void TPltFrame::PlotTimerTimer() {
 
 void TPltFrame::endrun() {
   runactive_ = false;
+  runhold_.reset();
   if (PlotFileType == TMyPlotFileType::pftWmfBmp) global_.FinishedProcessingPlot = true;
   Controls.DataTypeIndex = DataTypeToCBIndex(SaveDataType);
   showselected();

@@ -14,11 +14,11 @@ TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning) 
   return WorkerRunning ? TCloseAction::StopAndWait : TCloseAction::Close;
 }
 
-bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store) {
+bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, bool WriteCfg) {
   if (!Global.SaveCfgAtClose) return false;
   const fs::path fallback = DefaultConfigFile(Store);
   bool ok = !fallback.empty() && registerconfigfile(Store, Global.ConfigFileName, fallback.parent_path());
-  if (Global.ConfigFileName.empty()) return false;
+  if (Global.ConfigFileName.empty() || !WriteCfg) return false;
   // The user's configuration folder may not exist yet.
   std::error_code ec;
   const fs::path folder = fs::path(Global.ConfigFileName).parent_path();

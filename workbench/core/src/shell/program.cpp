@@ -65,7 +65,8 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
     later_.After(CloseAtOnceMs, [this] { window_.RequestClose(); });
   };
   // An automatic run writes into its tree from the start: no other run may
-  // then, and none may be writing in it now.
+  // then, and none may be writing in it now; a tree that cannot be locked
+  // is not written either.
   if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
     treebusy_ = true;
     closeatonce();
@@ -112,7 +113,8 @@ void Program::autoclosetick() {
 }
 
 PageContext Program::Context(TMyGlobal& Global) {
-  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_};
+  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_,
+          [this](const fs::path& Also) { return HoldTree(Also); }};
 }
 
 // ---- Pages --------------------------------------------------------------------------------------
@@ -145,12 +147,46 @@ bool Program::MayStartWorker(TMyActiveWindow Kind) {
   return AutoRun() || taketreelock();
 }
 
-bool Program::taketreelock() {
-  const fs::path folder = ConfigFolder(global_.ConfigFileName, store_);
-  long holder = 0;
-  if (folder.empty() || treelock_.Take(folder, holder)) return true;
-  dialogs_->message(TreeBusyMessage(folder, holder));
+bool Program::taketreelock(const fs::path& Also, bool WholeTree) {
+  std::vector<fs::path> folders;
+  if (WholeTree) folders = TreeFolders(ConfigFolder(global_.ConfigFileName, store_), global_.GlobalCfgInfo);
+  if (!Also.empty()) folders.push_back(Also);
+  const bool writing = AutoRun() || treeholds_ > 0 || (Started() && shell_->AnyWorkerRunning());
+  TTreeRefusal refusal;
+  if (treelock_.Take(folders, refusal, writing)) return true;
+  dialogs_->message(refusal.Message());
   return false;
+}
+
+namespace {
+
+class ProgramTreeHold final : public TreeHold {
+ public:
+  explicit ProgramTreeHold(std::function<void()> Ended) : ended_(std::move(Ended)) {}
+  ~ProgramTreeHold() override { ended_(); }
+  ProgramTreeHold(const ProgramTreeHold&) = delete;
+  ProgramTreeHold& operator=(const ProgramTreeHold&) = delete;
+
+ private:
+  std::function<void()> ended_;
+};
+
+}  // namespace
+
+std::unique_ptr<TreeHold> Program::hold(const fs::path& Also, bool WholeTree) {
+  if (!taketreelock(Also, WholeTree)) return nullptr;
+  ++treeholds_;
+  return std::make_unique<ProgramTreeHold>([this] { treeholdended(); });
+}
+
+std::unique_ptr<TreeHold> Program::HoldTree(const fs::path& Also) { return hold(Also, true); }
+
+std::unique_ptr<TreeHold> Program::HoldFolder(const fs::path& Folder) { return hold(Folder, false); }
+
+void Program::treeholdended() {
+  --treeholds_;
+  // While the pages go (the shell is no more) no worker runs.
+  if (!AutoRun() && treeholds_ == 0 && !(Started() && shell_->AnyWorkerRunning())) treelock_.Release();
 }
 
 void Program::PageChanged() {
@@ -164,8 +200,9 @@ void Program::reap() {
   reapqueued_ = false;
   if (!Started()) return;
   shell_->Reap();
-  // An interactive run holds its tree only while a worker writes in it.
-  if (!AutoRun() && !shell_->AnyWorkerRunning()) treelock_.Release();
+  // An interactive run holds its tree only while a worker or a hold writes
+  // in it.
+  if (!AutoRun() && treeholds_ == 0 && !shell_->AnyWorkerRunning()) treelock_.Release();
   if (closepending_ && !shell_->AnyWorkerRunning()) {
     closepending_ = false;
     window_.RequestClose();
@@ -227,7 +264,13 @@ void Program::formclose() {
     gui_.processevents();
   }
   shell_->CloseAll();
-  SaveAtClose(global_, *cfgfile_, store_);
+  // The configuration goes back into its tree only while no other run
+  // writes there (an automatic run holds its tree from the start).
+  const bool writescfg = global_.SaveCfgAtClose && !global_.ConfigFileName.empty();
+  const bool treeheld = !writescfg || AutoRun() || taketreelock(ConfigFolder(global_.ConfigFileName, store_), false);
+  SaveAtClose(global_, *cfgfile_, store_, treeheld);
+  // Nothing more is written: the tree is free.
+  treelock_.Release();
   closed_ = true;
   if (onclosed_) onclosed_();
 }

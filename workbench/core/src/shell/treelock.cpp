@@ -1,9 +1,21 @@
 #include "tarv/shell/treelock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 
 namespace fs = std::filesystem;
 
@@ -15,36 +27,145 @@ std::string TreeBusyMessage(const fs::path& Folder, long Holder) {
          ".\nNothing was done; wait until it is finished.";
 }
 
-void TTreeLock::Release() {
-  fd_.Reset();
-  folder_.clear();
+std::string TreeLockErrorMessage(const fs::path& Folder, int Error) {
+  return "The lake tree of " + Folder.string() + " cannot be locked: " + std::generic_category().message(Error) +
+         ".\nNothing was done.";
 }
 
-bool TTreeLock::Take(const fs::path& Folder, long& Holder) {
-  Holder = 0;
-  if (fd_.Valid() && folder_ == Folder) return true;
-  Release();
-  const fs::path file = Folder / TreeLockFileName;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return true;
-  // A lock of the open file itself, not of the process: two windows of one
-  // process exclude each other too.
-  struct flock lk {};
-  lk.l_type = F_WRLCK;
-  lk.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lk) != 0) {
-    char text[32] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    if (n > 0) Holder = std::strtol(text, nullptr, 10);
-    ::close(fd);
-    return false;
+std::string TTreeRefusal::Message() const {
+  return Error == 0 ? TreeBusyMessage(Folder, Holder) : TreeLockErrorMessage(Folder, Error);
+}
+
+namespace {
+
+// A folder of the configuration as an absolute name without a trailing
+// separator; empty for an empty entry.
+fs::path foldername(const fs::path& p) {
+  if (p.empty()) return {};
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  if (ec) a = p;
+  a = a.lexically_normal();
+  if (!a.has_filename() && a != a.root_path()) a = a.parent_path();
+  return a;
+}
+
+}  // namespace
+
+std::vector<fs::path> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo& Cfg) {
+  std::vector<fs::path> out;
+  const auto add = [&out](const fs::path& p) {
+    if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  };
+  const auto entry = [](std::string_view text) {
+    return foldername(fs::path(basin::paths::posix(vorneutil::stripped(text))));
+  };
+  add(foldername(ConfigFolder));
+  for (int k = 1; k <= 9; ++k) {
+    const fs::path dir = entry(Cfg.Dirs.LakeDirs[k]);
+    add(dir);
+    // FORECAST.CFG goes beside the lake directory.
+    if (!dir.empty()) add(dir.parent_path());
   }
-  const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-    // The lock holds without the name of its holder.
+  add(entry(Cfg.Station.StnDestDir));
+  add(foldername(entry(Cfg.Ftp.FTPInfoNow.SaveAs).parent_path()));
+  return out;
+}
+
+long FlockHolder(const std::string& Table, dev_t Dev, ino_t Ino) {
+  // "1: FLOCK  ADVISORY  WRITE 538 fe:00:247066 0 EOF"; a waiter's line
+  // has "->" after the number.
+  std::istringstream lines(Table);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream w(line);
+    std::string number, kind, advisory, mode, pid, id;
+    if (!(w >> number >> kind) || kind != "FLOCK") continue;
+    if (!(w >> advisory >> mode >> pid >> id)) continue;
+    const std::size_t a = id.find(':');
+    const std::size_t b = a == std::string::npos ? a : id.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    long holder = 0;
+    const char* s = id.data();
+    if (std::from_chars(s, s + a, maj, 16).ec != std::errc() ||
+        std::from_chars(s + a + 1, s + b, min, 16).ec != std::errc() ||
+        std::from_chars(s + b + 1, s + id.size(), ino).ec != std::errc() ||
+        std::from_chars(pid.data(), pid.data() + pid.size(), holder).ec != std::errc()) {
+      continue;
+    }
+    if (maj == major(Dev) && min == minor(Dev) && ino == static_cast<unsigned long long>(Ino) && holder > 0) {
+      return holder;
+    }
   }
-  fd_.Reset(fd);
-  folder_ = Folder;
+  return 0;
+}
+
+namespace {
+
+long holderof(dev_t Dev, ino_t Ino) {
+  std::ifstream in("/proc/locks");
+  if (!in) return 0;
+  const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return FlockHolder(table, Dev, Ino);
+}
+
+}  // namespace
+
+bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal, bool Keep) {
+  Refusal = {};
+  // Each folder opened and known by its device and inode, once.
+  std::vector<Entry> want;
+  for (const fs::path& name : Folders) {
+    if (name.empty()) continue;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == ENOENT) continue;
+      Refusal = {name, 0, error};
+      return false;
+    }
+    auto owned = std::make_unique<TOwnedFd>();
+    owned->Reset(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      Refusal = {name, 0, errno};
+      return false;
+    }
+    const auto same = [&st](const Entry& f) { return f.Dev == st.st_dev && f.Ino == st.st_ino; };
+    if (std::any_of(want.begin(), want.end(), same)) continue;
+    std::error_code ec;
+    const fs::path real = fs::canonical(name, ec);
+    want.push_back({name, (ec ? name : real).string(), st.st_dev, st.st_ino, std::move(owned)});
+  }
+  std::sort(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.Order < b.Order; });
+
+  // Locked in that order. A folder held already keeps the lock it has (a
+  // second lock of this process on it would be refused); on a refusal the
+  // fresh openings close, which lets go of what this taking locked.
+  const auto heldas = [this](const Entry& f) {
+    return std::find_if(held_.begin(), held_.end(), [&f](const Entry& h) { return h.Dev == f.Dev && h.Ino == f.Ino; });
+  };
+  for (const Entry& f : want) {
+    if (heldas(f) != held_.end()) continue;
+    if (::flock(f.Fd->Get(), LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      Refusal = {f.Name, 0, error == EWOULDBLOCK ? 0 : error};
+      if (Refusal.Error == 0) Refusal.Holder = holderof(f.Dev, f.Ino);
+      return false;
+    }
+  }
+  for (Entry& f : want) {
+    if (const auto h = heldas(f); h != held_.end()) {
+      f.Fd = std::move(h->Fd);
+      held_.erase(h);
+    }
+  }
+  if (Keep) {
+    for (Entry& h : held_) want.push_back(std::move(h));
+  }
+  held_ = std::move(want);
   return true;
 }
 

@@ -348,6 +348,9 @@ void TStnFrame::GoBtnClick() {
 }
 
 bool TStnFrame::Go() {
+  // The run's folders are the ones the page shows: the tree's lock that the
+  // main window takes is theirs.
+  SyncGlobalCfgInfoWithVisible();
   if (!host_.MayStartRun()) return false;
   StartRun();
   return true;

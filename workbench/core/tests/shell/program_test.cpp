@@ -16,7 +16,14 @@
 
 #include "shell/headlesswindow.h"
 #include "shell/startfixture.h"
+#include "tarv/config/formcfgfile.h"
+#include "tarv/forecast/simframe.h"
+#include "tarv/plots/plotframe.h"
+#include "testsupport/dates.h"
+#include "testsupport/datafiles.h"
 #include "testsupport/envvar.h"
+#include "testsupport/lakefiles.h"
+#include "testsupport/plotlake.h"
 
 namespace {
 
@@ -67,7 +74,31 @@ struct ProgramFixture {
     EXPECT_TRUE(f.ReadCfgFile(cfg, c));
     return c;
   }
+  // The configuration names these lake directories, Lake Superior's first.
+  void lakes(const std::vector<fs::path>& dirs) {
+    tarv::TMyCfgInfo c = readback();
+    for (std::size_t k = 0; k < dirs.size(); ++k) c.Dirs.LakeDirs[static_cast<int>(k) + 1] = dirs[k].string();
+    tarv::TCfgFile f = cfgfile(tmp);
+    ASSERT_TRUE(f.WriteCfgFile(cfg, c));
+  }
+  bool logged(const std::string& line) const {
+    const Lines& l = program.LogLines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
 };
+
+// The first line of what a run is told when another one holds Folder.
+std::string busy(const fs::path& folder) {
+  return "Dialog (message): The lake tree of " + folder.string() + " is in use by another Tarv run (process " +
+         std::to_string(::getpid()) + ").";
+}
+
+// Another run's try at a folder: true when it got it (and let go).
+bool othergets(const fs::path& folder) {
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  return other.Take(folder, r);
+}
 
 // The start shows the window where the configuration placed it, with the
 // page that was active last; the close writes where the window and the
@@ -137,8 +168,8 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
   ProgramFixture f;
   testsupport::writefile(f.cfg.parent_path() / "logfile.txt", "the other run's log\r\n");
   tarv::TTreeLock other;
-  long holder = 0;
-  ASSERT_TRUE(other.Take(f.cfg.parent_path(), holder));
+  tarv::TTreeRefusal refusal;
+  ASSERT_TRUE(other.Take(f.cfg.parent_path(), refusal));
   EXPECT_FALSE(f.program.Start({"AUTOSTN", f.cfg.string()}, f.tmp.path(), false));
   EXPECT_TRUE(f.window.hidden);
   ASSERT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
@@ -148,6 +179,180 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
                                              std::to_string(::getpid()) + ").");
   EXPECT_EQ(testsupport::readfile(f.cfg.parent_path() / "logfile.txt"), "the other run's log\r\n");
   EXPECT_TRUE(f.pages.events.empty());
+}
+
+// Two configurations in different folders that name one lake directory
+// exclude each other: an automatic run of the second is told who holds the
+// lake directory (its parent, which holds FORECAST.CFG) and closes with exit code 1, writing nothing; an
+// interactive one starts no worker. Once the first has closed, the second's
+// worker holds the lake directory while it runs, and lets go of it after.
+TEST(Program, TwoConfigurationsNamingOneLakeDirectoryExcludeEachOther) {
+  ProgramFixture a, b, c;
+  const fs::path sup = a.tmp / "lakes" / "SUP";
+  fs::create_directories(sup);
+  for (ProgramFixture* f : {&a, &b, &c}) f->lakes({sup});
+  ASSERT_TRUE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+
+  EXPECT_FALSE(b.program.Start({"AUTOSTN", b.cfg.string()}, b.tmp.path(), false));
+  ASSERT_TRUE(b.window.rununtil([&b] { return b.closes == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(b.program.ExitCode(), 1);
+  // The lake directory's parent (FORECAST.CFG) comes first.
+  EXPECT_EQ(b.program.LogLines().front(), busy(sup.parent_path()));
+  EXPECT_FALSE(fs::exists(b.cfg.parent_path() / "logfile.txt"));
+
+  ASSERT_TRUE(c.program.Start({c.cfg.string()}, c.tmp.path(), true));
+  c.program.ShowPlaced();
+  c.program.LoadPage(TMyActiveWindow::AWStation);
+  EXPECT_FALSE(c.program.MayStartWorker(TMyActiveWindow::AWStation));
+  EXPECT_EQ(c.program.LogLines().front(), busy(sup.parent_path()));
+
+  ASSERT_TRUE(a.program.CloseQuery());
+  ASSERT_TRUE(c.program.MayStartWorker(TMyActiveWindow::AWStation));
+  c.pages.running[TMyActiveWindow::AWStation] = true;
+  EXPECT_FALSE(othergets(sup));
+  EXPECT_FALSE(othergets(c.cfg.parent_path()));
+  c.pages.running[TMyActiveWindow::AWStation] = false;
+  c.program.PageChanged();
+  EXPECT_TRUE(c.window.rununtil([&sup] { return othergets(sup); }, std::chrono::seconds(10)));
+}
+
+// A tree whose lock cannot be taken is not written: an automatic run is
+// told which folder and why, writes no log and ends with exit code 1; an
+// interactive one starts no worker.
+TEST(Program, ATreeThatCannotBeLockedIsNotWritten) {
+  ProgramFixture a, b;
+  const fs::path notafolder = a.tmp / "SUP";
+  testsupport::writefile(notafolder, "a file\n");
+  a.lakes({notafolder});
+  b.lakes({notafolder});
+  const std::string told = "Dialog (message): The lake tree of " + notafolder.string() + " cannot be locked: " +
+                           std::generic_category().message(ENOTDIR) + ".";
+  EXPECT_FALSE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+  ASSERT_TRUE(a.window.rununtil([&a] { return a.closes == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(a.program.ExitCode(), 1);
+  EXPECT_EQ(a.program.LogLines().front(), told);
+  EXPECT_FALSE(fs::exists(a.cfg.parent_path() / "logfile.txt"));
+
+  ASSERT_TRUE(b.program.Start({b.cfg.string()}, b.tmp.path(), true));
+  b.program.ShowPlaced();
+  EXPECT_FALSE(b.program.MayStartWorker(TMyActiveWindow::AWForecast));
+  EXPECT_EQ(b.program.LogLines().front(), told);
+}
+
+// The graph output of the plot page: the calls it gets.
+struct GraphFiles : tarv::TGraphOutput {
+  Lines calls;
+  bool WriteGraphFile(const tarv::TGraphDescription&, tarv::TGraphFileKind, const std::string& f) override {
+    calls.push_back(f);
+    return true;
+  }
+  bool CopyGraph(const tarv::TGraphDescription&, tarv::TGraphFileKind) override { return true; }
+  bool PrintGraph(const tarv::TGraphDescription&, bool, const std::string& pdf) override {
+    calls.push_back(pdf);
+    return true;
+  }
+};
+
+struct HandTimer : tarv::TPageTimer {
+  bool on = false;
+  void Start(int) override { on = true; }
+  void Stop() override { on = false; }
+};
+
+// What a page writes itself waits for the tree: while another run holds a
+// lake directory, the SIMULATE page's Create and the plot page's graph
+// files, prints and exports write nothing and the user is told who holds
+// it; once it is free they write, and an all-plots run holds the lake
+// directory until its last graph.
+TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
+  ProgramFixture f;
+  auto stc = plotlake::SandorLake(plotlake::lakespec({15, 3, 2015}, 2));
+  ASSERT_TRUE(stc.sandor({"month", "quiet"}));
+  const fs::path sup = f.tmp / "SUP", stcdir = fs::path(stc.dir()).parent_path();
+  fs::create_directories(sup);
+  testsupport::BasinHeader h;
+  h.provend = {31, 5, 2020};
+  testsupport::writebsnnm(sup / "BSNNM", h);
+  testsupport::writeebsnnm(sup / "EBSNNM", h);
+  testsupport::IntHeader hdr;
+  hdr.last = testsupport::seq(31, 12, 2007);
+  testsupport::writeintfile(sup / "SUP01.CLM", basin::datafiles::Kind::nnclm, testsupport::seq(1, 1, 1948),
+                            std::vector<std::int16_t>{1, 2, 3}, hdr);
+  f.lakes({sup, {}, {}, {}, stcdir});
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  tarv::TMyCfgInfo& cfg = f.program.Global().GlobalCfgInfo;
+  cfg.Simulate.SimFileLakesOn[1] = true;
+  cfg.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+  cfg.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  cfg.Simulate.SimFileFcstLen = 12;
+  cfg.Plot.PlotInfo.NumHVals = 12;
+  cfg.Plot.PlotInfo.LakeName = "St. Clair";
+  tarv::TSimFileFrame sim(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
+  sim.UpdateWithNewCfgInfo();
+  GraphFiles out;
+  HandTimer timer;
+  tarv::TPltFrame plot(f.program.Context(), out, timer);
+  ASSERT_TRUE(plot.Loaded());
+
+  // Another run of the configuration.
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  const fs::path top = f.cfg.parent_path();
+  ASSERT_TRUE(other.Take(top, r));
+  sim.BtnCreateFileClick();
+  EXPECT_FALSE(fs::exists(sup / "SIMULATE"));
+  EXPECT_TRUE(f.logged(busy(top)));
+  f.program.ClearLog();
+  plot.BtnOnePlotClick(tarv::TPlotButton::BtnWmfOne);
+  plot.BtnOnePlotClick(tarv::TPlotButton::BtnPrintOne);
+  plot.BtnAllPlotsClick(tarv::TPlotButton::BtnBmpAll);
+  EXPECT_FALSE(plot.ExportGraph({tarv::TGraphFileKind::PDF, false, "mine"}));
+  EXPECT_FALSE(timer.on);
+  EXPECT_EQ(out.calls, Lines{});
+  EXPECT_FALSE(plot.PlotsSuccessful);
+  EXPECT_EQ(std::count(f.program.LogLines().begin(), f.program.LogLines().end(), busy(top)), 4);
+
+  other.Release();
+  sim.BtnCreateFileClick();
+  EXPECT_TRUE(fs::exists(sup / "SIMULATE"));
+  EXPECT_TRUE(plot.ExportGraph({tarv::TGraphFileKind::PDF, false, "mine"}));
+  EXPECT_EQ(out.calls, Lines{stc.dir() + "mine.PDF"});
+  // The tree is let go once the writing is done.
+  EXPECT_TRUE(othergets(sup));
+  plot.BtnAllPlotsClick(tarv::TPlotButton::BtnWmfAll);
+  ASSERT_TRUE(timer.on);
+  EXPECT_FALSE(othergets(stcdir));
+  for (int i = 0; timer.on && i < 1000; ++i) plot.PlotTimerTimer();
+  EXPECT_EQ(out.calls.size(), 1 + plot.Controls.DataTypes.size());
+  EXPECT_TRUE(othergets(stcdir));
+}
+
+// The configuration is saved only into a folder no other run writes in:
+// the configuration dialog's Save and the close's writing are refused
+// (the user told who holds it), and the file stays as it was.
+TEST(Program, TheConfigurationIsNotSavedIntoATreeAnotherRunHolds) {
+  ProgramFixture f;
+  ASSERT_TRUE(f.store.setconfigfile(f.cfg.string()));
+  ASSERT_TRUE(f.program.Start({}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  const std::string before = testsupport::readfile(f.cfg);
+  tarv::TTreeLock other;
+  tarv::TTreeRefusal r;
+  ASSERT_TRUE(other.Take(f.cfg.parent_path(), r));
+
+  tarv::TFormCFGFile dialog(f.program.Global(), f.program.Dlgs(), f.program.CfgFile(),
+                            [&f](const fs::path& folder) { return f.program.HoldFolder(folder); });
+  dialog.InitialLoad();
+  dialog.EditCfgName("Summer");
+  dialog.BtnSaveClick();
+  EXPECT_TRUE(dialog.CfgInfoIsDirty);
+  EXPECT_EQ(testsupport::readfile(f.cfg), before);
+  EXPECT_TRUE(f.logged(busy(f.cfg.parent_path())));
+
+  f.window.now = {30, 40, 700, 600, tarv::TWindowState::wsNormal, 300, 260};
+  EXPECT_TRUE(f.program.CloseQuery());
+  EXPECT_EQ(testsupport::readfile(f.cfg), before);
 }
 
 // The user closes the program while the automatic mode still has plot

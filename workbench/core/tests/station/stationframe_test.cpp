@@ -42,6 +42,8 @@ class FakeHost final : public tarv::TStnFrameHost {
   void SetStatusText(std::string_view t) override { statustexts.emplace_back(t); }
   void ClearLog() override { ++logclears; }
   bool ShowFtpDialog(tarv::TFormFTP& d) override { return ftp(d); }
+  std::function<bool()> maystart = [] { return true; };
+  bool MayStartRun() override { return maystart(); }
 };
 
 // A station page over a temporary tree: lakes/<code>/ for the seven lakes,
@@ -186,6 +188,25 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
   EXPECT_TRUE(p.messages.SendMessage(p.g.StnFrameHandle, tarv::WM_NEWCFGFILE));
   EXPECT_TRUE(p.c().RBUseStn);
   EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
+}
+
+// Go asks the main window to start with the folders the page shows in the
+// configuration (the tree's lock is taken for them): a destination typed
+// just before counts. A refusal starts nothing.
+TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
+  Page p;
+  p.load();
+  const std::string other = (p.tmp / "other").string() + "/";
+  p.c().EBDestDir = other;
+  std::string asked;
+  p.host.maystart = [&p, &asked] {
+    asked = p.g.GlobalCfgInfo.Station.StnDestDir;
+    return false;
+  };
+  p.page->GoBtnClick();
+  EXPECT_EQ(asked, other);
+  EXPECT_EQ(p.c().GoBtnCaption, "Go");
+  EXPECT_TRUE(p.stationcalls.empty());
 }
 
 TEST(StnFrame, SummaryTexts) {

@@ -15,7 +15,9 @@
 // to save only when there are edits that no file holds.
 //
 // Prompts and pickers go through the dialog interface; reading and writing
-// through the configuration file object, which reports its own failures.
+// through the configuration file object, which reports its own failures. A
+// file is saved while the dialog holds the lock of its folder (a folder of
+// a lake tree another run writes in is refused, and nothing is saved).
 //
 // Directories are stored without blanks at either end. At OK the dialog
 // names every directory that is not absolute or does not exist and asks
@@ -30,6 +32,7 @@
 
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/dialogs.h"
+#include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/mytypes.h"
 
@@ -77,8 +80,9 @@ enum class TCfgDialogClose { StayOpen, OK, Cancel };
 class TFormCFGFile {
  public:
   // FormCreate: empty boxes, CfgInfo a copy of GlobalCfgInfo, both flags
-  // False.
-  TFormCFGFile(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile);
+  // False. HoldFolder: the lock of the folder a file is saved into (empty:
+  // none is taken).
+  TFormCFGFile(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile, TreeHolder HoldFolder = {});
 
   // The copy differs from GlobalCfgInfo: OK must hand it over.
   bool GlobalCfgToBeChanged = false;
@@ -143,6 +147,7 @@ class TFormCFGFile {
   // saved into it.
   std::string OpenedConfigFileName;
   std::optional<TMyCfgInfo> SavedToOpenedFile;
+  TreeHolder holdfolder_;
 };
 
 }  // namespace tarv

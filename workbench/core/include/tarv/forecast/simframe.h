@@ -170,7 +170,8 @@ class TSimFileFrame final : public TShellPage {
   void PageLabelClick(TSimPage Page);
   // The focus left the page.
   void FrameExit() { SyncGlobalCfgInfoWithVisible(); }
-  // "Create": one SIMULATE file per chosen lake.
+  // "Create": one SIMULATE file per chosen lake, while the page holds the
+  // tree's lock (nothing when another run holds it).
   void BtnCreateFileClick();
 
   // ---- Steps.
@@ -202,6 +203,7 @@ class TSimFileFrame final : public TShellPage {
   const CfgDirectories& dirs_;
   StatusSender Send;
   TodayClock Today;
+  TreeHolder holdtree_;
 };
 
 }  // namespace tarv

@@ -9,6 +9,11 @@
 // of the lake it shows: it never reads nor writes the workbench's shared
 // DirToRunIn, which the forecast worker changes while it runs.
 //
+// Every file and print the page makes is made while it holds the tree's
+// lock (PageContext::HoldTree, with the lake's directory or the export's
+// folder); when another run holds the tree, nothing is written and the run
+// does not succeed.
+//
 // An all-plots run writes one graph per tick of the page's timer (20 ms),
 // so that the window stays responsive; a WMF + BMP run (the automatic mode)
 // writes every WMF file, then every BMP file, and then sets
@@ -268,6 +273,10 @@ class TPltFrame final : public TShellPage {
   TPageTimer& timer_;
   std::string lakedir_;
   bool runactive_ = false;
+  // The tree's lock for the page's files and prints; held by an all-plots
+  // run from its start to its end.
+  TreeHolder holdtree_;
+  std::unique_ptr<TreeHold> runhold_;
 };
 
 // Makes the plot page as the main window does: a page that is not GoodToGo

@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "tarv/common/myglobal.h"
@@ -23,6 +26,27 @@
 #include "tarv/runtime/windowmessages.h"
 
 namespace tarv {
+
+// A run's hold of the tree's lock (shell/treelock) while it writes there:
+// the lock stays while a hold or a worker lasts.
+class TreeHold {
+ public:
+  virtual ~TreeHold() = default;
+};
+
+// Takes the tree's lock for writing that a page or dialog does itself (the
+// SIMULATE page's Create, the plot page's graph files and prints, the
+// configuration saved): the folders of the configuration in use and Also,
+// the folder written (none: empty). Null when another run holds one of
+// them or it cannot be locked: the user has been told which and why, and
+// nothing may be written.
+using TreeHolder = std::function<std::unique_ptr<TreeHold>(const std::filesystem::path& Also)>;
+
+// Takes the lock through Holder; an empty holder (a page without a
+// program: tests, tools) gives a hold of nothing.
+inline std::unique_ptr<TreeHold> TakeTreeHold(const TreeHolder& Holder, const std::filesystem::path& Also = {}) {
+  return Holder ? Holder(Also) : std::make_unique<TreeHold>();
+}
 
 // What a page is made with. The references outlive the page.
 struct PageContext {
@@ -38,6 +62,8 @@ struct PageContext {
   // Where a page takes WM_NEWCFGFILE by its handle and sends the menu and
   // tool-bar requests to MainWindowHandle; null: no messages.
   WindowMessages* Messages = nullptr;
+  // The tree's lock for the page's own writing; empty: none is taken.
+  TreeHolder HoldTree = {};
 };
 
 // The run of a page that starts one (the station page's Go, the forecast

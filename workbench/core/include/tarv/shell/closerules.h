@@ -32,7 +32,8 @@ TCloseAction CloseQueryAction(bool AutoRun, bool OkToClose, bool WorkerRunning);
 
 // The close's writing, when SaveCfgAtClose holds: the store's "ConfigFile"
 // (a name that is no existing file becomes DefaultConfigFile first), then
-// the configuration file. False when nothing was written or a write failed.
-bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store);
+// the configuration file, unless WriteCfg is false (its tree is another
+// run's). False when nothing was written or a write failed.
+bool SaveAtClose(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, bool WriteCfg = true);
 
 }  // namespace tarv

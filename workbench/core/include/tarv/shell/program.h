@@ -160,8 +160,15 @@ class Program final : public StatusView {
   // A page may start its worker: no other page's worker runs, the window
   // is not closing, and the tree is this run's (a refusal has been shown
   // when false). An interactive run holds the tree's lock while a worker
-  // runs, an automatic one from its start.
+  // runs or a hold (HoldTree) lasts, an automatic one from its start.
   bool MayStartWorker(TMyActiveWindow Kind);
+  // The tree's lock for writing a page or dialog does itself (TreeHolder):
+  // the configuration's folders (TreeFolders) and Also. Null when refused,
+  // the user told why.
+  std::unique_ptr<TreeHold> HoldTree(const std::filesystem::path& Also = {});
+  // The same for Folder alone: the configuration saved (by the
+  // configuration dialog, at the close) writes its own folder only.
+  std::unique_ptr<TreeHold> HoldFolder(const std::filesystem::path& Folder);
   // A page's worker ended (or the page changed): kept pages whose worker
   // has ended are freed, and a close waiting for the workers goes on.
   void PageChanged();
@@ -202,7 +209,14 @@ class Program final : public StatusView {
   void setcaption(std::string_view caption) override;
 
  private:
-  bool taketreelock();
+  // The lock of the configuration's folders (unless not WholeTree) and
+  // Also; the refusal shown when false. Folders held while a run still
+  // writes in them stay held.
+  bool taketreelock(const std::filesystem::path& Also = {}, bool WholeTree = true);
+  std::unique_ptr<TreeHold> hold(const std::filesystem::path& Also, bool WholeTree);
+  // A hold ended: an interactive run lets go of the tree once nothing
+  // writes in it.
+  void treeholdended();
   void reap();
   void formclose();
   void logchanged();
@@ -231,9 +245,11 @@ class Program final : public StatusView {
   std::string status_ = "Status Message";
   TLogFile logfile_;
   bool logsyncqueued_ = false;
-  // The lock of the configuration's tree. treebusy_: another run held it
-  // at the start of an automatic run, which closes without writing anything.
+  // The lock of the configuration's tree, and the holds that last.
+  // treebusy_: the lock was refused at the start of an automatic run, which
+  // closes without writing anything.
   TTreeLock treelock_;
+  int treeholds_ = 0;
   bool treebusy_ = false;
   std::unique_ptr<TPageShell> shell_;
   std::unique_ptr<TShellAutoPages> autopages_;
