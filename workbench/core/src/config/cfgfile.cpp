@@ -391,14 +391,7 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
 
   TCredentialStore store(Env.CredentialsFile);
   if (!store.Load()) {
-    if (store.Problem().empty()) {
-      SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
-    } else {
-      for (std::size_t from = 0, to = 0; from <= store.Problem().size(); from = to + 1) {
-        to = std::min(store.Problem().find('\n', from), store.Problem().size());
-        SendMemoMessage(store.Problem().substr(from, to - from));
-      }
-    }
+    for (const std::string& line : CredentialsLoadFailure(store)) SendMemoMessage(line);
   }
   return interpret(store, Cfg);
 }

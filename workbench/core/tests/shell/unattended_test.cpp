@@ -36,11 +36,15 @@ using tarv::TMyActiveWindow;
 
 namespace {
 
-// The station page's window: caption and status bar are the log's business.
+// The station page's window: caption and status bar are the log's business;
+// the log is the program's, which the page clears when it opens.
 struct StationHost final : tarv::TStnFrameHost {
+  tarv::Program* program = nullptr;
   void SetCaption(std::string_view) override {}
   void SetStatusText(std::string_view) override {}
-  void ClearLog() override {}
+  void ClearLog() override {
+    if (program != nullptr) program->ClearLog();
+  }
   bool ShowFtpDialog(tarv::TFormFTP&) override { return false; }
 };
 
@@ -92,6 +96,7 @@ struct UnattendedRun {
   UnattendedRun() {
     demo::generate(top, demo::twolakes());
     window.program = &program;
+    station.program = &program;
   }
 
   std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
@@ -172,6 +177,26 @@ TEST(Unattended, TheWholeChainRunsOnThePageModels) {
   EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
   EXPECT_EQ(testsupport::readfile(p.cfg), before);
   EXPECT_FALSE(fs::exists(p.tmp / "home" / "Vorne" / "Tarv.ini"));
+}
+
+// A password file that others may read, in an automatic run: its reason
+// and mend go to standard error while logfile.txt is not open yet, and
+// reach logfile.txt although the station page clears the log.
+TEST(Unattended, RefusedPasswordFileReachesStandardErrorAndTheLogFile) {
+  UnattendedRun p;
+  const fs::path cred = p.tmp / "home" / "Tarv.credentials";
+  fs::create_directories(cred.parent_path());
+  testsupport::writefile(cred, "Daily=pw\n");
+  fs::permissions(cred, fs::perms::others_read, fs::perm_options::add);
+  const std::string mend = "Make it private with: chmod 600 " + cred.string();
+  testing::internal::CaptureStderr();
+  const int rc = p.run({"AUTOSTN", p.cfg.string()});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 0) << testing::PrintToString(p.log());
+  EXPECT_NE(err.find(mend + "\n"), std::string::npos) << err;
+  EXPECT_TRUE(p.logged(mend)) << testing::PrintToString(p.log());
+  EXPECT_NE(testsupport::readfile(p.top / "logfile.txt").find(mend + "\r\n"), std::string::npos);
+  EXPECT_TRUE(p.logged("Finished adding new station data to provisional databases."));
 }
 
 }  // namespace

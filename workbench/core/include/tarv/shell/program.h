@@ -230,6 +230,9 @@ class Program final : public StatusView {
   int progress_ = 0;
   std::string status_ = "Status Message";
   TLogFile logfile_;
+  // The configuration file's messages also go to standard error: an
+  // automatic run's, until its logfile.txt is open.
+  bool stderruntillog_ = false;
   bool logsyncqueued_ = false;
   // The lock of the configuration's tree. treebusy_: another run held it
   // at the start of an automatic run, which closes without writing anything.
