@@ -171,6 +171,19 @@ bool TPlotData::ReadLimits(TDataType DataType, int DTNum, std::string_view LkDir
 
 // ---- Outlook tables -----------------------------------------------------------------------
 
+namespace {
+
+// A line of a table's row labels: one that begins with "Total", "Mean",
+// "Average" or "End-Of" (without regard to case), after the first three.
+bool isrowlabel(std::string_view line) {
+  for (std::string_view word : {"Total", "Mean", "Average", "End-Of"}) {
+    if (pp::startsnocase(line, word)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TPlotData::readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
                                bool Quiet) {
   if (readtable(FileName, lines) != Table::ok) {
@@ -314,15 +327,13 @@ void TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, T
     if (!Quiet) log(basin::status::compose(basin::status::Kind::errordialog, text));
     return;
   }
+  const std::size_t before = StrList.size();
   for (std::size_t i = 3; i < lines.size(); ++i) {
-    const std::string_view l = lines[i];
-    for (std::string_view word : {"Total", "Mean", "Average", "End-Of"}) {
-      if (pp::startsnocase(l, word)) {
-        StrList.emplace_back(vorneutil::stripped(l, pp::FieldBlanks));
-        break;
-      }
-    }
+    if (isrowlabel(lines[i])) StrList.emplace_back(vorneutil::stripped(lines[i], pp::FieldBlanks));
   }
+  // A table without a single block (empty, or no text at all) has nothing
+  // to plot.
+  if (StrList.size() == before) log("Error!  Unable to find required data in " + FileName);
 }
 
 // ---- One data type of one lake ---------------------------------------------------------------

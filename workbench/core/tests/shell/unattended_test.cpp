@@ -199,4 +199,24 @@ TEST(Unattended, RefusedPasswordFileReachesStandardErrorAndTheLogFile) {
   EXPECT_TRUE(p.logged("Finished adding new station data to provisional databases."));
 }
 
+// A monthly table with nothing to plot (empty, or bytes that are no
+// table): the automatic plot step ends with 1, and logfile.txt holds the
+// reason.
+TEST(Unattended, AMonthlyTableWithoutABlockFailsThePlotStepAndSaysWhy) {
+  const std::string none = "Error!  Unable to find required data in ";
+  for (const std::string& bytes : {std::string(), std::string(3000, '\0'),
+                                  std::string("\x8f\x01\xfe\x7fTarv\x00\x9c\r\n\x03", 13)}) {
+    SCOPED_TRACE(bytes.size());
+    UnattendedRun p;
+    const fs::path table = p.top / "SUP" / "OTLKMNTH.PRN";
+    testsupport::writefile(table, bytes);
+    EXPECT_EQ(p.run({"AUTOPLOT", "SUP", p.cfg.string()}), 1);
+    EXPECT_TRUE(p.logged(none + table.string())) << testing::PrintToString(p.log());
+    std::string want;
+    for (const std::string& l : p.log()) want += l + "\r\n";
+    EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
+    EXPECT_EQ(graphfiles(p.top / "SUP")[".WMF"].size(), 0u);
+  }
+}
+
 }  // namespace

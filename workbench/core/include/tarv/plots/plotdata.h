@@ -95,7 +95,9 @@ class TPlotData {
                       int32_t& OtlkEnd, int32_t& NumHistVals, int32_t& NumOtlkVals);
 
   // Appends the trimmed block titles of the lake's monthly outlook table, in
-  // file order (only the monthly interval has a table here).
+  // file order (only the monthly interval has a table here). A table that
+  // is read but holds no title is reported ("Error!  Unable to find
+  // required data in " + its name).
   void GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
                         bool Quiet, std::vector<std::string>& StrList);
 
