@@ -101,6 +101,13 @@ class TPlotData {
   void GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
                         bool Quiet, std::vector<std::string>& StrList);
 
+  // The table of interval DI in LkDir ends inside its last block (it was
+  // cut short): the lines after its last row label hold fewer whole period
+  // lines (Rows) than the outlook has periods (Periods, from the lake's
+  // BSNNM). False for a whole table, and when the table or BSNNM cannot be
+  // read (loading reports those).
+  bool EndsInsideLastBlock(std::string_view LkDir, TDataInterval DI, int32_t& Rows, int32_t& Periods);
+
   // The number of "%" signs in line 4 of the table from column 8 on; -1 when
   // the file does not exist.
   int GetOtlkProbCountFromFile(const std::string& FileName, bool Quiet);

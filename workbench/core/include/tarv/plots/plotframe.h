@@ -268,6 +268,8 @@ class TPltFrame final : public TShellPage {
   TPageTimer& timer_;
   std::string lakedir_;
   bool runactive_ = false;
+  // The lake's monthly table ends inside a block (its last type left out).
+  bool tablecut_ = false;
 };
 
 // Makes the plot page as the main window does: a page that is not GoodToGo
