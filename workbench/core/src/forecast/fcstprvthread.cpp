@@ -150,6 +150,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   // could not be written fails when its turn comes.
   CfgFailure_.assign(static_cast<std::size_t>(n) + 1, std::string());
   for (int I = 1; I <= n && !Cancelled(); ++I) {
+    // Told when the lake's turn comes.
+    if (!TreeDirFault(LakeDirs[I]).empty()) continue;
     DirToRunIn_ = lakedir(I);
     global_.DirToRunIn.set(DirToRunIn_);
     std::string message;
@@ -170,6 +172,22 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   for (int I = 1; I <= n; ++I) {
     if (Cancelled()) {
       // A run stopped before all its lakes ran did not finish.
+      ReturnFlag_ = false;
+      return;
+    }
+    // A relative directory, or the root, would put FORECAST.CFG, the
+    // SIMULATE file and the libraries' files outside any lake tree: nothing
+    // is written there, and the lake fails.
+    if (const std::string_view fault = TreeDirFault(LakeDirs[I]); !fault.empty()) {
+      SendMemoMessage("The lake directory [" + std::string(vorneutil::stripped(LakeDirs[I])) + "]" +
+                      std::string(fault) + ": nothing was written or run there.");
+      for (int k = 1; k <= NumLakes; ++k) {
+        if (vorneutil::stripped(dirs_.LakeDirs[k]) == vorneutil::stripped(LakeDirs[I])) {
+          SendMemoMessage(st::compose(st::Kind::lakefailed,
+                                      vorneutil::stripped(LakeName10[static_cast<std::size_t>(k)])));
+          break;
+        }
+      }
       ReturnFlag_ = false;
       return;
     }

@@ -265,6 +265,39 @@ TEST(FcstPrvThread, LakeWithoutNewSimulationsRunsTheStatisticsAndOutlooks) {
   EXPECT_EQ(r.log.back(), "~D~SUPERIOR");
 }
 
+// A lake directory that is not absolute, or is the root, would put
+// FORECAST.CFG (written above it), the SIMULATE file and the libraries'
+// files outside any tree: nothing is written for that lake, it fails when
+// its turn comes, and the lakes before it have run.
+TEST(FcstPrvThread, ALakeDirectoryThatIsRelativeOrTheRootFailsItsLakeBeforeAnythingIsWritten) {
+  for (const std::string bad : {"/", "\\", "/tmp/..", ".", "ERI", "lakes/ERI/"}) {
+    SCOPED_TRACE(bad);
+    LakeRun r;
+    const fs::path sup = r.addlake(FcstLake{});
+    // The program runs two levels down: "." would write FORECAST.CFG into a/.
+    fs::create_directories(r.tmp / "a" / "b" / "lakes" / "ERI");
+    fs::current_path(r.tmp / "a" / "b");
+    r.global.GlobalCfgInfo.Dirs.LakeDirs[6] = bad;
+    r.lakes.push_back(bad);
+    r.makesim[2] = true;
+    EXPECT_FALSE(r.run());
+    const std::string fault = bad.front() == '/' || bad.front() == '\\' ? " is the root of the file system"
+                                                                        : " is not an absolute path";
+    EXPECT_TRUE(r.logged("The lake directory [" + bad + "]" + fault + ": nothing was written or run there."))
+        << testing::PrintToString(r.log);
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~D~SUPERIOR", "~E~Erie"}));
+    EXPECT_EQ(r.libs.calls, concat({EvapUpdate, {"newfrcst"}, Statistics, Outlooks}));
+    EXPECT_TRUE(fs::exists(sup / "SIMULATE"));
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a"), Calls{"b"});
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a" / "b"), Calls{"lakes"});
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a" / "b" / "lakes" / "ERI"), Calls{});
+    EXPECT_FALSE(fs::exists("/FORECAST.CFG"));
+    EXPECT_FALSE(fs::exists("/SIMULATE"));
+    // Only the good lake's FORECAST.CFG, naming every configured directory.
+    EXPECT_TRUE(fs::exists(r.tmp / "FORECAST.CFG"));
+  }
+}
+
 TEST(FcstPrvThread, WithoutTheWeightsFileTheOutlookTablesGo) {
   LakeRun r;
   const fs::path lake = r.addlake(FcstLake{}, false);
