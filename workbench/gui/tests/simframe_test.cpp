@@ -19,6 +19,7 @@
 
 #include "guithread.h"
 #include "simframe.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/dates.h"
@@ -53,7 +54,7 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
   c.Dirs.LakeDirs[1] = sup.string();
-  c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+  tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
   c.Simulate.SimFileOtlkStart = "MatchFcstStart";
   c.Simulate.SimFileFcstLen = 12;
   std::vector<std::string> log;

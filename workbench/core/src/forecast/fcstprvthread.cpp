@@ -162,10 +162,9 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   }
 
   // The forecast start of new SIMULATE files.
-  int32_t FStart = 0;
-  if (!sametextnocase(vorneutil::stripped(simulate_.SimFileFcstStart), "EndOfProvisionalData")) {
-    FStart = MMDDYYYY_To_Seq(vorneutil::stripped(simulate_.SimFileFcstStart));
-  } else {
+  // (the configuration's reading of SimFileFcstStart, never the text again).
+  int32_t FStart = simulate_.SimFileFcstStartSeq;
+  if (FStart == FcstStartAtProvEnd) {
     FStart = FcstUtil::GetCommonProvDataEndDate(simulate_.SimFileLakesOn, dirs_, send_) + 1;
   }
 
@@ -224,6 +223,11 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
       if (years.size() > static_cast<std::size_t>(MaxSimFileYears)) {
         failed("More scenario years are selected (" + std::to_string(years.size()) + ") than a SIMULATE file holds (" +
                std::to_string(MaxSimFileYears) + ").");
+        return;
+      }
+      if (simulate_.SimFileFcstStartSeq == FcstStartNoDay) {
+        failed("The forecast start SimFileFcstStart=" + simulate_.SimFileFcstStart +
+               " is no day of the calendar: no SIMULATE file was written for " + Display + ".");
         return;
       }
       if (FStart < 1) {

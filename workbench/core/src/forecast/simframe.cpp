@@ -6,6 +6,7 @@
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/fcstutil.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
 #include "tarv/forecast/simfile.h"
 #include "tarv/common/viewtype.h"
@@ -15,7 +16,6 @@ namespace tarv {
 
 namespace {
 
-constexpr std::string_view EndOfProvisionalData = "EndOfProvisionalData";
 constexpr std::string_view MatchFcstStart = "MatchFcstStart";
 // Scenario years beyond this one are never tried (a damaged climate header
 // must not make the page count for ever).
@@ -141,12 +141,12 @@ void TSimFileFrame::UpdateDatesPage() {
   FStartDate = SimUnknownSeq;
   // The record's own choices are shown even when the provisional-data end is
   // unknown: the page stores what it shows, and must not lose them.
-  if (vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData)) {
+  if (simulate_.SimFileFcstStartSeq == FcstStartAtProvEnd) {
     ChooseFcstStart(false);
     if (known) FStartDate = ProvEnd + 1;
   } else {
     ChooseFcstStart(true);
-    const std::int32_t chosen = MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart);
+    const std::int32_t chosen = simulate_.SimFileFcstStartSeq;
     if (isdate(chosen)) {
       FStartDate = chosen;
       SetPickerDate(chosen);
@@ -175,10 +175,10 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
   simulate_.SimFileLakesOn = Controls.LakeBoxes;
   const std::int32_t pe = ProvisionalDataEndDate();
   FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;
-  simulate_.SimFileFcstStart = std::string(EndOfProvisionalData);
+  SetFcstStart(simulate_, FcstStartAtProvEnd);
   if (Controls.FcstStartCustom) {
     FStartDate = Controls.PickerDate;
-    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+    SetFcstStart(simulate_, Controls.PickerDate);
   }
   simulate_.SimFileOtlkStart = std::string(MatchFcstStart);
   SetOutlookDay(Controls.OMon, Controls.ODay);
@@ -271,14 +271,14 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   for (int lake = 1; lake <= 7; ++lake) {
     if (Controls.LakeBoxes[lake]) Controls.LakeLabels[n++] = std::string(LakeCode[static_cast<std::size_t>(lake)]);
   }
-  const bool provend = vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData);
+  const bool provend = simulate_.SimFileFcstStartSeq == FcstStartAtProvEnd;
   const bool match = vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart);
   if (provend) {
     Controls.FcstStartDateText = ProvEndKnown()
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
                                      : "indeterminate";
   } else {
-    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart), 2);
+    Controls.FcstStartDateText = SeqNumToString(simulate_.SimFileFcstStartSeq, 2);
   }
   if (match) {
     Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
@@ -310,7 +310,7 @@ void TSimFileFrame::RBFcstStartProvEndClick() { ChooseFcstStart(false); }
 void TSimFileFrame::RBFcstStartCustomClick() {
   ChooseFcstStart(true);
   FStartDate = Controls.PickerDate;
-  simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  SetFcstStart(simulate_, Controls.PickerDate);
 }
 
 void TSimFileFrame::RBOtlkStartMatchClick() { ChooseOtlkStart(false); }
@@ -331,8 +331,7 @@ void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
 }
 
 void TSimFileFrame::DTP_FStartCloseUp() {
-  if (Controls.FcstStartCustom)
-    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  if (Controls.FcstStartCustom) SetFcstStart(simulate_, Controls.PickerDate);
 }
 
 void TSimFileFrame::CBLakeClick() {

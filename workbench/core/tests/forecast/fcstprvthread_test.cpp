@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tarv/config/cfgfile.h"
+#include "tarv/forecast/simfile.h"
 #include "testsupport/fcstlake.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
@@ -610,8 +612,16 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
   const std::vector<Case> cases{
       {"Y at 1 and 3", "06/01/2020", "YNY", "", "   2", "1950"},
       {"as many years as the list holds", "06/01/2020", std::string(100, 'Y'), "", " 100", "2047"},
+      // A stored start that is no day: never a day rolled over.
       {"start not a date", "06/xx/2020", "YNY",
-       "The forecast start could not be obtained: no SIMULATE file was written for SUPERIOR."},
+       "The forecast start SimFileFcstStart=06/xx/2020 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
+      {"day beyond its month", "02/30/2021", "YNY",
+       "The forecast start SimFileFcstStart=02/30/2021 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
+      {"month 13", "13/01/2021", "YNY",
+       "The forecast start SimFileFcstStart=13/01/2021 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
       {"no provisional-data end", "EndOfProvisionalData", "YNY",
        "The forecast start could not be obtained: no SIMULATE file was written for SUPERIOR."},
       {"more years than the list holds", "06/01/2020", std::string(101, 'Y'),
@@ -621,7 +631,7 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
     LakeRun r;
     const fs::path d = r.addlake(FcstLake{});
     r.makesim[1] = true;
-    r.global.GlobalCfgInfo.Simulate.SimFileFcstStart = c.start;
+    tarv::StoreFcstStart(r.global.GlobalCfgInfo.Simulate, c.start);
     r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
     r.global.GlobalCfgInfo.Simulate.SimFileFcstLen = 12;
     r.global.GlobalCfgInfo.Simulate.SimFileYearsToUse = c.years;

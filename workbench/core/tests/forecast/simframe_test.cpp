@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarv/common/mydates.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/runtime/guithread.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/datafiles.h"
@@ -101,7 +102,7 @@ class SimPage : public ::testing::Test {
 
   SimPage() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+    tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
     c.Simulate.SimFileOtlkStart = "MatchFcstStart";
     c.Simulate.SimFileFcstLen = 12;
     c.Simulate.SimFileYearsToUse = SimNoYears;
@@ -431,14 +432,14 @@ TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
   EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "02/29");
   EXPECT_EQ(page.Controls.HistStartDateText, "February 29");
   // A stored forecast start that is no day is not taken.
-  g.GlobalCfgInfo.Simulate.SimFileFcstStart = "02/30/2019";
+  tarv::StoreFcstStart(g.GlobalCfgInfo.Simulate, "02/30/2019");
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.FStartDate, SimUnknownSeq);
 }
 
 TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {
   TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.Simulate.SimFileFcstStart = "06/15/2020";
+  tarv::StoreFcstStart(c.Simulate, "06/15/2020");
   c.Simulate.SimFileOtlkStart = "04/03";
   c.Simulate.SimFileFcstLen = 7;
   page.UpdateWithNewCfgInfo();
