@@ -653,6 +653,32 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
   }
 }
 
+// At the end of the provisional data, the forecast start of a new SIMULATE
+// file is the day after the earliest provisional-data end of the lakes on
+// for SIMULATE files.
+TEST(FcstPrvThread, TheForecastStartAtTheEndOfTheProvisionalDataIsTheDayAfterIt) {
+  LakeRun r;
+  FcstLake sup;
+  sup.fcststart = {15, 7, 2020};  // its provisional data end on 14 July
+  const fs::path d = r.addlake(sup);
+  FcstLake eri;
+  eri.code = "ERI";
+  eri.lakename = "ERIE";
+  eri.fcststart = {20, 7, 2020};
+  r.addlake(eri);
+  r.lakes.pop_back();  // Erie is on for SIMULATE files but not run
+  r.makesim[1] = true;
+  tarv::StoreFcstStart(r.global.GlobalCfgInfo.Simulate, "endofprovisionaldata");
+  r.global.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = r.global.GlobalCfgInfo.Simulate.SimFileLakesOn[6] = true;
+  r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  r.global.GlobalCfgInfo.Simulate.SimFileFcstLen = 12;
+  r.global.GlobalCfgInfo.Simulate.SimFileYearsToUse = "YNY";
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  int32_t start = 0;
+  ASSERT_EQ(tarv::GetSimFileFcstStartDate((d / "SIMULATE").string(), start, nullptr), 0);
+  EXPECT_EQ(start, testsupport::seq(15, 7, 2020));
+}
+
 // ---- Cancel -----------------------------------------------------------------------------------
 
 TEST(FcstPrvThread, CancelInTheSecondLake) {
