@@ -116,6 +116,8 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   EXPECT_EQ(child<QLabel>(page, "Lake1")->text(), QStringLiteral("SUP"));
   EXPECT_EQ(child<QLabel>(page, "FcstStartDateText")->text(), QStringLiteral("March 15, 2019"));
   EXPECT_EQ(child<QLabel>(page, "ScenYearsText")->text(), QStringLiteral("1 of 59 possible"));
+  // The years the weights file holds (this lake has none).
+  EXPECT_EQ(child<QLabel>(page, "WeightsText")->text(), QStringLiteral("SUP: no OTLKWGTS.SUP"));
   // The scenarios line opens the years.
   clicklabel(child<QLabel>(page, "ScenYearsText"));
   EXPECT_EQ(pages->currentIndex(), 2);

@@ -309,6 +309,31 @@ void TFcstPrvThread::RunOneLake(int I) {
     return fail();
   }
 
+  // Sandor makes the outlook tables last, after every pass, from the years
+  // of the weights file: scenario years that differ from those would fail
+  // the lake only then, on the first year's missing file.
+  const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
+  if (basin::paths::isfile(weights, lakelistings_)) {
+    TSimFileInfo sim;
+    std::vector<int32_t> weightyears;
+    if (!ReadSimulateFile(LakeFile("SIMULATE"), sim, send_)) {
+      SendMemoMessage("Error reading SIMULATE file.... ");
+      return fail();
+    }
+    if (!ReadWeightsYears(basin::paths::resolve(weights, lakelistings_).string(), weightyears)) {
+      SendMemoMessage("Error reading file " + weights);
+      return fail();
+    }
+    std::vector<int32_t> simyears;
+    for (int32_t k = 1; k <= std::min(sim.NumYears, MaxSimFileYears); ++k) simyears.push_back(sim.ScenYears[k]);
+    const std::vector<std::string> mismatch =
+        ScenarioYearsMismatch(LakeFile("SIMULATE"), simyears, weights, weightyears);
+    if (!mismatch.empty()) {
+      for (const std::string& l : mismatch) SendMemoMessage(l);
+      return fail();
+    }
+  }
+
   int32_t ErrStat = 0;
   CheckEvapFiles(ErrStat);
   if (Cancelled()) return fail();
@@ -370,7 +395,6 @@ void TFcstPrvThread::RunOneLake(int I) {
     if (Cancelled()) return fail();
   }
 
-  const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
   if (!basin::paths::isfile(weights, lakelistings_)) {
     SendMemoMessage("Unable to generate outlook files due to absence of " + weights);
     for (std::string_view table : OutlookTables)

@@ -1,6 +1,7 @@
 #include "tarv/forecast/simframe.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "basin/paths.h"
@@ -24,6 +25,19 @@ constexpr std::int32_t LastScenarioYear = 9999;
 bool isdate(std::int32_t seq) { return seq > 0 && seq < 1000000; }
 
 std::int32_t clampto(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+// Years as runs: "1950-1955 1960".
+std::string yearruns(const std::vector<std::int32_t>& years) {
+  std::string text;
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t j = i;
+    while (j + 1 < years.size() && years[j + 1] == years[j] + 1) ++j;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(years[i]) + (j > i ? "-" + std::to_string(years[j]) : "");
+    i = j + 1;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -245,6 +259,7 @@ void TSimFileFrame::UpdateYearsPage() {
     if (years[p] == '?') continue;
     Controls.YearBoxes.push_back({SimYearBase + 1 + static_cast<std::int32_t>(p), years[p] == 'Y'});
   }
+  UpdateWeightsText();
 }
 
 void TSimFileFrame::CBYearClick() {
@@ -263,6 +278,7 @@ void TSimFileFrame::CBYearClick() {
     }
   }
   simulate_.SimFileYearsToUse = std::move(years);
+  UpdateWeightsText();
 }
 
 void TSimFileFrame::UpdateTheSummaryPage() {
@@ -293,6 +309,35 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   const auto used = std::count(years.begin(), years.end(), 'Y');
   const auto offered = static_cast<std::ptrdiff_t>(years.size()) - std::count(years.begin(), years.end(), '?');
   Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
+  UpdateWeightsText();
+}
+
+void TSimFileFrame::UpdateWeightsText() {
+  std::vector<std::int32_t> chosen;
+  for (std::size_t p = 0; p < simulate_.SimFileYearsToUse.size(); ++p) {
+    if (simulate_.SimFileYearsToUse[p] == 'Y') chosen.push_back(SimYearBase + 1 + static_cast<std::int32_t>(p));
+  }
+  std::string text;
+  for (int lake = 1; lake <= 7; ++lake) {
+    if (!Controls.LakeBoxes[lake] || vorneutil::stripped(dirs_.LakeDirs[lake]).empty()) continue;
+    const std::string code(LakeCode[static_cast<std::size_t>(lake)]);
+    const std::string name = "OTLKWGTS." + code;
+    std::vector<std::int32_t> held;
+    std::string line = code + ": ";
+    if (!ReadWeightsYears(basin::paths::join(dirs_.LakeDirs[lake], name), held)) {
+      line += "no " + name;
+    } else {
+      std::sort(held.begin(), held.end());
+      line += name + " holds " + (held.empty() ? std::string("no year") : yearruns(held));
+      std::vector<std::int32_t> notheld, notchosen;
+      std::set_difference(chosen.begin(), chosen.end(), held.begin(), held.end(), std::back_inserter(notheld));
+      std::set_difference(held.begin(), held.end(), chosen.begin(), chosen.end(), std::back_inserter(notchosen));
+      if (!notheld.empty()) line += "; chosen, not held: " + yearruns(notheld);
+      if (!notchosen.empty()) line += "; held, not chosen: " + yearruns(notchosen);
+    }
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  Controls.WeightsText = std::move(text);
 }
 
 void TSimFileFrame::ChooseFcstStart(bool Custom) {
@@ -382,6 +427,18 @@ void TSimFileFrame::BtnCreateFileClick() {
     years[n++] = SimYearBase + 1 + static_cast<std::int32_t>(p);
   }
   if (dropped && Send) Send("Only the first 100 chosen scenario years are written.");
+  // The forecast run will stop a lake whose years differ from its weights
+  // file's: the log says so now.
+  UpdateWeightsText();
+  if (Send) {
+    std::size_t from = 0;
+    while (from < Controls.WeightsText.size()) {
+      const std::size_t to = std::min(Controls.WeightsText.find('\n', from), Controls.WeightsText.size());
+      const std::string line = Controls.WeightsText.substr(from, to - from);
+      if (line.find(", not ") != std::string::npos) Send(line);
+      from = to + 1;
+    }
+  }
   for (int lake = 1; lake <= 7; ++lake) {
     if (!simulate_.SimFileLakesOn[lake]) continue;
     const std::string name = lake == 5 ? std::string("STCLAIR") : std::string(LakeName10[static_cast<std::size_t>(lake)]);

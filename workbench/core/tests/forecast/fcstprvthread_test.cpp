@@ -22,6 +22,7 @@
 #include "tarv/forecast/simfile.h"
 #include "testsupport/fcstlake.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -187,9 +188,14 @@ struct LakeRun {
   fs::path dir(const std::string& code) const { return tmp / code; }
 
   // Writes the lake and adds it to the run and to the configuration.
-  fs::path addlake(const FcstLake& lake, bool weights = true) {
+  // The weights file of a lake holds the scenario years of its run: those
+  // of its SIMULATE file, or of the configuration when the run writes a
+  // new one.
+  std::map<std::string, std::pair<fs::path, std::vector<int32_t>>> weights;  // lake directory -> file, years
+
+  fs::path addlake(const FcstLake& lake, bool withweights = true) {
     testsupport::writefcstlake(dir(lake.code), lake);
-    if (weights) writefile(dir(lake.code) / ("OTLKWGTS." + lake.code), "weights\r\n");
+    if (withweights) weights[dir(lake.code).string()] = {dir(lake.code) / ("OTLKWGTS." + lake.code), lake.years};
     for (int k = 1; k <= 8; ++k) {
       if (tarv::LakeCode[static_cast<std::size_t>(k)] == lake.code) {
         global.GlobalCfgInfo.Dirs.LakeDirs[k] = dir(lake.code).string();
@@ -206,6 +212,20 @@ struct LakeRun {
     t.NumLakesToRun = static_cast<int32_t>(lakes.size());
     for (std::size_t i = 0; i < lakes.size(); ++i) t.LakeDirs[static_cast<int>(i) + 1] = lakes[i];
     t.MakeSimFiles = makesim;
+    for (std::size_t i = 0; i < lakes.size(); ++i) {
+      const auto w = weights.find(lakes[i]);
+      if (w == weights.end()) continue;
+      std::vector<testsupport::OutlookWeight> years;
+      const std::string& use = global.GlobalCfgInfo.Simulate.SimFileYearsToUse;
+      if (makesim[static_cast<int>(i) + 1]) {
+        for (std::size_t p = 0; p < use.size() && years.size() < 90; ++p) {
+          if (use[p] == 'Y') years.push_back({static_cast<int32_t>(1948 + p), 1.0f});
+        }
+      } else {
+        for (const int32_t y : w->second.second) years.push_back({y, 1.0f});
+      }
+      testsupport::writeotlkwgts(w->second.first, years);
+    }
     if (prepare) prepare(t);
     t.Execute(stop);
     fs::current_path(tmp.path());
@@ -629,7 +649,8 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
   };
   for (const auto& c : cases) {
     LakeRun r;
-    const fs::path d = r.addlake(FcstLake{});
+    // No weights file: 100 years are more than one holds.
+    const fs::path d = r.addlake(FcstLake{}, false);
     r.makesim[1] = true;
     tarv::StoreFcstStart(r.global.GlobalCfgInfo.Simulate, c.start);
     r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
@@ -677,6 +698,58 @@ TEST(FcstPrvThread, TheForecastStartAtTheEndOfTheProvisionalDataIsTheDayAfterIt)
   int32_t start = 0;
   ASSERT_EQ(tarv::GetSimFileFcstStartDate((d / "SIMULATE").string(), start, nullptr), 0);
   EXPECT_EQ(start, testsupport::seq(15, 7, 2020));
+}
+
+// Scenario years that the weights file does not hold would fail the lake
+// only at the outlook tables, after every pass: the lake stops before its
+// model runs, naming the weights file and the years each side lacks.
+TEST(FcstPrvThread, ScenarioYearsTheWeightsFileDoesNotHoldStopTheLakeBeforeItsPasses) {
+  const struct Case {
+    const char* name;
+    std::vector<int32_t> weights;
+    // After the first line, for the weights file ("W") and SIMULATE ("S"):
+    // the years it lacks. Nothing when the years agree.
+    std::vector<std::pair<char, std::string>> said;
+  } cases[] = {
+      {"the same years in another order", {1952, 1950, 1951}, {}},
+      {"a year more in the weights", {1950, 1951, 1952, 1958}, {{'S', "1958"}}},
+      {"years the weights lack", {1950}, {{'W', "1951 1952"}}},
+      {"both", {1950, 1951, 1949}, {{'W', "1952"}, {'S', "1949"}}},
+      {"no year at all", {}, {{'W', "1950 1951 1952"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LakeRun r;
+    FcstLake lake;
+    lake.newmet = -1;  // the provisional-data update would run the runoff model
+    const fs::path d = r.addlake(lake, false);
+    std::vector<testsupport::OutlookWeight> w;
+    for (const int32_t y : c.weights) w.push_back({y, 1.0f});
+    // Lines the outlook programs pass over: a year out of range, and the
+    // first line that does not read ends the years.
+    Calls text = testsupport::otlkwgtslines(w);
+    text.insert(text.begin() + 2, "   999  1.000000");
+    text.push_back("  x");
+    text.push_back("  1960  1.000000");
+    testsupport::writecrlf(d / "OTLKWGTS.SUP", text);
+    const bool ok = r.run();
+    const std::string sim = (d / "SIMULATE").string(), wgts = (d / "OTLKWGTS.SUP").string();
+    if (c.said.empty()) {
+      EXPECT_TRUE(ok) << testing::PrintToString(r.log);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    Calls want{"The scenario years of " + sim + " and " + wgts + " do not agree!"};
+    for (const auto& [file, years] : c.said) want.push_back("Years not in " + (file == 'S' ? sim : wgts) + ": " + years);
+    want.push_back("~E~SUPERIOR");
+    const auto first = std::find(r.log.begin(), r.log.end(), want.front());
+    ASSERT_NE(first, r.log.end()) << testing::PrintToString(r.log);
+    EXPECT_EQ(Calls(first, r.log.end()), want);
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"}));
+    // Nothing of the lake's model runs.
+    EXPECT_EQ(r.libs.calls, Calls{});
+    EXPECT_EQ(r.libs.subcalls, Calls{});
+  }
 }
 
 // ---- Cancel -----------------------------------------------------------------------------------
