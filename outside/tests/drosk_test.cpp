@@ -91,6 +91,44 @@ TEST(DroskStandin, PrvsnalAppendsTheListedStationsDataLines) {
   EXPECT_EQ(readfile(lake.dir / "PROVSNAL.SUP").size(), 9u + 3u * 45u);  // unchanged
 }
 
+// A station run from the same files again repeats no day: a day a station
+// already holds is replaced where it stands, a new day is added, and the
+// counts are the days there are.
+TEST(DroskStandin, PrvsnalReplacesTheDaysAStationAlreadyHolds) {
+  Lake lake;
+  int32_t evprun = 1, status = 7;
+  prvsnal_(&evprun, &status, &lake.handle);
+  const std::string once = readfile(lake.dir / "PROVSNAL.SUP");
+  prvsnal_(&evprun, &status, &lake.handle);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readfile(lake.dir / "PROVSNAL.SUP"), once);
+  EXPECT_EQ(lake.log.texts().back(), "PRVSNAL: 0 records of 2 station files added to PROVSNAL.SUP, 3 replaced");
+  disavmet_(&evprun, &status, &lake.handle);
+  EXPECT_EQ(lake.log.texts().back(), "DISAVMET: 3 provisional records");
+
+  // The next week's file: 2 March again with new values, and 3 March.
+  writefile(lake.dir / "MU0123.STN", crlf({header, "  2  3 2009  14  15  16", "  3  3 2009  17  18  19"}));
+  prvsnal_(&evprun, &status, &lake.handle);
+  EXPECT_EQ(readfile(lake.dir / "PROVSNAL.SUP"), crlf({"MU0123.STN            1  3 2009   1   2   3",
+                                                      "MU0123.STN            2  3 2009  14  15  16",
+                                                      "MU0124.STN            1  3 2009   7   8   9",
+                                                      "MU0123.STN            3  3 2009  17  18  19"}));
+  EXPECT_EQ(lake.log.texts().back(), "PRVSNAL: 1 records of 2 station files added to PROVSNAL.SUP, 2 replaced");
+  disavmet_(&evprun, &status, &lake.handle);
+  EXPECT_EQ(lake.log.texts().back(), "DISAVMET: 4 provisional records");
+
+  // A file that already repeats a day (an earlier run's) keeps it once, the
+  // later line; a line without a date stays as it is.
+  writefile(lake.dir / "EPRVSNAL.SUP", crlf({"MU0124.STN            1  3 2009   0   0   0", "a note",
+                                             "MU0124.STN            1  3 2009   5   5   5"}));
+  writefile(lake.dir / "PROVSTNS.LIS", crlf({"MU0123.STN"}));
+  evprun = 0;
+  prvsnal_(&evprun, &status, &lake.handle);
+  EXPECT_EQ(readfile(lake.dir / "EPRVSNAL.SUP"), crlf({"MU0124.STN            1  3 2009   5   5   5", "a note",
+                                                       "MU0123.STN            2  3 2009  14  15  16",
+                                                       "MU0123.STN            3  3 2009  17  18  19"}));
+}
+
 // Stored values of the meteorology files: hundredths (-9999 missing).
 using Days = std::vector<std::array<int16_t, 4>>;
 

@@ -66,16 +66,13 @@ struct StationDays {
 Result readstations(const fs::path& p, int nvalues, StationDays& out, std::string_view step) {
   basin::File f;
   if (!f.open(p, basin::OpenMode::read)) return {};  // no station data yet
-  static const basin::ff::Format date("(2I3, I5)");
   static const basin::ff::Format value("(I4)");
   std::string line;
   basin::ReadStatus st;
   while ((st = f.readline(line)) == basin::ReadStatus::ok) {
-    if (line.size() < 20 + 11) continue;
-    const std::string station = line.substr(0, 20);
+    const auto sd = stationday(line);
+    if (!sd) continue;
     const std::string data = line.substr(20);
-    int32_t d = 0, m = 0, y = 0;
-    if (!date.read(data.substr(0, 11), &d, &m, &y) || !basin::calendar::isdate(d, m, y)) continue;
     std::vector<std::optional<int32_t>> v;
     for (int k = 0; k < nvalues; ++k) {
       const std::size_t at = 11 + 4 * static_cast<std::size_t>(k);
@@ -87,7 +84,7 @@ Result readstations(const fs::path& p, int nvalues, StationDays& out, std::strin
         v.emplace_back(x);
       }
     }
-    out.days[basin::calendar::daynumber(d, m, y).value_or(0)][station] = std::move(v);
+    out.days[sd->second][sd->first] = std::move(v);
   }
   if (st != basin::ReadStatus::eof) return fail(step, "Error reading file ", p);
   return {};
@@ -143,6 +140,16 @@ Result carryon(const fs::path& dir, const std::string& name, df::Kind kind, int3
 }
 
 }  // namespace
+
+std::optional<std::pair<std::string, int32_t>> stationday(std::string_view line) {
+  static const basin::ff::Format date("(2I3, I5)");
+  if (line.size() < 20 + 11) return std::nullopt;
+  int32_t d = 0, m = 0, y = 0;
+  if (!date.read(line.substr(20, 11), &d, &m, &y)) return std::nullopt;
+  const std::optional<int32_t> day = basin::calendar::daynumber(d, m, y);
+  if (!day || !basin::calendar::isdate(d, m, y)) return std::nullopt;
+  return std::pair{std::string(line.substr(0, 20)), *day};
+}
 
 Result provisionalmeteorology(const fs::path& dir, int32_t evprun, std::string_view step) {
   std::string code;

@@ -4,10 +4,12 @@
 // errchk_   reads each listed file's header (line 1: latitude in columns
 //           12-21, longitude in 22-31, both numbers) and adds the files
 //           that cannot be opened or whose header does not read to fcount.
-// prvsnal_  appends to EPRVSNAL.<lake> (evprun 0) or PROVSNAL.<lake> (1)
-//           one line per data line of each listed file, in the list's order:
-//           the station file's name in 20 columns, then the data line; the
-//           file is replaced whole, written as it is read (a line at a time).
+// prvsnal_  adds to EPRVSNAL.<lake> (evprun 0) or PROVSNAL.<lake> (1) one
+//           line per data line of each listed file, in the list's order: the
+//           station file's name in 20 columns, then the data line. A station
+//           holds one line a day (outside::stationday): a day it already
+//           holds is replaced where it stands, so that a station run from
+//           the same file again repeats nothing. The file is replaced whole.
 // disavmet_ carries the model's provisional meteorology on with the days of
 //           its provisional data (outside::provisionalmeteorology): the
 //           over-lake <lake>MD.PRV (evprun 0) or every subbasin's
@@ -17,6 +19,7 @@
 //           <lake>ALL.PRV (outside::lumpland).
 // The lake code is the first three characters of BSNNM's record 1.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,34 +154,49 @@ void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
     if (!lakecode(call, "PRVSNAL", code) || !stationlist(call, "PRVSNAL", names)) return 1;
     const std::string name = provisionalfile(model, code);
     const fs::path target = basin::paths::resolve(name);
-    basin::paths::Replacement out(target);
-    bool written = out.isopen();
-    if (written && fs::exists(target) &&
-        !eachline(name, [&](const std::string& l) { return written = out.file().writeline(l); })) {
+    // The file's lines, and the line of each station day: a day held again
+    // takes the place of the one held (true when the day is new).
+    std::vector<std::string> lines;
+    std::map<std::pair<std::string, int32_t>, std::size_t> held;
+    const auto put = [&](std::string line) {
+      if (const auto day = outside::stationday(line)) {
+        const auto [at, isnew] = held.try_emplace(*day, lines.size());
+        if (!isnew) {
+          lines[at->second] = std::move(line);
+          return false;
+        }
+      }
+      lines.push_back(std::move(line));
+      return true;
+    };
+    if (fs::exists(target) && !eachline(name, [&](const std::string& l) { return put(l) || true; })) {
       call.message("PRVSNAL: Error reading file " + name);
       return 1;
     }
-    long added = 0;
+    long added = 0, replaced = 0;
     for (const std::string& n : names) {
       std::string id = n.substr(0, 20);
       id.resize(20, ' ');
       bool header = true;
       const bool read = eachline(n, [&](const std::string& l) {
-        if (std::exchange(header, false) || vorneutil::trimmed(l).empty()) return written;
-        ++added;
-        return written = out.file().writeline(id + l);
+        if (std::exchange(header, false) || vorneutil::trimmed(l).empty()) return true;
+        ++(put(id + l) ? added : replaced);
+        return true;
       });
       if (!read) {
         call.message("PRVSNAL: Error reading file " + n);
         return 1;
       }
     }
+    basin::paths::Replacement out(target);
+    bool written = out.isopen();
+    for (std::size_t i = 0; written && i < lines.size(); ++i) written = out.file().writeline(lines[i]);
     if (!written || !out.commit()) {
       call.message("PRVSNAL: Error writing file " + name);
       return 1;
     }
     call.message("PRVSNAL: " + std::to_string(added) + " records of " + std::to_string(names.size()) +
-                 " station files added to " + name);
+                 " station files added to " + name + (replaced > 0 ? ", " + std::to_string(replaced) + " replaced" : ""));
     return 0;
   });
 }

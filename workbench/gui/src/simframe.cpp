@@ -201,15 +201,20 @@ void SimFileFrameView::build() {
   histstart_ = valuelabel("HistStartDateText", summary);
   fcstlength_ = valuelabel("FcstLengthText", summary);
   scenyears_ = valuelabel("ScenYearsText", summary);
+  auto* weightscaption = new QLabel(QStringLiteral("Weights Files:"), summary);
+  weightscaption->setToolTip(QStringLiteral("The scenario years each lake's outlook weights file holds"));
+  weights_ = valuelabel("WeightsText", summary);
+  weights_->setWordWrap(true);
   struct Row {
     QLabel* caption;
     QLabel* value;
     TSimPage opens;
   };
-  const std::array<Row, 4> rows{{{fstartcaption, fcststart_, TSimPage::Summary},
+  const std::array<Row, 5> rows{{{fstartcaption, fcststart_, TSimPage::Summary},
                                  {histcaption, histstart_, TSimPage::Dates},
                                  {lencaption, fcstlength_, TSimPage::Dates},
-                                 {scencaption, scenyears_, TSimPage::Years}}};
+                                 {scencaption, scenyears_, TSimPage::Years},
+                                 {weightscaption, weights_, TSimPage::Years}}};
   int r = 1;
   for (const Row& row : rows) {
     grid->addWidget(row.caption, r, 0);
@@ -273,6 +278,7 @@ void SimFileFrameView::push() {
   histstart_->setText(qs(c.HistStartDateText));
   fcstlength_->setText(qs(c.FcstLengthText));
   scenyears_->setText(qs(c.ScenYearsText));
+  weights_->setText(qs(c.WeightsText));
   const int page = static_cast<int>(c.Page);
   pages_->setCurrentIndex(page);
   for (std::size_t i = 0; i < navlabels_.size(); ++i) navlabels_[i]->setlook(static_cast<int>(i) == page, false);

@@ -74,6 +74,7 @@ class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameVie
   QLabel* histstart_ = nullptr;
   QLabel* fcstlength_ = nullptr;
   QLabel* scenyears_ = nullptr;
+  QLabel* weights_ = nullptr;  // the years of the weights files
   QMetaObject::Connection focusconnection_;
 };
 

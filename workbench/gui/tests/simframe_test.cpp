@@ -19,6 +19,7 @@
 
 #include "guithread.h"
 #include "simframe.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/dates.h"
@@ -53,7 +54,7 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
   c.Dirs.LakeDirs[1] = sup.string();
-  c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+  tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
   c.Simulate.SimFileOtlkStart = "MatchFcstStart";
   c.Simulate.SimFileFcstLen = 12;
   std::vector<std::string> log;
@@ -115,6 +116,8 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   EXPECT_EQ(child<QLabel>(page, "Lake1")->text(), QStringLiteral("SUP"));
   EXPECT_EQ(child<QLabel>(page, "FcstStartDateText")->text(), QStringLiteral("March 15, 2019"));
   EXPECT_EQ(child<QLabel>(page, "ScenYearsText")->text(), QStringLiteral("1 of 59 possible"));
+  // The years the weights file holds (this lake has none).
+  EXPECT_EQ(child<QLabel>(page, "WeightsText")->text(), QStringLiteral("SUP: no OTLKWGTS.SUP"));
   // The scenarios line opens the years.
   clicklabel(child<QLabel>(page, "ScenYearsText"));
   EXPECT_EQ(pages->currentIndex(), 2);

@@ -57,8 +57,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace outside {
@@ -224,6 +226,12 @@ Result extractsubflows(const std::filesystem::path& dir);
 // missing (-9999). Record 4 of EBSNNM or BSNNM becomes the last day of the
 // provisional meteorology.
 Result provisionalmeteorology(const std::filesystem::path& dir, int32_t evprun, std::string_view step);
+
+// The station and the day of a line of the provisional station data: its
+// first 20 columns (the station file's name) and the day of the date
+// "(2I3, I5)" after them; nothing when the line is too short for a date or
+// its date is no day. A station holds one line a day.
+std::optional<std::pair<std::string, int32_t>> stationday(std::string_view line);
 
 // The lumping of the land subbasins 01..N (basis "LAND"): <lake>ALL.CLM and
 // <lake>ALL.PRV, day by day the area-weighted mean of each value over the

@@ -79,6 +79,13 @@ std::string WithTrailingSeparator(std::string_view Dir) {
   return basin::paths::posix(Dir) + "/";
 }
 
+std::string_view TreeDirFault(std::string_view Dir) {
+  const std::string dir = basin::paths::posix(vorneutil::stripped(Dir));
+  if (dir.empty() || dir.front() != '/') return DirNotAbsolute;
+  if (fs::path(dir).lexically_normal() == fs::path("/")) return DirIsRoot;
+  return {};
+}
+
 fs::path FileInDir(std::string_view Dir, std::string_view Name) {
   return basin::paths::resolve(basin::paths::posix(basin::paths::join(Dir, Name)));
 }

@@ -11,6 +11,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/common/mydates.h"
 #include "tarv/common/myglobal.h"
 #include "tarv/common/myutils.h"
 #include "tarv/common/viewtype.h"
@@ -123,7 +124,10 @@ void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
         for (int k = 1; k <= 7; ++k) s += c.Simulate.SimFileLakesOn[k] ? 'Y' : 'N';
         return s;
       });
-  op.text("SimFileFcstStart", c.Simulate.SimFileFcstStart, "EndOfProvisionalData");
+  op.word(
+      "SimFileFcstStart", EndOfProvisionalData,
+      [&](const std::string& v) { StoreFcstStart(c.Simulate, v); },
+      [&] { return c.Simulate.SimFileFcstStart; });
   op.text("SimFileOtlkStart", c.Simulate.SimFileOtlkStart, "MatchFcstStart");
   op.text("SimFileYearList", c.Simulate.SimFileYearsToUse, defaultyearlist);
   op.integer("SimFileFcstLen", c.Simulate.SimFileFcstLen, 12, -9999999, 9999999);
@@ -286,6 +290,22 @@ bool StoreFtpPasswords(const fs::path& CredentialsFile, const CfgFtp& Cfg,
   return true;
 }
 
+std::int32_t ReadFcstStart(std::string_view Text) {
+  const std::string_view text = vorneutil::stripped(Text);
+  if (vorneutil::sametextnocase(text, EndOfProvisionalData)) return FcstStartAtProvEnd;
+  const std::int32_t seq = MMDDYYYY_To_DaySeq(text);
+  return seq > 0 ? seq : FcstStartNoDay;
+}
+
+void StoreFcstStart(CfgSimulate& Simulate, std::string_view Text) {
+  Simulate.SimFileFcstStart = std::string(Text);
+  Simulate.SimFileFcstStartSeq = ReadFcstStart(Text);
+}
+
+void SetFcstStart(CfgSimulate& Simulate, std::int32_t Seq) {
+  StoreFcstStart(Simulate, Seq == FcstStartAtProvEnd ? std::string(EndOfProvisionalData) : SeqNumToString(Seq, 4));
+}
+
 TCfgFile::TCfgFile(TCfgFileEnv env) : Env(std::move(env)) {}
 
 void TCfgFile::SendMemoMessage(const std::string& MsgTxt) const {
@@ -391,16 +411,14 @@ bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
 
   TCredentialStore store(Env.CredentialsFile);
   if (!store.Load()) {
-    if (store.Problem().empty()) {
-      SendMemoMessage("Error reading the FTP password file " + store.FileName().string());
-    } else {
-      for (std::size_t from = 0, to = 0; from <= store.Problem().size(); from = to + 1) {
-        to = std::min(store.Problem().find('\n', from), store.Problem().size());
-        SendMemoMessage(store.Problem().substr(from, to - from));
-      }
-    }
+    for (const std::string& line : CredentialsLoadFailure(store)) SendMemoMessage(line);
   }
-  return interpret(store, Cfg);
+  if (!interpret(store, Cfg)) return false;
+  if (Cfg.Simulate.SimFileFcstStartSeq == FcstStartNoDay) {
+    SendMemoMessage("The forecast start SimFileFcstStart=" + Cfg.Simulate.SimFileFcstStart + " of " +
+                    FileName.string() + " is no day of the calendar (MM/DD/YYYY).");
+  }
+  return true;
 }
 
 bool TCfgFile::interpret(const TCredentialStore& store, TMyCfgInfo& Cfg) {

@@ -202,6 +202,17 @@ bool TCredentialStore::Save() const {
                                    fs::perms::owner_read | fs::perms::owner_write);
 }
 
+std::vector<std::string> CredentialsLoadFailure(const TCredentialStore& Store) {
+  const std::string& problem = Store.Problem();
+  if (problem.empty()) return {"Error reading the FTP password file " + Store.FileName().string()};
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, to = 0; from <= problem.size(); from = to + 1) {
+    to = std::min(problem.find('\n', from), problem.size());
+    lines.push_back(problem.substr(from, to - from));
+  }
+  return lines;
+}
+
 void KeepPasswordsOutOfCoreDumps() {
   // No core file (its size limit 0), and no dump at all: a core handler
   // that the kernel pipes the dump to does not heed the limit.

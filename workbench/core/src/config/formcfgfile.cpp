@@ -172,9 +172,9 @@ bool TFormCFGFile::DirectoriesAccepted() {
     if (bare.size() != text.size()) EditDir(box.LakeDirIndex, std::string(bare));
     if (text.empty()) continue;
     const std::string dir = basin::paths::posix(text);
-    std::string_view wrong;
-    if (dir.front() != '/') {
-      wrong = CfgDirNotAbsolute;
+    std::string_view wrong = TreeDirFault(dir);
+    if (!wrong.empty()) {
+      // Files written beside or above such a directory land outside any tree.
     } else if (std::error_code ec; !std::filesystem::is_directory(dir, ec)) {
       wrong = CfgDirMissing;
     } else {

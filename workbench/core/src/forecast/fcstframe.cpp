@@ -10,6 +10,7 @@
 #include "tarv/common/lakenames.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/forecast/fcstprvthread.h"
+#include "tarv/forecast/forecastcfg.h"
 #include "tarv/runtime/worker.h"
 #include "tarv/common/myutils.h"
 
@@ -165,6 +166,15 @@ void TFcstFrame::NoLakeRow() {
 
 bool TFcstFrame::HasLakeRows() const {
   return std::any_of(c_.Rows.begin(), c_.Rows.end(), [](const TFcstRow& r) { return !r.Directory.empty(); });
+}
+
+void TFcstFrame::NameLakesWithoutADirectory() {
+  for (int i = 1; i <= 7; ++i) {
+    if (!LocalCfg_.Forecast.FcsDoLake[i] || !vorneutil::stripped(LocalCfg_.Dirs.LakeDirs[i]).empty()) continue;
+    ChangeViaWin(std::string(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)])) +
+                 " is selected for the forecast but has no lake directory (" +
+                 std::string(ForecastCfgKeys[static_cast<std::size_t>(i - 1)]) + "): it is not forecast.");
+  }
 }
 
 void TFcstFrame::SetIdleButton() {
@@ -345,7 +355,15 @@ bool TFcstFrame::AutoStep(std::string_view) {
     messages_->SendMessage(global_.FcstFrameHandle, WM_NEWCFGFILE, 0, 1);
   }
   gui_.processevents();
-  if (!c_.BtnEnabled) return false;
+  if (!c_.BtnEnabled) {
+    // Nothing can run: the log says why (an unreadable configuration has
+    // said so already).
+    if (CfgDataIsValid_) {
+      NameLakesWithoutADirectory();
+      ChangeViaWin(NoLakeForecast);
+    }
+    return false;
+  }
   const bool started = Start();
   Changed();
   gui_.processevents();
@@ -379,6 +397,14 @@ void TFcstFrame::StartRun() {
     request.LakeDirs[k] = r.Directory;
     request.MakeSimFiles[k] = !(r.ControlFile == UseExisting &&
                                 basin::paths::isfile(basin::paths::join(r.Directory, "SIMULATE")));
+  }
+  // A lake asked for that cannot run is named; a run with no lake to
+  // forecast is no success.
+  NameLakesWithoutADirectory();
+  if (request.NumLakesToRun == 0) {
+    ChangeViaWin(NoLakeForecast);
+    FPThreadDone(false);
+    return;
   }
   runlakes_ = request.NumLakesToRun;
   lakesbegun_ = 0;

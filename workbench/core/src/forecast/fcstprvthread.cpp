@@ -150,6 +150,8 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   // could not be written fails when its turn comes.
   CfgFailure_.assign(static_cast<std::size_t>(n) + 1, std::string());
   for (int I = 1; I <= n && !Cancelled(); ++I) {
+    // Told when the lake's turn comes.
+    if (!TreeDirFault(LakeDirs[I]).empty()) continue;
     DirToRunIn_ = lakedir(I);
     global_.DirToRunIn.set(DirToRunIn_);
     std::string message;
@@ -160,16 +162,31 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   }
 
   // The forecast start of new SIMULATE files.
-  int32_t FStart = 0;
-  if (!sametextnocase(vorneutil::stripped(simulate_.SimFileFcstStart), "EndOfProvisionalData")) {
-    FStart = MMDDYYYY_To_Seq(vorneutil::stripped(simulate_.SimFileFcstStart));
-  } else {
+  // (the configuration's reading of SimFileFcstStart, never the text again).
+  int32_t FStart = simulate_.SimFileFcstStartSeq;
+  if (FStart == FcstStartAtProvEnd) {
     FStart = FcstUtil::GetCommonProvDataEndDate(simulate_.SimFileLakesOn, dirs_, send_) + 1;
   }
 
   for (int I = 1; I <= n; ++I) {
     if (Cancelled()) {
       // A run stopped before all its lakes ran did not finish.
+      ReturnFlag_ = false;
+      return;
+    }
+    // A relative directory, or the root, would put FORECAST.CFG, the
+    // SIMULATE file and the libraries' files outside any lake tree: nothing
+    // is written there, and the lake fails.
+    if (const std::string_view fault = TreeDirFault(LakeDirs[I]); !fault.empty()) {
+      SendMemoMessage("The lake directory [" + std::string(vorneutil::stripped(LakeDirs[I])) + "]" +
+                      std::string(fault) + ": nothing was written or run there.");
+      for (int k = 1; k <= NumLakes; ++k) {
+        if (vorneutil::stripped(dirs_.LakeDirs[k]) == vorneutil::stripped(LakeDirs[I])) {
+          SendMemoMessage(st::compose(st::Kind::lakefailed,
+                                      vorneutil::stripped(LakeName10[static_cast<std::size_t>(k)])));
+          break;
+        }
+      }
       ReturnFlag_ = false;
       return;
     }
@@ -206,6 +223,11 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
       if (years.size() > static_cast<std::size_t>(MaxSimFileYears)) {
         failed("More scenario years are selected (" + std::to_string(years.size()) + ") than a SIMULATE file holds (" +
                std::to_string(MaxSimFileYears) + ").");
+        return;
+      }
+      if (simulate_.SimFileFcstStartSeq == FcstStartNoDay) {
+        failed("The forecast start SimFileFcstStart=" + simulate_.SimFileFcstStart +
+               " is no day of the calendar: no SIMULATE file was written for " + Display + ".");
         return;
       }
       if (FStart < 1) {
@@ -287,6 +309,31 @@ void TFcstPrvThread::RunOneLake(int I) {
     return fail();
   }
 
+  // Sandor makes the outlook tables last, after every pass, from the years
+  // of the weights file: scenario years that differ from those would fail
+  // the lake only then, on the first year's missing file.
+  const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
+  if (basin::paths::isfile(weights, lakelistings_)) {
+    TSimFileInfo sim;
+    std::vector<int32_t> weightyears;
+    if (!ReadSimulateFile(LakeFile("SIMULATE"), sim, send_)) {
+      SendMemoMessage("Error reading SIMULATE file.... ");
+      return fail();
+    }
+    if (!ReadWeightsYears(basin::paths::resolve(weights, lakelistings_).string(), weightyears)) {
+      SendMemoMessage("Error reading file " + weights);
+      return fail();
+    }
+    std::vector<int32_t> simyears;
+    for (int32_t k = 1; k <= std::min(sim.NumYears, MaxSimFileYears); ++k) simyears.push_back(sim.ScenYears[k]);
+    const std::vector<std::string> mismatch =
+        ScenarioYearsMismatch(LakeFile("SIMULATE"), simyears, weights, weightyears);
+    if (!mismatch.empty()) {
+      for (const std::string& l : mismatch) SendMemoMessage(l);
+      return fail();
+    }
+  }
+
   int32_t ErrStat = 0;
   CheckEvapFiles(ErrStat);
   if (Cancelled()) return fail();
@@ -348,7 +395,6 @@ void TFcstPrvThread::RunOneLake(int I) {
     if (Cancelled()) return fail();
   }
 
-  const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
   if (!basin::paths::isfile(weights, lakelistings_)) {
     SendMemoMessage("Unable to generate outlook files due to absence of " + weights);
     for (std::string_view table : OutlookTables)

@@ -1,9 +1,12 @@
 #include "tarv/forecast/simfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "basin/fileio.h"
+#include "basin/fixedformat.h"
 #include "basin/paths.h"
 #include "tarv/common/mydates.h"
 #include "common/strictint.h"
@@ -128,6 +131,47 @@ std::int32_t GetSimFileFcstStartDate(std::string_view FileName, std::int32_t& FS
   if (!ReadSimulateFile(FileName, info, Send)) return -1;
   FStrt = info.FStartSeq;
   return 0;
+}
+
+// ---- The outlook weights file ----------------------------------------------------------------
+
+bool ReadWeightsYears(std::string_view FileName, std::vector<std::int32_t>& Years) {
+  static const basin::ff::Format line("(I6, F10.6)");
+  constexpr std::size_t MaxWeights = 90;
+  Years.clear();
+  std::string all;
+  if (!basin::readwhole(basin::paths::resolve(basin::paths::posix(FileName)), all)) return false;
+  const std::vector<std::string_view> lines = basin::splitlines(all);
+  if (lines.size() < 2) return false;
+  for (std::size_t i = 2; i < lines.size() && Years.size() < MaxWeights; ++i) {
+    std::int32_t year = 0;
+    float weight = 0.0f;
+    if (!line.read(lines[i], &year, &weight)) break;
+    if (year >= 1000 && year <= 2999) Years.push_back(year);
+  }
+  return true;
+}
+
+std::vector<std::string> ScenarioYearsMismatch(std::string_view SimFile, std::vector<std::int32_t> SimYears,
+                                               std::string_view WeightsFile,
+                                               std::vector<std::int32_t> WeightsYears) {
+  std::sort(SimYears.begin(), SimYears.end());
+  std::sort(WeightsYears.begin(), WeightsYears.end());
+  if (SimYears == WeightsYears) return {};
+  std::vector<std::string> lines{"The scenario years of " + std::string(SimFile) + " and " + std::string(WeightsFile) +
+                                 " do not agree!"};
+  const auto lacking = [&lines](std::string_view file, const std::vector<std::int32_t>& has,
+                                const std::vector<std::int32_t>& other) {
+    std::vector<std::int32_t> missing;
+    std::set_difference(other.begin(), other.end(), has.begin(), has.end(), std::back_inserter(missing));
+    if (missing.empty()) return;
+    std::string l = "Years not in " + std::string(file) + ":";
+    for (const std::int32_t y : missing) l += " " + std::to_string(y);
+    lines.push_back(std::move(l));
+  };
+  lacking(WeightsFile, WeightsYears, SimYears);
+  lacking(SimFile, SimYears, WeightsYears);
+  return lines;
 }
 
 }  // namespace tarv

@@ -1,11 +1,13 @@
 #include "tarv/forecast/simframe.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/fcstutil.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
 #include "tarv/forecast/simfile.h"
 #include "tarv/common/viewtype.h"
@@ -15,7 +17,6 @@ namespace tarv {
 
 namespace {
 
-constexpr std::string_view EndOfProvisionalData = "EndOfProvisionalData";
 constexpr std::string_view MatchFcstStart = "MatchFcstStart";
 // Scenario years beyond this one are never tried (a damaged climate header
 // must not make the page count for ever).
@@ -24,6 +25,19 @@ constexpr std::int32_t LastScenarioYear = 9999;
 bool isdate(std::int32_t seq) { return seq > 0 && seq < 1000000; }
 
 std::int32_t clampto(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+// Years as runs: "1950-1955 1960".
+std::string yearruns(const std::vector<std::int32_t>& years) {
+  std::string text;
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t j = i;
+    while (j + 1 < years.size() && years[j + 1] == years[j] + 1) ++j;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(years[i]) + (j > i ? "-" + std::to_string(years[j]) : "");
+    i = j + 1;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -142,12 +156,12 @@ void TSimFileFrame::UpdateDatesPage() {
   FStartDate = SimUnknownSeq;
   // The record's own choices are shown even when the provisional-data end is
   // unknown: the page stores what it shows, and must not lose them.
-  if (vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData)) {
+  if (simulate_.SimFileFcstStartSeq == FcstStartAtProvEnd) {
     ChooseFcstStart(false);
     if (known) FStartDate = ProvEnd + 1;
   } else {
     ChooseFcstStart(true);
-    const std::int32_t chosen = MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart);
+    const std::int32_t chosen = simulate_.SimFileFcstStartSeq;
     if (isdate(chosen)) {
       FStartDate = chosen;
       SetPickerDate(chosen);
@@ -176,10 +190,10 @@ void TSimFileFrame::SyncGlobalCfgInfoWithVisible() {
   simulate_.SimFileLakesOn = Controls.LakeBoxes;
   const std::int32_t pe = ProvisionalDataEndDate();
   FStartDate = isdate(pe) ? pe + 1 : SimUnknownSeq;
-  simulate_.SimFileFcstStart = std::string(EndOfProvisionalData);
+  SetFcstStart(simulate_, FcstStartAtProvEnd);
   if (Controls.FcstStartCustom) {
     FStartDate = Controls.PickerDate;
-    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+    SetFcstStart(simulate_, Controls.PickerDate);
   }
   simulate_.SimFileOtlkStart = std::string(MatchFcstStart);
   SetOutlookDay(Controls.OMon, Controls.ODay);
@@ -246,6 +260,7 @@ void TSimFileFrame::UpdateYearsPage() {
     if (years[p] == '?') continue;
     Controls.YearBoxes.push_back({SimYearBase + 1 + static_cast<std::int32_t>(p), years[p] == 'Y'});
   }
+  UpdateWeightsText();
 }
 
 void TSimFileFrame::CBYearClick() {
@@ -264,6 +279,7 @@ void TSimFileFrame::CBYearClick() {
     }
   }
   simulate_.SimFileYearsToUse = std::move(years);
+  UpdateWeightsText();
 }
 
 void TSimFileFrame::UpdateTheSummaryPage() {
@@ -272,14 +288,14 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   for (int lake = 1; lake <= 7; ++lake) {
     if (Controls.LakeBoxes[lake]) Controls.LakeLabels[n++] = std::string(LakeCode[static_cast<std::size_t>(lake)]);
   }
-  const bool provend = vorneutil::sametextnocase(simulate_.SimFileFcstStart, EndOfProvisionalData);
+  const bool provend = simulate_.SimFileFcstStartSeq == FcstStartAtProvEnd;
   const bool match = vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart);
   if (provend) {
     Controls.FcstStartDateText = ProvEndKnown()
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
                                      : "indeterminate";
   } else {
-    Controls.FcstStartDateText = SeqNumToString(MMDDYYYY_To_DaySeq(simulate_.SimFileFcstStart), 2);
+    Controls.FcstStartDateText = SeqNumToString(simulate_.SimFileFcstStartSeq, 2);
   }
   if (match) {
     Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
@@ -294,6 +310,35 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   const auto used = std::count(years.begin(), years.end(), 'Y');
   const auto offered = static_cast<std::ptrdiff_t>(years.size()) - std::count(years.begin(), years.end(), '?');
   Controls.ScenYearsText = std::to_string(used) + " of " + std::to_string(offered) + " possible";
+  UpdateWeightsText();
+}
+
+void TSimFileFrame::UpdateWeightsText() {
+  std::vector<std::int32_t> chosen;
+  for (std::size_t p = 0; p < simulate_.SimFileYearsToUse.size(); ++p) {
+    if (simulate_.SimFileYearsToUse[p] == 'Y') chosen.push_back(SimYearBase + 1 + static_cast<std::int32_t>(p));
+  }
+  std::string text;
+  for (int lake = 1; lake <= 7; ++lake) {
+    if (!Controls.LakeBoxes[lake] || vorneutil::stripped(dirs_.LakeDirs[lake]).empty()) continue;
+    const std::string code(LakeCode[static_cast<std::size_t>(lake)]);
+    const std::string name = "OTLKWGTS." + code;
+    std::vector<std::int32_t> held;
+    std::string line = code + ": ";
+    if (!ReadWeightsYears(basin::paths::join(dirs_.LakeDirs[lake], name), held)) {
+      line += "no " + name;
+    } else {
+      std::sort(held.begin(), held.end());
+      line += name + " holds " + (held.empty() ? std::string("no year") : yearruns(held));
+      std::vector<std::int32_t> notheld, notchosen;
+      std::set_difference(chosen.begin(), chosen.end(), held.begin(), held.end(), std::back_inserter(notheld));
+      std::set_difference(held.begin(), held.end(), chosen.begin(), chosen.end(), std::back_inserter(notchosen));
+      if (!notheld.empty()) line += "; chosen, not held: " + yearruns(notheld);
+      if (!notchosen.empty()) line += "; held, not chosen: " + yearruns(notchosen);
+    }
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  Controls.WeightsText = std::move(text);
 }
 
 void TSimFileFrame::ChooseFcstStart(bool Custom) {
@@ -311,7 +356,7 @@ void TSimFileFrame::RBFcstStartProvEndClick() { ChooseFcstStart(false); }
 void TSimFileFrame::RBFcstStartCustomClick() {
   ChooseFcstStart(true);
   FStartDate = Controls.PickerDate;
-  simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  SetFcstStart(simulate_, Controls.PickerDate);
 }
 
 void TSimFileFrame::RBOtlkStartMatchClick() { ChooseOtlkStart(false); }
@@ -332,8 +377,7 @@ void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
 }
 
 void TSimFileFrame::DTP_FStartCloseUp() {
-  if (Controls.FcstStartCustom)
-    simulate_.SimFileFcstStart = SeqNumToString(Controls.PickerDate, 4);
+  if (Controls.FcstStartCustom) SetFcstStart(simulate_, Controls.PickerDate);
 }
 
 void TSimFileFrame::CBLakeClick() {
@@ -386,6 +430,18 @@ void TSimFileFrame::BtnCreateFileClick() {
     years[n++] = SimYearBase + 1 + static_cast<std::int32_t>(p);
   }
   if (dropped && Send) Send("Only the first 100 chosen scenario years are written.");
+  // The forecast run will stop a lake whose years differ from its weights
+  // file's: the log says so now.
+  UpdateWeightsText();
+  if (Send) {
+    std::size_t from = 0;
+    while (from < Controls.WeightsText.size()) {
+      const std::size_t to = std::min(Controls.WeightsText.find('\n', from), Controls.WeightsText.size());
+      const std::string line = Controls.WeightsText.substr(from, to - from);
+      if (line.find(", not ") != std::string::npos) Send(line);
+      from = to + 1;
+    }
+  }
   for (int lake = 1; lake <= 7; ++lake) {
     if (!simulate_.SimFileLakesOn[lake]) continue;
     const std::string name = lake == 5 ? std::string("STCLAIR") : std::string(LakeName10[static_cast<std::size_t>(lake)]);

@@ -171,6 +171,66 @@ bool TPlotData::ReadLimits(TDataType DataType, int DTNum, std::string_view LkDir
 
 // ---- Outlook tables -----------------------------------------------------------------------
 
+namespace {
+
+// A line of a table's row labels: one that begins with "Total", "Mean",
+// "Average" or "End-Of" (without regard to case), after the first three.
+bool isrowlabel(std::string_view line) {
+  for (std::string_view word : {"Total", "Mean", "Average", "End-Of"}) {
+    if (pp::startsnocase(line, word)) return true;
+  }
+  return false;
+}
+
+enum class PeriodLine { ok, badyear, badvalue };
+
+// A period line of a table: the year in columns 1-4 (0 to 9999), then the
+// nine values in the 8-column fields after the date label.
+PeriodLine readperiodline(std::string_view line, std::size_t width, std::array<double, 9>& values) {
+  const auto year = pp::toint(detail::columns(line, 1, 4));
+  if (!year || *year < 0 || *year > 9999) return PeriodLine::badyear;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const auto v = pp::toreal(detail::columns(line, width + 8 * j + 1, 8));
+    if (!v) return PeriodLine::badvalue;
+    values[j] = *v;
+  }
+  return PeriodLine::ok;
+}
+
+// The outlook periods of interval DI from FS to FE, and in OtlkEnd the last
+// day of the last one (left as it is when there is none); -1 when FE does
+// not end a month or quarter-month of such an outlook.
+int32_t otlkperiods(int32_t FS, int32_t FE, TDataInterval DI, int32_t& OtlkEnd) {
+  int32_t otlk = 0;
+  switch (DI) {
+    case TDataInterval::daily:
+      otlk = FE - FS + 1;
+      OtlkEnd = FE;
+      break;
+    case TDataInterval::weekly:
+      otlk = (FE - FS + 1) / 7;
+      if (otlk > 0) OtlkEnd = FS + 7 * otlk - 1;
+      break;
+    case TDataInterval::qtrmonthly:
+    case TDataInterval::monthly: {
+      const bool qtr = DI == TDataInterval::qtrmonthly;
+      if (FE != (qtr ? adjusted(FE, AdjustToEndOfQtrMonth) : adjusted(FE, AdjustToEndOfMonth))) return -1;
+      otlk = qtr ? qtrmonthsbetween(FS, FE) : monthsbetween(FS, FE);
+      OtlkEnd = FE;
+      break;
+    }
+    default: {
+      const auto e = dmy(FE);
+      otlk = e.year - dmy(FS).year + 1 - (e.day == 31 && e.month == 12 ? 0 : 1);
+      OtlkEnd = FE;
+      break;
+    }
+  }
+  return std::max(0, otlk);
+}
+
+}  // namespace
+
 bool TPlotData::readtablelines(const std::string& FileName, std::vector<std::string>& lines, std::size_t MinLines,
                                bool Quiet) {
   if (readtable(FileName, lines) != Table::ok) {
@@ -279,21 +339,19 @@ bool TPlotData::GetOtlkData(TDataType DataType, TDataInterval DataInterval, cons
       log("Error!  Unexpected EOF encountered in " + FileName);
       return false;
     }
-    const std::string_view line = lines[i];
-    const auto year = pp::toint(detail::columns(line, 1, 4));
-    if (!year || *year < 0 || *year > 9999) {
-      if (!Quiet) log("Error!  Bad data line while reading " + FileName);
-      return false;
-    }
-    for (int j = 0; j < 9; ++j) {
-      const std::size_t c = width + 8 * static_cast<std::size_t>(j);
-      const auto v = pp::toreal(detail::columns(line, c + 1, 8));
-      if (!v) {
+    std::array<double, 9> v{};
+    switch (readperiodline(lines[i], width, v)) {
+      case PeriodLine::badyear:
+        if (!Quiet) log("Error!  Bad data line while reading " + FileName);
+        return false;
+      case PeriodLine::badvalue:
         if (!Quiet) log("Error!  Bad data value while reading " + FileName);
         return false;
-      }
-      const float value = tocm ? static_cast<float>(*v) / 10.0f : static_cast<float>(*v);
-      DataArr.Put(j, p, value);
+      case PeriodLine::ok: break;
+    }
+    for (int j = 0; j < 9; ++j) {
+      const double x = v[static_cast<std::size_t>(j)];
+      DataArr.Put(j, p, tocm ? static_cast<float>(x) / 10.0f : static_cast<float>(x));
     }
   }
   pp::progress(status_, "100");
@@ -314,15 +372,32 @@ void TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, T
     if (!Quiet) log(basin::status::compose(basin::status::Kind::errordialog, text));
     return;
   }
+  const std::size_t before = StrList.size();
   for (std::size_t i = 3; i < lines.size(); ++i) {
-    const std::string_view l = lines[i];
-    for (std::string_view word : {"Total", "Mean", "Average", "End-Of"}) {
-      if (pp::startsnocase(l, word)) {
-        StrList.emplace_back(vorneutil::stripped(l, pp::FieldBlanks));
-        break;
-      }
-    }
+    if (isrowlabel(lines[i])) StrList.emplace_back(vorneutil::stripped(lines[i], pp::FieldBlanks));
   }
+  // A table without a single block (empty, or no text at all) has nothing
+  // to plot.
+  if (StrList.size() == before) log("Error!  Unable to find required data in " + FileName);
+}
+
+bool TPlotData::EndsInsideLastBlock(std::string_view LkDir, TDataInterval DI, int32_t& Rows, int32_t& Periods) {
+  Rows = Periods = 0;
+  const std::string dir = WithTrailingSeparator(LkDir);
+  int32_t FS = 0, FE = 0, end = 0;
+  if (OtlkTableName(DI).empty() || !GetFcstStartDateSeq(dir + "BSNNM", FS) || !GetFcstEndDateSeq(dir + "BSNNM", FE)) {
+    return false;
+  }
+  Periods = otlkperiods(FS, FE, DI, end);
+  std::vector<std::string> lines;
+  if (Periods <= 0 || readtable(dir + OtlkTableName(DI), lines) != Table::ok) return false;
+  std::size_t i = lines.size();
+  while (i > 3 && !isrowlabel(lines[i - 1])) --i;
+  if (i <= 3) return false;
+  const auto width = static_cast<std::size_t>(OtlkDateLabelWidth(DI));
+  std::array<double, 9> v{};
+  for (; i < lines.size() && Rows < Periods && readperiodline(lines[i], width, v) == PeriodLine::ok; ++i) ++Rows;
+  return Rows < Periods;
 }
 
 // ---- One data type of one lake ---------------------------------------------------------------
@@ -435,35 +510,12 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   }
 
   // Outlook periods.
-  int32_t otlk = 0;
-  switch (DI) {
-    case TDataInterval::daily:
-      otlk = FE - FS + 1;
-      OtlkEnd = FE;
-      break;
-    case TDataInterval::weekly:
-      otlk = (FE - FS + 1) / 7;
-      if (otlk > 0) OtlkEnd = FS + 7 * otlk - 1;
-      break;
-    case TDataInterval::qtrmonthly:
-    case TDataInterval::monthly: {
-      const bool qtr = DI == TDataInterval::qtrmonthly;
-      if (FE != (qtr ? adjusted(FE, AdjustToEndOfQtrMonth) : adjusted(FE, AdjustToEndOfMonth))) {
-        log("Mismatch in outlook end dates!");
-        return false;
-      }
-      otlk = qtr ? qtrmonthsbetween(FS, FE) : monthsbetween(FS, FE);
-      OtlkEnd = FE;
-      break;
-    }
-    default: {
-      const auto e = dmy(FE);
-      otlk = e.year - dmy(FS).year + 1 - (e.day == 31 && e.month == 12 ? 0 : 1);
-      OtlkEnd = FE;
-      break;
-    }
+  const int32_t otlk = otlkperiods(FS, FE, DI, OtlkEnd);
+  if (otlk < 0) {
+    log("Mismatch in outlook end dates!");
+    return false;
   }
-  NumOtlkVals = std::max(0, otlk);
+  NumOtlkVals = otlk;
 
   if (!ProcessOtlkHeader(FileName, Bsn, LakeDir, FS, Quiet, DI)) return false;
 

@@ -63,7 +63,7 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
   Controls.DataTypeWidth = Controls.LeftPaneWidth - 10;
   if (LoadDataArrays()) {
     Controls.GraphVisible = CanSendCurrentPlot();
-    PlotsSuccessful = true;
+    PlotsSuccessful = !tablecut_;
   } else {
     send("Error setting up initial state of plotting page.");
   }
@@ -139,6 +139,19 @@ void TPltFrame::LoadDataTypeComboBox() {
   Controls.DataTypeIndex = -1;
   if (lakedir_.empty()) return;
   Data.GetOtlkDataTypes(lakedir_, LakeCode3(), TDataInterval::monthly, true, Controls.DataTypes);
+  // A table cut short ends inside the block of its last entry: that entry is
+  // told and left out, the whole ones still load, and the page's plots have
+  // not succeeded.
+  tablecut_ = false;
+  int32_t rows = 0, periods = 0;
+  if (!Controls.DataTypes.empty() && Data.EndsInsideLastBlock(lakedir_, TDataInterval::monthly, rows, periods)) {
+    send("Error!  Unexpected EOF encountered in " + lakedir_ + OtlkTableName(TDataInterval::monthly));
+    send("The table ends inside the block of " + Controls.DataTypes.back() + " (" + std::to_string(rows) + " of " +
+         std::to_string(periods) + " periods): no graph of it is made.");
+    Controls.DataTypes.pop_back();
+    tablecut_ = true;
+    PlotsSuccessful = false;
+  }
   // One slot per entry: a table with more rows than slots lists only as
   // many as there are slots.
   if (Controls.DataTypes.size() > at(TPlotData::NumSlots)) Controls.DataTypes.resize(at(TPlotData::NumSlots));

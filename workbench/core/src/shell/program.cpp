@@ -1,5 +1,6 @@
 #include "tarv/shell/program.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "tarv/common/runcosts.h"
@@ -30,7 +31,15 @@ Program::Program(ProgramUi Ui, SettingsStore Store)
   TCfgFileEnv env;
   env.ScreenWidth = Ui.ScreenWidth;
   env.ScreenHeight = Ui.ScreenHeight;
-  env.StatusMessage = [this](const std::string& t) { dispatcher_->EBHiddenChange(t); };
+  env.StatusMessage = [this](const std::string& t) {
+    // Nobody may see the log of an automatic run before logfile.txt is
+    // open (a run that closes at once never opens it).
+    if (stderruntillog_) {
+      std::fprintf(stderr, "%s\n", t.c_str());
+      std::fflush(stderr);
+    }
+    dispatcher_->EBHiddenChange(t);
+  };
   env.ErrorDialog = [this](const std::string& t) { dialogs_->error(t); };
   cfgfile_ = std::make_unique<TCfgFile>(env);
 }
@@ -56,6 +65,7 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
     dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
     dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
   }
+  stderruntillog_ = ParseCommandLine(Args, Cwd).AutoRun();
   startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, Args, Cwd);
   shell_ = std::make_unique<TPageShell>(
       global_, *dialogs_, [this](TMyActiveWindow Kind) { return makepage_ ? makepage_(Kind) : nullptr; },
@@ -73,7 +83,10 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
     return false;
   }
   // An automatic run's log goes to logfile.txt as it grows.
-  if (AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) logchanged();
+  if (AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) {
+    stderruntillog_ = false;
+    logchanged();
+  }
   if (startup_.CloseAtOnce) {
     closeatonce();
     return false;

@@ -197,8 +197,14 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
 FtpDownload FtpDownloadSource(fs::path CredentialsFile, FtpLimits Limits) {
   return [CredentialsFile = std::move(CredentialsFile), Limits](const TMakeStnInfo& Info, const StatusSender& Send,
                                                                 const StopRequested& Stop) {
+    // Without the password file no login is tried: the password it holds
+    // for the entry is not known, and the entry's own may be empty or stale.
     TCredentialStore Store(CredentialsFile);
-    if (!Store.Load()) Send("Error reading the FTP password file " + Store.FileName().string());
+    if (!Store.Load()) {
+      for (const std::string& line : CredentialsLoadFailure(Store)) Send(line);
+      Send(std::string(FtpNotStarted));
+      return false;
+    }
     std::unique_ptr<FtpClient> own;
     FtpClient* Client = Info.FtpComponent;
     if (!Client) {

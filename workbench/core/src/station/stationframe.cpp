@@ -118,6 +118,11 @@ TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps
       worker_(Ctx.Gui) {
   host_.SetStatusText("Choose options and press Go. [0]");
   host_.ClearLog();
+  // The log was just cleared: a password file that cannot be used is told
+  // again here, on the page whose FTP downloads and options use it.
+  if (TCredentialStore store(credentials_); !store.Load() && status_) {
+    for (const std::string& line : CredentialsLoadFailure(store)) status_(line);
+  }
   for (auto& p : ProcessList_) p = {false, false};
   global_.OkToClose = true;
   StationDataSuccessful_ = true;

@@ -12,6 +12,7 @@
 #include "tarv/config/credentials.h"
 #include "tarv/forecast/forecastcfg.h"
 #include "tarv/common/myglobal.h"
+#include "testsupport/dates.h"
 #include "testsupport/diskfull.h"
 #include "testsupport/tempdir.h"
 
@@ -227,7 +228,7 @@ TEST_F(CfgFile, WriteReadRoundTrip) {
     c.Forecast.FcsSimFile[k] = "/lakes/" + std::to_string(k) + "/SIMULATE";
     c.Simulate.SimFileLakesOn[k] = k >= 4;
   }
-  c.Simulate.SimFileFcstStart = "03/01/2026";
+  tarv::StoreFcstStart(c.Simulate, "03/01/2026");
   c.Simulate.SimFileOtlkStart = "02/15";
   c.Simulate.SimFileYearsToUse = "YNYN?";
   c.Simulate.SimFileFcstLen = 24;
@@ -485,6 +486,47 @@ TEST_F(CfgFile, TextValuedSettings) {
   c.Plot.PlotInfo.TimeInt = TDataInterval::weekly;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "T.CFG", c));
   EXPECT_EQ(c.Plot.PlotInfo.TimeInt, TDataInterval::weekly);
+}
+
+// The stored forecast start is read once, when the file is, by one rule:
+// a day of the calendar or the end of the provisional data; anything else
+// is no day (never one rolled over) and is reported with its key and text.
+TEST_F(CfgFile, TheForecastStartIsReadOnceAsADayOfTheCalendar) {
+  const struct Case {
+    std::string text;
+    std::int32_t seq;
+  } cases[] = {
+      {"03/01/2021", testsupport::seq(1, 3, 2021)},
+      {"02/29/2020", testsupport::seq(29, 2, 2020)},
+      {"EndOfProvisionalData", tarv::FcstStartAtProvEnd},
+      {"endofprovisionaldata", tarv::FcstStartAtProvEnd},
+      {"02/30/2021", tarv::FcstStartNoDay},
+      {"02/29/2021", tarv::FcstStartNoDay},
+      {"13/01/2021", tarv::FcstStartNoDay},
+      {"00/10/2021", tarv::FcstStartNoDay},
+      {"06/xx/2020", tarv::FcstStartNoDay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    status.clear();
+    const TMyCfgInfo cfg = readlines({"SimFileFcstStart=" + c.text});
+    EXPECT_EQ(cfg.Simulate.SimFileFcstStart, c.text);
+    EXPECT_EQ(cfg.Simulate.SimFileFcstStartSeq, c.seq);
+    const Lines said = c.seq == tarv::FcstStartNoDay
+                           ? Lines{"The forecast start SimFileFcstStart=" + c.text + " of " + (tmp / "T.CFG").string() +
+                                   " is no day of the calendar (MM/DD/YYYY)."}
+                           : Lines{};
+    EXPECT_EQ(status, said);
+  }
+  // The default, and a start set by the SIMULATE page, read the same way.
+  EXPECT_EQ(defaults().Simulate.SimFileFcstStartSeq, tarv::FcstStartAtProvEnd);
+  tarv::CfgSimulate sim;
+  tarv::SetFcstStart(sim, testsupport::seq(2, 3, 2021));
+  EXPECT_EQ(sim.SimFileFcstStart, "03/02/2021");
+  EXPECT_EQ(sim.SimFileFcstStartSeq, testsupport::seq(2, 3, 2021));
+  tarv::SetFcstStart(sim, tarv::FcstStartAtProvEnd);
+  EXPECT_EQ(sim.SimFileFcstStart, "EndOfProvisionalData");
+  EXPECT_EQ(sim.SimFileFcstStartSeq, tarv::FcstStartAtProvEnd);
 }
 
 TEST_F(CfgFile, CrlfReadsAsLf) {

@@ -386,12 +386,16 @@ TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
   f.EditDir(7, "  " + ontario + " ");
   f.EditDir(6, "ERI");
   f.EditDir(9, ontario + "/missing");
+  f.EditDir(1, "/");   // files written above it would land outside any tree
+  f.EditDir(3, "\\");
   f.EditDir(2, "");  // an empty box is no directory to warn about
   // No: the dialog stays open with the boxes as typed but the blanks gone.
   dlg.answers = {Answer::no};
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::StayOpen);
   ASSERT_EQ(dlg.questions.size(), 1u);
   EXPECT_EQ(dlg.questions[0], "These directories cannot be used as they stand:\n"
+                              "Lake Superior: [/] is the root of the file system\n"
+                              "Lake Huron: [\\] is the root of the file system\n"
                               "Lake Erie: [ERI] is not an absolute path\n"
                               "Lake Levels: [" + ontario + "/missing] does not exist\n"
                               "Keep them as they are?");

@@ -297,6 +297,55 @@ TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   EXPECT_EQ(p.script.requests[0].LakeDirs[1], p.lake("Erie"));
 }
 
+// A lake selected for the forecast without a lake directory is named, and
+// a run that forecasts none of the lakes asked for fails, whether other
+// lakes have rows or none has.
+TEST(FcstFrame, SelectedLakesWithoutADirectoryAreNamedAndARunOfNoLakeFails) {
+  const std::string sup = "Lake Superior is selected for the forecast but has no lake directory (SUPDIR): it is not forecast.";
+  const std::string ont = "Lake Ontario is selected for the forecast but has no lake directory (ONTDIR): it is not forecast.";
+  const struct Case {
+    const char* name;
+    bool erie;  // Erie, which has a directory, is selected
+    bool eriedir;
+    Lines said;
+    bool started;
+    bool failed;
+  } cases[] = {
+      {"the other lake not selected", false, true,
+       {sup, ont, std::string(tarv::NoLakeForecast), "Forecast programs interrupted."}, true, true},
+      // The step does not start (the automatic mode's failure).
+      {"no lake has a directory", true, false,
+       {sup, "Lake Erie is selected for the forecast but has no lake directory (ERIDIR): it is not forecast.", ont,
+        std::string(tarv::NoLakeForecast)},
+       false, false},
+      {"the other lake runs", true, true, {sup, ont, "lake Erie", "Forecast programs finished."}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    tarv::TMyCfgInfo cfg = p.g.GlobalCfgInfo;
+    cfg.Dirs.LakeDirs[1] = "  ";
+    cfg.Forecast.FcsDoLake[1] = cfg.Forecast.FcsDoLake[7] = true;
+    cfg.Forecast.FcsDoLake[6] = c.erie;
+    if (!c.eriedir) cfg.Dirs.LakeDirs[6].clear();
+    ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, cfg));
+    p.open();
+    p.g.FinishedProcessingFcst = false;
+    EXPECT_EQ(p.page->AutoStep({}), c.started);
+    if (c.started) p.gui.rununtil([&p] { return p.g.FinishedProcessingFcst.load(); });
+    Lines said;
+    for (const std::string& l : p.view.log) {
+      if (l.find("selected") != std::string::npos || l.starts_with("No lake") || l.starts_with("lake ") ||
+          l.starts_with("Forecast programs")) {
+        said.push_back(l);
+      }
+    }
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(p.page->RunFailed(), c.failed);
+    EXPECT_EQ(p.script.requests.size(), c.started && !c.failed ? 1U : 0U);
+  }
+}
+
 TEST(FcstFrame, LakeMarkersChangeTheNamedLakesRowsOnly) {
   struct Case {
     const char* text;

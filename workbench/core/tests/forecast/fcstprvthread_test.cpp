@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "tarv/config/cfgfile.h"
+#include "tarv/forecast/simfile.h"
 #include "testsupport/fcstlake.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -185,9 +188,14 @@ struct LakeRun {
   fs::path dir(const std::string& code) const { return tmp / code; }
 
   // Writes the lake and adds it to the run and to the configuration.
-  fs::path addlake(const FcstLake& lake, bool weights = true) {
+  // The weights file of a lake holds the scenario years of its run: those
+  // of its SIMULATE file, or of the configuration when the run writes a
+  // new one.
+  std::map<std::string, std::pair<fs::path, std::vector<int32_t>>> weights;  // lake directory -> file, years
+
+  fs::path addlake(const FcstLake& lake, bool withweights = true) {
     testsupport::writefcstlake(dir(lake.code), lake);
-    if (weights) writefile(dir(lake.code) / ("OTLKWGTS." + lake.code), "weights\r\n");
+    if (withweights) weights[dir(lake.code).string()] = {dir(lake.code) / ("OTLKWGTS." + lake.code), lake.years};
     for (int k = 1; k <= 8; ++k) {
       if (tarv::LakeCode[static_cast<std::size_t>(k)] == lake.code) {
         global.GlobalCfgInfo.Dirs.LakeDirs[k] = dir(lake.code).string();
@@ -204,6 +212,20 @@ struct LakeRun {
     t.NumLakesToRun = static_cast<int32_t>(lakes.size());
     for (std::size_t i = 0; i < lakes.size(); ++i) t.LakeDirs[static_cast<int>(i) + 1] = lakes[i];
     t.MakeSimFiles = makesim;
+    for (std::size_t i = 0; i < lakes.size(); ++i) {
+      const auto w = weights.find(lakes[i]);
+      if (w == weights.end()) continue;
+      std::vector<testsupport::OutlookWeight> years;
+      const std::string& use = global.GlobalCfgInfo.Simulate.SimFileYearsToUse;
+      if (makesim[static_cast<int>(i) + 1]) {
+        for (std::size_t p = 0; p < use.size() && years.size() < 90; ++p) {
+          if (use[p] == 'Y') years.push_back({static_cast<int32_t>(1948 + p), 1.0f});
+        }
+      } else {
+        for (const int32_t y : w->second.second) years.push_back({y, 1.0f});
+      }
+      testsupport::writeotlkwgts(w->second.first, years);
+    }
     if (prepare) prepare(t);
     t.Execute(stop);
     fs::current_path(tmp.path());
@@ -263,6 +285,39 @@ TEST(FcstPrvThread, LakeWithoutNewSimulationsRunsTheStatisticsAndOutlooks) {
   EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "~%~0"), 6);
   EXPECT_EQ(r.log.at(r.log.size() - 3), "~B~ ");
   EXPECT_EQ(r.log.back(), "~D~SUPERIOR");
+}
+
+// A lake directory that is not absolute, or is the root, would put
+// FORECAST.CFG (written above it), the SIMULATE file and the libraries'
+// files outside any tree: nothing is written for that lake, it fails when
+// its turn comes, and the lakes before it have run.
+TEST(FcstPrvThread, ALakeDirectoryThatIsRelativeOrTheRootFailsItsLakeBeforeAnythingIsWritten) {
+  for (const std::string bad : {"/", "\\", "/tmp/..", ".", "ERI", "lakes/ERI/"}) {
+    SCOPED_TRACE(bad);
+    LakeRun r;
+    const fs::path sup = r.addlake(FcstLake{});
+    // The program runs two levels down: "." would write FORECAST.CFG into a/.
+    fs::create_directories(r.tmp / "a" / "b" / "lakes" / "ERI");
+    fs::current_path(r.tmp / "a" / "b");
+    r.global.GlobalCfgInfo.Dirs.LakeDirs[6] = bad;
+    r.lakes.push_back(bad);
+    r.makesim[2] = true;
+    EXPECT_FALSE(r.run());
+    const std::string fault = bad.front() == '/' || bad.front() == '\\' ? " is the root of the file system"
+                                                                        : " is not an absolute path";
+    EXPECT_TRUE(r.logged("The lake directory [" + bad + "]" + fault + ": nothing was written or run there."))
+        << testing::PrintToString(r.log);
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~D~SUPERIOR", "~E~Erie"}));
+    EXPECT_EQ(r.libs.calls, concat({EvapUpdate, {"newfrcst"}, Statistics, Outlooks}));
+    EXPECT_TRUE(fs::exists(sup / "SIMULATE"));
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a"), Calls{"b"});
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a" / "b"), Calls{"lakes"});
+    EXPECT_EQ(testsupport::entrynames(r.tmp / "a" / "b" / "lakes" / "ERI"), Calls{});
+    EXPECT_FALSE(fs::exists("/FORECAST.CFG"));
+    EXPECT_FALSE(fs::exists("/SIMULATE"));
+    // Only the good lake's FORECAST.CFG, naming every configured directory.
+    EXPECT_TRUE(fs::exists(r.tmp / "FORECAST.CFG"));
+  }
 }
 
 TEST(FcstPrvThread, WithoutTheWeightsFileTheOutlookTablesGo) {
@@ -577,8 +632,16 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
   const std::vector<Case> cases{
       {"Y at 1 and 3", "06/01/2020", "YNY", "", "   2", "1950"},
       {"as many years as the list holds", "06/01/2020", std::string(100, 'Y'), "", " 100", "2047"},
+      // A stored start that is no day: never a day rolled over.
       {"start not a date", "06/xx/2020", "YNY",
-       "The forecast start could not be obtained: no SIMULATE file was written for SUPERIOR."},
+       "The forecast start SimFileFcstStart=06/xx/2020 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
+      {"day beyond its month", "02/30/2021", "YNY",
+       "The forecast start SimFileFcstStart=02/30/2021 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
+      {"month 13", "13/01/2021", "YNY",
+       "The forecast start SimFileFcstStart=13/01/2021 is no day of the calendar: no SIMULATE file was written for "
+       "SUPERIOR."},
       {"no provisional-data end", "EndOfProvisionalData", "YNY",
        "The forecast start could not be obtained: no SIMULATE file was written for SUPERIOR."},
       {"more years than the list holds", "06/01/2020", std::string(101, 'Y'),
@@ -586,9 +649,10 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
   };
   for (const auto& c : cases) {
     LakeRun r;
-    const fs::path d = r.addlake(FcstLake{});
+    // No weights file: 100 years are more than one holds.
+    const fs::path d = r.addlake(FcstLake{}, false);
     r.makesim[1] = true;
-    r.global.GlobalCfgInfo.Simulate.SimFileFcstStart = c.start;
+    tarv::StoreFcstStart(r.global.GlobalCfgInfo.Simulate, c.start);
     r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
     r.global.GlobalCfgInfo.Simulate.SimFileFcstLen = 12;
     r.global.GlobalCfgInfo.Simulate.SimFileYearsToUse = c.years;
@@ -607,6 +671,84 @@ TEST(FcstPrvThread, SimulateFilesAreWrittenFromTheConfigurationOrTheLakeFails) {
       EXPECT_EQ(r.log.back(), "~E~SUPERIOR") << c.name;
       EXPECT_TRUE(r.libs.calls.empty()) << c.name;
     }
+  }
+}
+
+// At the end of the provisional data, the forecast start of a new SIMULATE
+// file is the day after the earliest provisional-data end of the lakes on
+// for SIMULATE files.
+TEST(FcstPrvThread, TheForecastStartAtTheEndOfTheProvisionalDataIsTheDayAfterIt) {
+  LakeRun r;
+  FcstLake sup;
+  sup.fcststart = {15, 7, 2020};  // its provisional data end on 14 July
+  const fs::path d = r.addlake(sup);
+  FcstLake eri;
+  eri.code = "ERI";
+  eri.lakename = "ERIE";
+  eri.fcststart = {20, 7, 2020};
+  r.addlake(eri);
+  r.lakes.pop_back();  // Erie is on for SIMULATE files but not run
+  r.makesim[1] = true;
+  tarv::StoreFcstStart(r.global.GlobalCfgInfo.Simulate, "endofprovisionaldata");
+  r.global.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = r.global.GlobalCfgInfo.Simulate.SimFileLakesOn[6] = true;
+  r.global.GlobalCfgInfo.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  r.global.GlobalCfgInfo.Simulate.SimFileFcstLen = 12;
+  r.global.GlobalCfgInfo.Simulate.SimFileYearsToUse = "YNY";
+  ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  int32_t start = 0;
+  ASSERT_EQ(tarv::GetSimFileFcstStartDate((d / "SIMULATE").string(), start, nullptr), 0);
+  EXPECT_EQ(start, testsupport::seq(15, 7, 2020));
+}
+
+// Scenario years that the weights file does not hold would fail the lake
+// only at the outlook tables, after every pass: the lake stops before its
+// model runs, naming the weights file and the years each side lacks.
+TEST(FcstPrvThread, ScenarioYearsTheWeightsFileDoesNotHoldStopTheLakeBeforeItsPasses) {
+  const struct Case {
+    const char* name;
+    std::vector<int32_t> weights;
+    // After the first line, for the weights file ("W") and SIMULATE ("S"):
+    // the years it lacks. Nothing when the years agree.
+    std::vector<std::pair<char, std::string>> said;
+  } cases[] = {
+      {"the same years in another order", {1952, 1950, 1951}, {}},
+      {"a year more in the weights", {1950, 1951, 1952, 1958}, {{'S', "1958"}}},
+      {"years the weights lack", {1950}, {{'W', "1951 1952"}}},
+      {"both", {1950, 1951, 1949}, {{'W', "1952"}, {'S', "1949"}}},
+      {"no year at all", {}, {{'W', "1950 1951 1952"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LakeRun r;
+    FcstLake lake;
+    lake.newmet = -1;  // the provisional-data update would run the runoff model
+    const fs::path d = r.addlake(lake, false);
+    std::vector<testsupport::OutlookWeight> w;
+    for (const int32_t y : c.weights) w.push_back({y, 1.0f});
+    // Lines the outlook programs pass over: a year out of range, and the
+    // first line that does not read ends the years.
+    Calls text = testsupport::otlkwgtslines(w);
+    text.insert(text.begin() + 2, "   999  1.000000");
+    text.push_back("  x");
+    text.push_back("  1960  1.000000");
+    testsupport::writecrlf(d / "OTLKWGTS.SUP", text);
+    const bool ok = r.run();
+    const std::string sim = (d / "SIMULATE").string(), wgts = (d / "OTLKWGTS.SUP").string();
+    if (c.said.empty()) {
+      EXPECT_TRUE(ok) << testing::PrintToString(r.log);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    Calls want{"The scenario years of " + sim + " and " + wgts + " do not agree!"};
+    for (const auto& [file, years] : c.said) want.push_back("Years not in " + (file == 'S' ? sim : wgts) + ": " + years);
+    want.push_back("~E~SUPERIOR");
+    const auto first = std::find(r.log.begin(), r.log.end(), want.front());
+    ASSERT_NE(first, r.log.end()) << testing::PrintToString(r.log);
+    EXPECT_EQ(Calls(first, r.log.end()), want);
+    EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"}));
+    // Nothing of the lake's model runs.
+    EXPECT_EQ(r.libs.calls, Calls{});
+    EXPECT_EQ(r.libs.subcalls, Calls{});
   }
 }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "tarv/common/mydates.h"
+#include "tarv/config/cfgfile.h"
 #include "tarv/runtime/guithread.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/dates.h"
 
@@ -101,7 +103,7 @@ class SimPage : public ::testing::Test {
 
   SimPage() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.Simulate.SimFileFcstStart = "EndOfProvisionalData";
+    tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
     c.Simulate.SimFileOtlkStart = "MatchFcstStart";
     c.Simulate.SimFileFcstLen = 12;
     c.Simulate.SimFileYearsToUse = SimNoYears;
@@ -161,6 +163,43 @@ TEST_F(SimPage, LoadsTheDatesFromTheProvisionalDataEnd) {
   ASSERT_EQ(page.Controls.YearBoxes.size(), 59u);
   EXPECT_EQ(page.Controls.YearBoxes.front().Year, 1948);
   EXPECT_EQ(page.Controls.YearBoxes.back().Year, 2006);
+}
+
+// The page shows which years each chosen lake's weights file holds, and
+// where they differ from the years chosen, before Create (which notes the
+// difference in the log too).
+TEST_F(SimPage, TheWeightsFilesYearsAreShownWithTheChosenYearsTheyLack) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(6, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  lake(7, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[1] = g.GlobalCfgInfo.Simulate.SimFileLakesOn[6] = true;
+  g.GlobalCfgInfo.Simulate.SimFileLakesOn[7] = true;
+  std::vector<testsupport::OutlookWeight> w;
+  for (std::int32_t y = 1958; y <= 1962; ++y) w.push_back({y, 1.0f});
+  w.push_back({1970, 1.0f});
+  testsupport::writeotlkwgts(tmp / "SUP" / "OTLKWGTS.SUP", w);
+  testsupport::writeotlkwgts(tmp / "ERI" / "OTLKWGTS.ERI", std::vector<testsupport::OutlookWeight>{{1959, 1.0f}, {1960, 1.0f}});
+  page.UpdateWithNewCfgInfo();
+  choose({1959, 1960, 2001});
+  EXPECT_EQ(page.Controls.WeightsText,
+            "SUP: OTLKWGTS.SUP holds 1958-1962 1970; chosen, not held: 2001; held, not chosen: 1958 1961-1962 1970\n"
+            "ERI: OTLKWGTS.ERI holds 1959-1960; chosen, not held: 2001\n"
+            "ONT: no OTLKWGTS.ONT");
+  page.PageLabelClick(TSimPage::Summary);
+  EXPECT_EQ(page.Controls.WeightsText.substr(0, 40), "SUP: OTLKWGTS.SUP holds 1958-1962 1970; ");
+  // The same years as Erie's file: nothing to tell for Erie.
+  for (TSimYearBox& b : page.Controls.YearBoxes) b.Checked = b.Year == 1959 || b.Year == 1960;
+  page.CheckBox1MouseUp();
+  EXPECT_EQ(page.Controls.WeightsText,
+            "SUP: OTLKWGTS.SUP holds 1958-1962 1970; held, not chosen: 1958 1961-1962 1970\n"
+            "ERI: OTLKWGTS.ERI holds 1959-1960\n"
+            "ONT: no OTLKWGTS.ONT");
+  log.clear();
+  page.BtnCreateFileClick();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "SUP: OTLKWGTS.SUP holds 1958-1962 1970; held, not chosen: 1958 1961-1962 1970"),
+            1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("ERI:"); }), 0);
 }
 
 TEST_F(SimPage, YearWindowAtAMonthEndInALeapYear) {
@@ -431,14 +470,14 @@ TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
   EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "02/29");
   EXPECT_EQ(page.Controls.HistStartDateText, "February 29");
   // A stored forecast start that is no day is not taken.
-  g.GlobalCfgInfo.Simulate.SimFileFcstStart = "02/30/2019";
+  tarv::StoreFcstStart(g.GlobalCfgInfo.Simulate, "02/30/2019");
   page.UpdateWithNewCfgInfo();
   EXPECT_EQ(page.FStartDate, SimUnknownSeq);
 }
 
 TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {
   TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.Simulate.SimFileFcstStart = "06/15/2020";
+  tarv::StoreFcstStart(c.Simulate, "06/15/2020");
   c.Simulate.SimFileOtlkStart = "04/03";
   c.Simulate.SimFileFcstLen = 7;
   page.UpdateWithNewCfgInfo();

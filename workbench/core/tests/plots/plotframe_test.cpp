@@ -792,6 +792,68 @@ TEST(PlotFrame, AllGraphsOfALakeWithoutTablesFinishAtOnceUnsuccessfully) {
   EXPECT_TRUE(p.output.calls.empty());
 }
 
+// A monthly table cut short ends inside the block of its last type: that
+// type is told with the table's name and left out, every whole type is
+// still plotted, and the automatic step fails.
+TEST(PlotFrame, ATableCutInsideABlockPlotsTheWholeTypesAndFails) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  const std::string table = stc.file("OTLKMNTH.PRN");
+  const Lines whole = ts::readlines(table);
+  Lines labels;
+  tarv::TPlotData pd;
+  pd.GetOtlkDataTypes(stc.dir(), "STC", tarv::TDataInterval::monthly, true, labels);
+  ASSERT_GT(labels.size(), 6u);
+  // The sixth block: its title line, and the number of periods after it.
+  const auto title = std::find(whole.begin(), whole.end(), labels[5]);
+  ASSERT_NE(title, whole.end());
+  const std::size_t at = static_cast<std::size_t>(title - whole.begin());
+  const auto next = std::find(whole.begin(), whole.end(), labels[6]);
+  const int periods = static_cast<int>(next - title) - 1;
+  ASSERT_GT(periods, 2);
+  const auto upto = [&](std::size_t lines, std::string partial) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) text += whole[i] + "\r\n";
+    return text + partial;
+  };
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    std::string block;  // as the cut table names it
+    int rows;
+  } cases[] = {
+      {"inside the title", upto(at, labels[5].substr(0, 12)), labels[5].substr(0, 12), 0},
+      {"after two rows", upto(at + 3, ""), labels[5], 2},
+      {"inside a row", upto(at + 3, whole[at + 3].substr(0, 30)), labels[5], 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::writefile(table, c.bytes);
+    Page p;
+    p.dir("STC", stc.dir());
+    auto& page = p.make();
+    EXPECT_EQ(page.Controls.DataTypes, Lines(labels.begin(), labels.begin() + 5));
+    EXPECT_EQ(p.logged(), (Lines{"Error!  Unexpected EOF encountered in " + table,
+                                 "The table ends inside the block of " + c.block + " (" + std::to_string(c.rows) +
+                                     " of " + std::to_string(periods) + " periods): no graph of it is made."}));
+    p.global.FinishedProcessingPlot = false;
+    ASSERT_TRUE(page.AutoStep("STC"));
+    EXPECT_EQ(run(page, p.timer), 10);
+    EXPECT_TRUE(p.global.FinishedProcessingPlot);
+    EXPECT_TRUE(page.RunFailed());
+    EXPECT_EQ(p.output.files("WMF").size(), 5u);
+    EXPECT_EQ(p.output.files("BMP").size(), 5u);
+  }
+  // The whole table again: every type, and the step succeeds.
+  ts::writecrlf(table, whole);
+  Page p;
+  p.dir("STC", stc.dir());
+  auto& page = p.make();
+  EXPECT_EQ(page.Controls.DataTypes, labels);
+  EXPECT_EQ(p.logged(), Lines{});
+  EXPECT_FALSE(page.RunFailed());
+}
+
 TEST(PlotFrame, TheSplitterSetsTheWidthAtOnce) {
   Lakes lakes;
   auto& stc = lakes.add("STC");

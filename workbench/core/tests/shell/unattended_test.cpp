@@ -36,11 +36,15 @@ using tarv::TMyActiveWindow;
 
 namespace {
 
-// The station page's window: caption and status bar are the log's business.
+// The station page's window: caption and status bar are the log's business;
+// the log is the program's, which the page clears when it opens.
 struct StationHost final : tarv::TStnFrameHost {
+  tarv::Program* program = nullptr;
   void SetCaption(std::string_view) override {}
   void SetStatusText(std::string_view) override {}
-  void ClearLog() override {}
+  void ClearLog() override {
+    if (program != nullptr) program->ClearLog();
+  }
   bool ShowFtpDialog(tarv::TFormFTP&) override { return false; }
 };
 
@@ -92,6 +96,7 @@ struct UnattendedRun {
   UnattendedRun() {
     demo::generate(top, demo::twolakes());
     window.program = &program;
+    station.program = &program;
   }
 
   std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
@@ -172,6 +177,46 @@ TEST(Unattended, TheWholeChainRunsOnThePageModels) {
   EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
   EXPECT_EQ(testsupport::readfile(p.cfg), before);
   EXPECT_FALSE(fs::exists(p.tmp / "home" / "Vorne" / "Tarv.ini"));
+}
+
+// A password file that others may read, in an automatic run: its reason
+// and mend go to standard error while logfile.txt is not open yet, and
+// reach logfile.txt although the station page clears the log.
+TEST(Unattended, RefusedPasswordFileReachesStandardErrorAndTheLogFile) {
+  UnattendedRun p;
+  const fs::path cred = p.tmp / "home" / "Tarv.credentials";
+  fs::create_directories(cred.parent_path());
+  testsupport::writefile(cred, "Daily=pw\n");
+  fs::permissions(cred, fs::perms::others_read, fs::perm_options::add);
+  const std::string mend = "Make it private with: chmod 600 " + cred.string();
+  testing::internal::CaptureStderr();
+  const int rc = p.run({"AUTOSTN", p.cfg.string()});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, 0) << testing::PrintToString(p.log());
+  EXPECT_NE(err.find(mend + "\n"), std::string::npos) << err;
+  EXPECT_TRUE(p.logged(mend)) << testing::PrintToString(p.log());
+  EXPECT_NE(testsupport::readfile(p.top / "logfile.txt").find(mend + "\r\n"), std::string::npos);
+  EXPECT_TRUE(p.logged("Finished adding new station data to provisional databases."));
+}
+
+// A monthly table with nothing to plot (empty, or bytes that are no
+// table): the automatic plot step ends with 1, and logfile.txt holds the
+// reason.
+TEST(Unattended, AMonthlyTableWithoutABlockFailsThePlotStepAndSaysWhy) {
+  const std::string none = "Error!  Unable to find required data in ";
+  for (const std::string& bytes : {std::string(), std::string(3000, '\0'),
+                                  std::string("\x8f\x01\xfe\x7fTarv\x00\x9c\r\n\x03", 13)}) {
+    SCOPED_TRACE(bytes.size());
+    UnattendedRun p;
+    const fs::path table = p.top / "SUP" / "OTLKMNTH.PRN";
+    testsupport::writefile(table, bytes);
+    EXPECT_EQ(p.run({"AUTOPLOT", "SUP", p.cfg.string()}), 1);
+    EXPECT_TRUE(p.logged(none + table.string())) << testing::PrintToString(p.log());
+    std::string want;
+    for (const std::string& l : p.log()) want += l + "\r\n";
+    EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
+    EXPECT_EQ(graphfiles(p.top / "SUP")[".WMF"].size(), 0u);
+  }
 }
 
 }  // namespace

@@ -372,6 +372,37 @@ struct FtpStationRun {
 
 }  // namespace
 
+// A password file that others may read is refused: the download says why
+// and how to mend it, and stops before any login (the entry's own password
+// is empty here) or file is touched.
+TEST(FtpStationRun, RefusedPasswordFileStopsTheDownloadBeforeTheLogin) {
+  FtpStationRun r;
+  FakeFtp ftp;
+  ftp.files = {{"ONE.MCC", joinlf(testsupport::mcclines(evapstation))},
+               {"TWO.MCC", testsupport::mccinput({runstation})}};
+  r.info.FtpComponent = &ftp;
+  const fs::path cred = r.tmp / "cred";
+  writefile(cred, "Daily=Secret4711\n");
+  fs::permissions(cred, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  writefile(r.info.FtpInfo.SaveAs, "old\r\n");
+  EXPECT_FALSE(r.go());
+  EXPECT_EQ(ftp.calls, Names{});
+  const auto said = [&r](const std::string& line) {
+    return std::find(r.sent.begin(), r.sent.end(), line) != r.sent.end();
+  };
+  EXPECT_TRUE(said("The FTP password file " + cred.string() +
+                   " may be read or written by other users, so its passwords were not used."))
+      << testing::PrintToString(r.sent);
+  EXPECT_TRUE(said("Make it private with: chmod 600 " + cred.string()));
+  EXPECT_EQ(r.sent.back(), std::string(tarv::FtpNotStarted));
+  EXPECT_FALSE(said("Error reading the FTP password file " + cred.string()));
+  EXPECT_FALSE(said("Opening FTP connection"));
+  EXPECT_FALSE(r.leaks("Secret4711"));
+  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs), "old\r\n");
+  EXPECT_TRUE(basin::paths::listfiles(r.tmp / "stn", "*.STN").empty());
+}
+
 TEST(FtpStationRun, DownloadedFilesAreJoinedAndConverted) {
   FtpStationRun r;
   FakeFtp ftp;

@@ -40,7 +40,11 @@ class FakeHost final : public tarv::TStnFrameHost {
   std::function<bool(tarv::TFormFTP&)> ftp = [](tarv::TFormFTP&) { return false; };
   void SetCaption(std::string_view c) override { captions.emplace_back(c); }
   void SetStatusText(std::string_view t) override { statustexts.emplace_back(t); }
-  void ClearLog() override { ++logclears; }
+  std::function<void()> onclear;
+  void ClearLog() override {
+    ++logclears;
+    if (onclear) onclear();
+  }
   bool ShowFtpDialog(tarv::TFormFTP& d) override { return ftp(d); }
   std::function<bool()> maystart = [] { return true; };
   bool MayStartRun() override { return maystart(); }
@@ -67,7 +71,8 @@ struct Page {
   std::function<void()> instationstep;  // runs on the worker before the step reports
   std::unique_ptr<TStnFrame> page;
 
-  Page() {
+  // before: runs just before the page is made.
+  explicit Page(const std::function<void(Page&)>& before = nullptr) {
     for (int l = 1; l <= 7; ++l) fs::create_directories(lake(l));
     fs::create_directory(tmp / "src");
     fs::create_directory(tmp / "stn");
@@ -103,6 +108,7 @@ struct Page {
                                   if (onstatus) onstatus(t);
                                 },
                                 &messages};
+    if (before) before(*this);
     page = std::make_unique<TStnFrame>(ctx, host, steps, tmp / "Tarv.credentials");
   }
   ~Page() {
@@ -207,6 +213,24 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   EXPECT_EQ(asked, other);
   EXPECT_EQ(p.c().GoBtnCaption, "Go");
   EXPECT_TRUE(p.stationcalls.empty());
+}
+
+// The page clears the log when it opens; a password file that others may
+// read is told again after that, with its mend.
+TEST(StnFrame, RefusedPasswordFileIsToldAfterTheLogIsCleared) {
+  Page p([](Page& q) {
+    testsupport::writefile(q.tmp / "Tarv.credentials", "Daily=pw\n");
+    fs::permissions(q.tmp / "Tarv.credentials", fs::perms::group_read, fs::perm_options::add);
+    q.host.onclear = [&q] { q.log.clear(); };
+  });
+  EXPECT_EQ(p.host.logclears, 1);
+  const std::string file = (p.tmp / "Tarv.credentials").string();
+  EXPECT_EQ(p.log, (Lines{"The FTP password file " + file +
+                              " may be read or written by other users, so its passwords were not used.",
+                          "Make it private with: chmod 600 " + file}));
+  // A private file, or none, says nothing.
+  Page q([](Page& r) { r.host.onclear = [&r] { r.log.clear(); }; });
+  EXPECT_EQ(q.log, Lines{});
 }
 
 TEST(StnFrame, SummaryTexts) {

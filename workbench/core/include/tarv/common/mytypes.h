@@ -228,10 +228,23 @@ struct CfgForecast {
   friend bool operator==(const CfgForecast&, const CfgForecast&) = default;
 };
 
+// The stored forecast start that stands for the day after the end of the
+// provisional data.
+inline constexpr std::string_view EndOfProvisionalData = "EndOfProvisionalData";
+// SimFileFcstStartSeq besides a day: the end of the provisional data, and a
+// stored text that names no day of the calendar.
+inline constexpr std::int32_t FcstStartAtProvEnd = 0;
+inline constexpr std::int32_t FcstStartNoDay = -1;
+
 // The SIMULATE page's settings.
 struct CfgSimulate {
   IdxArray<bool, 1, 7> SimFileLakesOn{};
-  std::string SimFileFcstStart;   // "EndOfProvisionalData" or "MM/DD/YYYY"
+  std::string SimFileFcstStart;   // as stored: EndOfProvisionalData or "MM/DD/YYYY"
+  // The forecast start as SimFileFcstStart was read when the configuration
+  // was (ReadFcstStart), or set with it (SetFcstStart): a day sequence
+  // number, FcstStartAtProvEnd or FcstStartNoDay. Nobody reads the text
+  // again.
+  std::int32_t SimFileFcstStartSeq = FcstStartNoDay;
   std::string SimFileOtlkStart;   // "MatchFcstStart" or "MM/DD"
   std::int32_t SimFileFcstLen = 0;  // months
   std::string SimFileYearsToUse;  // one of "Y", "N", "?" per year from 1948 on

@@ -22,6 +22,14 @@ std::string StripTrailingSlash(std::string_view DirName);
 // "/"; an empty Dir stays empty (never the root).
 std::string WithTrailingSeparator(std::string_view Dir);
 
+// What keeps Dir (blanks at either end dropped, "\" read as "/") from
+// being a directory of a lake tree, whose files are written beside and
+// above it: DirNotAbsolute, DirIsRoot, or "" when it is an absolute path
+// other than the file system's root.
+inline constexpr std::string_view DirNotAbsolute = " is not an absolute path";
+inline constexpr std::string_view DirIsRoot = " is the root of the file system";
+std::string_view TreeDirFault(std::string_view Dir);
+
 // The file Name in directory Dir as the system looks it up: the path as
 // spelled, or the entry of Dir whose name matches Name without regard to
 // case ("\" read as "/", trailing blanks of both dropped).

@@ -17,6 +17,9 @@
 // "<KEY>=" anywhere (without regard to case); its value is the rest of that
 // line. A missing or empty value gives the key's default.
 //
+// A stored forecast start that names no day is reported at reading, with
+// its key and text.
+//
 // Passwords: the store's password for an entry's name wins; when it holds
 // none, an FTPPasswordNN value still found in an older file is used, and
 // moves to the store at the next write.
@@ -67,6 +70,18 @@ struct TCfgFileEnv {
 // read (it is then left alone) or written; no password is ever in message.
 bool StoreFtpPasswords(const std::filesystem::path& CredentialsFile, const CfgFtp& Cfg,
                        const std::vector<std::string>& DeletedNames, std::string& message);
+
+// The one reading of a stored forecast start (SimFileFcstStart): the word
+// EndOfProvisionalData (without regard to case) gives FcstStartAtProvEnd, a
+// day of the calendar "MM/DD/YYYY" its day sequence number, anything else
+// (02/30/2021, 13/01/2021) FcstStartNoDay, never a day rolled over.
+std::int32_t ReadFcstStart(std::string_view Text);
+// A stored text taken as the configuration's reading takes it: the text as
+// it stands, and ReadFcstStart of it.
+void StoreFcstStart(CfgSimulate& Simulate, std::string_view Text);
+// Sets the forecast start, its text and its day together: Seq is a day or
+// FcstStartAtProvEnd.
+void SetFcstStart(CfgSimulate& Simulate, std::int32_t Seq);
 
 class TCfgFile {
  public:

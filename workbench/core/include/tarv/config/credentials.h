@@ -76,6 +76,12 @@ class TCredentialStore {
   std::string problem_;
 };
 
+// Why the store's last Load failed, as lines for the log: the refusal's
+// reason and its mend (Problem(), one line each), or, for a file that could
+// not be read, "Error reading the FTP password file " and its path. Asked
+// only after a Load that returned false.
+std::vector<std::string> CredentialsLoadFailure(const TCredentialStore& Store);
+
 // The process writes no core dump from now on (its memory holds a
 // password): its core size limit becomes 0 and it is no longer dumpable.
 void KeepPasswordsOutOfCoreDumps();

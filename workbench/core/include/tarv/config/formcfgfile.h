@@ -20,7 +20,8 @@
 // a lake tree another run writes in is refused, and nothing is saved).
 //
 // Directories are stored without blanks at either end. At OK the dialog
-// names every directory that is not absolute or does not exist and asks
+// names every directory that is not absolute, is the file system's root or
+// does not exist and asks
 // whether to keep them: Yes closes as OK, No leaves the dialog open.
 #pragma once
 
@@ -34,6 +35,7 @@
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/page.h"
 #include "tarv/common/myglobal.h"
+#include "tarv/common/myutils.h"
 #include "tarv/common/mytypes.h"
 
 namespace tarv {
@@ -71,7 +73,8 @@ inline constexpr std::string_view CfgDefaultExt = "cfg";
 // the lead, one line per directory (its label, "[" the text "]" and what is
 // wrong), and the question.
 inline constexpr std::string_view CfgDirsLead = "These directories cannot be used as they stand:";
-inline constexpr std::string_view CfgDirNotAbsolute = " is not an absolute path";
+inline constexpr std::string_view CfgDirNotAbsolute = DirNotAbsolute;
+inline constexpr std::string_view CfgDirIsRoot = DirIsRoot;
 inline constexpr std::string_view CfgDirMissing = " does not exist";
 inline constexpr std::string_view CfgDirsKeep = "Keep them as they are?";
 

@@ -122,6 +122,12 @@ struct TFcstRow {
 
 // The lake-name cell of the one row of a configuration without lake directories.
 inline constexpr std::string_view NoLakeDirectory = "No lake directory configured";
+// A run with no lake to forecast (none selected has a directory) fails with
+// this line, after a line for each lake selected without a directory
+// ("<full lake name> is selected for the forecast but has no lake directory
+// (<KEY>): it is not forecast.").
+inline constexpr std::string_view NoLakeForecast =
+    "No lake was forecast: no lake selected for the forecast has a lake directory.";
 
 inline constexpr std::string_view UseExisting = "Use existing";
 inline constexpr std::string_view CreateFile = "Create file";
@@ -246,6 +252,8 @@ class TFcstFrame final : public TShellPage {
   // The one row of a configuration without lake directories.
   void NoLakeRow();
   bool HasLakeRows() const;
+  // Logs each lake selected for the forecast that has no lake directory.
+  void NameLakesWithoutADirectory();
   void SetIdleButton();
   // Start: false when the main window lets no run start now.
   bool Start();

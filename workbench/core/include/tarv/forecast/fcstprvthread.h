@@ -23,9 +23,13 @@
 // (for the page's CANCEL.INT), SkipRuns and ErrorCondition.
 //
 // Safeguards of this worker: a lake without a directory (the run does not
-// start: it would run in the file system's root), a FORECAST.CFG that cannot be written (or a
+// start: it would run in the file system's root), a lake directory that is
+// not absolute or is the root (that lake fails at its turn, nothing written
+// for it: FORECAST.CFG above it would land outside the tree), a FORECAST.CFG that cannot be written (or a
 // lake directory it cannot carry), a SIMULTMP file that cannot be written, a
-// lake code none of the eight, a forecast start that could not be obtained,
+// lake code none of the eight, scenario years of the SIMULATE file that
+// differ from those of the lake's weights file (before any model run), a
+// forecast start that could not be obtained or that is no day,
 // more scenario years than a SIMULATE file holds, a descriptor that cannot
 // be written after a scenario year's runoff model, array sizes of the runoff
 // model that cannot be allocated, and a pass whose year files are not used

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarv/common/mytypes.h"
 #include "tarv/common/statussender.h"
@@ -52,5 +53,24 @@ bool ReadSimulateFile(std::string_view FileName, TSimFileInfo& SimInfo, const St
 
 // 0 and the file's forecast start in FStrt, or -1 when the file cannot be read.
 std::int32_t GetSimFileFcstStartDate(std::string_view FileName, std::int32_t& FStrt, const StatusSender& Send);
+
+// ---- The outlook weights file (OTLKWGTS.<lake>) against the scenario years.
+
+// The scenario years of an outlook weights file as the outlook programs take
+// them: after a title line and a heading, one "(I6, F10.6)" line a year, up
+// to the first line that does not read or the 90th year; years outside
+// 1000..2999 are passed over. False when the file cannot be read or ends
+// before its heading.
+bool ReadWeightsYears(std::string_view FileName, std::vector<std::int32_t>& Years);
+
+// Why the scenario years of a SIMULATE file (SimYears, from SimFile) and of
+// a weights file (WeightsYears, from WeightsFile) do not make one outlook:
+// no lines when they are the same years; else "The scenario years of " +
+// SimFile + " and " + WeightsFile + " do not agree!", then "Years not in " +
+// the file + ": " and the years that file lacks, for each side that lacks
+// any.
+std::vector<std::string> ScenarioYearsMismatch(std::string_view SimFile, std::vector<std::int32_t> SimYears,
+                                               std::string_view WeightsFile,
+                                               std::vector<std::int32_t> WeightsYears);
 
 }  // namespace tarv

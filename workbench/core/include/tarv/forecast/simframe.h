@@ -79,6 +79,11 @@ struct TSimFileControls {
   std::string HistStartDateText;
   std::string FcstLengthText;
   std::string ScenYearsText;
+  // The years the chosen lakes' outlook weights files (OTLKWGTS.<lake>)
+  // hold, one line a lake, with the chosen years each lacks and the years
+  // it holds that are not chosen: the forecast run stops a lake whose
+  // scenario years differ from its weights file's.
+  std::string WeightsText;
   // The sub-page shown and its navigation label.
   TSimPage Page = TSimPage::Lakes;
 };
@@ -182,6 +187,8 @@ class TSimFileFrame final : public TShellPage {
   void UpdateYearsToUseString();
   void CBYearClick();
   void UpdateTheSummaryPage();
+  // Controls.WeightsText from the weights files and the chosen years.
+  void UpdateWeightsText();
   // Writes one file; a failure shows only in the log.
   void MakeSimulateFile(std::string_view FName, std::string_view LakeName, std::int32_t FStart,
                         std::string_view HStart, std::int32_t FcstLen, const std::vector<std::int32_t>& YearList);

@@ -95,9 +95,18 @@ class TPlotData {
                       int32_t& OtlkEnd, int32_t& NumHistVals, int32_t& NumOtlkVals);
 
   // Appends the trimmed block titles of the lake's monthly outlook table, in
-  // file order (only the monthly interval has a table here).
+  // file order (only the monthly interval has a table here). A table that
+  // is read but holds no title is reported ("Error!  Unable to find
+  // required data in " + its name).
   void GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
                         bool Quiet, std::vector<std::string>& StrList);
+
+  // The table of interval DI in LkDir ends inside its last block (it was
+  // cut short): the lines after its last row label hold fewer whole period
+  // lines (Rows) than the outlook has periods (Periods, from the lake's
+  // BSNNM). False for a whole table, and when the table or BSNNM cannot be
+  // read (loading reports those).
+  bool EndsInsideLastBlock(std::string_view LkDir, TDataInterval DI, int32_t& Rows, int32_t& Periods);
 
   // The number of "%" signs in line 4 of the table from column 8 on; -1 when
   // the file does not exist.

@@ -277,6 +277,8 @@ class TPltFrame final : public TShellPage {
   // run from its start to its end.
   TreeHolder holdtree_;
   std::unique_ptr<TreeHold> runhold_;
+  // The lake's monthly table ends inside a block (its last type left out).
+  bool tablecut_ = false;
 };
 
 // Makes the plot page as the main window does: a page that is not GoodToGo

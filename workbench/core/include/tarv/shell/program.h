@@ -244,6 +244,9 @@ class Program final : public StatusView {
   int progress_ = 0;
   std::string status_ = "Status Message";
   TLogFile logfile_;
+  // The configuration file's messages also go to standard error: an
+  // automatic run's, until its logfile.txt is open.
+  bool stderruntillog_ = false;
   bool logsyncqueued_ = false;
   // The lock of the configuration's tree, and the holds that last.
   // treebusy_: the lock was refused at the start of an automatic run, which

@@ -32,6 +32,9 @@ namespace tarv {
 // Name of the working file of one downloaded file, beside the save-as file.
 inline constexpr std::string_view FtpTmpName = "FtpTmp.$$$";
 
+// The last line of a download that a password file stopped.
+inline constexpr std::string_view FtpNotStarted = "The FTP download was not started.";
+
 // The pieces of a ";"-separated list, as they stand (no trimming): the piece
 // before each ";" in turn, the text after it (at most 9999 characters) going
 // on; the rest after the last ";" when not empty. "a;;b" gives "a", "", "b".
@@ -63,8 +66,10 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
 // MakeStnInfo's FtpComponent, or one on the platform's FTP layer when that is
 // not set; the passwords come from the credentials file, read when the
 // download starts.
-// A password file that cannot be read is reported ("Error reading the FTP
-// password file " + its path) and the entry's own password used.
+// A password file that is refused or cannot be read ends the download
+// before the connection is opened: its reason (for a refused file, the file
+// and the mend; else "Error reading the FTP password file " + its path),
+// then FtpNotStarted.
 FtpDownload FtpDownloadSource(std::filesystem::path CredentialsFile = CredentialsFileName(),
                               FtpLimits Limits = DefaultFtpLimits());
 
