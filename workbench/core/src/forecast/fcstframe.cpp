@@ -168,13 +168,16 @@ bool TFcstFrame::HasLakeRows() const {
   return std::any_of(c_.Rows.begin(), c_.Rows.end(), [](const TFcstRow& r) { return !r.Directory.empty(); });
 }
 
-void TFcstFrame::NameLakesWithoutADirectory() {
+int TFcstFrame::NameLakesWithoutADirectory() {
+  int named = 0;
   for (int i = 1; i <= 7; ++i) {
     if (!LocalCfg_.Forecast.FcsDoLake[i] || !vorneutil::stripped(LocalCfg_.Dirs.LakeDirs[i]).empty()) continue;
     ChangeViaWin(std::string(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)])) +
                  " is selected for the forecast but has no lake directory (" +
                  std::string(ForecastCfgKeys[static_cast<std::size_t>(i - 1)]) + "): it is not forecast.");
+    ++named;
   }
+  return named;
 }
 
 void TFcstFrame::SetIdleButton() {
@@ -390,8 +393,11 @@ void TFcstFrame::StartRun() {
   request.Simulate = global_.GlobalCfgInfo.Simulate;
   request.ConfigFileName = global_.ConfigFileName;
   request.EditBoxHandle = box_.handle();
+  bool selected = false;
   for (const TFcstRow& r : c_.Rows) {
-    if (!vorneutil::sametextnocase(r.Process, "Y") || r.Directory.empty()) continue;
+    if (!vorneutil::sametextnocase(r.Process, "Y")) continue;
+    selected = true;
+    if (r.Directory.empty()) continue;
     if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
     const int k = ++request.NumLakesToRun;
     request.LakeDirs[k] = r.Directory;
@@ -400,9 +406,9 @@ void TFcstFrame::StartRun() {
   }
   // A lake asked for that cannot run is named; a run with no lake to
   // forecast is no success.
-  NameLakesWithoutADirectory();
+  if (NameLakesWithoutADirectory() > 0) selected = true;
   if (request.NumLakesToRun == 0) {
-    ChangeViaWin(NoLakeForecast);
+    ChangeViaWin(selected ? NoLakeForecast : NoLakeSelected);
     FPThreadDone(false);
     return;
   }

@@ -9,6 +9,7 @@
 #include "tarv/common/fcstutil.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
+#include "tarv/common/myutils.h"
 #include "tarv/forecast/simfile.h"
 #include "tarv/common/viewtype.h"
 #include "common/strictint.h"
@@ -454,8 +455,10 @@ void TSimFileFrame::MakeSimulateFile(std::string_view FName, std::string_view La
                                      std::string_view HStart, std::int32_t FcstLen,
                                      const std::vector<std::int32_t>& YearList) {
   // A lake without an absolute directory would put the file wherever the
-  // program happens to run.
-  if (basin::paths::posix(FName).rfind('/', 0) != 0) {
+  // program happens to run; the root is no lake's directory.
+  const std::string path = basin::paths::posix(FName);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || !TreeDirFault(path.substr(0, slash + 1)).empty()) {
     if (Send) Send("Error creating SIMULATE file [" + std::string(FName) + "]");
     return;
   }

@@ -310,6 +310,7 @@ TEST(FcstFrame, SelectedLakesWithoutADirectoryAreNamedAndARunOfNoLakeFails) {
     Lines said;
     bool started;
     bool failed;
+    bool supont = true;  // Superior and Ontario, without directories, are selected
   } cases[] = {
       {"the other lake not selected", false, true,
        {sup, ont, std::string(tarv::NoLakeForecast), "Forecast programs interrupted."}, true, true},
@@ -319,13 +320,15 @@ TEST(FcstFrame, SelectedLakesWithoutADirectoryAreNamedAndARunOfNoLakeFails) {
         std::string(tarv::NoLakeForecast)},
        false, false},
       {"the other lake runs", true, true, {sup, ont, "lake Erie", "Forecast programs finished."}, true, false},
+      {"no lake selected", false, true, {std::string(tarv::NoLakeSelected), "Forecast programs interrupted."}, true,
+       true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Page p;
     tarv::TMyCfgInfo cfg = p.g.GlobalCfgInfo;
     cfg.Dirs.LakeDirs[1] = "  ";
-    cfg.Forecast.FcsDoLake[1] = cfg.Forecast.FcsDoLake[7] = true;
+    cfg.Forecast.FcsDoLake[1] = cfg.Forecast.FcsDoLake[7] = c.supont;
     cfg.Forecast.FcsDoLake[6] = c.erie;
     if (!c.eriedir) cfg.Dirs.LakeDirs[6].clear();
     ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, cfg));

@@ -367,6 +367,15 @@ TEST_F(SimPage, CreateNeverWritesWhereTheProgramRuns) {
   EXPECT_TRUE(fs::exists(tmp / "SUP" / "SIMULATE"));
   EXPECT_FALSE(fs::exists(tmp / "SIMULATE"));
   EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [SIMULATE]"));
+  // Nor at the root of the file system.
+  const bool there = fs::exists("/SIMULATE");
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = "/";
+  page.UpdateWithNewCfgInfo();
+  page.BtnCreateFileClick();
+  const bool made = !there && fs::exists("/SIMULATE");
+  if (made) fs::remove("/SIMULATE");
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [/SIMULATE]"));
 }
 
 TEST_F(SimPage, NoLakeMakesTheStartsIndeterminate) {

@@ -128,6 +128,8 @@ inline constexpr std::string_view NoLakeDirectory = "No lake directory configure
 // (<KEY>): it is not forecast.").
 inline constexpr std::string_view NoLakeForecast =
     "No lake was forecast: no lake selected for the forecast has a lake directory.";
+// A run started with no row marked "Y" fails with this line.
+inline constexpr std::string_view NoLakeSelected = "No lake was forecast: no lake is selected for the forecast.";
 
 inline constexpr std::string_view UseExisting = "Use existing";
 inline constexpr std::string_view CreateFile = "Create file";
@@ -253,7 +255,8 @@ class TFcstFrame final : public TShellPage {
   void NoLakeRow();
   bool HasLakeRows() const;
   // Logs each lake selected for the forecast that has no lake directory.
-  void NameLakesWithoutADirectory();
+  // The number of lakes named.
+  int NameLakesWithoutADirectory();
   void SetIdleButton();
   // Start: false when the main window lets no run start now.
   bool Start();
