@@ -13,11 +13,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "brevik_fixture.h"
-#include "basin/errorprocess.h"
 #include "basin/yearfiles.h"
 #include "../src/orderedwork.h"
 #include "outlook/brevik_main.h"
@@ -25,6 +23,7 @@
 #include "outlook/sandr_subs.h"
 #include "sandor_fixture.h"
 #include "testsupport/envvar.h"
+#include "testsupport/messages.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -354,21 +353,15 @@ TEST(OutlookThreads, AnExceptionOnAWorkerFailsTheRunWithItsMessage) {
 // An exception before the run (the message sink out of memory while the
 // program reports a missing BSNNM) ends the program as any failure.
 TEST(OutlookThreads, AnExceptionBeforeTheRunFailsTheProgramWithItsMessage) {
-  static std::vector<std::string> seen;
-  static bool thrown = false;
-  const auto sink = [](std::string_view text) {
-    seen.emplace_back(text);
-    if (!std::exchange(thrown, true)) throw std::bad_alloc();
-  };
   for (const bool brevik : {false, true}) {
     testsupport::TempDir dir;
-    seen.clear();
-    thrown = false;
-    const errorprocess::Sink before = errorprocess::setsink(sink);
     int code = -1;
-    EXPECT_NO_THROW(code = brevik ? brevik_main::brevik_dos("brevik") : sandor_main::sandrmon_DOS("sandor DAY"));
-    errorprocess::setsink(before);
+    {
+      const testsupport::ThrowingSink sink;
+      EXPECT_NO_THROW(code = brevik ? brevik_main::brevik_dos("brevik") : sandor_main::sandrmon_DOS("sandor DAY"));
+    }
     EXPECT_EQ(code, 1);
+    const std::vector<std::string>& seen = testsupport::ThrowingSink::lines();
     const std::string prefix = brevik ? "Brevik: " : "SANDOR: ";
     EXPECT_NE(std::find(seen.begin(), seen.end(), prefix + "Out of memory"), seen.end()) << testing::PrintToString(seen);
     ASSERT_FALSE(seen.empty());

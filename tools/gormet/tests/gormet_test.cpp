@@ -8,12 +8,11 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <utility>
-#include <new>
 
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 #include "testsupport/diskfull.h"
+#include "testsupport/messages.h"
 #include "leveltree.h"
 
 namespace fs = std::filesystem;
@@ -226,24 +225,19 @@ TEST(GormetRun, FailuresLeaveTheDescriptorAndWriteErrorInt) {
 // a missing BSNNM.LEV) ends the program as any failure: its message, the
 // traceback and ERROR.INT.
 TEST(GormetRun, AnExceptionEndsItAsAFailure) {
-  static std::vector<std::string> seen;
-  static bool thrown = false;
   LevelTree t;
   writeheader(t, {});
   writeyears(t);
   fs::remove(t.lev / "BSNNM.LEV");
-  seen.clear();
-  thrown = false;
-  const errorprocess::Sink before = errorprocess::setsink([](std::string_view text) {
-    seen.emplace_back(text);
-    if (!std::exchange(thrown, true)) throw std::bad_alloc();
-  });
   int code = -1;
-  EXPECT_NO_THROW(code = gormet::run());
-  errorprocess::setsink(before);
+  {
+    const testsupport::ThrowingSink sink;
+    EXPECT_NO_THROW(code = gormet::run());
+  }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Gormet: Error opening " + t.levdir() + "BSNNM.LEV",
-                                            "Gormet: Out of memory", maintrace}));
+  EXPECT_EQ(testsupport::ThrowingSink::lines(),
+            (std::vector<std::string>{"Gormet: Error opening " + t.levdir() + "BSNNM.LEV", "Gormet: Out of memory",
+                                      maintrace}));
   EXPECT_EQ(readfile(t.run / "ERROR.INT"), errorint);
   EXPECT_TRUE(vorneutil::units.connected.empty());
 }

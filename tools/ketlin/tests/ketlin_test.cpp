@@ -11,11 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <utility>
-#include <new>
 
 #include "basin/datafiles.h"
-#include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/diskfull.h"
@@ -191,19 +188,14 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
 // a missing FORECAST.CFG) ends the program as any failure: its message and
 // the traceback.
 TEST(KetlinRun, AnExceptionEndsItAsAFailure) {
-  static std::vector<std::string> seen;
-  static bool thrown = false;
   TempDir tmp;
-  seen.clear();
-  thrown = false;
-  const errorprocess::Sink before = errorprocess::setsink([](std::string_view text) {
-    seen.emplace_back(text);
-    if (!std::exchange(thrown, true)) throw std::bad_alloc();
-  });
   int code = -1;
-  EXPECT_NO_THROW(code = ketlin::run());
-  errorprocess::setsink(before);
+  {
+    const testsupport::ThrowingSink sink;
+    EXPECT_NO_THROW(code = ketlin::run());
+  }
   EXPECT_EQ(code, 1);
+  const std::vector<std::string>& seen = testsupport::ThrowingSink::lines();
   ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
   EXPECT_EQ(seen[1], "Ketlin: Out of memory");
   EXPECT_EQ(seen[2].rfind("[traceback] : ", 0), 0u) << seen[2];
