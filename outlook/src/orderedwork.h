@@ -62,16 +62,16 @@ class Workers {
     return true;
   }
 
-  template <class Task>
-  std::future<void> submit(Task&& task) {
-    std::packaged_task<void()> t(std::forward<Task>(task));
-    std::future<void> done = t.get_future();
+  // Hands the tasks over, to be run in their order, and wakes the threads
+  // asleep together. A task's end, or the exception it threw, reaches its
+  // future (taken before).
+  void submit(std::vector<std::packaged_task<void()>>& tasks) {
     {
       std::lock_guard lock(m_);
-      tasks_.push_back(std::move(t));
+      for (std::packaged_task<void()>& t : tasks) tasks_.push_back(std::move(t));
     }
-    ready_.notify_one();
-    return done;
+    tasks.clear();
+    ready_.notify_all();
   }
 
  private:
@@ -119,16 +119,20 @@ bool oneafteranother(int32_t count, Make&& make, Take&& take) {
 // the calling thread in the order of the items, returning false to stop:
 // the items not yet taken are then dropped. make must touch nothing but its
 // slot and data that no one changes meanwhile (no messages, no error
-// state); take does everything else. Four items a worker are handed out
-// ahead of the one taken (so that a worker seldom waits for the next), each
-// in its own slot, so the slots bound the memory. An exception of a make
-// reaches the calling thread when its item is to be taken, and leaves
+// state); take does everything else. Each item is a task of the workers,
+// in a slot of its own: four slots a worker, which bound the memory. The
+// items are handed out in batches of half the slots, a batch once the one
+// before it is taken: woken for a batch, a worker makes items until none is
+// left, where waking it for each item would cost about as much as the item
+// (make items of a few hundred microseconds at least). An exception of a
+// make reaches the calling thread when its item is to be taken, and leaves
 // inorder once every item handed out has ended. Returns whether every item
 // was taken.
 template <class Slot, class Make, class Take>
 bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
   if (workers.size() == 0 || count <= 1) return oneafteranother<Slot>(count, make, take);
-  const int32_t depth = 4 * workers.size();
+  const int32_t batch = 2 * workers.size();
+  const int32_t depth = 2 * batch;
   std::vector<Slot> slots(static_cast<std::size_t>(depth));
   // Item i's end in place i % depth, while it is handed out and not taken.
   std::vector<std::future<void>> made(static_cast<std::size_t>(depth));
@@ -145,24 +149,32 @@ bool inorder(Workers& workers, int32_t count, Make&& make, Take&& take) {
       }
     }
   } drain{made, stop};
-  const auto handout = [&](int32_t i) {
-    Slot& slot = slots[static_cast<std::size_t>(i % depth)];
-    made[static_cast<std::size_t>(i % depth)] = workers.submit([&make, &slot, &stop, i] {
-      if (stop.load()) return;
-      if (beforemake) beforemake(i);
-      make(i, slot);
-    });
+  // Items first..last-1 handed out together.
+  const auto handout = [&](int32_t first, int32_t last) {
+    std::vector<std::packaged_task<void()>> tasks;
+    for (int32_t i = first; i < last; ++i) {
+      const auto at = static_cast<std::size_t>(i % depth);
+      tasks.emplace_back([&make, &slot = slots[at], &stop, i] {
+        if (stop.load()) return;
+        if (beforemake) beforemake(i);
+        make(i, slot);
+      });
+      made[at] = tasks.back().get_future();
+    }
+    workers.submit(tasks);
   };
-  for (int32_t i = 0; i < std::min(count, depth); ++i) handout(i);
+  handout(0, std::min(count, depth));
   for (int32_t i = 0; i < count; ++i) {
-    std::future<void>& f = made[static_cast<std::size_t>(i % depth)];
+    const auto at = static_cast<std::size_t>(i % depth);
     // While its item is not made, the calling thread makes the items that
     // no worker has begun, in order (its own first, when no worker has).
-    while (f.wait_for(std::chrono::seconds(0)) != std::future_status::ready && workers.runone()) {
+    while (made[at].wait_for(std::chrono::seconds(0)) != std::future_status::ready && workers.runone()) {
     }
-    f.get();
-    if (!take(i, slots[static_cast<std::size_t>(i % depth)])) return false;
-    if (i + depth < count) handout(i + depth);
+    made[at].get();
+    if (!take(i, slots[at])) return false;
+    // A batch taken: its slots take the batch after the next.
+    const int32_t next = i + 1 + batch;
+    if ((i + 1) % batch == 0 && next < count) handout(next, std::min(count, next + batch));
   }
   return true;
 }

@@ -113,8 +113,13 @@ void touchpages(float* cells, std::size_t count) {
     }
   };
   detail::Workers workers(threads - 1);
+  std::vector<std::packaged_task<void()>> tasks;
   std::vector<std::future<void>> done;
-  for (int32_t k = 0; k < workers.size(); ++k) done.push_back(workers.submit(job));
+  for (int32_t k = 0; k < workers.size(); ++k) {
+    tasks.emplace_back(job);
+    done.push_back(tasks.back().get_future());
+  }
+  workers.submit(tasks);
   job();
   for (std::future<void>& d : done) d.get();
 }

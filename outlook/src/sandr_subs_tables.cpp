@@ -786,8 +786,9 @@ void writeoutlooks() {
   // Each variable's periods in runs that are computed apart, on several
   // threads, and written in order on this one (one writer: several threads
   // writing into one file wait for each other in the system). A run's block
-  // of the binary file stays near 32 KiB.
-  const int32_t run = std::clamp<int32_t>(32768 / std::max<int32_t>(8 * n, 1), 16, 256);
+  // of the binary file stays near 128 KiB: made in a few hundred
+  // microseconds, far more than handing it from thread to thread costs.
+  const int32_t run = std::clamp<int32_t>(131072 / std::max<int32_t>(8 * n, 1), 16, 1024);
   const int32_t runs = (periods + run - 1) / run;  // per variable
   // Year i's values of a run lie together: the lines of a few periods serve
   // the run's periods one after the other.

@@ -85,7 +85,7 @@ Files lakefiles(const fs::path& dir) {
 }
 
 // Sandor's five intervals (three of them in level and CMS mode) and Brevik
-// on a lake of 20 scenario years with unequal weights and a forecast of 26
+// on a lake of 20 scenario years with unequal weights and a forecast of 60
 // months: every variable's daily periods in several runs.
 struct Outcome {
   std::vector<int32_t> flags;
@@ -95,7 +95,7 @@ struct Outcome {
 
 Outcome runall(const std::optional<std::string>& threads) {
   testsupport::EnvVar env(threadsvar, threads);
-  testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 26, {});
+  testsupport::OutlookLakeSpec spec = breviktest::ondlake({17, 5, 2014}, 60, {});
   for (int32_t y = 1950; y < 1970; ++y) spec.years.push_back(y);
   for (std::size_t i = 0; i < spec.years.size(); ++i) spec.weights.push_back(0.5f + 0.05f * static_cast<float>(i % 7));
   spec.levelfiles = true;

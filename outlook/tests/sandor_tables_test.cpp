@@ -438,44 +438,75 @@ TEST(SandorTables, NoYearWithAValue) {
             (Lines{"Average Total Basin Supply (cms)", "2015/ 4" + missing0, "2015/ 5" + missing0}));
 }
 
+// Every row of a text table follows from its block of the binary file,
+// each variable's title line before its rows: a quarter-monthly table, and
+// a daily one of more than 1024 days, whose variables are made in several
+// runs of days each, every day's block holding that day's values.
 TEST(SandorTables, BinaryFileRoundTrips) {
-  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
-  spec.years = {1951, 1952, 1953, 1954, 1955};
-  spec.weights = {0.75f, 1.25f, 1.0f, 0.5f, 1.5f};
-  SandorTree tree(spec);
-  ASSERT_EQ(tree.run({"QTRMONTH", "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
-  const std::string bin = testsupport::readfile(tree.file("OTLKQMON.INT"));
-  const int32_t V = basin::getle<int32_t>(bin.data(), 0);
-  const int32_t P = basin::getle<int32_t>(bin.data(), 4);
-  const int32_t n = basin::getle<int32_t>(bin.data(), 8);
-  ASSERT_EQ(V, 24);
-  ASSERT_EQ(P, 11);  // 9 March .. 31 May
-  ASSERT_EQ(n, 5);
-  ASSERT_EQ(bin.size(), 4u * static_cast<std::size_t>(3 + 2 * n * V * P));
+  struct Case {
+    const char* interval;
+    const char* stem;
+    int32_t months;
+    int32_t periods;
+  };
+  const std::vector<Case> cases{{"QTRMONTH", "OTLKQMON", 2, 11},  // 9 March .. 31 May
+                                {"DAY", "OTLKDALY", 40, 1235}};    // 15 March 2015 .. 31 July 2018
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+    spec.years = {1951, 1952, 1953, 1954, 1955};
+    spec.weights = {0.75f, 1.25f, 1.0f, 0.5f, 1.5f};
+    spec.fcstmonths = c.months;
+    // Each year's runoff of each forecast day apart.
+    const auto dlytbl = spec.dlytbl;
+    spec.dlytbl = [dlytbl](int32_t year, int32_t d) {
+      basin::yearfiles::DlytblRecord r = dlytbl(year, d);
+      r.runoff = static_cast<float>(year % 100) + 0.125f * static_cast<float>(d);
+      return r;
+    };
+    SandorTree tree(spec);
+    ASSERT_EQ(tree.run({c.interval, "", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+    const std::string bin = testsupport::readfile(tree.file(std::string(c.stem) + ".INT"));
+    const int32_t V = basin::getle<int32_t>(bin.data(), 0);
+    const int32_t P = basin::getle<int32_t>(bin.data(), 4);
+    const int32_t n = basin::getle<int32_t>(bin.data(), 8);
+    ASSERT_EQ(V, 24);
+    ASSERT_EQ(P, c.periods);
+    ASSERT_EQ(n, 5);
+    ASSERT_EQ(bin.size(), 4u * static_cast<std::size_t>(3 + 2 * n * V * P));
 
-  // Every row of the text table follows from its block of the binary file.
-  const Lines text = testsupport::readlines(tree.file("OTLKQMON.PRN"));
-  static const basin::ff::Format f2("(9F8.2)");
-  for (int32_t v = 1; v <= V; ++v) {
-    for (int32_t p = 1; p <= P; ++p) {
-      const std::size_t b = static_cast<std::size_t>(2 * n * ((v - 1) * P + (p - 1)) + 3);
-      std::vector<float> x, w;
-      for (int32_t i = 0; i < n; ++i) {
-        x.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(i))));
-        w.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(n + i))));
+    const Lines text = testsupport::readlines(tree.file(std::string(c.stem) + ".PRN"));
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(4 + V * (P + 1) + 1));
+    static const basin::ff::Format f2("(9F8.2)");
+    for (int32_t v = 1; v <= V; ++v) {
+      const std::string& title = text[static_cast<std::size_t>(4 + (v - 1) * (P + 1))];
+      ASSERT_TRUE(title.find_first_of("()") != std::string::npos) << v << ": " << title;
+      for (int32_t p = 1; p <= P; ++p) {
+        const std::size_t b = static_cast<std::size_t>(2 * n * ((v - 1) * P + (p - 1)) + 3);
+        std::vector<float> x, w;
+        for (int32_t i = 0; i < n; ++i) {
+          x.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(i))));
+          w.push_back(basin::getle<float>(bin.data(), 4 * (b + static_cast<std::size_t>(n + i))));
+        }
+        ASSERT_TRUE(std::is_sorted(x.begin(), x.end())) << v << " " << p;
+        std::vector<float> ws = w;
+        std::sort(ws.begin(), ws.end());
+        ASSERT_EQ(ws, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.25f, 1.5f}));
+        if (c.interval == std::string_view("DAY") && v == 1) {
+          std::vector<float> day;
+          for (const int32_t year : spec.years) day.push_back(spec.dlytbl(year, p).runoff);
+          ASSERT_EQ(x, day) << p;
+        }
+        const auto q = sandr_subs::weightedquantiles(x, w, n, sandr_subs::allowneg[static_cast<std::size_t>(v)] == 1);
+        const std::string& row = text[static_cast<std::size_t>(4 + (v - 1) * (P + 1) + p)];
+        ASSERT_EQ(row.substr(10), f2.write(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8])) << v << " " << p;
       }
-      ASSERT_TRUE(std::is_sorted(x.begin(), x.end())) << v << " " << p;
-      std::vector<float> ws = w;
-      std::sort(ws.begin(), ws.end());
-      ASSERT_EQ(ws, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.25f, 1.5f}));
-      const auto q = sandr_subs::weightedquantiles(x, w, n, sandr_subs::allowneg[static_cast<std::size_t>(v)] == 1);
-      const std::string& row = text[static_cast<std::size_t>(4 + (v - 1) * (P + 1) + p)];
-      ASSERT_EQ(row.substr(10), f2.write(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8])) << v << " " << p;
     }
+    EXPECT_EQ(text.back(), "  ");
+    // Runoff of 1951 (weight 0.75) is the smallest: 51 mm a day and more.
+    const std::size_t b = 3;
+    EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 5)), 0.75f);
   }
-  // Runoff of 1951 (weight 0.75) is the smallest: 51 mm a day and more.
-  const std::size_t b = 3;
-  EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 5)), 0.75f);
 }
 
 TEST(SandorTables, TablesThatCannotBeWritten) {
