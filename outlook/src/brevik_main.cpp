@@ -295,15 +295,7 @@ int brevik_dos(std::string_view cmdline) {
   try {
     return program(cmdline);
   } catch (...) {
-    ss::state.profile = &ss::brevikprofile();
-    ss::exceptionfailure();
-    try {
-      ss::failureend("Brevik_DOS...");
-    } catch (...) {
-      // The error level and the exit code still tell.
-    }
-    vorneutil::closeallfiles();
-    return 1;
+    return ss::exceptionend(ss::brevikprofile(), "Brevik_DOS...");
   }
 }
 

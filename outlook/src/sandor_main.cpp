@@ -220,15 +220,7 @@ int sandrmon_DOS(std::string_view cmdline) {
   try {
     return program(cmdline);
   } catch (...) {
-    ss::state.profile = &ss::sandorprofile();
-    ss::exceptionfailure();
-    try {
-      ss::failureend("sandrmon_DOS...");
-    } catch (...) {
-      // The error level and the exit code still tell.
-    }
-    vorneutil::closeallfiles();
-    return 1;
+    return ss::exceptionend(ss::sandorprofile(), "sandrmon_DOS...");
   }
 }
 
