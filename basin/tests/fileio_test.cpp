@@ -179,8 +179,6 @@ TEST(FileIo, CreateOverAnExistingFileShowsOnlyWhatWasWritten) {
   }
 }
 
-// Record reads one after the other go on where the last ended; a write, a
-// line read or a read elsewhere in between is seen as it is.
 // A file opened for writing is never opened through a symbolic link at its
 // name: not one to a file of the user's, which stays as it was, nor one to a
 // file that following it would create. Reading follows links as before.
@@ -208,6 +206,8 @@ TEST(FileIo, NoOpeningForWritingThroughASymbolicLink) {
   EXPECT_EQ(bytes, "not the writer's");
 }
 
+// Record reads one after the other go on where the last ended; a write, a
+// line read or a read elsewhere in between is seen as it is.
 TEST(FileIo, RecordReadsInTurnAndAfterOtherUse) {
   TempDir tmp;
   writefile(tmp / "R", "aaaabbbbccccdddd\nline\n");

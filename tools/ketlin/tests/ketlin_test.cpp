@@ -182,8 +182,6 @@ TEST(KetlinRun, FailuresReportAndKeepTheEarlierTable) {
   }
 }
 
-// The built program: the table and exit code 0, then exit code 1 and the
-// messages on the console when a summary file is missing.
 // An exception (the message sink out of memory while the program reports
 // a missing FORECAST.CFG) ends the program as any failure: its message and
 // the traceback.
@@ -201,6 +199,8 @@ TEST(KetlinRun, AnExceptionEndsItAsAFailure) {
   EXPECT_EQ(seen[2].rfind("[traceback] : ", 0), 0u) << seen[2];
 }
 
+// The built program: the table and exit code 0, then exit code 1 and the
+// messages on the console when a summary file is missing.
 TEST(KetlinProgram, ExitCodes) {
   const char* bin = std::getenv("GLF_BIN");
   if (!bin) GTEST_SKIP() << "GLF_BIN is set by ctest";
