@@ -413,11 +413,11 @@ bool Archive::close() {
     message_.clear();
     return true;
   }
-  narrow();
+  const Narrowed narrowed = narrow();
   if (zip_close(za_) != 0) {
     // libzip has removed its temporary file and left the archive alone.
     const std::string text = ziptext(za_);
-    undonarrow();
+    undonarrow(narrowed);
     discard();
     return fail(Status::writefailed,
                 path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + text + ")");
@@ -428,10 +428,9 @@ bool Archive::close() {
   return true;
 }
 
-void Archive::narrow() {
-  narrowed_ = -1;
-  placeholder_ = false;
-  if (most_ == 0777) return;
+Archive::Narrowed Archive::narrow() {
+  Narrowed done;
+  if (most_ == 0777) return done;
   struct stat st {};
   if (::lstat(full_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // A link under the name is replaced by the new archive, never followed:
@@ -442,34 +441,33 @@ void Archive::narrow() {
   if (fd >= 0) {
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777 & ~most_) != 0 &&
         ::fchmod(fd, st.st_mode & 0777 & most_) == 0) {
-      narrowed_ = static_cast<int>(st.st_mode & 07777);
+      done.before = static_cast<int>(st.st_mode & 07777);
     }
     ::close(fd);
-    return;
+    return done;
   }
-  if (errno != ENOENT) return;
+  if (errno != ENOENT) return done;
   const int made = ::open(full_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(0666 & most_));
   if (made >= 0) {
-    placeholder_ = true;
+    done.placeholder = true;
     ::close(made);
   }
+  return done;
 }
 
-void Archive::undonarrow() {
-  if (narrowed_ >= 0) {
+void Archive::undonarrow(const Narrowed& done) {
+  if (done.before >= 0) {
     const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
-      ::fchmod(fd, static_cast<mode_t>(narrowed_));
+      ::fchmod(fd, static_cast<mode_t>(done.before));
       ::close(fd);
     }
   }
   struct stat st {};
-  if (placeholder_ && ::lstat(full_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+  if (done.placeholder && ::lstat(full_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
     ::unlink(full_.c_str());
   }
-  narrowed_ = -1;
-  placeholder_ = false;
 }
 
 void Archive::discard() {

@@ -138,11 +138,17 @@ class Archive {
   bool ready(bool changing);
   bool extractindex(std::int64_t index, const std::string& name, int dirfd,
                     const std::filesystem::path& dir, std::uint64_t& left);
+  // What narrow() did: the bits it took from the file there (-1: none), the
+  // file of its own it made.
+  struct Narrowed {
+    int before = -1;
+    bool placeholder = false;
+  };
   // Puts the bound of the members on the file under the archive's name
   // before libzip writes the new archive, which takes that file's bits (a
   // file of its own when there is none); undone when the writing fails.
-  void narrow();
-  void undonarrow();
+  Narrowed narrow();
+  void undonarrow(const Narrowed& done);
   // The named entries checked before extraction; left = the bytes they may
   // write. False after the failure.
   bool checkentries(std::vector<std::pair<std::int64_t, std::string>>& entries, std::uint64_t& left);
@@ -153,10 +159,6 @@ class Archive {
   std::filesystem::path full_;  // path_ made absolute when opened
   unsigned bits_ = 0;           // the archive's permission bits when opened (0: none there)
   unsigned most_ = 0777;        // the bits every file added has
-  // What narrow() did: the bits it took from the file there (-1: none), the
-  // file of its own it made.
-  int narrowed_ = -1;
-  bool placeholder_ = false;
   bool readonly_ = false;
   Status status_ = Status::ok;
   std::string message_;
