@@ -19,11 +19,7 @@ std::optional<Kind> kindfromword(std::string_view word) {
   const auto end = word.find_last_not_of(' ');
   word = end == std::string_view::npos ? std::string_view{} : word.substr(0, end + 1);
   for (Kind k : allkinds) {
-    const std::string_view w = typeword(k);
-    if (w.size() != word.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < w.size() && same; ++i) same = vorneutil::capchar(word[i]) == w[i];
-    if (same) return k;
+    if (vorneutil::sametextnocase(word, typeword(k))) return k;
   }
   return std::nullopt;
 }
