@@ -9,6 +9,7 @@
 #include "basin/datafiles.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/kelvad2files.h"
@@ -31,8 +32,7 @@ const basin::ff::Format& i4() {
 // The directory search of the workbench: DAT<pass>????.INT, without regard
 // to case, "?" standing for one character.
 bool matches(std::string_view name, char pass) {
-  return name.size() == 12 && vorneutil::sametextnocase(name.substr(0, 4), std::string("DAT") + pass) &&
-         vorneutil::sametextnocase(name.substr(8), ".INT");
+  return basin::paths::wildmatch(std::string("DAT") + pass + "????.INT", name);
 }
 
 }  // namespace
