@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 
@@ -105,10 +104,8 @@ long FlockHolder(const std::string& Table, dev_t Dev, ino_t Ino) {
 namespace {
 
 long holderof(dev_t Dev, ino_t Ino) {
-  std::ifstream in("/proc/locks");
-  if (!in) return 0;
-  const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return FlockHolder(table, Dev, Ino);
+  std::string table;
+  return basin::readwhole("/proc/locks", table) ? FlockHolder(table, Dev, Ino) : 0;
 }
 
 }  // namespace
