@@ -199,7 +199,12 @@ std::unique_ptr<TreeHold> Program::HoldFolder(const fs::path& Folder) { return h
 
 void Program::treeholdended() {
   --treeholds_;
-  // While the pages go (the shell is no more) no worker runs.
+  releaseidletree();
+}
+
+void Program::releaseidletree() {
+  // An interactive run holds its tree only while a worker or a hold writes
+  // in it; while the pages go (the shell is no more) no worker runs.
   if (!AutoRun() && treeholds_ == 0 && !(Started() && shell_->AnyWorkerRunning())) treelock_.Release();
 }
 
@@ -214,9 +219,7 @@ void Program::reap() {
   reapqueued_ = false;
   if (!Started()) return;
   shell_->Reap();
-  // An interactive run holds its tree only while a worker or a hold writes
-  // in it.
-  if (!AutoRun() && treeholds_ == 0 && !shell_->AnyWorkerRunning()) treelock_.Release();
+  releaseidletree();
   if (closepending_ && !shell_->AnyWorkerRunning()) {
     closepending_ = false;
     window_.RequestClose();
