@@ -15,6 +15,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/shell/commandline.h"
 
 namespace fs = std::filesystem;
 
@@ -41,10 +42,7 @@ namespace {
 // separator; empty for an empty entry.
 fs::path foldername(const fs::path& p) {
   if (p.empty()) return {};
-  std::error_code ec;
-  fs::path a = fs::absolute(p, ec);
-  if (ec) a = p;
-  a = a.lexically_normal();
+  fs::path a = AbsoluteFrom(p, {});
   if (!a.has_filename() && a != a.root_path()) a = a.parent_path();
   return a;
 }
