@@ -1,12 +1,10 @@
 #include "tarv/shell/logfile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "basin/paths.h"
 #include "tarv/shell/startup.h"
@@ -68,18 +66,12 @@ void TLogFile::Close() {
 
 bool TLogFile::Open(const fs::path& File) {
   Close();
-  struct stat old {};
-  const bool replaces = ::stat(File.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  // A log the user made read-only is left as it is.
-  if (replaces && (old.st_mode & S_IWUSR) == 0) return false;
-  std::string made;
-  const int fd = basin::paths::createunique(AT_FDCWD, File.string() + ".new-", made);
+  // An empty file takes the old one's place as every file the user keeps is
+  // replaced (a log made read-only stays as it is); the run then writes into
+  // it, never through a link.
+  if (!basin::paths::replacefile(File, "")) return false;
+  const int fd = ::open(File.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  if ((replaces && ::fchmod(fd, old.st_mode & 0777) != 0) || std::rename(made.c_str(), File.c_str()) != 0) {
-    ::close(fd);
-    ::unlink(made.c_str());
-    return false;
-  }
   fd_.Reset(fd);
   return true;
 }

@@ -59,13 +59,14 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   global_.MainWindowHandle = handle_;
   global_.FcstFrameHandle = 0;
   global_.StnFrameHandle = 0;
+  const bool autorun = ParseCommandLine(Args, Cwd).AutoRun();
   // Nobody answers the dialogs of an automatic run without a display: each
   // is logged and answered by default.
-  if (!noninteractive() && unattended(ParseCommandLine(Args, Cwd).AutoRun(), HasDisplay)) {
+  if (!noninteractive() && unattended(autorun, HasDisplay)) {
     dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
     dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
   }
-  stderruntillog_ = ParseCommandLine(Args, Cwd).AutoRun();
+  stderruntillog_ = autorun;
   startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, Args, Cwd);
   shell_ = std::make_unique<TPageShell>(
       global_, *dialogs_, [this](TMyActiveWindow Kind) { return makepage_ ? makepage_(Kind) : nullptr; },
@@ -198,7 +199,12 @@ std::unique_ptr<TreeHold> Program::HoldFolder(const fs::path& Folder) { return h
 
 void Program::treeholdended() {
   --treeholds_;
-  // While the pages go (the shell is no more) no worker runs.
+  releaseidletree();
+}
+
+void Program::releaseidletree() {
+  // An interactive run holds its tree only while a worker or a hold writes
+  // in it; while the pages go (the shell is no more) no worker runs.
   if (!AutoRun() && treeholds_ == 0 && !(Started() && shell_->AnyWorkerRunning())) treelock_.Release();
 }
 
@@ -213,9 +219,7 @@ void Program::reap() {
   reapqueued_ = false;
   if (!Started()) return;
   shell_->Reap();
-  // An interactive run holds its tree only while a worker or a hold writes
-  // in it.
-  if (!AutoRun() && treeholds_ == 0 && !shell_->AnyWorkerRunning()) treelock_.Release();
+  releaseidletree();
   if (closepending_ && !shell_->AnyWorkerRunning()) {
     closepending_ = false;
     window_.RequestClose();

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/shell/commandline.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +42,7 @@ namespace {
 // separator; empty for an empty entry.
 fs::path foldername(const fs::path& p) {
   if (p.empty()) return {};
-  std::error_code ec;
-  fs::path a = fs::absolute(p, ec);
-  if (ec) a = p;
-  a = a.lexically_normal();
+  fs::path a = AbsoluteFrom(p, {});
   if (!a.has_filename() && a != a.root_path()) a = a.parent_path();
   return a;
 }
@@ -105,10 +102,8 @@ long FlockHolder(const std::string& Table, dev_t Dev, ino_t Ino) {
 namespace {
 
 long holderof(dev_t Dev, ino_t Ino) {
-  std::ifstream in("/proc/locks");
-  if (!in) return 0;
-  const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return FlockHolder(table, Dev, Ino);
+  std::string table;
+  return basin::readwhole("/proc/locks", table) ? FlockHolder(table, Dev, Ino) : 0;
 }
 
 }  // namespace

@@ -28,14 +28,9 @@ TEST(LogFile, TheLogAndTheLogPdfGoBesideTheConfiguration) {
   EXPECT_EQ(tarv::LogPdfFile("", tarv::SettingsStore(fs::path())), fs::path());
 }
 
-// What WriteLogFile writes for the lines.
-std::string crlf(const Lines& lines) {
-  std::string t;
-  for (const std::string& l : lines) t += l + "\r\n";
-  return t;
-}
-
+// The file holds what WriteLogFile would write for the lines (crlf).
 TEST(LogFile, TheFileFollowsTheLinesBatchByBatch) {
+  using testsupport::crlf;
   testsupport::TempDir tmp;
   const fs::path file = tmp / "logfile.txt";
   testsupport::writefile(file, "The previous run's log, longer than this one will be.\r\n");

@@ -174,9 +174,7 @@ TEST(Program, AnAutomaticRunOnABusyTreeClosesWithoutTouchingIt) {
   EXPECT_TRUE(f.window.hidden);
   ASSERT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
   EXPECT_EQ(f.program.ExitCode(), 1);
-  EXPECT_EQ(f.program.LogLines().front(), "Dialog (message): The lake tree of " + f.cfg.parent_path().string() +
-                                             " is in use by another Tarv run (process " +
-                                             std::to_string(::getpid()) + ").");
+  EXPECT_EQ(f.program.LogLines().front(), busy(f.cfg.parent_path()));
   EXPECT_EQ(testsupport::readfile(f.cfg.parent_path() / "logfile.txt"), "the other run's log\r\n");
   EXPECT_TRUE(f.pages.events.empty());
 }

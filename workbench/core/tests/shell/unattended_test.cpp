@@ -172,9 +172,7 @@ TEST(Unattended, TheWholeChainRunsOnThePageModels) {
   // The log beside the configuration, line for line in CRLF; a
   // configuration from the command line is not written back, nor is the
   // settings store.
-  std::string want;
-  for (const std::string& l : p.log()) want += l + "\r\n";
-  EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
+  EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), testsupport::crlf(p.log()));
   EXPECT_EQ(testsupport::readfile(p.cfg), before);
   EXPECT_FALSE(fs::exists(p.tmp / "home" / "Vorne" / "Tarv.ini"));
 }
@@ -212,9 +210,7 @@ TEST(Unattended, AMonthlyTableWithoutABlockFailsThePlotStepAndSaysWhy) {
     testsupport::writefile(table, bytes);
     EXPECT_EQ(p.run({"AUTOPLOT", "SUP", p.cfg.string()}), 1);
     EXPECT_TRUE(p.logged(none + table.string())) << testing::PrintToString(p.log());
-    std::string want;
-    for (const std::string& l : p.log()) want += l + "\r\n";
-    EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), want);
+    EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), testsupport::crlf(p.log()));
     EXPECT_EQ(graphfiles(p.top / "SUP")[".WMF"].size(), 0u);
   }
 }

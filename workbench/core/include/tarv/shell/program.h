@@ -217,6 +217,8 @@ class Program final : public StatusView {
   // A hold ended: an interactive run lets go of the tree once nothing
   // writes in it.
   void treeholdended();
+  // The tree is let go when nothing of an interactive run writes in it.
+  void releaseidletree();
   void reap();
   void formclose();
   void logchanged();
