@@ -1,10 +1,12 @@
 #include "tarv/shell/logfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "basin/paths.h"
 #include "tarv/shell/startup.h"
@@ -66,12 +68,22 @@ void TLogFile::Close() {
 
 bool TLogFile::Open(const fs::path& File) {
   Close();
-  // An empty file takes the old one's place as every file the user keeps is
-  // replaced (a log made read-only stays as it is); the run then writes into
-  // it, never through a link.
-  if (!basin::paths::replacefile(File, "")) return false;
-  const int fd = ::open(File.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  // A log the user made read-only is left as it is.
+  if (basin::paths::writeprotected(File)) return false;
+  // The new log is made as every replacement makes its new file (its name
+  // the target's, ".new-" and the process id), carries the old log's bits
+  // and is put in place at once; the run goes on writing into the very file
+  // it made, whatever is put under the name later.
+  struct stat old {};
+  const bool replaces = ::stat(File.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  std::string made;
+  const int fd = basin::paths::createunique(AT_FDCWD, basin::paths::newfilestem(File, ::getpid()), made);
   if (fd < 0) return false;
+  if ((replaces && ::fchmod(fd, old.st_mode & 0777) != 0) || std::rename(made.c_str(), File.c_str()) != 0) {
+    ::close(fd);
+    ::unlink(made.c_str());
+    return false;
+  }
   fd_.Reset(fd);
   return true;
 }
