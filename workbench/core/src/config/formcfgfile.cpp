@@ -172,13 +172,12 @@ bool TFormCFGFile::DirectoriesAccepted() {
     if (bare.size() != text.size()) EditDir(box.LakeDirIndex, std::string(bare));
     if (text.empty()) continue;
     const std::string dir = basin::paths::posix(text);
+    // Files written beside or above a relative directory or the root land
+    // outside any tree.
     std::string_view wrong = TreeDirFault(dir);
-    if (!wrong.empty()) {
-      // Files written beside or above such a directory land outside any tree.
-    } else if (std::error_code ec; !std::filesystem::is_directory(dir, ec)) {
+    if (wrong.empty()) {
+      if (std::error_code ec; std::filesystem::is_directory(dir, ec)) continue;
       wrong = CfgDirMissing;
-    } else {
-      continue;
     }
     lines += "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]" + std::string(wrong);
   }

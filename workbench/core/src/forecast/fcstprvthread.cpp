@@ -298,28 +298,27 @@ void TFcstPrvThread::RunOneLake(int I) {
   }
   if (Cancelled()) return fail();
 
-  int32_t status = -1;
+  // The lake's SIMULATE file, read once: its forecast start and its
+  // scenario years.
+  TSimFileInfo sim;
+  bool simread = false;
   try {
-    status = GetSimFileFcstStartDate(LakeFile("SIMULATE"), FcstStartDate_, send_);
+    simread = ReadSimulateFile(LakeFile("SIMULATE"), sim, send_);
   } catch (...) {
-    status = -1;
+    simread = false;
   }
-  if (status != 0) {
+  if (!simread) {
     SendMemoMessage("Error reading SIMULATE file.... ");
     return fail();
   }
+  FcstStartDate_ = sim.FStartSeq;
 
   // Sandor makes the outlook tables last, after every pass, from the years
   // of the weights file: scenario years that differ from those would fail
   // the lake only then, on the first year's missing file.
   const std::string weights = LakeFile("OTLKWGTS." + Bsn_);
   if (basin::paths::isfile(weights, lakelistings_)) {
-    TSimFileInfo sim;
     std::vector<int32_t> weightyears;
-    if (!ReadSimulateFile(LakeFile("SIMULATE"), sim, send_)) {
-      SendMemoMessage("Error reading SIMULATE file.... ");
-      return fail();
-    }
     if (!ReadWeightsYears(basin::paths::resolve(weights, lakelistings_).string(), weightyears)) {
       SendMemoMessage("Error reading file " + weights);
       return fail();

@@ -314,12 +314,13 @@ void TSimFileFrame::UpdateTheSummaryPage() {
   UpdateWeightsText();
 }
 
-void TSimFileFrame::UpdateWeightsText() {
+std::vector<std::string> TSimFileFrame::UpdateWeightsText() {
   std::vector<std::int32_t> chosen;
   for (std::size_t p = 0; p < simulate_.SimFileYearsToUse.size(); ++p) {
     if (simulate_.SimFileYearsToUse[p] == 'Y') chosen.push_back(SimYearBase + 1 + static_cast<std::int32_t>(p));
   }
   std::string text;
+  std::vector<std::string> differ;
   for (int lake = 1; lake <= 7; ++lake) {
     if (!Controls.LakeBoxes[lake] || vorneutil::stripped(dirs_.LakeDirs[lake]).empty()) continue;
     const std::string code(LakeCode[static_cast<std::size_t>(lake)]);
@@ -336,10 +337,12 @@ void TSimFileFrame::UpdateWeightsText() {
       std::set_difference(held.begin(), held.end(), chosen.begin(), chosen.end(), std::back_inserter(notchosen));
       if (!notheld.empty()) line += "; chosen, not held: " + yearruns(notheld);
       if (!notchosen.empty()) line += "; held, not chosen: " + yearruns(notchosen);
+      if (!notheld.empty() || !notchosen.empty()) differ.push_back(line);
     }
     text += (text.empty() ? "" : "\n") + line;
   }
   Controls.WeightsText = std::move(text);
+  return differ;
 }
 
 void TSimFileFrame::ChooseFcstStart(bool Custom) {
@@ -433,15 +436,9 @@ void TSimFileFrame::BtnCreateFileClick() {
   if (dropped && Send) Send("Only the first 100 chosen scenario years are written.");
   // The forecast run will stop a lake whose years differ from its weights
   // file's: the log says so now.
-  UpdateWeightsText();
+  const std::vector<std::string> differ = UpdateWeightsText();
   if (Send) {
-    std::size_t from = 0;
-    while (from < Controls.WeightsText.size()) {
-      const std::size_t to = std::min(Controls.WeightsText.find('\n', from), Controls.WeightsText.size());
-      const std::string line = Controls.WeightsText.substr(from, to - from);
-      if (line.find(", not ") != std::string::npos) Send(line);
-      from = to + 1;
-    }
+    for (const std::string& line : differ) Send(line);
   }
   for (int lake = 1; lake <= 7; ++lake) {
     if (!simulate_.SimFileLakesOn[lake]) continue;

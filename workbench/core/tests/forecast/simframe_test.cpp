@@ -199,7 +199,11 @@ TEST_F(SimPage, TheWeightsFilesYearsAreShownWithTheChosenYearsTheyLack) {
   EXPECT_EQ(std::count(log.begin(), log.end(),
                        "SUP: OTLKWGTS.SUP holds 1958-1962 1970; held, not chosen: 1958 1961-1962 1970"),
             1);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("ERI:"); }), 0);
+  // Nor for Erie, whose file holds the chosen years, nor for Ontario, which has none.
+  for (const char* code : {"ERI:", "ONT:"}) {
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(code); }), 0)
+        << code;
+  }
 }
 
 TEST_F(SimPage, YearWindowAtAMonthEndInALeapYear) {

@@ -352,6 +352,14 @@ struct FtpStationRun {
     t.Execute(terminated);
     return t.ReturnFlag();
   }
+  // The two files of the entry served by fake: ONE.MCC (the evaporation
+  // station, its last line without a line end) and TWO.MCC (the runoff
+  // station).
+  void servefake(FakeFtp& fake) {
+    fake.files = {{"ONE.MCC", joinlf(testsupport::mcclines(evapstation))},
+                  {"TWO.MCC", testsupport::mccinput({runstation})}};
+    info.FtpComponent = &fake;
+  }
   bool leaks(const std::string& secret) const {
     return std::any_of(sent.begin(), sent.end(),
                        [&](const std::string& m) { return m.find(secret) != std::string::npos; });
@@ -378,9 +386,7 @@ struct FtpStationRun {
 TEST(FtpStationRun, RefusedPasswordFileStopsTheDownloadBeforeTheLogin) {
   FtpStationRun r;
   FakeFtp ftp;
-  ftp.files = {{"ONE.MCC", joinlf(testsupport::mcclines(evapstation))},
-               {"TWO.MCC", testsupport::mccinput({runstation})}};
-  r.info.FtpComponent = &ftp;
+  r.servefake(ftp);
   const fs::path cred = r.tmp / "cred";
   writefile(cred, "Daily=Secret4711\n");
   fs::permissions(cred, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -406,9 +412,7 @@ TEST(FtpStationRun, RefusedPasswordFileStopsTheDownloadBeforeTheLogin) {
 TEST(FtpStationRun, DownloadedFilesAreJoinedAndConverted) {
   FtpStationRun r;
   FakeFtp ftp;
-  ftp.files = {{"ONE.MCC", joinlf(testsupport::mcclines(evapstation))},
-               {"TWO.MCC", testsupport::mccinput({runstation})}};
-  r.info.FtpComponent = &ftp;
+  r.servefake(ftp);
   ASSERT_TRUE(r.go());
   r.expectstations();
 }

@@ -2,7 +2,7 @@
 // selected lake through the outside libraries Kelvad1, Kelvad2 and Kelvad3.
 //
 //   TFcstPrvThread t(global, send, EditBoxHandle, {kelvad1, kelvad2, kelvad3});
-//   t.NumLakesToRun = 2; t.Dirs.LakeDirs[1] = ...; t.MakeSimFiles[1] = true; ...
+//   t.NumLakesToRun = 2; t.LakeDirs[1] = ...; t.MakeSimFiles[1] = true; ...
 //   worker.start([&](const std::atomic<bool>& stop) { t.Execute(stop); }, ...);
 //   ... t.ReturnFlag() once the worker has ended
 //
