@@ -7,6 +7,7 @@
 #include "basin/basinheader.h"
 #include "basin/fixedformat.h"
 #include "basin/vorneutil.h"
+#include "testsupport/datafiles.h"
 #include "testsupport/tempdir.h"
 
 namespace testsupport {
@@ -134,6 +135,21 @@ bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {
 
 bool writedescriptor(const std::filesystem::path& p, int32_t descriptor) {
   return basin::basinheader::patchdescriptor(p, descriptor);
+}
+
+void writesimlake(const std::filesystem::path& dir, std::string_view code, const Dmy& provend, const Dmy& first,
+                  const Dmy& last) {
+  std::filesystem::create_directories(dir);
+  if (provend.year > 0) {
+    BasinHeader h;
+    h.provend = provend;
+    writebsnnm(dir / "BSNNM", h);
+    writeebsnnm(dir / "EBSNNM", h);
+  }
+  IntHeader hdr;
+  hdr.last = seq(last);
+  const std::vector<int16_t> oneday{1, 2, 3};
+  writeintfile(dir / (std::string(code) + "01.CLM"), basin::datafiles::Kind::nnclm, seq(first), oneday, hdr);
 }
 
 }  // namespace testsupport

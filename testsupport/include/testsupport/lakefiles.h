@@ -77,4 +77,10 @@ void writeebsnnm(const std::filesystem::path& p, const BasinHeader& h);
 bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor);
 bool writedescriptor(const std::filesystem::path& p, int32_t descriptor);
 
+// A lake directory as the SIMULATE page reads it, made where missing: BSNNM
+// and EBSNNM ending the provisional data at provend (neither when
+// provend.year is 0) and <code>01.CLM, a climate record from first to last.
+void writesimlake(const std::filesystem::path& dir, std::string_view code, const Dmy& provend, const Dmy& first,
+                  const Dmy& last);
+
 }  // namespace testsupport

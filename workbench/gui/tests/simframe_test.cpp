@@ -21,7 +21,6 @@
 #include "simframe.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
-#include "testsupport/datafiles.h"
 #include "testsupport/dates.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/scripteddialogs.h"
@@ -41,15 +40,7 @@ using testsupport::seq;
 TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   testsupport::TempDir tmp;
   const fs::path sup = tmp / "SUP";
-  fs::create_directories(sup);
-  testsupport::BasinHeader h;
-  h.provend = {31, 5, 2020};
-  testsupport::writebsnnm(sup / "BSNNM", h);
-  testsupport::writeebsnnm(sup / "EBSNNM", h);
-  testsupport::IntHeader hdr;
-  hdr.last = seq(31, 12, 2007);
-  const std::vector<std::int16_t> oneday{1, 2, 3};
-  testsupport::writeintfile(sup / "SUP01.CLM", basin::datafiles::Kind::nnclm, seq(1, 1, 1948), oneday, hdr);
+  testsupport::writesimlake(sup, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
 
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;

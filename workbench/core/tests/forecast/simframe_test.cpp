@@ -11,7 +11,6 @@
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/guithread.h"
 #include "testsupport/scripteddialogs.h"
-#include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/outlookfiles.h"
 #include "testsupport/tempdir.h"
@@ -114,18 +113,7 @@ class SimPage : public ::testing::Test {
   void lake(int n, Dmy provend, Dmy first, Dmy last) {
     const std::string code(LakeCode[static_cast<std::size_t>(n)]);
     const fs::path dir = tmp / code;
-    fs::create_directories(dir);
-    if (provend.year > 0) {
-      testsupport::BasinHeader h;
-      h.provend = provend;
-      testsupport::writebsnnm(dir / "BSNNM", h);
-      testsupport::writeebsnnm(dir / "EBSNNM", h);
-    }
-    const std::vector<std::int16_t> oneday{1, 2, 3};
-    testsupport::IntHeader hdr;
-    hdr.last = seq(last.day, last.month, last.year);
-    testsupport::writeintfile(dir / (code + "01.CLM"), basin::datafiles::Kind::nnclm,
-                              seq(first.day, first.month, first.year), oneday, hdr);
+    testsupport::writesimlake(dir, code, provend, first, last);
     g.GlobalCfgInfo.Dirs.LakeDirs[n] = dir.string();
   }
 

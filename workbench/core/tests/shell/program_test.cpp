@@ -20,7 +20,6 @@
 #include "tarv/forecast/simframe.h"
 #include "tarv/plots/plotframe.h"
 #include "testsupport/dates.h"
-#include "testsupport/datafiles.h"
 #include "testsupport/envvar.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/plotlake.h"
@@ -267,15 +266,7 @@ TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
   auto stc = plotlake::SandorLake(plotlake::lakespec({15, 3, 2015}, 2));
   ASSERT_TRUE(stc.sandor({"month", "quiet"}));
   const fs::path sup = f.tmp / "SUP", stcdir = fs::path(stc.dir()).parent_path();
-  fs::create_directories(sup);
-  testsupport::BasinHeader h;
-  h.provend = {31, 5, 2020};
-  testsupport::writebsnnm(sup / "BSNNM", h);
-  testsupport::writeebsnnm(sup / "EBSNNM", h);
-  testsupport::IntHeader hdr;
-  hdr.last = testsupport::seq(31, 12, 2007);
-  testsupport::writeintfile(sup / "SUP01.CLM", basin::datafiles::Kind::nnclm, testsupport::seq(1, 1, 1948),
-                            std::vector<std::int16_t>{1, 2, 3}, hdr);
+  testsupport::writesimlake(sup, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   f.lakes({sup, {}, {}, {}, stcdir});
   ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
   f.program.ShowPlaced();
