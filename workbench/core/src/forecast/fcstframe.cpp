@@ -42,8 +42,8 @@ class PrvThreadWorker final : public TFcstWorker {
     auto procs = libdir_.empty() ? std::make_shared<OutsideLibraries>() : std::make_shared<OutsideLibraries>(libdir_);
     const std::int32_t h = Request.EditBoxHandle;
     auto t = std::make_shared<TFcstPrvThread>(
-        global_, [h](const std::string& m) { PostMemoMessage(h, m); }, h,
-        FcstLibraries{*procs, *procs, *procs});
+        global_, Request.Dirs, Request.Simulate, Request.ConfigFileName,
+        [h](const std::string& m) { PostMemoMessage(h, m); }, h, FcstLibraries{*procs, *procs, *procs});
     t->NumLakesToRun = std::min(Request.NumLakesToRun, TFcstPrvThread::MaxLakesToRun);
     for (int k = 1; k <= t->NumLakesToRun; ++k) {
       t->LakeDirs[k] = Request.LakeDirs[k];

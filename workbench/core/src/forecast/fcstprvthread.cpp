@@ -99,15 +99,21 @@ std::string OutlookOptions(const std::string& Word, const std::string& Bsn) { re
 
 TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle,
                                FcstLibraries libs, TodayClock Today)
+    : TFcstPrvThread(Global, Global.GlobalCfgInfo.Dirs, Global.GlobalCfgInfo.Simulate, Global.ConfigFileName,
+                     std::move(send), EditBoxHandle, libs, std::move(Today)) {}
+
+TFcstPrvThread::TFcstPrvThread(TMyGlobal& Global, CfgDirectories Dirs, CfgSimulate Simulate,
+                               std::string_view ConfigFileName, StatusSender send, int32_t EditBoxHandle,
+                               FcstLibraries libs, TodayClock Today)
     : TWorkerThread(std::move(send), "FcstPrvThread", TThreadPriority::BelowNormal),
       global_(Global),
-      dirs_(Global.GlobalCfgInfo.Dirs),
-      simulate_(Global.GlobalCfgInfo.Simulate),
+      dirs_(std::move(Dirs)),
+      simulate_(std::move(Simulate)),
       EditBoxHandle_(EditBoxHandle),
       libs_(libs),
       today_(Today ? std::move(Today) : TodayClock(&SystemTodaySeq)) {
   std::error_code ec;
-  const std::string name = basin::paths::posix(vorneutil::stripped(Global.ConfigFileName));
+  const std::string name = basin::paths::posix(vorneutil::stripped(ConfigFileName));
   const fs::path abs = name.empty() ? fs::path() : fs::absolute(name, ec);
   cfgfile_ = ec ? name : abs.string();
 }

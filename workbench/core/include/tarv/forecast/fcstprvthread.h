@@ -79,6 +79,11 @@ class TFcstPrvThread final : public TWorkerThread {
   // Today dates a new SIMULATE file.
   TFcstPrvThread(TMyGlobal& Global, StatusSender send, int32_t EditBoxHandle, FcstLibraries libs,
                  TodayClock Today = {});
+  // The same on the snapshot the caller took (the forecast page's run
+  // request): the lake directories, SIMULATE settings and configuration file
+  // name.
+  TFcstPrvThread(TMyGlobal& Global, CfgDirectories Dirs, CfgSimulate Simulate, std::string_view ConfigFileName,
+                 StatusSender send, int32_t EditBoxHandle, FcstLibraries libs, TodayClock Today = {});
 
   // Inputs, filled before the run starts.
   int32_t NumLakesToRun = 0;                      // at most MaxLakesToRun
