@@ -64,11 +64,11 @@ const std::vector<std::pair<std::string_view, const char*>>& colourkeys() {
 }
 
 const std::vector<std::pair<std::string_view, const char*>>& serieskeys() {
-  static const std::vector<std::pair<std::string_view, const char*>> keys{{"History", "His&tory:"},
-                                                                          {"Outlook median", "Outlook medi&an:"},
-                                                                          {"Record high", "Recor&d high:"},
-                                                                          {"Record low", "Record lo&w:"},
-                                                                          {"Long-term mean", "Lo&ng-term mean:"}};
+  static const std::vector<std::pair<std::string_view, const char*>> keys{{"History", "His&tory"},
+                                                                          {"Outlook median", "Outlook medi&an"},
+                                                                          {"Record high", "Recor&d high"},
+                                                                          {"Record low", "Record lo&w"},
+                                                                          {"Long-term mean", "Lo&ng-term mean"}};
   return keys;
 }
 
@@ -135,8 +135,7 @@ TChartCustomizeDialog::TChartCustomizeDialog(const TChartCustomization& Current,
     const auto at = std::find(choices.begin(), choices.end(), value_.Presentations[i]);
     box->setCurrentIndex(at == choices.end() ? 0 : static_cast<int>(at - choices.begin()));
     presentations_.push_back(box);
-    const QString name = marked(series_[i].Name, serieskeys());
-    sl->addRow(name.contains(QLatin1Char('&')) ? name : text(series_[i].Name + ":"), box);
+    sl->addRow(marked(series_[i].Name, serieskeys()) + QLatin1Char(':'), box);
   }
   series->setVisible(!series_.empty());
   outer->addWidget(series);

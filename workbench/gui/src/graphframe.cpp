@@ -49,6 +49,13 @@ QPolygon qpolygon(const std::vector<TCanvasPoint>& Points) {
   return poly;
 }
 
+QFont qfont(const TCanvasFont& Font) {
+  QFont f(QString::fromStdString(Font.Face));
+  f.setPixelSize(std::max(1, Font.Height));
+  f.setBold(Font.Bold);
+  return f;
+}
+
 QPen qpen(const TCanvasPen& p) {
   if (!p.Visible) return QPen(Qt::NoPen);
   return QPen(QBrush(GraphColour(p.Color)), std::max(1, p.Width), qdash(p.Dash), Qt::FlatCap, Qt::MiterJoin);
@@ -164,10 +171,7 @@ void TQtCanvas::SetBrush(std::optional<TColor> Color) {
 }
 
 void TQtCanvas::SetFont(const TCanvasFont& Font) {
-  QFont f(QString::fromStdString(Font.Face));
-  f.setPixelSize(std::max(1, Font.Height));
-  f.setBold(Font.Bold);
-  p_.setFont(f);
+  p_.setFont(qfont(Font));
   vertical_ = Font.Vertical;
 }
 
@@ -243,10 +247,7 @@ std::vector<QRect> TGraphView::TitleRects() const {
   const TGraphLayout l = Layout();
   const auto rect = [&](const std::string& text, int size, bool bold, int top) {
     if (text.empty()) return;
-    QFont f(QString::fromStdString(g.TitleFont.empty() ? std::string("Arial") : g.TitleFont));
-    f.setPixelSize(std::max(1, size));
-    f.setBold(bold);
-    const QFontMetrics fm(f);
+    const QFontMetrics fm(qfont({GraphFontFace(g.TitleFont), size, bold, false}));
     const int w = fm.horizontalAdvance(QString::fromStdString(text));
     out.emplace_back(l.Width / 2 - w / 2, top, w, fm.height());
   };

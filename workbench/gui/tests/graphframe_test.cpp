@@ -189,10 +189,10 @@ TEST(GraphView, OffscreenWidgetDrawsTheGraphAtItsSize) {
 
 // ---- Handling the graph --------------------------------------------------------------------------
 
-// The view shown at 750 x 500 with the sample graph drawn once.
 // A text without its access key's mark.
 QString plain(QString t) { return t.remove(QLatin1Char('&')); }
 
+// The view shown at 750 x 500 with the sample graph drawn once.
 struct Shown {
   tarv::TGraphView w;
   Shown() {
@@ -396,22 +396,22 @@ TEST(GraphView, TheKeyboardReachesTheGraphAndItsMenu) {
     EXPECT_EQ(opened, QStringLiteral("GraphMenu")) << key;
   }
 
+  // The access keys of a menu's entries, each of its own.
+  const auto letters = [](const QMenu& m) {
+    std::set<QChar> out;
+    for (QAction* a : m.actions()) {
+      if (a->isSeparator()) continue;
+      const qsizetype at = a->text().indexOf(QLatin1Char('&'));
+      EXPECT_GE(at, 0) << a->text().toStdString();
+      if (at >= 0) {
+        EXPECT_TRUE(out.insert(a->text().at(at + 1).toUpper()).second) << a->text().toStdString();
+      }
+    }
+    return out;
+  };
   const auto menu = w->MakeMenu();
-  std::set<QChar> letters, methods;
-  for (QAction* a : menu->actions()) {
-    if (a->isSeparator()) continue;
-    const qsizetype at = a->text().indexOf(QLatin1Char('&'));
-    ASSERT_GE(at, 0) << a->text().toStdString();
-    EXPECT_TRUE(letters.insert(a->text().at(at + 1).toUpper()).second) << a->text().toStdString();
-  }
-  for (QAction* a : menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"))->actions()) {
-    if (a->isSeparator()) continue;
-    const qsizetype at = a->text().indexOf(QLatin1Char('&'));
-    ASSERT_GE(at, 0) << a->text().toStdString();
-    EXPECT_TRUE(methods.insert(a->text().at(at + 1).toUpper()).second) << a->text().toStdString();
-  }
-  EXPECT_EQ(letters.size(), 6u);
-  EXPECT_EQ(methods.size(), 8u);
+  EXPECT_EQ(letters(*menu).size(), 6u);
+  EXPECT_EQ(letters(*menu->findChild<QMenu*>(QStringLiteral("PlottingMethod"))).size(), 8u);
 }
 
 // Every field of the two dialogs has an access key of its own.

@@ -27,8 +27,6 @@ int decimals(double v, int max) {
   return d;
 }
 
-std::string fontface(const std::string& f) { return f.empty() ? std::string("Arial") : f; }
-
 // Clipping to the graph area switched on and off as the drawing needs it.
 class Clipper {
  public:
@@ -517,7 +515,7 @@ void drawannotations(const TGraphDescription& g, TGraphCanvas& c, const TGraphLa
     }
     line.clear();
   };
-  const TCanvasFont font{fontface(g.LabelFont), l.GraphAnnotationText, false, false};
+  const TCanvasFont font{GraphFontFace(g.LabelFont), l.GraphAnnotationText, false, false};
   for (const TGraphAnnotation& a : g.Annotations) {
     if (!present(a.X) || !present(a.Y)) {
       flush();
@@ -601,10 +599,10 @@ void drawvertannotations(const TGraphDescription& g, TGraphCanvas& c, const TGra
     clip.set(false);
     c.SetTextColor(v.Color);
     if (code == 'h') {
-      c.SetFont({fontface(g.LabelFont), l.LineAnnotationText, true, false});
+      c.SetFont({GraphFontFace(g.LabelFont), l.LineAnnotationText, true, false});
       c.Text(x, l.Bottom + iround(0.4 * l.BaseText), text, THAlign::Centre, TVAlign::Top);
     } else {
-      c.SetFont({fontface(g.LabelFont), l.LineAnnotationText, false, false});
+      c.SetFont({GraphFontFace(g.LabelFont), l.LineAnnotationText, false, false});
       c.Text(x, l.Top + iround(0.3 * l.BaseText), text, THAlign::Centre, TVAlign::Top);
     }
   }
@@ -617,6 +615,8 @@ TColor RibbonEdge(TColor Colour) {
   const auto part = [&](int shift) { return ((v >> shift) & 0xFFu) * 3 / 5; };
   return static_cast<TColor>(part(0) | (part(8) << 8) | (part(16) << 16));
 }
+
+std::string GraphFontFace(const std::string& Face) { return Face.empty() ? std::string("Arial") : Face; }
 
 // ---- Layout ----------------------------------------------------------------------------------
 
@@ -815,7 +815,7 @@ void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, 
   c.SetBrush(std::nullopt);
   c.Rectangle(l.Left, l.Top, l.Right, l.Bottom);
   c.SetTextColor(0);
-  c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, false});
+  c.SetFont({GraphFontFace(Graph.LabelFont), l.LabelText, true, false});
   const int tick = std::max(2, iround(0.3 * B));
   for (const auto& [v, s] : YAxisNumbers(Graph.YAxis)) {
     const int y = l.PY(v);
@@ -823,20 +823,20 @@ void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, 
     c.Text(l.Left - tick - iround(0.2 * B), y, s, THAlign::Right, TVAlign::Middle);
   }
   if (!Graph.YAxis.Title.empty()) {
-    c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, true});
+    c.SetFont({GraphFontFace(Graph.LabelFont), l.LabelText, true, true});
     c.Text(iround(0.4 * B), (l.Top + l.Bottom) / 2, Graph.YAxis.Title, THAlign::Centre, TVAlign::Top);
   }
   if (!Graph.XAxis.Title.empty()) {
-    c.SetFont({fontface(Graph.LabelFont), l.LabelText, true, false});
+    c.SetFont({GraphFontFace(Graph.LabelFont), l.LabelText, true, false});
     c.Text((l.Left + l.Right) / 2, l.Height - iround(0.3 * B), Graph.XAxis.Title, THAlign::Centre, TVAlign::Bottom);
   }
   const int mid = l.Width / 2;
   if (!Graph.MainTitle.empty()) {
-    c.SetFont({fontface(Graph.TitleFont), l.TitleText, true, false});
+    c.SetFont({GraphFontFace(Graph.TitleFont), l.TitleText, true, false});
     c.Text(mid, l.TitleTop, Graph.MainTitle, THAlign::Centre, TVAlign::Top);
   }
   if (!Graph.SubTitle.empty()) {
-    c.SetFont({fontface(Graph.TitleFont), l.SubTitleText, false, false});
+    c.SetFont({GraphFontFace(Graph.TitleFont), l.SubTitleText, false, false});
     c.Text(mid, l.SubTitleTop, Graph.SubTitle, THAlign::Centre, TVAlign::Top);
   }
 }

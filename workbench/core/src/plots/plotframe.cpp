@@ -107,8 +107,20 @@ TDataType TPltFrame::EntryDataType(int i) const {
 }
 
 std::string TPltFrame::PlotFileName(std::string_view Ext) const {
-  return lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(EntryDataType(Controls.DataTypeIndex)) +
-         std::string(Ext);
+  return graphfile(EntryDataType(Controls.DataTypeIndex), Ext);
+}
+
+std::string TPltFrame::graphfile(TDataType DataType, std::string_view Ext) const {
+  return lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(DataType) + std::string(Ext);
+}
+
+std::vector<std::string> TPltFrame::graphfiles(std::string_view Ext) const {
+  std::vector<std::string> out;
+  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
+    const TDataType dt = EntryDataType(i);
+    if (dt != TDataType::undefinedDT) out.push_back(graphfile(dt, Ext));
+  }
+  return out;
 }
 
 bool TPltFrame::Loaded() const {
@@ -358,17 +370,17 @@ std::string TPltFrame::ExportFileName(std::string_view Name, TGraphFileKind Kind
 bool TPltFrame::ViewCustomised() const {
   const TGraphDescription& built = Chart.Built();
   const TChartTitles titles{built.MainTitle, built.SubTitle, built.YAxis.Title, built.XAxis.Title};
-  return Chart.Zoomed() || !(Chart.Titles() == titles) || !Chart.AsBuilt() ||
-         ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
+  return Chart.Zoomed() || !(Chart.Titles() == titles) || ownlook();
+}
+
+bool TPltFrame::ownlook() const {
+  return !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
 }
 
 bool TPltFrame::isautomaticfile(const std::string& F) const {
   const std::filesystem::path f = std::filesystem::path(F).lexically_normal();
-  for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
-    const TDataType dt = EntryDataType(i);
-    if (dt == TDataType::undefinedDT) continue;
-    for (const char* ext : {".WMF", ".BMP"}) {
-      const std::string name = lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(dt) + ext;
+  for (const char* ext : {".WMF", ".BMP"}) {
+    for (const std::string& name : graphfiles(ext)) {
       if (std::filesystem::path(name).lexically_normal() == f) return true;
     }
   }
@@ -446,15 +458,12 @@ void TPltFrame::BtnAllPlotsClick(TPlotButton Sender) {
   // forecaster's presentations and colours: asked once before it writes
   // over the automatic plots' files.
   if (PlotFileType == TMyPlotFileType::pftWMF || PlotFileType == TMyPlotFileType::pftBMP) {
-    const bool own = !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
     const char* ext = PlotFileType == TMyPlotFileType::pftWMF ? ".WMF" : ".BMP";
-    bool any = false;
-    for (int i = 0; inlist(Controls.DataTypes, i) && own && !any; ++i) {
+    const std::vector<std::string> files = ownlook() ? graphfiles(ext) : std::vector<std::string>();
+    const bool any = std::any_of(files.begin(), files.end(), [](const std::string& f) {
       std::error_code ec;
-      const TDataType dt = EntryDataType(i);
-      any = dt != TDataType::undefinedDT &&
-            std::filesystem::exists(lakedir_ + LakeCode3() + "_" + DataTypeFileNameString5(dt) + ext, ec);
-    }
+      return std::filesystem::exists(f, ec);
+    });
     if (any && dlgs_.yesno(std::string(ReplaceAutomaticGraphs) + LakeCode3() + "?", Answer::no) != Answer::yes) {
       send(std::string(NotReplaced) + lakedir_ + LakeCode3() + "_*" + ext);
       runhold_.reset();

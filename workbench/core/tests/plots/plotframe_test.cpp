@@ -132,6 +132,16 @@ struct Page {
   }
 };
 
+// A page whose one lake is St. Clair, with Sandor's monthly tables (the
+// lake's tree made first and gone last).
+struct StcLake {
+  Lakes lakes;
+  plotlake::SandorLake& stc = lakes.add("STC");
+};
+struct StcPage : StcLake, Page {
+  StcPage() { dir("STC", stc.dir()); }
+};
+
 Lines trimmed(const Lines& names) {
   Lines out;
   for (auto n : names) out.push_back(n.substr(0, n.find_last_not_of(' ') + 1));
@@ -265,10 +275,7 @@ TEST(PlotFrame, NoLakeDirectoryMeansNoPage) {
 // ---- All graphs ----------------------------------------------------------------------------
 
 TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::nbs;
   auto& page = p.make();
   ASSERT_TRUE(page.GoodToGo());
@@ -296,13 +303,14 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   std::set<std::string> titles;
   for (int i = 0; i < n; ++i) {
     const auto& w = wmf[static_cast<std::size_t>(i)];
-    EXPECT_EQ(w, stc.dir() + "STC_" + tarv::DataTypeFileNameString5(page.EntryDataType(i)) + ".WMF");
+    EXPECT_EQ(w, p.stc.dir() + "STC_" + tarv::DataTypeFileNameString5(page.EntryDataType(i)) + ".WMF");
     EXPECT_EQ(bmp[static_cast<std::size_t>(i)], w.substr(0, w.size() - 4) + ".BMP");
     titles.insert(p.output.calls[static_cast<std::size_t>(i)].title);
   }
   EXPECT_EQ(titles.size(), static_cast<std::size_t>(n));
   // The status bar follows the run and is cleared after each pass.
-  EXPECT_EQ(p.sent.front(), "~B~Creating graphics file for " + tarv::DataTypeString(page.EntryDataType(0), stc.dir()));
+  EXPECT_EQ(p.sent.front(),
+            "~B~Creating graphics file for " + tarv::DataTypeString(page.EntryDataType(0), p.stc.dir()));
   EXPECT_EQ(std::count(p.sent.begin(), p.sent.end(), "~B~ "), 2);
   EXPECT_EQ(p.sent.back(), "~B~ ");
 }
@@ -360,10 +368,7 @@ TEST(PlotFrame, SingleKindRunsLeaveTheAutomaticFlagAlone) {
 }
 
 TEST(PlotFrame, FailedOutputsAreReportedAndTheRunGoesOnExceptThePrinter) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   auto& page = p.make();
   const int n = static_cast<int>(page.Controls.DataTypes.size());
   p.output.fail = true;
@@ -459,10 +464,7 @@ TEST(PlotFrame, ALabelWithoutADataTypeIsListedButGetsNoSlotNorFile) {
 // ---- What the forecaster sets on the graph --------------------------------------------------
 
 TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::evaporation;
   p.global.GlobalCfgInfo.Plot.PlotInfo.ColorHist = 0x000001;
   auto& page = p.make();
@@ -500,7 +502,7 @@ TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
   page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
   page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
   page.BtnOnePlotClick(TPlotButton::BtnPrintOne);
-  const std::string base = stc.dir() + "STC_EVAPO";
+  const std::string base = p.stc.dir() + "STC_EVAPO";
   for (const TGraphFileKind k : {TGraphFileKind::WMF, TGraphFileKind::BMP, TGraphFileKind::PDF}) {
     const tarv::TGraphExport e = page.ExportProposal(k);
     EXPECT_EQ(e.FileName, base + "." + std::string(tarv::GraphFileKindName(k)));
@@ -567,13 +569,10 @@ TEST(PlotFrame, ExportFileNamesTakeTheKindsExtension) {
 // typed, a relative name in the lake's directory, no name refused.
 TEST(PlotFrame, ExportsTakeTheFormatsExtensionAndTheLakesDirectory) {
   using K = TGraphFileKind;
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   auto& page = p.make();
   ASSERT_TRUE(page.CanSendCurrentPlot());
-  const std::string d = stc.dir();
+  const std::string d = p.stc.dir();
   struct Case {
     std::string name;
     K kind;
@@ -608,14 +607,11 @@ TEST(PlotFrame, ExportsTakeTheFormatsExtensionAndTheLakesDirectory) {
 // A zoomed or customised graph is written over the automatic plots' file of
 // that name only when the forecaster says so (default No).
 TEST(PlotFrame, ACustomisedGraphAsksBeforeReplacingTheAutomaticPlotsFile) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   p.global.GlobalCfgInfo.Plot.PlotInfo.DataType = TDataType::evaporation;
   auto& page = p.make();
   ASSERT_TRUE(page.CanSendCurrentPlot());
-  const std::string wmf = stc.dir() + "STC_EVAPO.WMF", bmp = stc.dir() + "STC_EVAPO.BMP";
+  const std::string wmf = p.stc.dir() + "STC_EVAPO.WMF", bmp = p.stc.dir() + "STC_EVAPO.BMP";
   ts::writefile(wmf, "the automatic plots' graph");
   const std::string question = std::string(tarv::ReplaceAutomaticGraph) + wmf + "?";
   const auto press = [&](TPlotButton b) {
@@ -771,16 +767,13 @@ TEST(PlotFrame, APageThatCannotLoadItsLakeIsNotShown) {
 }
 
 TEST(PlotFrame, AllGraphsOfALakeWithoutTablesFinishAtOnceUnsuccessfully) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  fs::remove(stc.file("OTLKMNTH.PRN"));
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
+  fs::remove(p.stc.file("OTLKMNTH.PRN"));
   auto& page = p.make();
   EXPECT_EQ(page.Controls.DataTypes, Lines{});
   EXPECT_EQ(page.Controls.DataTypeIndex, -1);
   EXPECT_FALSE(page.Controls.GraphVisible);
-  EXPECT_EQ(p.logged(), Lines{"Error opening file " + stc.dir() + "OTLKMNTH.PRN!"});
+  EXPECT_EQ(p.logged(), Lines{"Error opening file " + p.stc.dir() + "OTLKMNTH.PRN!"});
   for (TPlotButton b : {TPlotButton::BtnWmfBmp, TPlotButton::BtnWmfAll, TPlotButton::BtnPrintALL}) {
     p.global.FinishedProcessingPlot = false;
     page.PlotsSuccessful = true;
@@ -855,10 +848,7 @@ TEST(PlotFrame, ATableCutInsideABlockPlotsTheWholeTypesAndFails) {
 }
 
 TEST(PlotFrame, TheSplitterSetsTheWidthAtOnce) {
-  Lakes lakes;
-  auto& stc = lakes.add("STC");
-  Page p;
-  p.dir("STC", stc.dir());
+  StcPage p;
   auto& page = p.make();
   p.global.SaveCfgAtClose = false;
   page.Splitter1Moved(300);

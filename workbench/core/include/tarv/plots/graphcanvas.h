@@ -159,6 +159,9 @@ std::pair<char, std::string_view> SplitPlacementCode(std::string_view Text);
 // The edge of a ribbon: its colour darker (three fifths of each part).
 TColor RibbonEdge(TColor Colour);
 
+// The face a graph's texts are drawn in: Face, or Arial when none is set.
+std::string GraphFontFace(const std::string& Face);
+
 void DrawGraph(const TGraphDescription& Graph, TGraphCanvas& Canvas, int Width, int Height);
 
 }  // namespace tarv

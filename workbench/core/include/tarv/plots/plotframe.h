@@ -259,6 +259,12 @@ class TPltFrame final : public TShellPage {
   void makeplot(TDataType DataType, TDataInterval Interval);
   bool sendgraph(TPlotButton Button);
   bool writefile(TGraphFileKind Kind, const std::string& FileName);
+  // The graph file of DataType (as PlotFileName), and those of every entry
+  // with a data type: the files an all-plots run writes.
+  std::string graphfile(TDataType DataType, std::string_view Ext) const;
+  std::vector<std::string> graphfiles(std::string_view Ext) const;
+  // The presentations or colours are the forecaster's.
+  bool ownlook() const;
   // The forecaster lets the customised graph replace an automatic mode's
   // file F (asked only when F is one and exists).
   bool mayreplace(const std::string& F);
