@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -175,8 +176,13 @@ void SimFileFrameView::build() {
   yearspage_ = named(new QWidget(pages_), "TSYears");
   pages_->addWidget(yearspage_);
 
-  // Summary.
-  auto* summary = named(new QWidget(pages_), "TSSummary");
+  // Summary. Its rows scroll when they are taller than the page (seven
+  // lakes' weights lines in a small window), rather than being squeezed.
+  auto* summaryscroll = named(new QScrollArea(pages_), "TSSummary");
+  summaryscroll->setFrameShape(QFrame::NoFrame);
+  summaryscroll->setWidgetResizable(true);
+  summaryscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* summary = named(new QWidget, "SummaryRows");
   auto* grid = new QGridLayout(summary);
   grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0, Qt::AlignTop);
   // The lake codes take as many columns as their width holds (the captions'
@@ -217,7 +223,7 @@ void SimFileFrameView::build() {
                                  {weightscaption, weights_, TSimPage::Years}}};
   int r = 1;
   for (const Row& row : rows) {
-    grid->addWidget(row.caption, r, 0);
+    grid->addWidget(row.caption, r, 0, Qt::AlignTop);
     grid->addWidget(row.value, r, 1);
     for (QLabel* l : {row.caption, row.value}) {
       l->setProperty("simpage", static_cast<int>(row.opens));
@@ -227,7 +233,8 @@ void SimFileFrameView::build() {
   }
   grid->setRowStretch(r, 1);
   grid->setColumnStretch(1, 1);
-  pages_->addWidget(summary);
+  summaryscroll->setWidget(summary);
+  pages_->addWidget(summaryscroll);
 
   connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_.BtnCreateFileClick(); }); });
 }

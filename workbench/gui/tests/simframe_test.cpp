@@ -157,6 +157,24 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
       EXPECT_LE(at.x() + l->width(), summary->width()) << codes[i];
     }
   }
+
+  // Seven lakes' weights lines in the page's height in the main window's
+  // least size: the rows are whole (the summary scrolls), none squeezed and
+  // cut at its top and bottom.
+  page.resize(455, 240);
+  auto* weights = child<QLabel>(page, "WeightsText");
+  QString seven;
+  for (const char* code : codes) {
+    seven += QStringLiteral("%1%2: OTLKWGTS.%2 holds 1958-2017; chosen, not held: 1957; held, not chosen: 1970")
+                 .arg(seven.isEmpty() ? QString() : QStringLiteral("\n"), QString::fromLatin1(code));
+  }
+  weights->setText(seven);
+  QApplication::processEvents();
+  EXPECT_GE(weights->height(), weights->heightForWidth(weights->width()));
+  for (const char* name : {"FcstStartDateText", "ScenYearsText", "WeightsText"}) {
+    const auto* l = child<QLabel>(page, name);
+    EXPECT_GE(l->height(), l->sizeHint().height() - 1) << name;
+  }
 }
 
 }  // namespace
