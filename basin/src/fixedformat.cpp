@@ -450,15 +450,19 @@ template <class U>
 }
 
 // A record being made for out: fields, literals and blanks gathered in a
-// buffer and appended to out in one piece.
+// buffer and appended to out in one piece by flush, which the writer calls
+// when it is done. Appending can fail (std::bad_alloc), so it never runs in
+// the destructor, where a failure would end the program: what a failed
+// record gathered is dropped with it.
 class Record {
  public:
   explicit Record(std::string& out) : out_(out) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
-  ~Record() { flush(); }
+  ~Record() = default;
 
-  // Writes what is gathered to out (before the general routines write there).
+  // Writes what is gathered to out (before the general routines write there,
+  // and at the record's end).
   void flush() {
     if (pos_ > 0) out_.append(buf_, pos_);
     pos_ = 0;
@@ -1197,7 +1201,10 @@ void Format::write_plan(std::string& out, const Value* v) const {
         blanks += static_cast<std::size_t>(st.op.w);
         continue;
       case Step::Kind::Colon:
-        if (vi == plan_fields_) return;
+        if (vi == plan_fields_) {
+          r.flush();
+          return;
+        }
         continue;
       case Step::Kind::Literal:
         if (st.op.length == 0) continue;
@@ -1236,6 +1243,7 @@ void Format::write_plan(std::string& out, const Value* v) const {
     put_field(out, rec, pos, op, x);
     blanks = rec + pos - out.size();
   }
+  r.flush();
 }
 
 void Format::append_fixed(std::string& out, double x) const {

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "testsupport/inchild.h"
 
 using basin::ff::Format;
 
@@ -344,6 +347,26 @@ TEST(FixedFormatWrite, AppendStartsTheRecordAtTheEndOfTheText) {
   EXPECT_EQ(out, "abX 7");
   Format("(/I2)").append(out, 1);
   EXPECT_EQ(out, "abX 7\n 1");
+}
+
+// A record that cannot be added to the output for want of memory fails
+// where it is written, with std::bad_alloc, which the programs turn into
+// their "Out of memory"; it never ends the program. Run in a child whose
+// memory is bounded, the output growing until an allocation fails.
+TEST(FixedFormatWrite, AnAllocationFailureReachesTheWriter) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [] {
+        static const Format f("(I4, 12F8.2)");
+        std::string out;
+        try {
+          for (int32_t k = 0;; ++k) f.append(out, k, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 12.5f);
+        } catch (const std::bad_alloc&) {
+          return std::string("out of memory after ") + (out.size() > 1000 ? "many records" : "few records");
+        }
+      },
+      std::size_t{64} << 20, 30);
+  EXPECT_EQ(o.text, "out of memory after many records");
 }
 
 // ---------------------------------------------------------------------------

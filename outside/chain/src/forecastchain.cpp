@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "basin/errorprocess.h"
 #include "basin/basinheader.h"
@@ -29,9 +30,10 @@ class Quiet {
     errorprocess::setsink(&collect);
     errorprocess::state.errorlevel = 0;
   }
+  // Moved back, which cannot fail: nothing that can throw runs here.
   ~Quiet() {
-    errorprocess::state = saved_;
-    fcstutil::state.thislakedir = dir_;
+    errorprocess::state = std::move(saved_);
+    fcstutil::state.thislakedir = std::move(dir_);
   }
   Quiet(const Quiet&) = delete;
   Quiet& operator=(const Quiet&) = delete;

@@ -16,6 +16,7 @@
 
 #include "tarv/config/credentials.h"
 #include "testsupport/diskfull.h"
+#include "testsupport/inchild.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -255,52 +256,19 @@ TEST(Credentials, RefusedUnlessOnlyItsOwnerMayReadAndWriteIt) {
 // held nothing ("refused"), it accepted it with the one password A=1
 // ("accepted"), or why neither.
 std::string loadinchild(const fs::path& file, const std::string& problem) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    ::close(pipefd[0]);
-    ::alarm(5);
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    if (pages > 0) {
-      const rlimit room{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20),
-                        RLIM_INFINITY};
-      ::setrlimit(RLIMIT_AS, &room);
-    }
-    // Nothing leaves the child but its outcome (no exception into the tests).
-    try {
-      TCredentialStore store = file.empty() ? TCredentialStore() : TCredentialStore(file);
-      const bool loaded = store.Load();
-      std::string outcome = "Load " + std::string(loaded ? "true" : "false") + ", " +
-                            std::to_string(store.Size()) + " held, problem: " + store.Problem();
-      if (!loaded && store.Size() == 0 && store.Problem() == problem) outcome = "refused";
-      if (loaded && store.Size() == 1 && store.Password("A") == "1" && store.Problem().empty()) outcome = "accepted";
-      const bool told = ::write(pipefd[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
-      ::_exit(told ? 0 : 1);
-    } catch (...) {
-      const std::string outcome = "the child's memory ran out";
-      const bool told = ::write(pipefd[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
-      ::_exit(told ? 0 : 1);
-    }
-  }
-  ::close(pipefd[1]);
-  std::string outcome;
-  char buf[512];
-  ssize_t n = 0;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) outcome.append(buf, static_cast<std::size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status)) {
-    return "the child ended by signal " + std::to_string(WTERMSIG(status)) +
-           " (it waited, or read until its memory ran out)";
-  }
-  return outcome;
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        TCredentialStore store = file.empty() ? TCredentialStore() : TCredentialStore(file);
+        const bool loaded = store.Load();
+        if (!loaded && store.Size() == 0 && store.Problem() == problem) return std::string("refused");
+        if (loaded && store.Size() == 1 && store.Password("A") == "1" && store.Problem().empty()) {
+          return std::string("accepted");
+        }
+        return "Load " + std::string(loaded ? "true" : "false") + ", " + std::to_string(store.Size()) +
+               " held, problem: " + store.Problem();
+      },
+      std::size_t{256} << 20);
+  return o.signal != 0 ? o.text + " (it waited, or read until its memory ran out)" : o.text;
 }
 
 // Only a regular file is read, and only one of a password file's size: a
