@@ -17,29 +17,6 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace basin {
 
-namespace {
-
-// The buffer of a stream whose file is not looked at: a usual block, in
-// place of the block size that its status would tell.
-constexpr long usualblock = 4096;
-
-// Reads the first block of a stream opened for reading, which then stands
-// at the start again; false when the file is a directory.
-bool firstblock(std::FILE* fp) {
-  errno = 0;
-  const int c = getc_unlocked(fp);
-  if (c != EOF) {
-    // Back in the block just read.
-    ungetc(c, fp);
-    return true;
-  }
-  const bool directory = std::ferror(fp) && errno == EISDIR;
-  std::clearerr(fp);
-  return !directory;
-}
-
-}  // namespace
-
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
@@ -80,45 +57,40 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen) {
   close();
-  // A file opened for writing is never reached through a symbolic link at
-  // its name (one planted there would have the writer change any file of
-  // the user's): the opening then fails as any other.
-  constexpr int writing = O_NOFOLLOW | O_CLOEXEC;
+  // Only a regular file is a file of this system. Whatever else stands at
+  // the name fails the opening as a missing file does: a directory, a FIFO
+  // (whose reading would wait for a writer for ever), a device (/dev/zero
+  // read without end), a socket. Nothing waits to be opened (O_NONBLOCK,
+  // which changes nothing for a regular file). A file opened for writing is
+  // never reached through a symbolic link at its name (one planted there
+  // would have the writer change any file of the user's).
+  constexpr int always = O_CLOEXEC | O_NONBLOCK;
+  constexpr int writing = always | O_NOFOLLOW;
+  struct stat st {};
   const auto stream = [&](int flags, const char* how) {
-    const int fd = ::open(p.c_str(), flags | writing, 0666);
+    const int fd = ::open(p.c_str(), flags, 0666);
     if (fd < 0) return;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      errno = EINVAL;
+      return;
+    }
     fp_ = ::fdopen(fd, how);
     if (!fp_) ::close(fd);
   };
   switch (mode) {
-    case OpenMode::read: fp_ = std::fopen(p.c_str(), "rb"); break;
-    case OpenMode::update: stream(O_RDWR, "r+b"); break;
+    case OpenMode::read: stream(O_RDONLY | always, "rb"); break;
+    case OpenMode::update: stream(O_RDWR | writing, "r+b"); break;
     // Written over in place; what the new contents do not reach is cut off
     // later (see pending_).
-    case OpenMode::create: stream(O_RDWR | O_CREAT, "r+b"); break;
-    case OpenMode::append: stream(O_WRONLY | O_CREAT | O_APPEND, "ab"); break;
+    case OpenMode::create: stream(O_RDWR | O_CREAT | writing, "r+b"); break;
+    case OpenMode::append: stream(O_WRONLY | O_CREAT | O_APPEND | writing, "ab"); break;
     case OpenMode::unknown:
-      stream(O_RDWR, "r+b");
-      if (!fp_) stream(O_RDWR | O_CREAT | O_TRUNC, "w+b");
+      stream(O_RDWR | writing, "r+b");
+      if (!fp_ && errno == ENOENT) stream(O_RDWR | O_CREAT | O_TRUNC | writing, "w+b");
       break;
   }
   if (!fp_) return false;
-  struct stat st {};
-  // A file to read or update is not looked at: a directory, which alone
-  // opens for reading, is found by its first block, read at once (what is
-  // read first, mostly); its buffer is of a usual block.
-  const bool known = (mode != OpenMode::read && mode != OpenMode::update) && ::fstat(fileno(fp_), &st) == 0;
-  if (!known) setbuffer(usualblock);
-  if (mode == OpenMode::read && !firstblock(fp_)) {
-    std::fclose(fp_);
-    fp_ = nullptr;
-    return false;
-  }
-  if (known && S_ISDIR(st.st_mode)) {
-    std::fclose(fp_);
-    fp_ = nullptr;
-    return false;
-  }
   path_ = p;
   reclen_ = reclen;
   last_ = Last::none;
@@ -127,16 +99,8 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   // A new stream stands at the start, except one that appends.
   at_ = mode == OpenMode::append ? -1 : 0;
   resume_ = -1;
-  pending_ = false;
-  if (known) setbuffer(static_cast<long>(st.st_blksize));
-  if (mode == OpenMode::create) {
-    if (!known) {
-      // Unknown to fstat: emptied at once, as before (a device or a pipe
-      // refuses, which changes nothing).
-      [[maybe_unused]] const int refused = ::ftruncate(fileno(fp_), 0);
-    }
-    pending_ = known && S_ISREG(st.st_mode) && st.st_size > 0;
-  }
+  pending_ = mode == OpenMode::create && st.st_size > 0;
+  setbuffer(static_cast<long>(st.st_blksize));
   return true;
 }
 
@@ -370,14 +334,17 @@ bool File::writerec(int64_t k, const void* data, std::size_t len) {
   return true;
 }
 
-bool File::readall(std::string& bytes) {
+bool File::readall(std::string& bytes, std::size_t most) {
   bytes.clear();
   if (!fp_ || !cut()) return false;
   switchto(Last::read);
   if (std::fseek(fp_, 0, SEEK_SET) != 0) return false;
+  const std::size_t limit = most == std::string::npos ? most : most + 1;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp_)) > 0) bytes.append(buf, n);
+  while (bytes.size() < limit && (n = std::fread(buf, 1, std::min(sizeof buf, limit - bytes.size()), fp_)) > 0) {
+    bytes.append(buf, n);
+  }
   return !std::ferror(fp_);
 }
 
@@ -393,6 +360,32 @@ bool readwhole(const std::filesystem::path& p, std::string& bytes) {
   bytes.clear();
   File f;
   return f.open(p, OpenMode::read) && f.readall(bytes);
+}
+
+WholeFile readwhole(const std::filesystem::path& p, std::string& bytes, std::size_t most) {
+  bytes.clear();
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? WholeFile::missing : WholeFile::unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) return WholeFile::notregular;
+  File f;
+  // Opened, it is known again: what stands there now may not be what was
+  // looked at.
+  if (!f.open(p, OpenMode::read)) return WholeFile::unreadable;
+  const int64_t size = f.size();
+  if (size < 0) return WholeFile::unreadable;
+  if (static_cast<uint64_t>(size) > most) return WholeFile::toolarge;
+  if (!f.readall(bytes, most)) {
+    bytes.clear();
+    return WholeFile::unreadable;
+  }
+  if (bytes.size() > most) {
+    // It grew while it was read.
+    bytes.clear();
+    return WholeFile::toolarge;
+  }
+  return WholeFile::read;
 }
 
 std::vector<std::string_view> splitlines(std::string_view all) {

@@ -14,6 +14,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "testsupport/diskfull.h"
+#include "testsupport/inchild.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
@@ -204,6 +205,64 @@ TEST(FileIo, NoOpeningForWritingThroughASymbolicLink) {
   ASSERT_TRUE(f.open(tmp / "LINKED.INT", OpenMode::read));
   EXPECT_TRUE(f.readall(bytes));
   EXPECT_EQ(bytes, "not the writer's");
+}
+
+// Only a regular file opens, in every mode, and nothing waits: a FIFO at
+// the name (which would wait for a writer, or a reader), a device (read
+// without end), a directory. Run in a child, so that a wait fails the test
+// instead of stopping it.
+TEST(FileIo, OnlyARegularFileOpensAndNothingWaits) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "PIPE").c_str(), 0600), 0);
+  fs::create_directory(tmp / "DIR");
+  fs::create_symlink("/dev/zero", tmp / "ZERO");
+  writefile(tmp / "FILE", "kept");
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        std::string opened;
+        for (const OpenMode mode :
+             {OpenMode::read, OpenMode::update, OpenMode::create, OpenMode::unknown, OpenMode::append}) {
+          for (const fs::path& p : {tmp / "PIPE", tmp / "DIR", tmp / "ZERO", fs::path("/dev/zero")}) {
+            File f;
+            if (f.open(p, mode, 4) || f.isopen()) opened += p.string() + " in mode " + std::to_string(int(mode)) + "; ";
+          }
+          File f;
+          if (!f.open(tmp / "FILE", mode, 4)) opened += "FILE not in mode " + std::to_string(int(mode)) + "; ";
+        }
+        return opened;
+      },
+      0);
+  EXPECT_TRUE(o.returned) << o.text;
+  EXPECT_EQ(o.text, "");
+  EXPECT_EQ(fs::status(tmp / "PIPE").type(), fs::file_type::fifo);
+}
+
+// A file a person keeps, read whole only when it is a regular file of at
+// most the given size; what it is otherwise.
+TEST(FileIo, AWholeFileReadWithABound) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "PIPE").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", tmp / "ZERO");
+  writefile(tmp / "TEN", "0123456789");
+  writefile(tmp / "ELEVEN", "0123456789A");
+  const struct {
+    const char* name;
+    basin::WholeFile expected;
+    const char* bytes;
+  } cases[] = {
+      {"TEN", basin::WholeFile::read, "0123456789"},     {"ELEVEN", basin::WholeFile::toolarge, ""},
+      {"PIPE", basin::WholeFile::notregular, ""},        {"ZERO", basin::WholeFile::notregular, ""},
+      {"NONE", basin::WholeFile::missing, ""},           {"TEN/X", basin::WholeFile::missing, ""},
+      {".", basin::WholeFile::notregular, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "before";
+    EXPECT_EQ(basin::readwhole(tmp / c.name, bytes, 10), c.expected);
+    EXPECT_EQ(bytes, c.bytes);
+  }
 }
 
 // Record reads one after the other go on where the last ended; a write, a

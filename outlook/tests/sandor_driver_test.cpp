@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -184,7 +185,48 @@ void rewritebsnnm(SandorTree& t, const std::function<void(testsupport::BasinHead
 
 TEST(SandorDriver, FailuresOfTheSetUpWriteErrorInt) {
   const std::vector<std::string> quiet{"MONTH", "", "", "STC", "QUIET"};
+  // What is not a regular file at a file's name is a file that cannot be
+  // opened, at once: a FIFO (which would wait for a writer for ever), a
+  // device (read without end).
+  const auto fifo = [](const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  };
   const std::vector<FailureCase> cases{
+      {"FORECAST.CFG a FIFO",
+       [&](SandorTree& t) { fifo(t.top() / "FORECAST.CFG"); },
+       quiet,
+       [](SandorTree&) { return Lines{"Error opening forecast configuration file"}; }},
+      {"BSNNM a FIFO",
+       [&](SandorTree& t) { fifo(t.file("BSNNM")); },
+       quiet,
+       [](SandorTree& t) { return Lines{"SANDOR: Error opening file " + t.shown("BSNNM")}; }},
+      {"weights file a FIFO",
+       [&](SandorTree& t) { fifo(t.file("OTLKWGTS.STC")); },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: Error opening file " + t.shown("OTLKWGTS.STC"), "[traceback] : GetOtlkWghts..."};
+       }},
+      {"weights file a device",
+       [](SandorTree& t) {
+         fs::remove(t.file("OTLKWGTS.STC"));
+         fs::create_symlink("/dev/zero", t.file("OTLKWGTS.STC"));
+       },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"SANDOR: Error opening file " + t.shown("OTLKWGTS.STC"), "[traceback] : GetOtlkWghts..."};
+       }},
+      {"DLYTBL a FIFO",
+       [&](SandorTree& t) { fifo(t.file("DLYTBL1952.INT")); },
+       quiet,
+       [](SandorTree& t) { return Lines{"SANDOR: Error opening file " + t.shown("DLYTBL1952.INT")}; }},
+      {"history a FIFO",
+       [&](SandorTree& t) { fifo(t.file("STCALL.SUM")); },
+       quiet,
+       [](SandorTree& t) {
+         return Lines{"Error opening file " + t.shown("STCALL.SUM"), "[traceback] : ReadRun1",
+                      "[traceback] : ReadRun2", "[traceback] : HistRun..."};
+       }},
       {"no interval",
        [](SandorTree&) {},
        {"", "", "", "STC", ""},

@@ -39,6 +39,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens the path exactly as given (callers resolve system names first).
+  // Only a regular file opens: a directory, a FIFO, a device or a socket at
+  // p fails the opening at once, without waiting, as a missing file does.
   // A file opened for writing (every mode but read) is never opened through
   // a symbolic link standing at p: the opening fails.
   bool open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen = 0);
@@ -89,8 +91,10 @@ class File {
   bool writerec(int64_t k, const void* data, std::size_t len);
   bool writerec(int64_t k, std::string_view rec) { return writerec(k, rec.data(), rec.size()); }
 
-  // Whole-file reads from the start, for small files.
-  bool readall(std::string& bytes);
+  // Whole-file reads from the start, for small files. With most, no more
+  // than most + 1 bytes are read (a file larger than most is then told by
+  // bytes.size() > most).
+  bool readall(std::string& bytes, std::size_t most = std::string::npos);
   int64_t size();
 
  private:
@@ -136,6 +140,12 @@ int64_t readupto(File& f, int64_t k, int64_t count, std::vector<unsigned char>& 
 // The bytes of the whole file at p, opened as given; false when it cannot
 // be opened or read (bytes then holds what was read, if anything).
 bool readwhole(const std::filesystem::path& p, std::string& bytes);
+
+// The same for a file a person keeps and names (a settings or a
+// configuration file): read only when it is a regular file of at most most
+// bytes, and what it is otherwise, for the message that names it.
+enum class WholeFile { read, missing, notregular, toolarge, unreadable };
+WholeFile readwhole(const std::filesystem::path& p, std::string& bytes, std::size_t most);
 
 // The lines of a text (LF or CRLF line ends removed); a last line without a
 // line end counts, an empty text has no lines. The views point into all.

@@ -290,6 +290,16 @@ bool StoreFtpPasswords(const fs::path& CredentialsFile, const CfgFtp& Cfg,
   return true;
 }
 
+std::string CfgFileRefusal(const fs::path& FileName, basin::WholeFile Why) {
+  const std::string what = "The configuration file " + FileName.string();
+  switch (Why) {
+    case basin::WholeFile::notregular: return what + " is not a regular file, so it was not read.";
+    case basin::WholeFile::toolarge:
+      return what + " is larger than 1 MB, which no configuration file is, so it was not read.";
+    default: return what + " cannot be read.";
+  }
+}
+
 std::int32_t ReadFcstStart(std::string_view Text) {
   const std::string_view text = vorneutil::stripped(Text);
   if (vorneutil::sametextnocase(text, EndOfProvisionalData)) return FcstStartAtProvEnd;
@@ -403,10 +413,12 @@ void TCfgFile::ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const {
 }
 
 bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
-  std::error_code ec;
-  if (FileName.empty() || !fs::exists(FileName, ec)) return false;
+  if (FileName.empty()) return false;
   std::string bytes;
-  if (!basin::readwhole(FileName, bytes)) return false;
+  if (const basin::WholeFile got = basin::readwhole(FileName, bytes, MaxCfgFileBytes); got != basin::WholeFile::read) {
+    if (got != basin::WholeFile::missing && Env.ErrorDialog) Env.ErrorDialog(CfgFileRefusal(FileName, got));
+    return false;
+  }
   LoadLines(bytes);
 
   TCredentialStore store(Env.CredentialsFile);
@@ -442,7 +454,7 @@ void TCfgFile::ReadDefaults(TMyCfgInfo& Cfg) {
 std::vector<TMyFtpInfo> TCfgFile::FileFtpEntries(const fs::path& FileName) const {
   std::vector<TMyFtpInfo> entries;
   std::string bytes;
-  if (!basin::readwhole(FileName, bytes)) return entries;
+  if (basin::readwhole(FileName, bytes, MaxCfgFileBytes) != basin::WholeFile::read) return entries;
   TCfgFileEnv quiet = Env;
   quiet.StatusMessage = nullptr;
   quiet.ErrorDialog = nullptr;

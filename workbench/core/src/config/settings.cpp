@@ -39,6 +39,22 @@ bool iskeyline(std::string_view line, std::string_view& value) {
   return true;
 }
 
+// Why the settings file was not read, naming it.
+std::string refusal(const fs::path& file, basin::WholeFile why) {
+  const std::string what = "The settings file " + file.string();
+  const std::string unused = ", so the configuration file it names was not used.\n";
+  switch (why) {
+    case basin::WholeFile::notregular:
+      return what + " is not a regular file" + unused +
+             "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
+    case basin::WholeFile::toolarge:
+      return what + " is larger than 1 MB, which no settings file is" + unused +
+             "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
+    default:
+      return what + " cannot be read" + unused + "Make it readable, or name another file in TARV_SETTINGS_FILE.";
+  }
+}
+
 }  // namespace
 
 fs::path settingsfile() {
@@ -56,9 +72,13 @@ SettingsStore::SettingsStore() : file_(settingsfile()) {}
 
 SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 
-std::optional<std::string> SettingsStore::configfile() const {
+std::optional<std::string> SettingsStore::configfile(std::string* problem) const {
   std::string text;
-  if (!basin::readwhole(file_, text)) return std::nullopt;
+  const basin::WholeFile got = basin::readwhole(file_, text, MaxSettingsFileBytes);
+  if (got != basin::WholeFile::read) {
+    if (problem && got != basin::WholeFile::missing) *problem = refusal(file_, got);
+    return std::nullopt;
+  }
   bool inside = false;
   std::optional<std::string> found;
   for (std::string_view line : basin::splitlines(text)) {
@@ -74,8 +94,11 @@ std::optional<std::string> SettingsStore::configfile() const {
 
 bool SettingsStore::setconfigfile(std::string_view path) const {
   if (file_.empty() || path.find_first_of("\r\n") != std::string_view::npos) return false;
+  // Every line of the old file is kept: one that is not read is not
+  // replaced either.
   std::string old;
-  basin::readwhole(file_, old);
+  const basin::WholeFile got = basin::readwhole(file_, old, MaxSettingsFileBytes);
+  if (got != basin::WholeFile::read && got != basin::WholeFile::missing) return false;
   const std::string entry = std::string(key) + "=" + std::string(path);
 
   // Every line kept; the value replaced where it stands in the section (its
@@ -122,8 +145,8 @@ bool SettingsStore::setconfigfile(std::string_view path) const {
   return basin::paths::replacefile(file_, text);
 }
 
-std::string registeredconfigfile(const SettingsStore& store) {
-  const auto name = store.configfile();
+std::string registeredconfigfile(const SettingsStore& store, std::string* problem) {
+  const auto name = store.configfile(problem);
   if (!name || name->empty()) return {};
   std::error_code ec;
   return fs::is_regular_file(*name, ec) ? *name : std::string();

@@ -33,12 +33,15 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
   // Until a configuration is read, every setting has its default (a first
   // start without any configuration draws white graphs, not black ones).
   CfgFile.ReadDefaults(Global.GlobalCfgInfo);
-  // The file named in the store.
-  if (const std::string named = registeredconfigfile(Store); !named.empty()) {
+  // The file named in the store. One that is not read (the error dialog
+  // says why) is not written over at close either.
+  std::string problem;
+  if (const std::string named = registeredconfigfile(Store, &problem); !named.empty()) {
     const std::string path = AbsoluteFrom(fs::path(named), Cwd).string();
     Global.ConfigFileName = path;
-    CfgFile.ReadCfgFile(path, Global.GlobalCfgInfo);
+    if (!CfgFile.ReadCfgFile(path, Global.GlobalCfgInfo)) Global.SaveCfgAtClose = false;
   }
+  if (!problem.empty()) Dlgs.error(problem);
   if (Args.empty()) return s;
 
   s.HasArgs = true;
@@ -64,10 +67,15 @@ TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Stor
     s.CloseAtOnce = true;
     return s;
   }
+  // Nothing of a failed reading is used (the error dialog said why the
+  // file was not read); the window closes.
+  bool read = false;
   try {
-    CfgFile.ReadCfgFile(s.Cmd.ConfigCandidate, Global.GlobalCfgInfo);
+    read = CfgFile.ReadCfgFile(s.Cmd.ConfigCandidate, Global.GlobalCfgInfo);
   } catch (...) {
-    // Nothing of the failed reading is used; the window closes.
+    read = false;
+  }
+  if (!read) {
     Global.SaveCfgAtClose = false;
     s.CloseAtOnce = true;
     return s;

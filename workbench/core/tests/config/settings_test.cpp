@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -105,6 +106,16 @@ TEST(Settings, FailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(store.configfile(), "/kept");
   EXPECT_FALSE(tarv::SettingsStore(fs::path()).setconfigfile("/a"));
   EXPECT_FALSE(tarv::SettingsStore(fs::path()).configfile().has_value());
+
+  // A settings file that is not read (not a regular file, too large) is not
+  // replaced either: what stands there keeps every line it has.
+  ASSERT_EQ(::mkfifo((tmp / "fifo.ini").c_str(), 0600), 0);
+  EXPECT_FALSE(tarv::SettingsStore(tmp / "fifo.ini").setconfigfile("/a"));
+  EXPECT_EQ(fs::status(tmp / "fifo.ini").type(), fs::file_type::fifo);
+  const std::string large = "[Tarv]\nConfigFile=/kept\n" + std::string(tarv::MaxSettingsFileBytes, ';') + "\n";
+  testsupport::writefile(tmp / "large.ini", large);
+  EXPECT_FALSE(tarv::SettingsStore(tmp / "large.ini").setconfigfile("/a"));
+  EXPECT_EQ(testsupport::readfile(tmp / "large.ini"), large);
 }
 
 TEST(Settings, RegisteredFileMustExistAndAMissingOneBecomesTarvCfgBesideTheProgram) {

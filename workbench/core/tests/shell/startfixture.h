@@ -45,7 +45,8 @@ inline void writecfg(tarv::TCfgFile& f, const fs::path& file, const std::string&
 struct StartFixture {
   testsupport::TempDir tmp;
   tarv::SettingsStore store{tmp / "home" / "Vorne" / "Tarv.ini"};
-  tarv::TCfgFile f = cfgfile(tmp);
+  Lines errors;  // the configuration file's error dialogs
+  tarv::TCfgFile f = cfgfile(tmp, &errors);
   tarv::TMyGlobal g;
   ScriptedDialogs dialogs;
   tarv::TStartup start(const Lines& args) { return tarv::StartUp(g, f, store, dialogs, args, tmp.path()); }

@@ -1,12 +1,14 @@
 #include "tarv/shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "shell/startfixture.h"
+#include "testsupport/inchild.h"
 #include "tarv/shell/closerules.h"
 
 namespace {
@@ -54,6 +56,82 @@ TEST(StartUp, CommandLineConfigurationIsReadOverTheStoresAndMadeAbsolute) {
   EXPECT_FALSE(s.g.SaveCfgAtClose);
   EXPECT_FALSE(tarv::SaveAtClose(s.g, s.f, s.store));
   EXPECT_EQ(s.store.configfile(), (s.tmp / "spring.cfg").string());
+}
+
+// A settings file or configuration file that is no file of its kind is not
+// read, and the start names it and says why: a FIFO (whose reading would
+// wait for a writer for ever), a device (read without end), a file larger
+// than any of its kind. A stored configuration that was not read is not
+// saved over at close; one named on the command line closes the window.
+// Each start runs in a child, so that a wait fails the case.
+TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
+  enum class Put { fifo, zero, large };
+  const auto place = [](const fs::path& at, Put what, const std::string& text) {
+    fs::create_directories(at.parent_path());
+    switch (what) {
+      case Put::fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+      case Put::zero: fs::create_symlink("/dev/zero", at); break;
+      case Put::large: testsupport::writefile(at, text + std::string(tarv::MaxSettingsFileBytes + 1 - text.size(), '\n')); break;
+    }
+  };
+  const std::string settingsfile = "The settings file ";
+  const std::string settingsunused = ", so the configuration file it names was not used.\n";
+  const std::string putback = "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
+  const struct {
+    const char* name;
+    bool settings;  // the settings file, else a configuration file
+    Put what;
+    bool onthecommandline;
+  } cases[] = {
+      {"settings FIFO", true, Put::fifo, false},
+      {"settings device", true, Put::zero, false},
+      {"settings too large", true, Put::large, false},
+      {"stored configuration FIFO", false, Put::fifo, false},
+      {"stored configuration too large", false, Put::large, false},
+      {"command-line configuration too large", false, Put::large, true},
+      {"command-line configuration FIFO", false, Put::fifo, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFixture s;
+    const fs::path cfg = s.tmp / "odd.cfg";
+    const std::string named = "[Tarv]\nConfigFile=" + cfg.string() + "\n";
+    if (c.settings) {
+      writecfg(s.f, cfg, "Spring");
+      place(s.store.file(), c.what, named);
+    } else {
+      place(cfg, c.what, "CFGNAME=Big\r\n");
+      if (!c.onthecommandline) place(s.store.file(), Put::large, named), fs::resize_file(s.store.file(), named.size());
+    }
+    const testsupport::ChildOutcome o = testsupport::inchild(
+        [&] {
+          const tarv::TStartup r = c.onthecommandline ? s.start({"odd.cfg", "AUTOFCST"}) : s.start({});
+          std::string seen = std::string(r.CloseAtOnce ? "closes" : "goes on") + ", " +
+                             (s.g.SaveCfgAtClose ? "saves" : "does not save") + ", name \"" + s.g.ConfigFileName + "\", " +
+                             s.g.GlobalCfgInfo.Dirs.CfgName;
+          for (const std::string& d : s.dialogs.shown) seen += "\n" + d;
+          for (const std::string& e : s.errors) seen += "\nerror: " + e;
+          return seen;
+        },
+        std::size_t{256} << 20);
+    std::string expected;
+    if (c.settings) {
+      const std::string why = c.what == Put::large ? " is larger than 1 MB, which no settings file is"
+                                                    : " is not a regular file";
+      expected = "goes on, saves, name \"\", \nerror: " + settingsfile + s.store.file().string() + why +
+                 settingsunused + putback;
+    } else if (c.what == Put::fifo) {
+      // Not a file: no configuration at all.
+      expected = c.onthecommandline ? "closes, does not save, name \"\", " : "goes on, saves, name \"\", ";
+    } else {
+      const std::string refused = "\nerror: The configuration file " + cfg.string() +
+                                  " is larger than 1 MB, which no configuration file is, so it was not read.";
+      expected = c.onthecommandline ? "closes, does not save, name \"\", " + refused
+                                    : "goes on, does not save, name \"" + cfg.string() + "\", " + refused;
+    }
+    EXPECT_TRUE(o.returned) << o.text;
+    EXPECT_EQ(o.text, expected);
+  }
 }
 
 TEST(StartUp, AutoPlotWithoutALakeTakesThePlotSettingsLake) {

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "tarv/config/credentials.h"
 #include "tarv/common/mytypes.h"
 
@@ -49,6 +50,14 @@ inline constexpr std::size_t MaxCfgLineLength = 255;
 inline constexpr std::string_view FtpPasswordsNotMoved =
     "FTP passwords changed since the last save were not saved; passwords still kept in the "
     "configuration file stay there.";
+
+// The most a configuration file holds: its keys and 25 FTP entries take a
+// few kilobytes.
+inline constexpr std::size_t MaxCfgFileBytes = std::size_t{1} << 20;
+
+// Why a configuration file was not read (basin::readwhole's answer, neither
+// read nor missing), naming it.
+std::string CfgFileRefusal(const std::filesystem::path& FileName, basin::WholeFile Why);
 
 // What the configuration file needs from the program around it.
 struct TCfgFileEnv {
@@ -87,8 +96,10 @@ class TCfgFile {
  public:
   explicit TCfgFile(TCfgFileEnv env);
 
-  // Fills Cfg from the file. False when the file does not exist or cannot
-  // be read (Cfg unchanged), or when interpreting it failed.
+  // Fills Cfg from the file. False when the file does not exist or is not
+  // read (Cfg unchanged), or when interpreting it failed. A file that is not
+  // a regular file (a FIFO, a device), is larger than MaxCfgFileBytes or
+  // cannot be read is not read, and the error dialog names it and says why.
   bool ReadCfgFile(const std::filesystem::path& FileName, TMyCfgInfo& Cfg);
 
   // Fills Cfg as a configuration file without any key reads: every key's

@@ -46,8 +46,8 @@ std::filesystem::path ConfigFolder(const std::string& ConfigFileName, const Sett
 struct TStartup {
   TCommandLine Cmd;
   bool HasArgs = false;
-  // Arguments, but none names an existing file: hide the window and close
-  // it after CloseAtOnceMs, writing nothing.
+  // Arguments, but none names an existing file, or the one named was not
+  // read: hide the window and close it after CloseAtOnceMs, writing nothing.
   bool CloseAtOnce = false;
   // The lake of the first automatic plot step ("zzz" when none).
   std::string LakePlottingNow = "zzz";
@@ -59,7 +59,10 @@ struct TStartup {
 // is the absolute path of the file read (empty when none). The message
 // NoConfigFileMessage is shown when arguments name no existing file; when a
 // switch asks for the automatic mode it goes to standard error instead,
-// with NothingRunMessage.
+// with NothingRunMessage. A settings file or configuration file that is
+// not read (not a regular file, too large, unreadable) is named in an error
+// dialog with the reason; a stored configuration that is not read is not
+// saved over at close.
 TStartup StartUp(TMyGlobal& Global, TCfgFile& CfgFile, const SettingsStore& Store, Dialogs& Dlgs,
                  const std::vector<std::string>& Args, const std::filesystem::path& Cwd);
 
