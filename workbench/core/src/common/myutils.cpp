@@ -29,7 +29,7 @@ bool copyreplacing(const fs::path& src, const fs::path& dest) {
   std::error_code ec;
   if (!fs::is_regular_file(src, ec)) return false;
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
   struct stat sb {};
   bool ok = ::fstat(in, &sb) == 0 && S_ISREG(sb.st_mode);

@@ -1,6 +1,7 @@
 #include "tarv/station/stationfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -413,6 +414,11 @@ TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
   EXPECT_EQ(missing.run(tmp / "NONE.MCC", tmp.path()), ConversionResult::Failed);
   EXPECT_EQ(missing.sent,
             std::vector<std::string>{"~!~Error opening input file for creating station files."});
+  // A FIFO (which would wait for a writer for ever) is no input file.
+  ASSERT_EQ(::mkfifo((tmp / "PIPE.MCC").c_str(), 0600), 0);
+  Conversion fifo;
+  EXPECT_EQ(fifo.run(tmp / "PIPE.MCC", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(fifo.sent, missing.sent);
 
   writefile(tmp / "EMPTY.MCC", "");
   Conversion empty;
