@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "basin/fileio.h"
 #include "basin/fixedformat.h"
 #include "basin/status.h"
 
@@ -58,6 +59,7 @@ void endconsoleline() {
 Sink installconsolesink() { return setsink(&consolesink); }
 
 int consolemain(int argc, char** argv, int (*program)(std::string_view line)) {
+  basin::nosignalatfilesizelimit();
   std::string line;
   for (int i = 0; i < argc; ++i) {
     if (i > 0) line += ' ';

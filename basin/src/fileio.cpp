@@ -1,6 +1,7 @@
 #include "basin/fileio.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -386,6 +387,13 @@ WholeFile readwhole(const std::filesystem::path& p, std::string& bytes, std::siz
     return WholeFile::toolarge;
   }
   return WholeFile::read;
+}
+
+void nosignalatfilesizelimit() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 std::vector<std::string_view> splitlines(std::string_view all) {

@@ -13,7 +13,9 @@
 #include "basin/consolesink.h"
 #include "sandor_fixture.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/programs.h"
 
 extern char** environ;
 
@@ -521,6 +523,26 @@ std::string runprogram(const std::vector<std::string>& args, int& status) {
   std::string out = readfile("console.txt");
   fs::remove("console.txt");
   return out;
+}
+
+// Under a file-size limit (ulimit -f) a table that outgrows it fails as on
+// a full disk: exit 1 with the message, ERROR.INT, the old tables whole and
+// no temporary left; SIGXFSZ never ends the program.
+TEST(SandorProgram, AFileSizeLimitIsAWriteFailure) {
+  SandorTree tree;
+  const fs::path console = tree.top() / "console.txt";
+  ASSERT_EQ(testsupport::runprogram("sandor", {"month", "quiet"}, tree.lakedir(), console), 0);
+  const Snapshot before(tree.lakedir(), {"OTLKMNTH.INT", "OTLKMNTH.PRN"});
+  int rc = 0;
+  {
+    const testsupport::DiskFull full(512);
+    rc = testsupport::runprogram("sandor", {"month", "quiet"}, tree.lakedir(), console);
+  }
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(readfile(console), " SANDOR: Error writing file " + tree.shown("OTLKMNTH.PRN") +
+                                   "\n [traceback] : DO_SANDOR...\n");
+  EXPECT_EQ(readfile(tree.file("ERROR.INT")), errorint);
+  before.expectkept({"ERROR.INT"});
 }
 
 TEST(SandorProgram, BuiltProgramRendersOnTheConsole) {

@@ -147,6 +147,12 @@ bool readwhole(const std::filesystem::path& p, std::string& bytes);
 enum class WholeFile { read, missing, notregular, toolarge, unreadable };
 WholeFile readwhole(const std::filesystem::path& p, std::string& bytes, std::size_t most);
 
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG, as
+// on a full disk, instead of the process ending by SIGXFSZ without a word:
+// every program calls it first, so that its ordinary write-failure path
+// runs (the message, ERROR.INT, the old file whole, no temporary left).
+void nosignalatfilesizelimit();
+
 // The lines of a text (LF or CRLF line ends removed); a last line without a
 // line end counts, an empty text has no lines. The views point into all.
 std::vector<std::string_view> splitlines(std::string_view all);

@@ -8,9 +8,9 @@
 namespace testsupport {
 
 // Runs bindir()/program with the arguments in directory dir, its standard
-// output and error going to the file console (created or emptied). Returns
-// the exit code, or -1 when the program could not be started or did not
-// exit normally.
+// output and error going to the file console (created or emptied), every
+// signal at its default. Returns the exit code, or -1 when the program
+// could not be started or did not exit normally.
 int runprogram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir, const std::filesystem::path& console);
 

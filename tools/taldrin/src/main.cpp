@@ -1,5 +1,9 @@
 #include <iostream>
 
+#include "basin/fileio.h"
 #include "taldrin/taldrin.h"
 
-int main() { return taldrin::run(std::cerr); }
+int main() {
+  basin::nosignalatfilesizelimit();
+  return taldrin::run(std::cerr);
+}

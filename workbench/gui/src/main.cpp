@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "mainform.h"
 
 int main(int argc, char** argv) {
+  basin::nosignalatfilesizelimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vorne Tarv"));
   const std::vector<std::string> args(argv + 1, argv + argc);
