@@ -94,6 +94,32 @@ TEST(DroskStandin, PrvsnalAppendsTheListedStationsDataLines) {
 // A station run from the same files again repeats no day: a day a station
 // already holds is replaced where it stands, a new day is added, and the
 // counts are the days there are.
+// The provisional data hold the stations' lines word for word: the file,
+// new or replaced, is no more open than the most private station file.
+TEST(DroskStandin, PrvsnalIsNoMoreOpenThanItsStationFiles) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write;
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    Lake lake;
+    writefile(lake.dir / "PLAIN", "a new file's bits");
+    const P plain = fs::status(lake.dir / "PLAIN").permissions();
+    if (existing) writefile(lake.dir / "PROVSNAL.SUP", "earlier\r\n");
+    fs::permissions(lake.dir / "mu0124.stn", rw);
+    int32_t evprun = 1, status = 7;
+    prvsnal_(&evprun, &status, &lake.handle);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(fs::status(lake.dir / "PROVSNAL.SUP").permissions(), plain & rw);
+  }
+  // From open station files, the file keeps the bits it has or gets.
+  Lake lake;
+  writefile(lake.dir / "PLAIN", "a new file's bits");
+  int32_t evprun = 0, status = 7;
+  prvsnal_(&evprun, &status, &lake.handle);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(fs::status(lake.dir / "EPRVSNAL.SUP").permissions(), fs::status(lake.dir / "PLAIN").permissions());
+}
+
 TEST(DroskStandin, PrvsnalReplacesTheDaysAStationAlreadyHolds) {
   Lake lake;
   int32_t evprun = 1, status = 7;

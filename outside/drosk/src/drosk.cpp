@@ -9,7 +9,8 @@
 //           station file's name in 20 columns, then the data line. A station
 //           holds one line a day (outside::stationday): a day it already
 //           holds is replaced where it stands, so that a station run from
-//           the same file again repeats nothing. The file is replaced whole.
+//           the same file again repeats nothing. The file is replaced whole,
+//           no more open than the most private station file it takes.
 // disavmet_ carries the model's provisional meteorology on with the days of
 //           its provisional data (outside::provisionalmeteorology): the
 //           over-lake <lake>MD.PRV (evprun 0) or every subbasin's
@@ -174,7 +175,11 @@ void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
       return 1;
     }
     long added = 0, replaced = 0;
+    // The file holds the stations' lines as they stand: it is no more open
+    // than any station file it takes them from.
+    basin::paths::Atmost most;
     for (const std::string& n : names) {
+      most.perms &= basin::paths::permsof(basin::paths::resolve(n));
       std::string id = n.substr(0, 20);
       id.resize(20, ' ');
       bool header = true;
@@ -188,7 +193,7 @@ void prvsnal_(int32_t* evprun, int32_t* status, int32_t* handle) noexcept {
         return 1;
       }
     }
-    basin::paths::Replacement out(target);
+    basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most);
     bool written = out.isopen();
     for (std::size_t i = 0; written && i < lines.size(); ++i) written = out.file().writeline(lines[i]);
     if (!written || !out.commit()) {
