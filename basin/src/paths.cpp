@@ -367,6 +367,19 @@ std::string newfilestem(const fs::path& target, long pid) {
 }
 
 namespace {
+// Whether name in dir, whose part from offset on follows ".new-", is a new
+// file that a replacement left when its process ended (or, with self, one
+// of this process's own): its process no longer runs and it is a regular
+// file, not reached through a link.
+bool leftover(const fs::path& dir, std::string_view name, std::size_t offset, long self) {
+  if (name.size() <= offset) return false;
+  const long pid = newfileprocess(name.substr(offset));
+  // Only a writer that no longer runs has certainly left its file.
+  if (pid <= 0 || (pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))) return false;
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(dir / name, ec));
+}
+
 void leftoversin(const fs::path& target, LeftoverOwners owners, KeptListings* kept) {
   const long self = owners == LeftoverOwners::alsothisprocess ? ::getpid() : 0;
   const std::string stem = target.filename().string() + ".new-";
@@ -388,17 +401,27 @@ void leftoversin(const fs::path& target, LeftoverOwners owners, KeptListings* ke
   }
   std::vector<fs::path> stale;
   for (const std::string& name : names) {
-    if (name.size() <= stem.size()) continue;
-    const long pid = newfileprocess(std::string_view(name).substr(stem.size()));
-    // Only a writer that no longer runs has certainly left its file.
-    if (pid <= 0 || (pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))) continue;
-    std::error_code sec;
-    const fs::path p = dir / name;
-    if (fs::is_regular_file(fs::symlink_status(p, sec))) stale.push_back(p);
+    if (leftover(dir, name, stem.size(), self)) stale.push_back(dir / name);
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
 }
 }  // namespace
+
+void removeleftoversin(const fs::path& dir) {
+  if (dir.empty()) return;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<fs::path> stale;
+  constexpr std::string_view mark = ".new-";
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    const std::size_t at = name.rfind(mark);
+    if (at == std::string::npos || at == 0) continue;
+    if (leftover(e.path().parent_path(), name, at + mark.size(), 0)) stale.push_back(e.path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
+}
 
 void removeleftovers(const fs::path& target, LeftoverOwners owners) { leftoversin(target, owners, nullptr); }
 void removeleftovers(const fs::path& target, LeftoverOwners owners, KeptListings& kept) {
@@ -459,8 +482,9 @@ int makenew(const fs::path& target, const fs::path& named, fs::path& made, const
 }
 
 bool replacewith(const fs::path& target, std::string_view bytes, const mode_t* exact, bool sync = true,
-                 Atmost most = {}) {
+                 Atmost most = {}, Sweep sweep = Sweep::writer) {
   if (writeprotected(target)) return false;
+  if (sweep == Sweep::writer) removeleftovers(target);
   fs::path tmp;
   const int fd = makenew(target, {}, tmp, exact, most);
   if (fd < 0) return false;
@@ -490,8 +514,12 @@ bool replacefile(const fs::path& target, std::string_view bytes) {
   return replacewith(target, bytes, nullptr);
 }
 
+bool replacefile(const fs::path& target, std::string_view bytes, Sweep sweep) {
+  return replacewith(target, bytes, nullptr, true, {}, sweep);
+}
+
 bool replaceworkfile(const fs::path& target, std::string_view bytes) {
-  return replacewith(target, bytes, nullptr, false);
+  return replacewith(target, bytes, nullptr, false, {}, Sweep::caller);
 }
 
 bool replacefile(const fs::path& target, std::string_view bytes, fs::perms perms) {
@@ -509,13 +537,15 @@ fs::perms permsof(const fs::path& p) {
   return ec || !fs::exists(st) ? fs::perms::none : st.permissions();
 }
 
-Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover, Atmost most)
+Replacement::Replacement(fs::path target, fs::path temp, Leftover leftover, Atmost most, Sweep sweep)
     : target_(std::move(target)), temp_(std::move(temp)), leftover_(leftover) {
+  if (temp_.empty() && sweep == Sweep::writer) removeleftovers(target_);
   create(nullptr, most);
 }
 
-Replacement::Replacement(fs::path target, fs::perms perms)
+Replacement::Replacement(fs::path target, fs::perms perms, Sweep sweep)
     : target_(std::move(target)), leftover_(Leftover::remove) {
+  if (sweep == Sweep::writer) removeleftovers(target_);
   const auto mode = static_cast<unsigned>(perms & fs::perms::mask);
   create(&mode);
 }

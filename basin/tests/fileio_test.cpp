@@ -578,6 +578,51 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
   }
 }
 
+// A step's sweep of a folder takes the new files of every target whose
+// writer has ended; the replacing writer takes its own target's, unless its
+// caller sweeps (a step that replaces thousands of files of one folder).
+TEST(Paths, LeftoversOfAFolderAndOfAWritersTarget) {
+  namespace fs = std::filesystem;
+  using basin::paths::newfilestem;
+  const long gone = testsupport::endedprocess();
+  ASSERT_GT(gone, 0);
+  TempDir tmp;
+  const std::vector<std::string> stale{newfilestem(tmp / "SUBSUM04.INT", gone) + "Ab3dE6g8",
+                                       newfilestem(tmp / "HURALL.SUM", gone) + "00000000",
+                                       newfilestem(tmp / "a.new-b", gone) + "Xy7zW5v4"};
+  const std::vector<std::string> kept{newfilestem(tmp / "HURALL.SUM", ::getpid()) + "Ab3dE6g8",  // its writer runs
+                                      newfilestem(tmp / "HURALL.SUM", gone) + "short",
+                                      (tmp / ".new-").string() + std::to_string(gone) + "-Ab3dE6g8",
+                                      (tmp / "HURALL.SUM.new-Ab3dE6g8").string()};
+  for (const std::string& n : stale) writefile(n, "left");
+  for (const std::string& n : kept) writefile(n, "kept");
+  // Neither a directory nor a link under such a name is taken.
+  const std::string folder = newfilestem(tmp / "DIR", gone) + "Ab3dE6g8";
+  const std::string link = newfilestem(tmp / "LINK", gone) + "Ab3dE6g8";
+  fs::create_directory(folder);
+  fs::create_symlink(tmp / "HURALL.SUM.new-Ab3dE6g8", link);
+  basin::paths::removeleftoversin(tmp.path());
+  for (const std::string& n : stale) EXPECT_FALSE(fs::exists(n)) << n;
+  for (const std::string& n : kept) EXPECT_EQ(readfile(n), "kept") << n;
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  // The writers.
+  const auto leave = [&](const char* target) {
+    const std::string n = newfilestem(tmp / target, gone) + "Ab3dE6g8";
+    writefile(n, "left");
+    return n;
+  };
+  const std::string byfile = leave("A.TXT"), bystream = leave("B.TXT"), bycaller = leave("C.TXT");
+  ASSERT_TRUE(basin::paths::replacefile(tmp / "A.TXT", "a"));
+  basin::paths::Replacement b(tmp / "B.TXT");
+  ASSERT_TRUE(b.isopen() && b.commit());
+  ASSERT_TRUE(basin::paths::replacefile(tmp / "C.TXT", "c", basin::paths::Sweep::caller));
+  EXPECT_FALSE(fs::exists(byfile));
+  EXPECT_FALSE(fs::exists(bystream));
+  EXPECT_TRUE(fs::exists(bycaller));
+}
+
 // A wildcard listing through a kept listing comes from the names kept for
 // the directory: after every change it must be the listing of the directory
 // read afresh.

@@ -485,7 +485,9 @@ bool OutputFile::create(std::string path, bool tell, basin::paths::KeptListings*
     } else {
       basin::paths::removeleftovers(target);
     }
-    out_ = std::make_unique<basin::paths::Replacement>(target);
+    out_ = std::make_unique<basin::paths::Replacement>(target, std::filesystem::path(),
+                                                       basin::paths::Replacement::Leftover::remove,
+                                                       basin::paths::Atmost{}, basin::paths::Sweep::caller);
   }
   if (!out_ || !out_->isopen()) {
     out_.reset();

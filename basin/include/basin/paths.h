@@ -109,6 +109,14 @@ struct Atmost {
 // it cannot be looked at, so that a bound taken from it is the tightest.
 std::filesystem::perms permsof(const std::filesystem::path& p);
 
+// Who removes what killed runs left beside a target (the new files of
+// replacements whose process has ended, see removeleftovers): the writer,
+// just before it makes its own new file (one reading of the directory), or
+// its caller, which sweeps for many targets at once. A step that replaces
+// many files of one folder sweeps the folder at its start
+// (removeleftoversin) and has its writers leave it to the caller.
+enum class Sweep { writer, caller };
+
 // Writes bytes to a new file beside target and renames it over target, so a
 // failure leaves the old file whole. Returns false on any failure (the
 // new file is then removed). The new file is made as createunique makes it,
@@ -116,7 +124,9 @@ std::filesystem::perms permsof(const std::filesystem::path& p);
 // random suffix, and carries the permission bits of the file it replaces
 // (the umask's default for a new target).
 // A target the user made read-only (no owner write bit) is not replaced.
+// What killed runs left beside target goes first (Sweep::writer).
 bool replacefile(const std::filesystem::path& target, std::string_view bytes);
+bool replacefile(const std::filesystem::path& target, std::string_view bytes, Sweep sweep);
 // The same, the new file carrying exactly the permission bits perms (no
 // umask) from before its first byte: for files that hold secrets.
 bool replacefile(const std::filesystem::path& target, std::string_view bytes,
@@ -126,7 +136,7 @@ bool replacefile(const std::filesystem::path& target, std::string_view bytes,
 bool replacefile(const std::filesystem::path& target, std::string_view bytes, Atmost most);
 // The same for a work file that every run writes anew (a list of the run's
 // own files): not synced to the disk before its rename, which readers still
-// see whole or not at all.
+// see whole or not at all. Its step sweeps the folder (Sweep::caller).
 bool replaceworkfile(const std::filesystem::path& target, std::string_view bytes);
 
 // A file the user keeps, replaced by one written as a stream: the new
@@ -145,12 +155,14 @@ class Replacement {
  public:
   enum class Leftover { remove, keep };
 
-  // The new file's bits stay within most from before its first byte.
+  // The new file's bits stay within most from before its first byte. Made
+  // under a name of its own, what killed runs left beside the target goes
+  // first unless the caller sweeps (sweep).
   explicit Replacement(std::filesystem::path target, std::filesystem::path temp = {},
-                       Leftover leftover = Leftover::remove, Atmost most = {});
+                       Leftover leftover = Leftover::remove, Atmost most = {}, Sweep sweep = Sweep::writer);
   // The new file, under a name of its own, carrying exactly the permission
   // bits perms (no umask) from before its first byte.
-  Replacement(std::filesystem::path target, std::filesystem::perms perms);
+  Replacement(std::filesystem::path target, std::filesystem::perms perms, Sweep sweep = Sweep::writer);
   ~Replacement();
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -205,6 +217,11 @@ std::string newfilestem(const std::filesystem::path& target, long pid);
 enum class LeftoverOwners { ended, alsothisprocess };
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners = LeftoverOwners::ended);
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners, KeptListings& kept);
+// The same for every target of the directory at once: each new file named
+// "<name>.new-<pid>-<eight letters or digits>" whose process has ended. At
+// the start of a step that replaces many files of the directory (an empty
+// name sweeps nothing).
+void removeleftoversin(const std::filesystem::path& dir);
 
 // Wildcard listing in place of DIR/B/ON: "*" stands for any run of
 // characters, "?" for exactly one; letters compare without regard to case.

@@ -146,7 +146,12 @@ bool readevapfile(const fs::path& p, EvapSeries& s) {
   return true;
 }
 
-bool replace(const fs::path& p, std::string_view bytes) { return basin::paths::replacefile(p, bytes); }
+// The chain replaces thousands of files of a lake directory in a forecast
+// run: the workbench's step sweeps the directory of what killed runs left
+// once, at its start, rather than each writer.
+bool replace(const fs::path& p, std::string_view bytes) {
+  return basin::paths::replacefile(p, bytes, basin::paths::Sweep::caller);
+}
 
 bool writetext(const fs::path& p, const std::vector<std::string>& lines) {
   std::string text;

@@ -235,8 +235,8 @@ bool Client::fetch(std::string_view remotename, const fs::path& local, const Sto
   const std::string what = where + " \"" + name + "\": ";
 
   // The download goes to a new file beside the local one, which it replaces
-  // only when complete; one that a killed fetch left there goes first.
-  basin::paths::removeleftovers(local);
+  // only when complete; one that a killed fetch left there goes first (the
+  // replacement's own sweep).
   basin::paths::Replacement replacement(local);
   if (!replacement.isopen()) {
     return fail(Status::writefailed, what + std::string(describe(Status::writefailed)) + " (" +

@@ -33,7 +33,7 @@ bool copyreplacing(const fs::path& src, const fs::path& dest) {
   if (in < 0) return false;
   struct stat sb {};
   bool ok = ::fstat(in, &sb) == 0 && S_ISREG(sb.st_mode);
-  basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600));
+  basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600), basin::paths::Sweep::caller);
   ok = ok && out.isopen();
   std::vector<char> buf(1 << 16);
   while (ok) {

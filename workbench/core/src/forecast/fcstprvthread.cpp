@@ -271,6 +271,10 @@ void TFcstPrvThread::RunOneLake(int I) {
   const auto fail = [&] { ReturnFlag_ = false; };
   // A CANCEL.INT left from an earlier run would stop the libraries at once.
   RemoveIfFile(basin::paths::resolve(LakeFile("CANCEL.INT"), lakelistings_));
+  // What a killed run left beside the files the lake's run replaces (the
+  // libraries' outputs, the tables, the lists) goes first: the libraries
+  // leave that sweep to the step.
+  basin::paths::removeleftoversin(StripTrailingSlash(DirToRunIn_));
   if (Cancelled()) return fail();
   ReturnFlag_ = true;
   SkipRuns_ = false;

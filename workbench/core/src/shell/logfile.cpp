@@ -76,6 +76,7 @@ bool TLogFile::Open(const fs::path& File) {
   // it made, whatever is put under the name later.
   struct stat old {};
   const bool replaces = ::stat(File.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  basin::paths::removeleftovers(File);
   std::string made;
   const int fd = basin::paths::createunique(AT_FDCWD, basin::paths::newfilestem(File, ::getpid()), made);
   if (fd < 0) return false;

@@ -132,7 +132,6 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
   const fs::path Tmp = SaveAs.parent_path() / FtpTmpName;
   std::error_code ec;
   fs::remove(Tmp, ec);
-  basin::paths::removeleftovers(SaveAs);
   basin::paths::Replacement joined(SaveAs);
   if (!joined.isopen()) {
     Send("Error occurred while opening file for ftp transfer.");

@@ -124,6 +124,8 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
     });
     return a != Answer::no;
   }
+  // What a killed run left beside the copies goes first.
+  basin::paths::removeleftoversin(basin::paths::posix(destdir_));
   bool ok = true;
   for (const char* pattern : {"M*.STN", "E*.STN"}) {
     for (const std::string& name : StationFilesIn(src, pattern)) {

@@ -205,6 +205,9 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
       return;
     }
     const fs::path LakeDir(dir);
+    // What a killed run left beside the files this step replaces (Drosk's,
+    // the stand-in chain's) goes first.
+    basin::paths::removeleftoversin(LakeDir);
     std::vector<std::string> left;
     if (!MyDeleteFiles((LakeDir / "*.INT").string(), &left)) {
       for (const std::string& path : left) SendMemoMessage(ReadOnlyLeftMessage(path));

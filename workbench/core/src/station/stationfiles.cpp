@@ -342,7 +342,8 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
   text += stnname;
 
   const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name), dest).string();
-  basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most);
+  basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most,
+                                basin::paths::Sweep::caller);
   bool written = out.isopen() && out.file().writeline(text);
   // The data lines up to the next "$" line or the end of the input.
   for (bool have = data; have && written; have = lines.next(line)) {
@@ -440,6 +441,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   // too: it converts one file at a time.
   const fs::path workname = job.FileToProcess.parent_path() / std::string(PreprocessedInputName);
   basin::paths::removeleftovers(workname, basin::paths::LeftoverOwners::alsothisprocess);
+  // And what a killed run left beside the station files it writes, once for
+  // the folder rather than for each of them.
+  basin::paths::removeleftoversin(basin::paths::posix(job.DestDir));
   std::optional<basin::paths::Replacement> work;
   std::int64_t numlines = 0;
   basin::paths::Atmost most;

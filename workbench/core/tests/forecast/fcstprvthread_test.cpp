@@ -4,6 +4,7 @@
 #include "tarv/forecast/fcstprvthread.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -23,6 +24,7 @@
 #include "testsupport/fcstlake.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/outlookfiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -264,7 +266,19 @@ TEST(FcstPrvThread, LakeWithoutNewSimulationsRunsTheStatisticsAndOutlooks) {
   LakeRun r;
   const fs::path lake = r.addlake(FcstLake{});
   writefile(lake / "CANCEL.INT", "The user has requested that you STOP!\r\n");
+  // New files that a killed run's writers left beside what the lake's run
+  // replaces; one of a writer that still runs stays.
+  const long gone = testsupport::endedprocess();
+  const std::string pid = std::to_string(gone);
+  const std::vector<fs::path> left{lake / ("SUBSUM04.INT.new-" + pid + "-Ab3dE6g8"),
+                                   lake / ("SUPALL.SUM.new-" + pid + "-00000000"),
+                                   r.tmp / ("FORECAST.CFG.new-" + pid + "-Xy7zW5v4")};
+  const fs::path running = lake / ("SUPALL.SUM.new-" + std::to_string(::getpid()) + "-Ab3dE6g8");
+  for (const fs::path& p : left) writefile(p, "left");
+  writefile(running, "kept");
   ASSERT_TRUE(r.run()) << testing::PrintToString(r.log);
+  for (const fs::path& p : left) EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(running));
   EXPECT_EQ(r.libs.calls, concat({EvapUpdate, {"newfrcst"}, Statistics, Outlooks}));
   EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~D~SUPERIOR"}));
   EXPECT_TRUE(r.logged("~T~Processing SUPERIOR  "));

@@ -91,7 +91,9 @@ class TOwnedFd {
 // Copies Src over Dest (an existing Dest is replaced, once the copy is
 // whole). The copy carries Src's permission bits with the owner's reading
 // and writing added: nobody else gets more access to it than to Src. Nothing
-// is reported; the result tells whether the copy was made.
+// is reported; the result tells whether the copy was made. What killed runs
+// left beside Dest is the step's to sweep (basin::paths::removeleftoversin):
+// a step copies many station files into one folder.
 bool MyCopyFile(std::string_view Src, std::string_view Dest);
 
 // The text form of a line style in the configuration file; "undefined" for
