@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testsupport/ftpserver.h"
+#include "testsupport/inchild.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +188,26 @@ TEST_F(FtpLoopback, FailuresLeaveTheOldFileAndNeverNameThePassword) {
     EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
     EXPECT_EQ(entrynames(out), std::vector<std::string>{"KEEP"});
   }
+}
+
+// An entry without a stored password logs in with "": the failed fetch
+// ends in time with its message (nothing to hide in it). In a child with a
+// bound on its time and memory.
+TEST_F(FtpLoopback, AnEmptyPasswordFailsInTimeWithItsMessage) {
+  fs::create_directory(out);
+  writefile(out / "KEEP", "kept\r\n");
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        Client c;
+        if (!c.setserver(login(""))) return std::string("no server");
+        const bool fetched = c.fetch("DATA.TXT", out / "KEEP");
+        return std::string(fetched ? "fetched" : "failed") + (c.status() == Status::loginfailed ? ", login" : "") +
+               ": " + c.message();
+      },
+      std::size_t{256} << 20, 20);
+  EXPECT_TRUE(o.text.starts_with("failed, login: FTP 127.0.0.1:")) << o.text;
+  EXPECT_EQ(readfile(out / "KEEP"), "kept\r\n");
+  EXPECT_EQ(entrynames(out), std::vector<std::string>{"KEEP"});
 }
 
 TEST_F(FtpLoopback, StopCheckCancelsTheTransfer) {

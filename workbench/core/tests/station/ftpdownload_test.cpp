@@ -14,6 +14,7 @@
 #include "basin/paths.h"
 #include "stationboxes.h"
 #include "testsupport/ftpserver.h"
+#include "testsupport/inchild.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
@@ -440,18 +441,31 @@ TEST(FtpStationRun, LoopbackServer) {
   EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs),
             testsupport::mccinput({evapstation}) + "\r\n" + testsupport::mccinput({runstation}) + "\r\n");
 
-  // A wrong password: the login message, the run fails, the save-as file stays.
-  FtpStationRun w;
-  w.info.FtpInfo.HostName = r.info.FtpInfo.HostName;
-  w.info.FtpInfo.Password = "WrongPw4711";  // no stored password: the entry's own
-  writefile(w.info.FtpInfo.SaveAs, "old\r\n");
-  EXPECT_FALSE(w.go());
-  EXPECT_NE(std::find(w.sent.begin(), w.sent.end(),
-                      "The FTP server " + w.info.FtpInfo.HostName + " refused the login of user forecast."),
-            w.sent.end());
-  EXPECT_FALSE(w.leaks("WrongPw4711"));
-  EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs), "old\r\n");
-  EXPECT_TRUE(basin::paths::listfiles(w.tmp / "stn", "*.STN").empty());
+  // A wrong password, and none (an entry without a stored password logs in
+  // with ""): the login message in time, the run fails, the save-as file
+  // stays. Each in a child with a bound on its time and memory.
+  for (const std::string wrong : {"WrongPw4711", ""}) {
+    SCOPED_TRACE(wrong);
+    FtpStationRun w;
+    w.info.FtpInfo.HostName = r.info.FtpInfo.HostName;
+    w.info.FtpInfo.Password = wrong;  // no stored password: the entry's own
+    writefile(w.info.FtpInfo.SaveAs, "old\r\n");
+    const testsupport::ChildOutcome o = testsupport::inchild(
+        [&] {
+          std::string seen = w.go() ? "went" : "failed";
+          if (std::find(w.sent.begin(), w.sent.end(),
+                        "The FTP server " + w.info.FtpInfo.HostName + " refused the login of user forecast.") ==
+              w.sent.end()) {
+            seen += ", no refusal";
+          }
+          if (!wrong.empty() && w.leaks(wrong)) seen += ", leaks";
+          return seen;
+        },
+        std::size_t{512} << 20, 30);
+    EXPECT_EQ(o.text, "failed");
+    EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs), "old\r\n");
+    EXPECT_TRUE(basin::paths::listfiles(w.tmp / "stn", "*.STN").empty());
+  }
 }
 
 // Downloads that fail: the run ends with the download's message, and the
