@@ -317,6 +317,28 @@ TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
   EXPECT_TRUE(othergets(stcdir));
 }
 
+// A second hold while a first lives keeps the first's folders: the
+// configuration saved during the plot page's all-plots export leaves the
+// lake directories locked until the export ends.
+TEST(Program, ASecondHoldKeepsTheFoldersOfTheFirst) {
+  ProgramFixture f;
+  const fs::path sup = f.tmp / "lakes" / "SUP";
+  fs::create_directories(sup);
+  f.lakes({sup});
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  std::unique_ptr<tarv::TreeHold> plots = f.program.HoldTree(sup);
+  ASSERT_TRUE(plots);
+  std::unique_ptr<tarv::TreeHold> save = f.program.HoldFolder(f.cfg.parent_path());
+  ASSERT_TRUE(save);
+  EXPECT_FALSE(othergets(sup));
+  save.reset();
+  EXPECT_FALSE(othergets(sup));
+  EXPECT_FALSE(othergets(f.cfg.parent_path()));
+  plots.reset();
+  EXPECT_TRUE(othergets(sup));
+}
+
 // The configuration is saved only into a folder no other run writes in:
 // the configuration dialog's Save and the close's writing are refused
 // (the user told who holds it), and the file stays as it was.
