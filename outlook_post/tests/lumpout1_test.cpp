@@ -263,6 +263,14 @@ TEST(Kelvad2Lumpout1, ConstantInputsGiveHandComputedTablesForBothPrecipitationOp
     Lake lake(in);
     const std::string bsnnm = readfile(lake.file("BSNNM"));
     writefile(lake.file("STOOTL1950.INT"), std::string(5000, 'x'));  // an old one is replaced
+    if (c.option == "LAKE") {
+      // The lake's precipitation from the climate file's first day on: the
+      // scenario year may start there (a day earlier is refused).
+      const int32_t c0 = lake.scenstart(), c1 = lake.scenlast() + 40;
+      testsupport::writeintfile(
+          lake.file("SUP00.CLM"), df::Kind::nnclm, c0,
+          testsupport::rawseries(c1 - c0 + 1, 3, [&](int32_t d, int k) { return lake.in.met(0, c0 + d, k); }));
+    }
 
     ASSERT_EQ(lake.run(), 0) << c.option;
     EXPECT_TRUE(lake.log.texts().empty()) << c.option;
