@@ -179,6 +179,19 @@ TEST(GraphChart, TheLegendShowsEachSeriesAsItIsDrawn) {
   chart.ResetPresentations();
   EXPECT_TRUE(chart.AsBuilt());
   EXPECT_EQ(chart.Shown(), chart.Built());
+
+  // The median alone in points: its sample is a square, the history's is
+  // still its line.
+  ASSERT_TRUE(chart.SetPresentation(1, M::Point));
+  {
+    const auto& a = chart.Shown().Annotations;
+    EXPECT_EQ(first(a, role(R::MedianSample, K::LineStart)), nullptr);
+    const auto* square = first(a, role(R::MedianSample, K::RectFilled));
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->Color, s.graph().Series[1].Color);
+    EXPECT_NE(first(a, role(R::HistorySample, K::LineStart)), nullptr);
+  }
+  chart.ResetPresentations();
   // Step for the history is as built.
   ASSERT_TRUE(chart.SetPresentation(0, M::Step));
   EXPECT_EQ(chart.Shown(), chart.Built());
