@@ -5,6 +5,7 @@
 
 #include "tarv/common/runcosts.h"
 #include "tarv/shell/closerules.h"
+#include "tarv/station/stationframe.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,12 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   };
   // An automatic run writes into its tree from the start: no other run may
   // then, and none may be writing in it now; a tree that cannot be locked
-  // is not written either.
+  // is not written either. The folders its station step makes are made
+  // first, so that the lock holds them too.
+  if (AutoRun() && !startup_.CloseAtOnce && startup_.Cmd.AutoStn) {
+    const TStationRunFolders made = StationRunFolders(global_.GlobalCfgInfo.Station, global_.GlobalCfgInfo.Ftp);
+    if (MakeStationRunFolders(made)) dialogs_->message("New directory " + made.Destination + " was created.");
+  }
   if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
     treebusy_ = true;
     closeatonce();

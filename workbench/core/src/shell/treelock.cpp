@@ -47,6 +47,14 @@ fs::path foldername(const fs::path& p) {
   return a;
 }
 
+// The folder "<dir>/.." names, links followed; the parent of the name
+// when that cannot be found (nothing is written there then).
+fs::path writtenparent(const fs::path& dir) {
+  std::error_code ec;
+  fs::path real = fs::canonical(dir / "..", ec);
+  return ec ? dir.parent_path() : real;
+}
+
 }  // namespace
 
 std::vector<fs::path> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo& Cfg) {
@@ -61,8 +69,10 @@ std::vector<fs::path> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo
   for (int k = 1; k <= 9; ++k) {
     const fs::path dir = entry(Cfg.Dirs.LakeDirs[k]);
     add(dir);
-    // FORECAST.CFG goes beside the lake directory.
-    if (!dir.empty()) add(dir.parent_path());
+    // FORECAST.CFG goes beside the lake directory: into "<directory>/.." as
+    // the system resolves it, which is not the parent of the name when the
+    // directory is reached through a link.
+    if (!dir.empty()) add(writtenparent(dir));
   }
   add(entry(Cfg.Station.StnDestDir));
   add(foldername(entry(Cfg.Ftp.FTPInfoNow.SaveAs).parent_path()));

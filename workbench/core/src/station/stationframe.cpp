@@ -60,6 +60,23 @@ bool HasLakeDirEntry(std::string_view dir) {
   return dir.find_first_not_of(" \\/") != std::string_view::npos;
 }
 
+TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp) {
+  TStationRunFolders f;
+  if (!vorneutil::sametextnocase(Station.StnDatSrc, "existing") && !vorneutil::stripped(Station.StnDestDir).empty()) {
+    f.Destination = WithTrailingSeparator(Station.StnDestDir);
+  }
+  if (vorneutil::sametextnocase(Station.StnDatSrc, "ftp")) {
+    const std::string dir = directorypart(Ftp.FTPInfoNow.SaveAs);
+    if (!dir.empty()) f.Download = WithTrailingSeparator(dir);
+  }
+  return f;
+}
+
+bool MakeStationRunFolders(const TStationRunFolders& Folders) {
+  if (!Folders.Download.empty() && !isdir(Folders.Download)) makedirectory(Folders.Download);
+  return !Folders.Destination.empty() && !isdir(Folders.Destination) && makedirectory(Folders.Destination);
+}
+
 TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
   return [creds = std::move(CredentialsFile)](const TMakeStnInfo& info, std::int32_t EditBoxHandle,
                                               Dialogs& dialogs, GuiThread& gui,
@@ -354,8 +371,9 @@ void TStnFrame::GoBtnClick() {
 
 bool TStnFrame::Go() {
   // The run's folders are the ones the page shows: the tree's lock that the
-  // main window takes is theirs.
+  // main window takes is theirs, the folders the run makes among them.
   SyncGlobalCfgInfoWithVisible();
+  DestDirMade_ = MakeStationRunFolders(StationRunFolders(station_, ftp_));
   if (!host_.MayStartRun()) return false;
   StartRun();
   return true;
@@ -442,7 +460,9 @@ bool TStnFrame::VerifyInputs() {
   }
   if (src != TStationFileSrc::FSExistingFiles) {
     const std::string dest = WithTrailingSeparator(c_.EBDestDir);
-    if (!isdir(dest)) {
+    if (std::exchange(DestDirMade_, false)) {
+      dialogs_.message("New directory " + dest + " was created.");
+    } else if (!isdir(dest)) {
       if (makedirectory(dest)) {
         dialogs_.message("New directory " + dest + " was created.");
       } else {

@@ -213,6 +213,44 @@ TEST(Program, TwoConfigurationsNamingOneLakeDirectoryExcludeEachOther) {
   EXPECT_TRUE(c.window.rununtil([&sup] { return othergets(sup); }, std::chrono::seconds(10)));
 }
 
+// A folder the station step makes (a new destination of the station
+// files, a new folder of the FTP download) is made before the lock is taken
+// and held with the rest: of two configurations naming it, the second run
+// is refused, automatic or interactive, although the folder did not exist.
+TEST(Program, TwoConfigurationsNamingOneNewStationFolderExcludeEachOther) {
+  for (const std::string source : {"mccfile", "ftp"}) {
+    SCOPED_TRACE(source);
+    ProgramFixture a, b, c;
+    const fs::path made = a.tmp / "new" / "stn";
+    for (ProgramFixture* f : {&a, &b, &c}) {
+      tarv::TMyCfgInfo cfg = f->readback();
+      cfg.Station.StnDatSrc = source;
+      fs::create_directories(f->tmp / "stn");
+      cfg.Station.StnDestDir = source == "ftp" ? (f->tmp / "stn").string() : made.string();
+      cfg.Ftp.FTPEntries = cfg.Ftp.FTPEntryNum = 1;
+      cfg.Ftp.FTPInfoArr[1].CfgName = "Daily";
+      cfg.Ftp.FTPInfoArr[1].SaveAs = ((source == "ftp" ? made : f->tmp / "dl") / "mcc.txt").string();
+      tarv::TCfgFile file = cfgfile(f->tmp);
+      ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
+    }
+    ASSERT_TRUE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_FALSE(othergets(made));
+
+    EXPECT_FALSE(b.program.Start({"AUTOSTN", b.cfg.string()}, b.tmp.path(), false));
+    ASSERT_TRUE(b.window.rununtil([&b] { return b.closes == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(b.program.ExitCode(), 1);
+    EXPECT_EQ(b.program.LogLines().front(), busy(made));
+
+    ASSERT_TRUE(c.program.Start({c.cfg.string()}, c.tmp.path(), true));
+    c.program.ShowPlaced();
+    c.program.LoadPage(TMyActiveWindow::AWStation);
+    EXPECT_FALSE(c.program.MayStartWorker(TMyActiveWindow::AWStation));
+    EXPECT_EQ(c.program.LogLines().front(), busy(made));
+    ASSERT_TRUE(a.program.CloseQuery());
+  }
+}
+
 // A tree whose lock cannot be taken is not written: an automatic run is
 // told which folder and why, writes no log and ends with exit code 1; an
 // interactive one starts no worker.

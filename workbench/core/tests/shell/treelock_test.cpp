@@ -300,4 +300,16 @@ TEST(TreeFolders, TheFoldersARunWritesInEachOnce) {
   EXPECT_EQ(tarv::TreeFolders("", tarv::TMyCfgInfo{}), Folders{});
 }
 
+// FORECAST.CFG is written into "<lake directory>/..": through a link, that
+// is the parent of the link's target, and that folder is held.
+TEST(TreeFolders, TheParentOfALinkedLakeDirectoryIsTheOneWrittenIn) {
+  testsupport::TempDir tmp;
+  fs::create_directories(tmp / "L" / "SUP");
+  fs::create_directories(tmp / "M");
+  fs::create_directory_symlink(tmp / "L" / "SUP", tmp / "M" / "SUP");
+  tarv::TMyCfgInfo c;
+  c.Dirs.LakeDirs[1] = (tmp / "M" / "SUP").string();
+  EXPECT_EQ(tarv::TreeFolders(tmp / "cfg", c), (Folders{tmp / "cfg", tmp / "M" / "SUP", tmp / "L"}));
+}
+
 }  // namespace

@@ -213,6 +213,22 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   EXPECT_EQ(asked, other);
   EXPECT_EQ(p.c().GoBtnCaption, "Go");
   EXPECT_TRUE(p.stationcalls.empty());
+  // Existing station files are not copied into a folder the run makes.
+  EXPECT_FALSE(fs::exists(p.tmp / "other"));
+
+  // The folders the run makes (a new destination, a new folder of the
+  // download) are there before the run asks to start, so that the tree's
+  // lock holds them; the page says the destination was made, as before.
+  p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
+  p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
+  bool there = false;
+  p.host.maystart = [&p, &there] {
+    there = fs::is_directory(p.tmp / "other") && fs::is_directory(p.tmp / "dl");
+    return true;
+  };
+  p.go();
+  EXPECT_TRUE(there);
+  EXPECT_EQ(p.dialogs.shown, Lines{"message: New directory " + other + " was created."});
 }
 
 // The page clears the log when it opens; a password file that others may

@@ -26,7 +26,8 @@ std::string TreeLockErrorMessage(const std::filesystem::path& Folder, int Error)
 // The folders a run of the configuration writes in, each of them once:
 // the configuration's folder (Tarv.CFG, logfile.txt), every lake directory
 // the configuration names (the seven lakes, Michigan-Huron and the lake
-// levels) with its parent (FORECAST.CFG), the station files' destination
+// levels) with the folder its ".." reaches (FORECAST.CFG: the real parent
+// of a directory reached through a link), the station files' destination
 // and the folder of the FTP download. A relative name is taken from the
 // current folder; the programs' folder is only read.
 std::vector<std::filesystem::path> TreeFolders(const std::filesystem::path& ConfigFolder, const TMyCfgInfo& Cfg);

@@ -130,6 +130,22 @@ TStnFrameSteps DefaultStnFrameSteps(std::filesystem::path CredentialsFile = Cred
 // blanks and separators.
 bool HasLakeDirEntry(std::string_view dir);
 
+// The folders a station run writes in and makes when they are missing, each
+// spelled as the run uses it (empty: none): the destination of the station
+// files (unless they are taken from existing files) and the folder of the
+// FTP download.
+struct TStationRunFolders {
+  std::string Destination;
+  std::string Download;
+};
+TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp);
+// Makes those that are missing, with their parents. They are made before
+// the tree's lock is taken, so that the lock holds them from the run's
+// start: a folder made once the run is under way would be written unlocked,
+// and a second run, finding it, would lock it and write there too. Whether
+// the destination was made.
+bool MakeStationRunFolders(const TStationRunFolders& Folders);
+
 class TStnFrame final : public TShellPage {
  public:
   static constexpr std::string_view ProcessingCaption = "Vorne Pellum - Processing Station Data";
@@ -243,6 +259,7 @@ class TStnFrame final : public TShellPage {
   TProcessArray ProcessList_{};
   bool KeepGoing_ = false;
   bool DestDirWasChanged_ = false;
+  bool DestDirMade_ = false;  // this run's Go made the destination
   bool StationDataSuccessful_ = true;
   RunState state_ = RunState::idle;
   Step running_ = Step::None;
