@@ -17,6 +17,7 @@
 
 #include "mainform.h"
 #include "qtext.h"
+#include "tarv/shell/pagemodels.h"
 
 namespace tarv {
 
@@ -60,7 +61,7 @@ FcstFrameView::FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgF
   setObjectName(QStringLiteral("FcstFrame"));
   if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
   build();
-  model_ = std::make_unique<TFcstFrame>(Main.pagecontext(Global), CfgFile, std::move(Worker), this);
+  model_ = MakeForecastPage(Main.pagecontext(Global), CfgFile, this, std::move(Worker));
   applywidths();
   push();
 }

@@ -22,10 +22,11 @@ class MainWindow;
 
 class FcstFrameView final : public QWidget, public TFcstFrameHost {
  public:
-  // The page in the main window's page area, reading its rows from the
-  // configuration file named in Global.
+  // The page in the main window's page area over the model as the program
+  // makes it, reading its rows from the configuration file named in
+  // Global; Worker null: the program's forecast worker.
   FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgFile,
-                std::unique_ptr<TFcstWorker> Worker);
+                std::unique_ptr<TFcstWorker> Worker = nullptr);
   ~FcstFrameView() override;
 
   TFcstFrame& model() { return *model_; }

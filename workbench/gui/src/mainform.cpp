@@ -31,7 +31,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "basin/paths.h"
 #include "formcfgfile.h"
 #include "namedwidgets.h"
 #include "pages.h"
@@ -299,29 +298,16 @@ void MainWindow::openconfigdialog() {
   CfgFileDialog dialog(
       global(), dialogs(), cfgfile(), [this](const std::filesystem::path& Folder) { return program_->HoldFolder(Folder); },
       this);
-  bool accepted = false;
-  if (noninteractive()) {
-    // Nobody to fill it in: logged and cancelled, its default.
-    for (const char* line : {"Dialog (Configuration File): shown", "Dialog answer: Cancel"}) {
-      std::fprintf(stderr, "%s\n", line);
-      appendlogline(line);
-    }
-  } else {
-    accepted = dialog.exec() == QDialog::Accepted;
-  }
+  // Nobody to fill it in: logged and cancelled, its default.
+  const bool accepted = !UnansweredWindow("Configuration File", "shown", "Cancel", logline()) &&
+                        dialog.exec() == QDialog::Accepted;
   // A cancelled dialog may have saved into the program's file: the pages
   // take what it now holds.
   if (accepted || dialog.model().HandedOver) handovercfg();
 }
 
 void MainWindow::showabout() {
-  if (noninteractive()) {
-    for (const char* line : {"Dialog (About): Vorne Tarv", "Dialog answer: OK"}) {
-      std::fprintf(stderr, "%s\n", line);
-      appendlogline(line);
-    }
-    return;
-  }
+  if (UnansweredWindow("About", "Vorne Tarv", "OK", logline())) return;
   AboutBox box(this);
   box.exec();
 }
@@ -355,34 +341,26 @@ bool haveprinter() { return !QPrinterInfo::defaultPrinter().isNull() || !QPrinte
 }  // namespace
 
 bool MainWindow::printlog() {
-  const std::vector<std::string> lines = loglines();
   if (haveprinter()) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Tarv log"));
-    return printlines(lines, logview_->font(), printer);
+    return printlines(loglines(), logview_->font(), printer);
   }
-  const std::filesystem::path file = program_->LogPdfFile();
-  // The PDF file goes into the configuration's folder, while no other run
-  // writes there.
-  const std::unique_ptr<TreeHold> hold = program_->HoldFolder(file.parent_path());
-  if (!hold) return false;
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  bool painted = false;
-  {
-    QPdfWriter pdf(&buffer);
-    pdf.setPageSize(QPageSize(QPageSize::Letter));
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    pdf.setTitle(QStringLiteral("Tarv log"));
-    pdf.setCreator(QStringLiteral("Tarv"));
-    painted = printlines(lines, logview_->font(), pdf);
-  }
-  if (!painted || file.empty() || !basin::paths::replacefile(file, buffer.data().toStdString())) {
-    dialogs().error("The log could not be written to PDF file: " + file.string());
-    return false;
-  }
-  appendlogline("No printer found; log written to PDF file: " + file.string());
-  return true;
+  return program_->WriteLogPdf([this](const std::vector<std::string>& lines) -> std::optional<std::string> {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool painted = false;
+    {
+      QPdfWriter pdf(&buffer);
+      pdf.setPageSize(QPageSize(QPageSize::Letter));
+      pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+      pdf.setTitle(QStringLiteral("Tarv log"));
+      pdf.setCreator(QStringLiteral("Tarv"));
+      painted = printlines(lines, logview_->font(), pdf);
+    }
+    if (!painted) return std::nullopt;
+    return buffer.data().toStdString();
+  });
 }
 
 // ---- Close, log and status bar -----------------------------------------------------------------

@@ -116,6 +116,10 @@ class MainWindow final : public QMainWindow, private ProgramWindow, private Call
   void appendlogline(std::string_view line) { program_->appendlogline(line); }
   void setstatustext(std::string_view text) { program_->setstatustext(text); }
   void setcaption(std::string_view caption) { program_->setcaption(caption); }
+  // appendlogline as a log routine.
+  std::function<void(std::string_view)> logline() {
+    return [this](std::string_view line) { appendlogline(line); };
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

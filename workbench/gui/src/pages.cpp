@@ -13,7 +13,6 @@
 #include "plotframe.h"
 #include "simframe.h"
 #include "stationframe.h"
-#include "tarv/common/mydates.h"
 
 namespace tarv {
 
@@ -99,10 +98,8 @@ class StnPage final : public ViewPage<StnFrameView> {
  public:
   // Steps empty: the program's.
   StnPage(MainWindow& Main, TStnFrameSteps Steps) {
-    view_ = std::make_unique<StnFrameView>(Main, Main.global(),
-                                           Steps.StationStep ? std::move(Steps) : DefaultStnFrameSteps());
+    view_ = std::make_unique<StnFrameView>(Main, Main.global(), std::move(Steps));
     view_->hide();
-    view_->SyncVisibleWithGlobalCfgInfo();
   }
   // The view reads its controls first.
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
@@ -113,10 +110,9 @@ class StnPage final : public ViewPage<StnFrameView> {
 class SimPage final : public ViewPage<SimFileFrameView> {
  public:
   explicit SimPage(MainWindow& Main) {
-    view_ = std::make_unique<SimFileFrameView>(Main.pagecontext(), [] { return SystemTodaySeq(); }, Main.pagearea());
+    view_ = std::make_unique<SimFileFrameView>(Main.pagecontext(), TodayClock(), Main.pagearea());
     view_->hide();
     addtoarea(Main, view_.get());
-    view_->UpdateWithNewCfgInfo();
   }
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
   // Its settings would otherwise go back over the new configuration.
@@ -124,33 +120,15 @@ class SimPage final : public ViewPage<SimFileFrameView> {
 };
 
 // The plot page: its all-plots run goes on the page's timer (no worker).
-// It keeps its own copy of the plot settings and hands them back when it is
-// freed; a new configuration makes it anew, so that the copy of the old
-// configuration never goes back over the new one.
 class PlotPage final : public ViewPage<PlotFrameView> {
  public:
-  explicit PlotPage(MainWindow& Main) : main_(Main) { make(); }
-  bool AutoStep(std::string_view Lake) override { return view_->PlotAllOfLake(Lake); }
-  void NewCfgInfo() override {
-    if (view_->model().RunActive()) return;
-    // The plot part of the new configuration: the page that goes hands its
-    // copy back over it, which must not stay.
-    CfgPlot& plot = main_.global().GlobalCfgInfo.Plot;
-    const CfgPlot fresh = plot;
-    const bool shown = view_->isVisible();
-    view_.reset();
-    plot = fresh;
-    make();
-    view_->setVisible(shown);
-  }
-
- private:
-  void make() {
-    view_ = std::make_unique<PlotFrameView>(main_.pagecontext(), main_.pagearea());
+  explicit PlotPage(MainWindow& Main) {
+    view_ = std::make_unique<PlotFrameView>(Main.pagecontext(), Main.pagearea());
     view_->hide();
-    addtoarea(main_, view_.get());
+    addtoarea(Main, view_.get());
   }
-  MainWindow& main_;
+  bool AutoStep(std::string_view Lake) override { return view_->PlotAllOfLake(Lake); }
+  void NewCfgInfo() override { view_->NewCfgInfo(); }
 };
 
 // The forecast page: the forecast worker runs on it. It takes a new
@@ -159,8 +137,7 @@ class PlotPage final : public ViewPage<PlotFrameView> {
 class FcstPage final : public ViewPage<FcstFrameView> {
  public:
   explicit FcstPage(MainWindow& Main) {
-    view_ = std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile(),
-                                            FcstPrvThreadWorker(Main.global(), Main.gui()));
+    view_ = std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile());
     view_->hide();
   }
 };

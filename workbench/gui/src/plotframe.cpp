@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "graphframe.h"
 #include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/dialogs.h"
+#include "tarv/shell/pagemodels.h"
 #include "qtext.h"
 
 namespace tarv {
@@ -105,7 +105,7 @@ PlotFrameView::PlotFrameView(const PageContext& Ctx, QWidget* parent) : QWidget(
   setMinimumSize(460, 250);
   timer_.setObjectName(QStringLiteral("PlotTimer"));
   connect(&timer_, &QTimer::timeout, this, [this] { run([this] { model_->PlotTimerTimer(); }); });
-  model_ = std::make_unique<TPltFrame>(Ctx, static_cast<TGraphOutput&>(*this), static_cast<TPageTimer&>(*this));
+  model_ = MakePlotPage(Ctx, static_cast<TGraphOutput&>(*this), static_cast<TPageTimer&>(*this));
   build();
   push();
 }
@@ -227,6 +227,12 @@ void PlotFrameView::run(F&& event) {
   push();
 }
 
+void PlotFrameView::NewCfgInfo() {
+  if (model_->RunActive()) return;
+  run([this] { model_->NewCfgInfo(); });
+  splitter_->setSizes({std::max(200, model_->Controls.LeftPaneWidth), 600});
+}
+
 bool PlotFrameView::PlotAllOfLake(std::string_view Code) {
   bool started = false;
   run([this, Code, &started] { started = model_->AutoStep(Code); });
@@ -237,16 +243,12 @@ bool PlotFrameView::PlotAllOfLake(std::string_view Code) {
 
 bool PlotFrameView::rundialog(QDialog& Dialog, const char* Answer) {
   if (runner_) return runner_(Dialog);
-  if (noninteractive()) {
-    // Nobody to answer it: logged, with its default answer.
-    for (const std::string& line : {"Dialog (" + Dialog.windowTitle().toStdString() + "): shown",
-                                    std::string("Dialog answer: ") + Answer}) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-      if (send_) send_(line);
-    }
-    return false;
-  }
-  return Dialog.exec() == QDialog::Accepted;
+  // Nobody to answer it: logged, with its default answer.
+  const auto log = [this](std::string_view line) {
+    if (send_) send_(std::string(line));
+  };
+  return !UnansweredWindow(Dialog.windowTitle().toStdString(), "shown", Answer, log) &&
+         Dialog.exec() == QDialog::Accepted;
 }
 
 TGraphView::TActions PlotFrameView::chartactions(bool WithMaximize) {

@@ -47,6 +47,10 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   bool GoodToGo() const { return model_->GoodToGo(); }
   TGraphView* graphview() const { return graph_; }
 
+  // A new configuration (TPltFrame::NewCfgInfo): the page shown again as
+  // the model is built from it.
+  void NewCfgInfo();
+
   // The automatic mode's step (TPltFrame::AutoStep): the lake whose code is
   // Code (the first listed lake when none has it), then every graph as WMF
   // and BMP. False when no run was started.

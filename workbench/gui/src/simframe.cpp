@@ -27,6 +27,7 @@
 #include "namedwidgets.h"
 #include "tarv/common/mydates.h"
 #include "qtext.h"
+#include "tarv/shell/pagemodels.h"
 
 namespace tarv {
 
@@ -70,7 +71,7 @@ QGroupBox* choicebox(const char* title, QRadioButton* first, QRadioButton* secon
 }  // namespace
 
 SimFileFrameView::SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWidget* parent)
-    : QWidget(parent), model_(Ctx, std::move(Today)) {
+    : QWidget(parent), model_(MakeSimulatePage(Ctx, std::move(Today))) {
   setObjectName(QStringLiteral("SimFileFrame"));
   build();
   push();
@@ -93,7 +94,7 @@ void SimFileFrameView::build() {
   for (std::size_t i = 0; i < navlabels_.size(); ++i) {
     const auto page = static_cast<TSimPage>(i);
     auto* l = new NavLabel(QLatin1String(NavTexts[i]), left,
-                           [this, page] { run([this, page] { model_.PageLabelClick(page); }); });
+                           [this, page] { run([this, page] { model_->PageLabelClick(page); }); });
     l->setObjectName(QLatin1String(NavNames[i]));
     leftlayout->addWidget(l);
     navlabels_[i] = l;
@@ -121,7 +122,7 @@ void SimFileFrameView::build() {
     cb->setObjectName(QLatin1String(LakeBoxNames[i]));
     lakeslayout->addWidget(cb);
     lakeboxes_[i] = cb;
-    connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_.CBLakeClick(); }); });
+    connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_->CBLakeClick(); }); });
   }
   lakeslayout->addStretch(1);
   pages_->addWidget(lakes);
@@ -156,21 +157,21 @@ void SimFileFrameView::build() {
   dateslayout->addStretch(1);
   pages_->addWidget(dates);
 
-  connect(provend_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBFcstStartProvEndClick(); }); });
-  connect(custom_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBFcstStartCustomClick(); }); });
-  connect(otlkmatch_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBOtlkStartMatchClick(); }); });
-  connect(otlkcustom_, &QRadioButton::clicked, this, [this] { run([this] { model_.RBOtlkStartCustomClick(); }); });
+  connect(provend_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBFcstStartProvEndClick(); }); });
+  connect(custom_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBFcstStartCustomClick(); }); });
+  connect(otlkmatch_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBOtlkStartMatchClick(); }); });
+  connect(otlkcustom_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBOtlkStartCustomClick(); }); });
   connect(picker_, &QDateEdit::dateChanged, this, [this] {
     if (pushing_) return;
     const std::string text = picker_->date().toString(DateFormat).toStdString();
     run([this, text] {
-      model_.EBFcstDateChange(text);
-      model_.DTP_FStartCloseUp();
+      model_->EBFcstDateChange(text);
+      model_->DTP_FStartCloseUp();
     });
   });
-  connect(flen_, &QSpinBox::editingFinished, this, [this] { run([this] { model_.SE_FLenExit(); }); });
+  connect(flen_, &QSpinBox::editingFinished, this, [this] { run([this] { model_->SE_FLenExit(); }); });
   // The day box keeps to the days of the month chosen.
-  connect(omon_, &QSpinBox::valueChanged, this, [this] { run([this] { model_.SE_OMonChange(); }); });
+  connect(omon_, &QSpinBox::valueChanged, this, [this] { run([this] { model_->SE_OMonChange(); }); });
 
   // Scenario years: boxes placed by the model's layout.
   yearspage_ = named(new QWidget(pages_), "TSYears");
@@ -236,11 +237,11 @@ void SimFileFrameView::build() {
   summaryscroll->setWidget(summary);
   pages_->addWidget(summaryscroll);
 
-  connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_.BtnCreateFileClick(); }); });
+  connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_->BtnCreateFileClick(); }); });
 }
 
 void SimFileFrameView::pull() {
-  TSimFileControls& c = model_.Controls;
+  TSimFileControls& c = model_->Controls;
   for (int i = 1; i <= 7; ++i) c.LakeBoxes[i] = lakeboxes_[static_cast<std::size_t>(i - 1)]->isChecked();
   c.FcstStartCustom = custom_->isChecked();
   if (const std::int32_t s = dayseqof(picker_->date()); s > 0) c.PickerDate = s;
@@ -255,7 +256,7 @@ void SimFileFrameView::pull() {
 
 void SimFileFrameView::push() {
   pushing_ = true;
-  const TSimFileControls& c = model_.Controls;
+  const TSimFileControls& c = model_->Controls;
   for (int i = 1; i <= 7; ++i) lakeboxes_[static_cast<std::size_t>(i - 1)]->setChecked(c.LakeBoxes[i]);
   provend_->setText(qs(c.ProvEndCaption));
   provend_->setChecked(!c.FcstStartCustom);
@@ -293,7 +294,7 @@ void SimFileFrameView::push() {
 }
 
 void SimFileFrameView::rebuildyearboxes() {
-  const std::vector<TSimYearBox>& boxes = model_.Controls.YearBoxes;
+  const std::vector<TSimYearBox>& boxes = model_->Controls.YearBoxes;
   bool same = boxes.size() == yearboxes_.size();
   for (std::size_t i = 0; same && i < boxes.size(); ++i) {
     same = yearboxes_[i]->text() == QString::number(boxes[i].Year);
@@ -307,7 +308,7 @@ void SimFileFrameView::rebuildyearboxes() {
       cb->setObjectName(QStringLiteral("CBYear%1").arg(boxes[i].Year));
       cb->setGeometry(pos[i].Left, pos[i].Top, 55, 17);
       cb->show();
-      connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_.CheckBox1MouseUp(); }); });
+      connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_->CheckBox1MouseUp(); }); });
       yearboxes_.push_back(cb);
     }
   }
@@ -342,7 +343,7 @@ bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
   }
   // The summary lines open the sub-page that sets them.
   if (const std::optional<int> page = clickedpage(watched, event, "simpage")) {
-    run([this, p = static_cast<TSimPage>(*page)] { model_.PageLabelClick(p); });
+    run([this, p = static_cast<TSimPage>(*page)] { model_->PageLabelClick(p); });
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -350,7 +351,7 @@ bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
 
 void SimFileFrameView::UpdateWithNewCfgInfo() {
   pushing_ = true;
-  model_.UpdateWithNewCfgInfo();
+  model_->UpdateWithNewCfgInfo();
   pushing_ = false;
   push();
 }
@@ -358,7 +359,7 @@ void SimFileFrameView::UpdateWithNewCfgInfo() {
 void SimFileFrameView::SyncGlobalCfgInfoWithVisible() {
   if (pushing_) return;
   pull();
-  model_.SyncGlobalCfgInfoWithVisible();
+  model_->SyncGlobalCfgInfoWithVisible();
   push();
 }
 

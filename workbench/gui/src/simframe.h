@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "navlabel.h"
@@ -27,11 +28,13 @@ namespace tarv {
 
 class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameView> {
  public:
-  SimFileFrameView(const PageContext& Ctx, TodayClock Today, QWidget* parent = nullptr);
+  // The page over the model as the program makes it, loaded from
+  // GlobalCfgInfo; Today empty: the system's clock.
+  SimFileFrameView(const PageContext& Ctx, TodayClock Today = {}, QWidget* parent = nullptr);
   ~SimFileFrameView() override;
 
-  TSimFileFrame& model() { return model_; }
-  // Loads the page from GlobalCfgInfo (the main window, after creating it).
+  TSimFileFrame& model() { return *model_; }
+  // Loads the page from GlobalCfgInfo again (a new configuration).
   void UpdateWithNewCfgInfo();
   // Stores the page into GlobalCfgInfo (the focus left the page, or the
   // main window closes it).
@@ -49,7 +52,7 @@ class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameVie
   // The lake codes of the summary in rows of this many.
   void placelakecodes(int columns);
 
-  TSimFileFrame model_;
+  std::unique_ptr<TSimFileFrame> model_;
 
   std::array<NavLabel*, 4> navlabels_{};
   QPushButton* create_ = nullptr;

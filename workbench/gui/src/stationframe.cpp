@@ -15,7 +15,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVariant>
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -23,6 +22,7 @@
 #include "mainform.h"
 #include "namedwidgets.h"
 #include "qtext.h"
+#include "tarv/shell/pagemodels.h"
 
 namespace tarv {
 
@@ -58,9 +58,10 @@ void settext(QLineEdit* e, const std::string& s) {
 
 StnFrameView::StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps Steps,
                            std::filesystem::path CredentialsFile)
-    : QWidget(Main.pagearea()),
-      main_(Main),
-      model_(Main.pagecontext(Global), *this, std::move(Steps), std::move(CredentialsFile)) {
+    : QWidget(Main.pagearea()), main_(Main) {
+  // The model as the program makes it, this view its host: loaded from the
+  // configuration before the controls exist (built_ keeps them out of it).
+  model_ = MakeStationPage(Main.pagecontext(Global), *this, std::move(Steps), CredentialsFile);
   setObjectName(QStringLiteral("StnFrame"));
   if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
   build();
@@ -89,7 +90,7 @@ void StnFrameView::build() {
                            TStnPage::Actions, TStnPage::Summary}) {
     const auto i = static_cast<std::size_t>(p);
     auto* l = named(new NavLabel(QLatin1String(NavTexts[i]), navbox_,
-                                 [this, p] { run([this, p] { model_.PageLabelClick(p); }); }),
+                                 [this, p] { run([this, p] { model_->PageLabelClick(p); }); }),
                     NavNames[i]);
     l->installEventFilter(this);
     navlayout->addWidget(l);
@@ -234,24 +235,24 @@ void StnFrameView::build() {
 
   // Events.
   connect(usestn_, &QRadioButton::clicked, this,
-          [this] { run([this] { model_.RB_DataSource_Click(TStationFileSrc::FSExistingFiles); }); });
+          [this] { run([this] { model_->RB_DataSource_Click(TStationFileSrc::FSExistingFiles); }); });
   connect(usefile_, &QRadioButton::clicked, this,
-          [this] { run([this] { model_.RB_DataSource_Click(TStationFileSrc::FSMCCFile); }); });
+          [this] { run([this] { model_->RB_DataSource_Click(TStationFileSrc::FSMCCFile); }); });
   connect(useftp_, &QRadioButton::clicked, this,
-          [this] { run([this] { model_.RB_DataSource_Click(TStationFileSrc::FSFTP); }); });
-  connect(stndirbtn_, &QPushButton::clicked, this, [this] { run([this] { model_.StnDirBtnClick(); }); });
-  connect(filebtn_, &QPushButton::clicked, this, [this] { run([this] { model_.FileBtnClick(); }); });
+          [this] { run([this] { model_->RB_DataSource_Click(TStationFileSrc::FSFTP); }); });
+  connect(stndirbtn_, &QPushButton::clicked, this, [this] { run([this] { model_->StnDirBtnClick(); }); });
+  connect(filebtn_, &QPushButton::clicked, this, [this] { run([this] { model_->FileBtnClick(); }); });
   connect(file_, &QLineEdit::editingFinished, this, [this] {
-    if (isVisible()) run([this] { model_.EBFileExit(); });
+    if (isVisible()) run([this] { model_->EBFileExit(); });
   });
-  connect(ftpopt_, &QPushButton::clicked, this, [this] { run([this] { model_.BtnFtpOptClick(); }); });
+  connect(ftpopt_, &QPushButton::clicked, this, [this] { run([this] { model_->BtnFtpOptClick(); }); });
   connect(destdir_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { run([this, t] { model_.EBDestDirChange(str(t)); }); });
+          [this](const QString& t) { run([this, t] { model_->EBDestDirChange(str(t)); }); });
   connect(destdir_, &QLineEdit::editingFinished, this, [this] {
-    if (isVisible()) run([this] { model_.EBDestDirExit(); });
+    if (isVisible()) run([this] { model_->EBDestDirExit(); });
   });
-  connect(destdirbtn_, &QPushButton::clicked, this, [this] { run([this] { model_.DestDirBtnClick(); }); });
-  connect(go_, &QPushButton::clicked, this, [this] { run([this] { model_.GoBtnClick(); }); });
+  connect(destdirbtn_, &QPushButton::clicked, this, [this] { run([this] { model_->DestDirBtnClick(); }); });
+  connect(go_, &QPushButton::clicked, this, [this] { run([this] { model_->GoBtnClick(); }); });
   // Boxes without a handler of their own reach the model at once.
   for (QCheckBox* cb : {runoff_, evap_, cleardest_, delstn_, process_}) {
     connect(cb, &QCheckBox::clicked, this, [this] { run([] {}); });
@@ -263,7 +264,7 @@ void StnFrameView::build() {
 }
 
 void StnFrameView::pull() {
-  TStnFrameControls& c = model_.Controls();
+  TStnFrameControls& c = model_->Controls();
   c.RBUseStn = usestn_->isChecked();
   c.RBUseFile = usefile_->isChecked();
   c.RBUseFtp = useftp_->isChecked();
@@ -283,7 +284,7 @@ void StnFrameView::pull() {
 void StnFrameView::push() {
   if (!built_) return;
   pushing_ = true;
-  const TStnFrameControls& c = model_.Controls();
+  const TStnFrameControls& c = model_->Controls();
   usestn_->setChecked(c.RBUseStn);
   usefile_->setChecked(c.RBUseFile);
   useftp_->setChecked(c.RBUseFtp);
@@ -329,7 +330,7 @@ void StnFrameView::push() {
 }
 
 void StnFrameView::stylelabels(const QLabel* hovered) {
-  const auto active = static_cast<std::size_t>(model_.Controls().ActiveLabel);
+  const auto active = static_cast<std::size_t>(model_->Controls().ActiveLabel);
   for (std::size_t i = 0; i < navlabels_.size(); ++i) navlabels_[i]->setlook(i == active, navlabels_[i] == hovered);
 }
 
@@ -350,7 +351,7 @@ bool StnFrameView::eventFilter(QObject* watched, QEvent* event) {
   }
   // The summary's rows open the sub-page that sets them.
   if (const std::optional<int> page = clickedpage(watched, event, "stnpage")) {
-    run([this, p = static_cast<TStnPage>(*page)] { model_.PageLabelClick(p); });
+    run([this, p = static_cast<TStnPage>(*page)] { model_->PageLabelClick(p); });
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -358,16 +359,14 @@ bool StnFrameView::eventFilter(QObject* watched, QEvent* event) {
 
 bool StnFrameView::AutoStep() {
   bool started = false;
-  run([this, &started] { started = model_.AutoStep({}); });
+  run([this, &started] { started = model_->AutoStep({}); });
   return started;
 }
-
-void StnFrameView::SyncVisibleWithGlobalCfgInfo() { model_.SyncVisibleWithGlobalCfgInfo(); }
 
 void StnFrameView::SyncGlobalCfgInfoWithVisible() {
   if (pushing_) return;
   pull();
-  model_.SyncGlobalCfgInfoWithVisible();
+  model_->SyncGlobalCfgInfoWithVisible();
 }
 
 void StnFrameView::SetCaption(std::string_view caption) { main_.setcaption(caption); }
@@ -377,14 +376,8 @@ void StnFrameView::SetStatusText(std::string_view text) { main_.setstatustext(te
 void StnFrameView::ClearLog() { main_.clearlog(); }
 
 bool StnFrameView::ShowFtpDialog(TFormFTP& dialog) {
-  if (noninteractive()) {
-    // Nobody to ask: the dialog is logged and ends as Cancel, its default.
-    for (const char* line : {"Dialog (Set FTP Options): shown", "Dialog answer: Cancel"}) {
-      std::fprintf(stderr, "%s\n", line);
-      main_.appendlogline(line);
-    }
-    return false;
-  }
+  // Nobody to ask: the dialog is logged and ends as Cancel, its default.
+  if (UnansweredWindow("Set FTP Options", "shown", "Cancel", main_.logline())) return false;
   FormFTPView view(dialog, this);
   view.move(mapToGlobal(QPoint(20, 20)));
   return view.exec() == QDialog::Accepted;

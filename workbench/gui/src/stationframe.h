@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <filesystem>
+#include <memory>
 
 #include "tarv/config/credentials.h"
 #include "navlabel.h"
@@ -36,11 +37,9 @@ class StnFrameView final : public QWidget, public TStnFrameHost, private ModelVi
                std::filesystem::path CredentialsFile = CredentialsFileName());
   ~StnFrameView() override;
 
-  TStnFrame& model() { return model_; }
+  TStnFrame& model() { return *model_; }
   // The automatic mode's Go: the page reads its controls first.
   bool AutoStep();
-  // Loads the page from GlobalCfgInfo (the main window, after creating it).
-  void SyncVisibleWithGlobalCfgInfo();
   // Stores the page into GlobalCfgInfo.
   void SyncGlobalCfgInfoWithVisible();
 
@@ -70,7 +69,7 @@ class StnFrameView final : public QWidget, public TStnFrameHost, private ModelVi
 
   MainWindow& main_;
   bool built_ = false;
-  TStnFrame model_;
+  std::unique_ptr<TStnFrame> model_;
 
   QGroupBox* navbox_ = nullptr;
   std::array<NavLabel*, 5> navlabels_{};  // indexed by TStnPage

@@ -129,10 +129,17 @@ TEST(PlotFrameView, ShowsTheGraphAndWritesEveryGraphOfTheLake) {
   EXPECT_EQ(types->currentIndex(), 0);  // the type shown before the run
   EXPECT_TRUE(child<QPushButton>(*view, "BtnWmfOne")->isEnabled());
 
-  // The page's settings reach the configuration when it goes.
+  // The page's settings are the configuration's.
   const tarv::TDataType first = tarv::DataTypeStringLongToDataType(types->itemText(0).toStdString());
-  view.reset();
   EXPECT_EQ(global.GlobalCfgInfo.Plot.PlotInfo.DataType, first);
+
+  // A new configuration: the page shows what it names.
+  global.GlobalCfgInfo.Plot.PlotInfo.DataType = tarv::TDataType::nbs;
+  view->NewCfgInfo();
+  EXPECT_EQ(tarv::DataTypeStringLongToDataType(types->currentText().toStdString()), tarv::TDataType::nbs);
+  EXPECT_EQ(graph->Graph().MainTitle, before);
+  view.reset();
+  EXPECT_EQ(global.GlobalCfgInfo.Plot.PlotInfo.DataType, tarv::TDataType::nbs);
 }
 
 // Without a printer the graph goes to a PDF beside the graph files.

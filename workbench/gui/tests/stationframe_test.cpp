@@ -49,7 +49,6 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   g.GlobalCfgInfo.Station.StnDatSrc = "existing";
   g.GlobalCfgInfo.Station.StnFormPageNum = 1;
   tarv::StnFrameView page(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
-  page.SyncVisibleWithGlobalCfgInfo();
   QApplication::processEvents();
   EXPECT_EQ(g.StnFrameHandle, page.model().Handle());
 
@@ -214,7 +213,6 @@ struct TwoLakeRun {
     c.Station.ZipDestDir = "station";
     c.Station.AddToTarv = true;
     page = std::make_unique<tarv::StnFrameView>(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
-    page->SyncVisibleWithGlobalCfgInfo();
   }
   fs::path dir(int l) const { return tmp / (l == 1 ? "lakes/SUP" : "lakes/MIC"); }
   QPushButton* go() { return child<QPushButton>(*page, "GoBtn"); }

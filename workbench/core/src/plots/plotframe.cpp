@@ -28,24 +28,51 @@ bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i
 TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer)
     : Data(Ctx.Status),
       global_(Ctx.Global),
+      dirs_(Ctx.Global.GlobalCfgInfo.Dirs),
+      plot_(Ctx.Global.GlobalCfgInfo.Plot),
       send_(Ctx.Status),
       dlgs_(Ctx.Dlgs),
       output_(Output),
       timer_(Timer),
       holdtree_(Ctx.HoldTree) {
+  load();
+}
+
+TPltFrame::~TPltFrame() { Data.FreeSlots(); }
+
+void TPltFrame::NewCfgInfo() {
+  if (RunActive()) return;
+  // Everything of the page as it is when the page is made, then built from
+  // the new configuration.
+  Data.FreeSlots();
+  Data.NBS_In_CMS = false;
+  Data.LakeDir.clear();
+  GF = TGFrame();
+  Chart = TGraphChart();
+  Controls = TPltControls();
+  HistSeqS = OtlkSeqS = OtlkSeqE = 0;
+  IntervalStored = TDataInterval::undefinedDI;
+  SaveDataType = TDataType::undefinedDT;
+  PlotFileType = TMyPlotFileType::pftUndefined;
+  WmfBmp_WmfDone = false;
+  lakedir_.clear();
+  tablecut_ = false;
+  load();
+}
+
+void TPltFrame::load() {
   GoodToGo_ = false;
   PlotsSuccessful = false;
-  Cfg = global_.GlobalCfgInfo;
 
-  GF.UpdateWithNewCfg(Cfg.Plot);
+  GF.UpdateWithNewCfg(plot_);
   Controls.GraphVisible = false;
-  Controls.LeftPaneWidth = Cfg.Plot.PlotLeftPaneWidth;
+  Controls.LeftPaneWidth = plot_.PlotLeftPaneWidth;
   LakeStored = std::string(PlotNotLoadedCode);
 
   // The lakes that have a directory, the plot settings' lake selected.
-  const int wanted = PlotLakeNameToLakeNum(Cfg.Plot.PlotInfo.LakeName);
+  const int wanted = PlotLakeNameToLakeNum(plot_.PlotInfo.LakeName);
   for (int n = 1; n <= 7; ++n) {
-    if (Cfg.Dirs.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
+    if (dirs_.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
@@ -67,11 +94,6 @@ TPltFrame::TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& T
   } else {
     send("Error setting up initial state of plotting page.");
   }
-}
-
-TPltFrame::~TPltFrame() {
-  Data.FreeSlots();
-  global_.GlobalCfgInfo.Plot.PlotInfo = Cfg.Plot.PlotInfo;
 }
 
 std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer) {
@@ -97,7 +119,7 @@ std::string TPltFrame::LakeCode3() const {
 void TPltFrame::selectlake() {
   const int n = LakeNum();
   lakedir_ =
-      n > 0 ? WithTrailingSeparator(vorneutil::stripped(Cfg.Dirs.LakeDirs[n], pp::FieldBlanks)) : std::string();
+      n > 0 ? WithTrailingSeparator(vorneutil::stripped(dirs_.LakeDirs[n], pp::FieldBlanks)) : std::string();
   GF.BsnnmDir = lakedir_;
 }
 
@@ -170,7 +192,7 @@ void TPltFrame::LoadDataTypeComboBox() {
   if (Controls.DataTypes.empty()) return;
   Controls.DataTypeIndex = 0;
   for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
-    if (EntryDataType(i) == Cfg.Plot.PlotInfo.DataType) Controls.DataTypeIndex = i;
+    if (EntryDataType(i) == plot_.PlotInfo.DataType) Controls.DataTypeIndex = i;
   }
 }
 
@@ -195,7 +217,7 @@ bool TPltFrame::LoadDataArrays() {
   const TPlotData::OneLoad once(Data);
   const TDataInterval interval = DataIntervalFromString(
       inlist(Controls.Intervals, Controls.IntervalIndex) ? Controls.Intervals[at(Controls.IntervalIndex)] : "");
-  int32_t numhist = global_.GlobalCfgInfo.Plot.PlotInfo.NumHVals;
+  int32_t numhist = plot_.PlotInfo.NumHVals;
   int32_t numotlk = 0;
   Data.OtlkProbValues.SetSize(0);
   Data.NumOtlkProbValues = 0;
@@ -240,13 +262,13 @@ void TPltFrame::CBLakeNameChange() {
   LoadDataTypeComboBox();
   LoadDataArrays();
   const int n = LakeNum();
-  if (n > 0) Cfg.Plot.PlotInfo.LakeName = std::string(LakeName10[at(n)]);
+  if (n > 0) plot_.PlotInfo.LakeName = std::string(LakeName10[at(n)]);
 }
 
 void TPltFrame::showselected() {
   Controls.GraphVisible = false;
   const TDataType dt = EntryDataType(Controls.DataTypeIndex);
-  Cfg.Plot.PlotInfo.DataType = dt;
+  plot_.PlotInfo.DataType = dt;
   if (dt == TDataType::undefinedDT) {
     // Nothing to show for a label without a data type: the graph shown
     // before stays.
@@ -374,7 +396,7 @@ bool TPltFrame::ViewCustomised() const {
 }
 
 bool TPltFrame::ownlook() const {
-  return !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(Cfg.Plot.PlotInfo);
+  return !Chart.AsBuilt() || ChartColours(GF.PI) != ChartColours(plot_.PlotInfo);
 }
 
 bool TPltFrame::isautomaticfile(const std::string& F) const {
@@ -542,7 +564,7 @@ void TPltFrame::endrun() {
 void TPltFrame::Splitter1Moved(int LeftWidth) {
   Controls.LeftPaneWidth = LeftWidth;
   Controls.DataTypeWidth = LeftWidth - 10;
-  global_.GlobalCfgInfo.Plot.PlotLeftPaneWidth = LeftWidth;
+  plot_.PlotLeftPaneWidth = LeftWidth;
   global_.SaveCfgAtClose = true;
 }
 

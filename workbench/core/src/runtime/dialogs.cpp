@@ -71,14 +71,28 @@ constexpr std::string_view questionword = "question";
 
 }  // namespace
 
+namespace {
+
+// A dialog's line where nobody answers: on standard error and in the log.
+void unansweredline(const std::string& s, const LoggedDialogs::Log& log) {
+  std::fprintf(stderr, "%s\n", s.c_str());
+  std::fflush(stderr);
+  if (log) log(s);
+}
+
+}  // namespace
+
+bool UnansweredWindow(std::string_view Title, std::string_view Text, std::string_view Answer,
+                      const LoggedDialogs::Log& Log) {
+  if (!noninteractive()) return false;
+  dialoglines(Title, Text, Answer, [&Log](const std::string& s) { unansweredline(s, Log); });
+  return true;
+}
+
 LoggedDialogs::LoggedDialogs(Log log) : log_(std::move(log)) {}
 
 void LoggedDialogs::write(std::string_view kind, std::string_view text, std::string_view answer) {
-  dialoglines(kind, text, answer, [this](const std::string& s) {
-    std::fprintf(stderr, "%s\n", s.c_str());
-    std::fflush(stderr);
-    if (log_) log_(s);
-  });
+  dialoglines(kind, text, answer, [this](const std::string& s) { unansweredline(s, log_); });
 }
 
 void LoggedDialogs::tell(Notice kind, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "basin/paths.h"
 #include "tarv/common/runcosts.h"
 #include "tarv/shell/closerules.h"
 #include "tarv/station/stationframe.h"
@@ -306,6 +307,21 @@ void Program::ClearLog() {
 }
 
 fs::path Program::LogPdfFile() const { return tarv::LogPdfFile(global_.ConfigFileName, store_); }
+
+bool Program::WriteLogPdf(const PdfPainter& Paint) {
+  const fs::path file = LogPdfFile();
+  // The PDF file goes into the configuration's folder, while no other run
+  // writes there.
+  const std::unique_ptr<TreeHold> hold = HoldFolder(file.parent_path());
+  if (!hold) return false;
+  const std::optional<std::string> pdf = Paint ? Paint(LogLines()) : std::nullopt;
+  if (!pdf || file.empty() || !basin::paths::replacefile(file, *pdf)) {
+    dialogs_->error("The log could not be written to PDF file: " + file.string());
+    return false;
+  }
+  appendlogline("No printer found; log written to PDF file: " + file.string());
+  return true;
+}
 
 std::int32_t Program::SplitterMoved(std::int32_t PanelHeight) { return Splitter1Moved(global_, PanelHeight); }
 

@@ -160,6 +160,49 @@ void spoilblock(const plotlake::SandorLake& lake, const std::string& title) {
 
 // ---- Lakes ---------------------------------------------------------------------------------
 
+// A new configuration: the page is built from it as when it is made (its
+// lakes, the lake and data type it names, the left panel's width), and
+// nothing of the page goes over it; a choice made on the page is in the
+// configuration at once. An all-plots run ends with the configuration it
+// started with.
+TEST(PlotFrame, ANewConfigurationBuildsThePageFromIt) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  auto& hur = lakes.add("HUR");
+  Page p;
+  p.dir("STC", stc.dir());
+  p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName = "St. Clair";
+  auto& page = p.make();
+  ASSERT_TRUE(page.GoodToGo());
+  page.Controls.DataTypeIndex = 0;
+  page.CBDataTypeChange();
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.DataType, page.EntryDataType(0));
+
+  tarv::TMyCfgInfo fresh = p.global.GlobalCfgInfo;
+  fresh.Dirs.LakeDirs[lakenum("STC")].clear();
+  fresh.Dirs.LakeDirs[lakenum("HUR")] = hur.dir();
+  fresh.Plot.PlotInfo.LakeName = "Huron    ";
+  fresh.Plot.PlotInfo.DataType = TDataType::nbs;
+  fresh.Plot.PlotLeftPaneWidth = 300;
+  p.global.GlobalCfgInfo = fresh;
+  page.NewCfgInfo();
+  EXPECT_EQ(trimmed(page.Controls.LakeNames), Lines{"Lake Huron"});
+  EXPECT_EQ(page.LakeStored, "HUR");
+  EXPECT_EQ(page.LakeDir(), hur.dir());
+  EXPECT_EQ(page.EntryDataType(page.Controls.DataTypeIndex), TDataType::nbs);
+  EXPECT_EQ(page.Controls.LeftPaneWidth, 300);
+  ASSERT_TRUE(page.GoodToGo());
+  EXPECT_EQ(page.GF.Graph.MainTitle.rfind("Lake Huron", 0), 0u);
+  EXPECT_EQ(p.global.GlobalCfgInfo, fresh);
+
+  page.BtnAllPlotsClick(TPlotButton::BtnWmfAll);
+  p.global.GlobalCfgInfo.Dirs.LakeDirs[lakenum("STC")] = stc.dir();
+  page.NewCfgInfo();
+  EXPECT_EQ(trimmed(page.Controls.LakeNames), Lines{"Lake Huron"});
+  EXPECT_GT(run(page, p.timer), 0);
+  EXPECT_EQ(p.output.files("WMF").size(), page.Controls.DataTypes.size());
+}
+
 TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
   Lakes lakes;
   auto& stc = lakes.add("STC");
@@ -199,7 +242,7 @@ TEST(PlotFrame, LakesWithADirectoryAndTheChosenLakesOwnDirectory) {
   page.CBLakeNameChange();
   EXPECT_EQ(page.LakeStored, "HUR");
   EXPECT_EQ(page.LakeDir(), hur.dir());
-  EXPECT_EQ(page.Cfg.Plot.PlotInfo.LakeName, "Huron    ");
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.LakeName, "Huron    ");
   EXPECT_EQ(page.GF.Graph.MainTitle.rfind("Lake Huron", 0), 0u);
   page.BtnOnePlotClick(TPlotButton::BtnWmfOne);
   page.BtnOnePlotClick(TPlotButton::BtnBmpOne);
@@ -292,7 +335,7 @@ TEST(PlotFrame, AllGraphsAsWmfThenBmpFinishTheAutomaticStep) {
   EXPECT_TRUE(p.global.FinishedProcessingPlot);
   EXPECT_TRUE(page.PlotsSuccessful);
   EXPECT_EQ(page.Controls.DataTypeIndex, shown);
-  EXPECT_EQ(page.Cfg.Plot.PlotInfo.DataType, TDataType::nbs);
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.DataType, TDataType::nbs);
 
   // One WMF and one BMP file per data type, WMF first, each with its own graph.
   const Lines wmf = p.output.files("WMF"), bmp = p.output.files("BMP");
@@ -545,7 +588,7 @@ TEST(PlotFrame, WhatTheForecasterSetsOnTheGraphIsWhatEveryOutputWrites) {
   EXPECT_EQ(page.Chart.Shown().Series[0].Method, tarv::TPlotMethod::PointsPlusLine);
 
   // The colours were the page's: the configuration keeps its own.
-  EXPECT_EQ(page.Cfg.Plot.PlotInfo.ColorHist, 0x000001);
+  EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.ColorHist, 0x000001);
   p.page.reset();
   EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.ColorHist, 0x000001);
 }

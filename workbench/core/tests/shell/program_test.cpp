@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,40 @@ TEST(Program, TheConfigurationIsNotSavedIntoATreeAnotherRunHolds) {
   f.window.now = {30, 40, 700, 600, tarv::TWindowState::wsNormal, 300, 260};
   EXPECT_TRUE(f.program.CloseQuery());
   EXPECT_EQ(testsupport::readfile(f.cfg), before);
+}
+
+// Print Log without a printer: the painted log replaces the PDF file beside
+// the configuration, named in the log, while no other run writes there;
+// refused, nothing is painted or written; a log that could not be painted
+// is an error dialog.
+TEST(Program, PrintLogWithoutAPrinterWritesThePdfWhileTheFolderIsFree) {
+  ProgramFixture f;
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  const fs::path pdf = f.program.LogPdfFile();
+  ASSERT_EQ(pdf.parent_path(), f.cfg.parent_path());
+  int painted = 0;
+  const auto paint = [&painted](const Lines& lines) -> std::optional<std::string> {
+    ++painted;
+    return "%PDF-" + std::to_string(lines.size());
+  };
+  {
+    tarv::TTreeLock other;
+    tarv::TTreeRefusal r;
+    ASSERT_TRUE(other.Take(pdf.parent_path(), r));
+    EXPECT_FALSE(f.program.WriteLogPdf(paint));
+    EXPECT_EQ(painted, 0);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(f.logged(busy(pdf.parent_path())));
+  }
+  f.program.ClearLog();
+  f.program.appendlogline("one line");
+  ASSERT_TRUE(f.program.WriteLogPdf(paint));
+  EXPECT_EQ(testsupport::readfile(pdf), "%PDF-1");
+  EXPECT_EQ(f.program.LogLines().back(), "No printer found; log written to PDF file: " + pdf.string());
+  EXPECT_FALSE(f.program.WriteLogPdf([](const Lines&) { return std::optional<std::string>(); }));
+  EXPECT_EQ(testsupport::readfile(pdf), "%PDF-1");
+  EXPECT_TRUE(f.logged("Dialog (error): The log could not be written to PDF file: " + pdf.string()));
 }
 
 // The user closes the program while the automatic mode still has plot

@@ -1,8 +1,8 @@
 // The unattended main job without widgets: the program object over a
 // two-lake demo tree (tarv AUTOSTN AUTOFCST AUTOPLOT ALL Tarv.CFG), made as
 // the main window makes it but over headless stand-ins of its window, its
-// timers and its pages' views; the page shell makes the page models
-// themselves, and the automatic mode steps them on a headless GUI thread:
+// timers and its pages' views; the page shell makes the page models by the
+// routine whose models the window's views wrap, and the automatic mode steps them on a headless GUI thread:
 // the station step through both workers and the Drosk stand-in, the
 // forecast run through Kelvad2 and the stand-ins, and every graph of both
 // lakes as WMF and BMP.
@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "demo/demotree.h"
-#include "tarv/forecast/fcstframe.h"
 #include "tarv/plots/plotframe.h"
 #include "tarv/plots/wmfwriter.h"
 #include "tarv/runtime/guithread.h"
 #include "tarv/runtime/page.h"
+#include "tarv/shell/pagemodels.h"
 #include "tarv/shell/program.h"
 #include "tarv/station/stationframe.h"
 #include "shell/headlesswindow.h"
@@ -89,6 +89,7 @@ struct UnattendedRun {
   StationHost station;
   Graphs graphs;
   QueueTimer timer{window.gui};
+  tarv::TPageHosts hosts{station, {}, nullptr, graphs, timer};
   // The pages' views are stand-ins; the pages are the models themselves.
   tarv::Program program{{window, window.gui, window, nullptr, [this](TMyActiveWindow k) { return make(k); }},
                         tarv::SettingsStore(tmp / "home" / "Vorne" / "Tarv.ini")};
@@ -99,24 +100,11 @@ struct UnattendedRun {
     station.program = &program;
   }
 
+  // The pages' models as the program makes them, over the stand-ins.
   std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
-    switch (kind) {
-      case TMyActiveWindow::AWStation: {
-        // Loaded from the configuration, as the program's station page is.
-        auto page = std::make_unique<tarv::TStnFrame>(program.Context(), station, tarv::DefaultStnFrameSteps());
-        page->SyncVisibleWithGlobalCfgInfo();
-        return page;
-      }
-      case TMyActiveWindow::AWForecast:
-        return std::make_unique<tarv::TFcstFrame>(program.Context(), program.CfgFile(),
-                                                  tarv::FcstPrvThreadWorker(program.Global(), program.Gui()));
-      case TMyActiveWindow::AWView: {
-        auto page = std::make_unique<tarv::TPltFrame>(program.Context(), graphs, timer);
-        timer.tick = [p = page.get()] { p->PlotTimerTimer(); };
-        return page;
-      }
-      default: return nullptr;
-    }
+    auto page = tarv::MakePageModel(program, kind, hosts);
+    if (auto* plot = dynamic_cast<tarv::TPltFrame*>(page.get())) timer.tick = [plot] { plot->PlotTimerTimer(); };
+    return page;
   }
 
   // The program with these arguments until it has closed; its exit code.

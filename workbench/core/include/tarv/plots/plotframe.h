@@ -152,11 +152,13 @@ inline constexpr int PlotTimerInterval = 20;
 class TPltFrame final : public TShellPage {
  public:
   // Builds the page from the context's GlobalCfgInfo and loads the
-  // configured lake. Its messages go to the context's status sender;
-  // Output: the files and the printer; Timer: the page's timer, off.
+  // configured lake. The page works on the configuration's lake
+  // directories and plot settings; the lake and the data type chosen, and
+  // the left panel's width, go into the plot settings as they are chosen.
+  // Its messages go to the context's status sender; Output: the files and
+  // the printer; Timer: the page's timer, off.
   TPltFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer);
-  // Frees the plot arrays and hands the page's plot settings (lake and data
-  // type) to Global.GlobalCfgInfo.
+  // Frees the plot arrays.
   ~TPltFrame() override;
   TPltFrame(const TPltFrame&) = delete;
   TPltFrame& operator=(const TPltFrame&) = delete;
@@ -167,7 +169,6 @@ class TPltFrame final : public TShellPage {
   TDataInterval IntervalStored = TDataInterval::undefinedDI;
   TDataType SaveDataType = TDataType::undefinedDT;
   TMyPlotFileType PlotFileType = TMyPlotFileType::pftUndefined;
-  TMyCfgInfo Cfg;
   bool WmfBmp_WmfDone = false;
   TGFrame GF;
   // The graph shown: GF's with the forecaster's zoom, titles and
@@ -201,6 +202,11 @@ class TPltFrame final : public TShellPage {
   bool RunFailed() const override { return !PlotsSuccessful; }
   // An all-plots run goes on out of sight when another page opens.
   bool RunGoingOn() const override { return RunActive(); }
+  // A new configuration: the page is built again from it, as when it is
+  // made (its lakes, the chosen lake and data type, its graph), unless an
+  // all-plots run goes on, which ends with the configuration it started
+  // with.
+  void NewCfgInfo() override;
   // The automatic mode's graphs: the last listed lake whose code is Lake
   // (any case; the first listed lake when none has it) is selected, then
   // every graph of it is written as WMF and BMP (the hidden WMF + BMP
@@ -252,6 +258,9 @@ class TPltFrame final : public TShellPage {
 
  private:
   void send(const std::string& text) const;
+  // The page built from the configuration: its lakes, the configured lake
+  // selected and loaded.
+  void load();
   void selectlake();
   void freeslots();
   bool failload(const std::string& first, const std::vector<std::string>& more);
@@ -272,6 +281,9 @@ class TPltFrame final : public TShellPage {
   void endrun();
 
   TMyGlobal& global_;
+  // The parts of the configuration the page uses.
+  const CfgDirectories& dirs_;
+  CfgPlot& plot_;
   bool GoodToGo_ = false;
   StatusSender send_;
   Dialogs& dlgs_;

@@ -70,6 +70,15 @@ class Dialogs {
 // TARV_NONINTERACTIVE is "1".
 bool noninteractive();
 
+// A window of the program's own (the configuration dialog, the about box,
+// the FTP options, the chart's windows) titled Title, where nobody answers
+// it (noninteractive()): written as a dialog is, to standard error and
+// through Log ("Dialog (Title): " and Text, what it shows, then "Dialog
+// answer: " and Answer, its default), and true: the window is not shown
+// and takes that answer. False where a person answers it.
+bool UnansweredWindow(std::string_view Title, std::string_view Text, std::string_view Answer,
+                      const std::function<void(std::string_view)>& Log);
+
 // The path a request proposes (see FileRequest); empty when none.
 std::string proposedpath(const FileRequest& request, bool isfolder);
 

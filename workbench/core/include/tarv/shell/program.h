@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,6 +196,13 @@ class Program final : public StatusView {
   const std::string& StatusText() const { return status_; }
   // Where "Print Log" writes where no printer exists.
   std::filesystem::path LogPdfFile() const;
+  // "Print Log" where no printer exists: while no other run writes in its
+  // folder, the log's lines painted as a PDF document by Paint (its bytes;
+  // nothing when they could not be painted) replace LogPdfFile(), and the
+  // log names the file; otherwise an error dialog says it could not be
+  // written. False when nothing was written.
+  using PdfPainter = std::function<std::optional<std::string>(const std::vector<std::string>& Lines)>;
+  bool WriteLogPdf(const PdfPainter& Paint);
   // The splitter above the log moved (Splitter1Moved): the page area's
   // height to keep.
   std::int32_t SplitterMoved(std::int32_t PanelHeight);
