@@ -121,11 +121,11 @@ bool TLogFile::Write(TLogLines& Lines) {
   return true;
 }
 
-bool OpenLogFile(TMyGlobal& G, const SettingsStore& Store, TLogFile& File) {
-  const fs::path folder = ConfigFolder(G.ConfigFileName, Store);
+bool OpenLogFile(TMyGlobal& Global, const SettingsStore& Store, TLogFile& File) {
+  const fs::path folder = ConfigFolder(Global.ConfigFileName, Store);
   if (folder.empty()) return false;
-  G.LogFileName = (folder / LogFileTxtName).string();
-  return File.Open(G.LogFileName);
+  Global.LogFileName = (folder / LogFileTxtName).string();
+  return File.Open(Global.LogFileName);
 }
 
 fs::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store) {

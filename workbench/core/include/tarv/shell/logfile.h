@@ -87,9 +87,9 @@ class TLogFile {
 };
 
 // Starts the automatic mode's log file, logfile.txt beside the configuration
-// file (ConfigFolder), and sets G.LogFileName. False when there is no such
+// file (ConfigFolder), and sets Global.LogFileName. False when there is no such
 // folder or the file cannot be made.
-bool OpenLogFile(TMyGlobal& G, const SettingsStore& Store, TLogFile& File);
+bool OpenLogFile(TMyGlobal& Global, const SettingsStore& Store, TLogFile& File);
 
 // Where "Print Log" writes where no printer exists.
 std::filesystem::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store);
