@@ -54,6 +54,8 @@ const std::vector<Home> Homes = {
     {"daynumber (a date's day number)", "basin/include/basin/calendar.h", {"seqof"}},
     {"FileInDir (a file the system names, inside a directory)", "workbench/core/src/common/myutils.cpp",
      {"FileInDir", "existing"}},
+    {"MainMinWidth / MainMinHeight (the main window's least sizes)", "workbench/core/include/tarv/shell/placement.h",
+     {}, R"(\b475\s*,\s*565\b|[Mm]in\w*\s*[({=]\s*(475|565)\b|setM(in|ax)imumHeight\s*\(\s*(250|999)\b)"},
     {"PaddedLakeNameToLakeNum / ToLakeName3 (a lake of a name as the lake table holds it)",
      "workbench/core/src/common/lakenames.cpp",
      {"PaddedLakeNameToLakeNum", "PaddedLakeNameToLakeName3", "FullLakeNameToLakeName3"}},
