@@ -36,6 +36,7 @@
 #include "pages.h"
 #include "dialogs.h"
 #include "qtext.h"
+#include "tarv/shell/placement.h"
 
 namespace tarv {
 
@@ -62,7 +63,7 @@ MainWindow::MainWindow(SettingsStore Store) : pagemaker_(&makepage) {
   }
   program_ = std::make_unique<Program>(std::move(ui), std::move(Store));
   setWindowTitle(QStringLiteral("Vorne Tarv"));
-  setMinimumSize(475, 565);
+  setMinimumSize(MainMinWidth, MainMinHeight);
 
   // The page area above, the log below, a thin splitter between them.
   splitter_ = named(new QSplitter(Qt::Vertical, this), "Splitter1");
@@ -70,8 +71,8 @@ MainWindow::MainWindow(SettingsStore Store) : pagemaker_(&makepage) {
   splitter_->setChildrenCollapsible(false);
 
   pagearea_ = named(new QWidget(splitter_), "Panel1");
-  pagearea_->setMinimumHeight(250);
-  pagearea_->setMaximumHeight(999);
+  pagearea_->setMinimumHeight(PageAreaMinHeight);
+  pagearea_->setMaximumHeight(PageAreaMaxHeight);
   auto* pagelayout = new QVBoxLayout(pagearea_);
   pagelayout->setContentsMargins(0, 0, 0, 0);
 

@@ -26,6 +26,13 @@ std::string PaddedLakeNameToLakeName3(std::string_view FullName) {
   return n > 0 ? std::string(LakeCode[static_cast<std::size_t>(n)]) : std::string("xxx");
 }
 
+int LakeCodeToLakeNum(std::string_view Code, std::span<const std::string_view> Codes) {
+  for (std::size_t k = 1; k < Codes.size(); ++k) {
+    if (vorneutil::sametextnocase(Codes[k], Code)) return static_cast<int>(k);
+  }
+  return 0;
+}
+
 std::int32_t PaddedLakeNameToLakeNum(std::string_view FullName) {
   std::int32_t found = -1;
   for (std::int32_t i = 1; i <= NumLakes; ++i) {

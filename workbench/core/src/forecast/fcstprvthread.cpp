@@ -20,6 +20,7 @@
 #include "basin/vorneutil_text.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/fcstutil.h"
+#include "tarv/common/lakenames.h"
 #include "tarv/forecast/forecastcfg.h"
 #include "tarv/common/mydates.h"
 #include "tarv/common/myutils.h"
@@ -298,10 +299,7 @@ void TFcstPrvThread::RunOneLake(int I) {
     return fail();
   }
   Bsn_ = capsof(LakeName.substr(0, 3));
-  LkNum_ = 0;
-  for (int k = 1; k <= NumLakes; ++k) {
-    if (sametextnocase(Bsn_, LakeCode[static_cast<std::size_t>(k)])) LkNum_ = k;
-  }
+  LkNum_ = LakeCodeToLakeNum(Bsn_);
   if (LkNum_ == 0) {
     SendMemoMessage("Unknown lake code \"" + Bsn_ + "\" in " + LakeFile("BSNNM") + ".");
     return fail();

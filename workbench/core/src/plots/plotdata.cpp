@@ -11,6 +11,7 @@
 #include "plots/plotparse.h"
 #include "common/strictint.h"
 #include "tarv/common/bsnnm.h"
+#include "tarv/common/lakenames.h"
 #include "tarv/common/mydates.h"
 #include "tarv/common/myutils.h"
 
@@ -529,13 +530,9 @@ bool TPlotData::FillPlotArrays(std::string_view Bsn, std::string_view LkDir, boo
   // water-balance history (centimetres a day) goes the same way, so that
   // one axis holds both.
   if (NBS_In_CMS && static_cast<int>(DT) < static_cast<int>(TDataType::watertemp)) {
-    float area = 0.0f;
-    for (std::size_t n = 1; n < ::fcstutil::lakename3.size(); ++n) {
-      if (vorneutil::sametextnocase(::fcstutil::lakename3[n], Bsn)) {
-        area = ::fcstutil::digitlakearea[n];
-        break;
-      }
-    }
+    // The area stands in the basin library's table of all its lakes.
+    const int lake = LakeCodeToLakeNum(Bsn, ::fcstutil::lakename3);
+    const float area = lake > 0 ? ::fcstutil::digitlakearea[static_cast<std::size_t>(lake)] : 0.0f;
     for (std::size_t p = 0; p < periods.size(); ++p) {
       const auto [total, days] = periods[p];
       const bool known = days > 0 && area > 0.0f;

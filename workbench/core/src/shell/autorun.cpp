@@ -1,19 +1,15 @@
 #include "tarv/shell/autorun.h"
 
-#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <utility>
 
 #include "basin/vorneutil_text.h"
+#include "tarv/common/lakenames.h"
 
 namespace tarv {
 
 namespace {
-
-// The order of the passes for "ALL".
-constexpr std::array<std::string_view, 8> PlotOrder = {"ALL", "SUP", "MIC", "HUR",
-                                                        "GEO", "STC", "ERI", "ONT"};
 
 // The positive number of milliseconds in TARV_AUTORUN_INTERVAL_MS; 0 when
 // it is unset or not such a number.
@@ -82,24 +78,23 @@ TAutoRun::TickResult TAutoRun::Tick() {
   }
   if (AutoPlot_) {
     AutoPlot_ = false;
-    if (vorneutil::sametextnocase(LakeToAutoPlot_, "ALL")) {
+    if (vorneutil::sametextnocase(LakeToAutoPlot_, AllLakesWord)) {
       AutoPlot_ = true;
-      for (std::size_t i = 0; i + 1 < PlotOrder.size(); ++i) {
-        if (vorneutil::sametextnocase(LakePlottingNow_, PlotOrder[i])) {
-          LakePlottingNow_ = std::string(PlotOrder[i + 1]);
-          break;
-        }
+      // The passes go through the lake words in their order, from the word
+      // for all of them; the last lake's pass is the last pass.
+      if (vorneutil::sametextnocase(LakePlottingNow_, AllLakesWord)) {
+        LakePlottingNow_ = std::string(LakeWords.front());
+      } else if (const int n = LakeCodeToLakeNum(LakePlottingNow_); n >= 1 && n < static_cast<int>(LakeWords.size())) {
+        LakePlottingNow_ = std::string(LakeWords[static_cast<std::size_t>(n)]);
       }
-      if (LakePlottingNow_ == "ONT") AutoPlot_ = false;
+      if (LakePlottingNow_ == LakeWords.back()) AutoPlot_ = false;
     }
     global_.FinishedProcessingPlot = false;
     if (OkToContinue_) {
       // A plot page made for this pass loads this pass's lake, not the
       // configured one, whose failure would otherwise stop every pass.
-      for (std::size_t n = 1; n < LakeCode.size(); ++n) {
-        if (vorneutil::sametextnocase(LakeCode[n], LakePlottingNow_)) {
-          global_.GlobalCfgInfo.Plot.PlotInfo.LakeName = std::string(LakeName10[n]);
-        }
+      if (const int n = LakeCodeToLakeNum(LakePlottingNow_); n > 0) {
+        global_.GlobalCfgInfo.Plot.PlotInfo.LakeName = std::string(LakeName10[static_cast<std::size_t>(n)]);
       }
       if (!pages_.StartPlots(LakePlottingNow_)) {
         // No plot page: this pass counts as finished and the chain goes on,

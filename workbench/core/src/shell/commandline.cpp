@@ -1,11 +1,11 @@
 #include "tarv/shell/commandline.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <system_error>
 
 #include "basin/vorneutil_text.h"
+#include "tarv/common/lakenames.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +17,6 @@ bool isfile(const fs::path& p) {
   std::error_code ec;
   return !p.empty() && fs::is_regular_file(p, ec);
 }
-
-constexpr std::array<std::string_view, 8> LakeWords = {"SUP", "MIC", "HUR", "GEO", "STC", "ERI", "ONT", "ALL"};
 
 }  // namespace
 
@@ -42,7 +40,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::pa
     if (w == "AUTOFCST") c.AutoFcst = true;
     if (w == "AUTOPLOT") c.AutoPlot = true;
     if (w == "PAUSEERROR") c.PauseOnError = true;
-    if (std::find(LakeWords.begin(), LakeWords.end(), w) != LakeWords.end()) c.LakeToAutoPlot = w;
+    if (w == AllLakesWord || std::find(LakeWords.begin(), LakeWords.end(), w) != LakeWords.end()) {
+      c.LakeToAutoPlot = w;
+    }
   }
   return c;
 }

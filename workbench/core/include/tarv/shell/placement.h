@@ -9,6 +9,8 @@
 
 namespace tarv {
 
+// The window's least width and height, and the bounds of the page area's
+// height: the placement keeps to them, and the window itself takes them.
 inline constexpr int MainMinWidth = 475;
 inline constexpr int MainMinHeight = 565;
 inline constexpr int PageAreaMinHeight = 250;
