@@ -84,7 +84,12 @@ CfgFileDialog::CfgFileDialog(TMyGlobal& Global, Dialogs& Dlgs, TCfgFile& CfgFile
   closebuttons->addStretch(1);
   outer->addLayout(closebuttons);
   connect(ok, &QPushButton::clicked, this, [this] {
-    if (model_.BtnOKClick() == TCfgDialogClose::OK) accept();
+    if (model_.BtnOKClick() == TCfgDialogClose::OK) {
+      accept();
+      return;
+    }
+    refresh();
+    focusdir();
   });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -106,6 +111,14 @@ void CfgFileDialog::refresh() {
   cfgname_->setText(qs(model_.EBCfgName));
   for (std::size_t i = 0; i < CfgDirBoxes.size(); ++i) {
     dirs_[i]->setText(qs(model_.EBDirs[CfgDirBoxes[i].LakeDirIndex]));
+  }
+}
+
+void CfgFileDialog::focusdir() {
+  for (std::size_t i = 0; i < CfgDirBoxes.size(); ++i) {
+    if (CfgDirBoxes[i].LakeDirIndex != model_.DirToFocus) continue;
+    dirs_[i]->setFocus();
+    dirs_[i]->selectAll();
   }
 }
 

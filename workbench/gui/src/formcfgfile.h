@@ -1,6 +1,7 @@
 // The configuration dialog: the view of TFormCFGFile. The opener shows it
 // modally; on Accepted the configuration was handed to GlobalCfgInfo and the
-// open station and forecast pages are told (WM_NEWCFGFILE).
+// open station and forecast pages are told (WM_NEWCFGFILE). An OK that the
+// model refuses leaves it open with the focus on the box the model names.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,8 @@ class CfgFileDialog final : public QDialog {
 
  private:
   void refresh();
+  // The directory box the model names after OK, if any, takes the focus.
+  void focusdir();
   template <class F>
   void run(F&& action);
 

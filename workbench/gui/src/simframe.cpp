@@ -140,6 +140,11 @@ void SimFileFrameView::build() {
   pickertext_ = picker_->findChild<QLineEdit*>();
   if (pickertext_ != nullptr) pickertext_->installEventFilter(this);
   dateslayout->addWidget(choicebox("Forecast Start Date", provend_, custom_, {picker_}, dates));
+  // Why the date shown is not the stored one, when it is not.
+  fcststartnotice_ = valuelabel("FcstStartNotice", dates);
+  fcststartnotice_->setWordWrap(true);
+  fcststartnotice_->hide();
+  dateslayout->addWidget(fcststartnotice_);
   otlkmatch_ = named(new QRadioButton(QStringLiteral("Match Forecast Start")), "RBOtlkStartMatch");
   otlkcustom_ = named(new QRadioButton(QStringLiteral("Set to a Specific Month/Day")), "RBOtlkStartCustom");
   omon_ = named(new QSpinBox(), "SE_OMon");
@@ -268,6 +273,8 @@ void SimFileFrameView::push() {
   }
   if (const QDate d = qdate(c.PickerDate); d.isValid()) picker_->setDate(d);
   picker_->setEnabled(c.PickerEnabled);
+  fcststartnotice_->setText(qs(c.FcstStartNotice));
+  fcststartnotice_->setVisible(!c.FcstStartNotice.empty());
   otlkmatch_->setChecked(!c.OtlkStartCustom);
   otlkcustom_->setChecked(c.OtlkStartCustom);
   omon_->setValue(c.OMon);

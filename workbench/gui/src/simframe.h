@@ -62,6 +62,7 @@ class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameVie
   QRadioButton* custom_ = nullptr;
   QDateEdit* picker_ = nullptr;
   QLineEdit* pickertext_ = nullptr;  // the picker's text
+  QLabel* fcststartnotice_ = nullptr;
   QRadioButton* otlkmatch_ = nullptr;
   QRadioButton* otlkcustom_ = nullptr;
   QSpinBox* omon_ = nullptr;

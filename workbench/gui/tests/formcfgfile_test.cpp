@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,9 +20,14 @@ namespace fs = std::filesystem;
 
 using guitest::child;
 
-void type(QLineEdit* e, const QString& text) {
+// Typed at the end of the box, or over its whole text.
+void type(QLineEdit* e, const QString& text, bool over = false) {
   e->setFocus();
-  e->end(false);
+  if (over) {
+    e->selectAll();
+  } else {
+    e->end(false);
+  }
   for (const QChar ch : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(e, &press);
@@ -64,9 +70,22 @@ TEST(CfgFileDialog, OpensFilledAndOkHandsTheEditsOver) {
   }
   EXPECT_FALSE(d.model().CfgInfoIsDirty);
 
+  // A lake directory no forecast can run in: OK leaves the dialog open with
+  // the focus on its box, the text selected to be typed over.
+  auto* erie = child<QLineEdit>(d, "EBEriDir");
+  type(erie, QStringLiteral("ERI"), true);
   type(child<QLineEdit>(d, "EBMhnDir"), QStringLiteral("x"));
   EXPECT_TRUE(d.model().CfgInfoIsDirty);
   EXPECT_EQ(d.model().EBDirs[8], "/lakes/8x");
+  child<QPushButton>(d, "BtnOK")->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.focusWidget(), erie);
+  EXPECT_EQ(erie->selectedText(), QStringLiteral("ERI"));
+  EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Dialog (error): No forecast can run in these lake directories:"),
+            f.log.end());
+  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[6], "/lakes/6");
+  EXPECT_FALSE(fs::exists(f.tarvcfg));
+  type(erie, QStringLiteral("/lakes/6"), true);
   child<QPushButton>(d, "BtnOK")->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_FALSE(d.isVisible());

@@ -175,6 +175,19 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
     const auto* l = child<QLabel>(page, name);
     EXPECT_GE(l->height(), l->sizeHint().height() - 1) << name;
   }
+
+  // The Dates page shows the model's notice of a refused stored start, and
+  // nothing while there is none.
+  auto* notice = child<QLabel>(page, "FcstStartNotice");
+  EXPECT_TRUE(notice->isHidden());
+  tarv::StoreFcstStart(c.Simulate, "02/30/2021");
+  page.UpdateWithNewCfgInfo();
+  EXPECT_FALSE(page.model().Controls.FcstStartNotice.empty());
+  EXPECT_EQ(notice->text().toStdString(), page.model().Controls.FcstStartNotice);
+  EXPECT_FALSE(notice->isHidden());
+  // A date the forecaster picks ends it.
+  picker->setDate(picker->date().addDays(-1));
+  EXPECT_TRUE(notice->isHidden());
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 
 namespace tarv {
 
+namespace {
+
+// LakeDirs 1..7: the seven lakes' directories, in which the forecast runs.
+constexpr int LastForecastLakeDir = 7;
+
+}  // namespace
+
 TFormCFGFile::TFormCFGFile(TMyGlobal& Global, Dialogs& Dialogs_, TCfgFile& File, TreeHolder HoldFolder)
     : global_(Global),
       Dlgs(Dialogs_),
@@ -165,21 +172,34 @@ void TFormCFGFile::BtnDirClick(int LakeDirIndex) {
 }
 
 bool TFormCFGFile::DirectoriesAccepted() {
+  DirToFocus = 0;
+  std::string refused;
   std::string lines;
   for (const TCfgDirBox& box : CfgDirBoxes) {
     std::string& text = EBDirs[box.LakeDirIndex];
     const std::string_view bare = vorneutil::stripped(text);
     if (bare.size() != text.size()) EditDir(box.LakeDirIndex, std::string(bare));
     if (text.empty()) continue;
-    const std::string dir = basin::paths::posix(text);
+    const std::string named = "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]";
     // Files written beside or above a relative directory or the root land
-    // outside any tree.
-    std::string_view wrong = TreeDirFault(dir);
+    // outside any tree. The forecast refuses to run in such a lake
+    // directory, so it is never kept; the other boxes are only asked about.
+    std::string_view wrong = TreeDirFault(text);
+    if (!wrong.empty() && box.LakeDirIndex <= LastForecastLakeDir) {
+      if (DirToFocus == 0) DirToFocus = box.LakeDirIndex;
+      refused += named + std::string(wrong);
+      continue;
+    }
     if (wrong.empty()) {
+      const std::string dir = basin::paths::posix(text);
       if (std::error_code ec; std::filesystem::is_directory(dir, ec)) continue;
       wrong = CfgDirMissing;
     }
-    lines += "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]" + std::string(wrong);
+    lines += named + std::string(wrong);
+  }
+  if (!refused.empty()) {
+    Dlgs.error(std::string(CfgLakeDirsLead) + refused + "\n" + std::string(CfgLakeDirsMend));
+    return false;
   }
   if (lines.empty()) return true;
   return Dlgs.yesno(std::string(CfgDirsLead) + lines + "\n" + std::string(CfgDirsKeep), Answer::yes) == Answer::yes;

@@ -120,7 +120,10 @@ void TSimFileFrame::SetOutlookDay(std::int32_t Month, std::int32_t Day) {
 void TSimFileFrame::UpdateWithNewCfgInfo() {
   ChosenYears.clear();
   RememberChosen(simulate_.SimFileYearsToUse);
+  refusedstart_.clear();
+  Controls.FcstStartNotice.clear();
   LoadPage();
+  if (!Controls.FcstStartNotice.empty() && Send) Send(Controls.FcstStartNotice);
 }
 
 void TSimFileFrame::SyncVisibleWithGlobalCfgInfo() { LoadPage(); }
@@ -166,7 +169,16 @@ void TSimFileFrame::UpdateDatesPage() {
     if (isdate(chosen)) {
       FStartDate = chosen;
       SetPickerDate(chosen);
+    } else if (chosen == FcstStartNoDay) {
+      // Never a day rolled over (30 February is not 2 March): the date the
+      // picker shows stands in for it, and the page says so.
+      refusedstart_ = std::string(vorneutil::stripped(simulate_.SimFileFcstStart));
+      FStartDate = Controls.PickerDate;
     }
+  }
+  if (!refusedstart_.empty()) {
+    Controls.FcstStartNotice = "The stored forecast start " + refusedstart_ + " is no day of the calendar; " +
+                               SeqNumToString(Controls.PickerDate, 4) + " is shown instead.";
   }
   if (vorneutil::sametextnocase(simulate_.SimFileOtlkStart, MatchFcstStart)) {
     ChooseOtlkStart(false);
@@ -296,7 +308,9 @@ void TSimFileFrame::UpdateTheSummaryPage() {
                                      ? "At End of Provisional Data (" + SeqNumToString(ProvEnd + 1, 4) + ")"
                                      : "indeterminate";
   } else {
-    Controls.FcstStartDateText = SeqNumToString(simulate_.SimFileFcstStartSeq, 2);
+    // A refused stored start: the date shown in its place.
+    const std::int32_t start = simulate_.SimFileFcstStartSeq;
+    Controls.FcstStartDateText = SeqNumToString(start == FcstStartNoDay ? Controls.PickerDate : start, 2);
   }
   if (match) {
     Controls.HistStartDateText = ProvEndKnown() ? "Match Forecast Start" : "indeterminate";
@@ -355,10 +369,19 @@ void TSimFileFrame::ChooseOtlkStart(bool Custom) {
   Controls.OtlkSpinsEnabled = Custom;
 }
 
-void TSimFileFrame::RBFcstStartProvEndClick() { ChooseFcstStart(false); }
+void TSimFileFrame::FcstStartChosen() {
+  refusedstart_.clear();
+  Controls.FcstStartNotice.clear();
+}
+
+void TSimFileFrame::RBFcstStartProvEndClick() {
+  ChooseFcstStart(false);
+  FcstStartChosen();
+}
 
 void TSimFileFrame::RBFcstStartCustomClick() {
   ChooseFcstStart(true);
+  FcstStartChosen();
   FStartDate = Controls.PickerDate;
   SetFcstStart(simulate_, Controls.PickerDate);
 }
@@ -381,6 +404,7 @@ void TSimFileFrame::EBFcstDateChange(std::string_view Text) {
 }
 
 void TSimFileFrame::DTP_FStartCloseUp() {
+  FcstStartChosen();
   if (Controls.FcstStartCustom) SetFcstStart(simulate_, Controls.PickerDate);
 }
 

@@ -17,18 +17,23 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // Dialogs answered from a script: each question takes the next answer, each
-// picker the next path (nothing: the user cancelled). Everything asked is
-// kept.
+// picker the next path (nothing: the user cancelled). Everything asked or
+// told is kept, and what kind of dialog it was.
 class ScriptedDialogs final : public Dialogs {
  public:
   std::deque<Answer> answers;
   std::deque<std::optional<std::string>> picks;
   Lines questions;
+  Lines kinds;  // "message", "error", "yesno", "yesnocancel"
   std::vector<FileRequest> requests;
 
-  void tell(Notice, std::string_view text) override { questions.emplace_back(text); }
-  Answer ask(Question, std::string_view text, Answer dflt) override {
+  void tell(Notice kind, std::string_view text) override {
     questions.emplace_back(text);
+    kinds.emplace_back(kind == Notice::message ? "message" : "error");
+  }
+  Answer ask(Question kind, std::string_view text, Answer dflt) override {
+    questions.emplace_back(text);
+    kinds.emplace_back(kind == Question::yesno ? "yesno" : "yesnocancel");
     if (answers.empty()) return dflt;
     const Answer a = answers.front();
     answers.pop_front();
@@ -382,6 +387,7 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
 
 TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
   const std::string ontario = d("/lakes/ontario");
+  const TMyCfgInfo before = g.GlobalCfgInfo;
   TFormCFGFile f = open();
   f.EditDir(7, "  " + ontario + " ");
   f.EditDir(6, "ERI");
@@ -389,27 +395,97 @@ TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
   f.EditDir(1, "/");   // files written above it would land outside any tree
   f.EditDir(3, "\\");
   f.EditDir(2, "");  // an empty box is no directory to warn about
-  // No: the dialog stays open with the boxes as typed but the blanks gone.
-  dlg.answers = {Answer::no};
+  // Lake directories no forecast can run in are refused, whatever else is
+  // wrong: an error (Enter only dismisses it), nothing asked, the dialog
+  // open with the boxes as typed but the blanks gone, the focus on the
+  // first of them, nothing saved or handed over.
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::StayOpen);
+  EXPECT_EQ(dlg.kinds, Lines{"error"});
   ASSERT_EQ(dlg.questions.size(), 1u);
-  EXPECT_EQ(dlg.questions[0], "These directories cannot be used as they stand:\n"
+  EXPECT_EQ(dlg.questions[0], "No forecast can run in these lake directories:\n"
                               "Lake Superior: [/] is the root of the file system\n"
                               "Lake Huron: [\\] is the root of the file system\n"
                               "Lake Erie: [ERI] is not an absolute path\n"
-                              "Lake Levels: [" + ontario + "/missing] does not exist\n"
-                              "Keep them as they are?");
+                              "Give each an absolute path other than the root, or leave its box empty.");
+  EXPECT_EQ(f.DirToFocus, 1);
   EXPECT_EQ(f.EBDirs[7], ontario);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[6], d("/lakes/6"));
+  EXPECT_EQ(f.EBDirs[6], "ERI");
+  EXPECT_FALSE(f.HandedOver);
+  EXPECT_TRUE(f.CfgInfoIsDirty);
+  EXPECT_EQ(g.GlobalCfgInfo, before);
+  EXPECT_FALSE(fs::exists(tarvcfg));
+
+  // Mended, the directories left are only asked about (a relative Programs
+  // directory runs nothing). No: the dialog stays open.
+  dlg.questions.clear();
+  dlg.kinds.clear();
+  f.EditDir(1, "");
+  f.EditDir(3, d("/lakes/huron"));
+  f.EditDir(6, d("/lakes/erie"));
+  f.EditDir(10, "PRG");
+  dlg.answers = {Answer::no};
+  EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::StayOpen);
+  EXPECT_EQ(dlg.kinds, Lines{"yesno"});
+  ASSERT_EQ(dlg.questions.size(), 1u);
+  EXPECT_EQ(dlg.questions[0], "These directories cannot be used as they stand:\n"
+                              "Lake Levels: [" + ontario + "/missing] does not exist\n"
+                              "Programs: [PRG] is not an absolute path\n"
+                              "Keep them as they are?");
+  EXPECT_EQ(f.DirToFocus, 0);
+  EXPECT_EQ(g.GlobalCfgInfo, before);
   EXPECT_FALSE(fs::exists(tarvcfg));
   // Yes keeps them: written and handed over as they stand.
   dlg.answers = {Answer::yes};
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7], ontario);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[6], "ERI");
   EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9], ontario + "/missing");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10], "PRG");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], "");
   EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2], "");
   EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[7], ontario);
+}
+
+TEST_F(CfgDialog, EachLakeDirectoryNoForecastCanRunInIsRefused) {
+  struct Case {
+    int box;
+    std::string text;
+    std::string line;  // of the refusal; empty: only asked about
+  };
+  const Case cases[] = {
+      {2, "lakes/michigan", "Lake Michigan: [lakes/michigan] is not an absolute path"},
+      {4, "GEO", "Georgian Bay: [GEO] is not an absolute path"},
+      {5, "/lakes/..", "Lake St. Clair: [/lakes/..] is the root of the file system"},
+      {7, " / ", "Lake Ontario: [/] is the root of the file system"},
+      {8, "MHU", ""},  // Michigan-Huron, lake levels and programs run no forecast
+      {9, "/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TMyCfgInfo before = g.GlobalCfgInfo;
+    dlg.questions.clear();
+    dlg.kinds.clear();
+    TFormCFGFile f = open();
+    f.EditDir(c.box, c.text);
+    // Answered by its default: Enter.
+    const TCfgDialogClose closed = f.BtnOKClick();
+    if (c.line.empty()) {
+      EXPECT_EQ(closed, TCfgDialogClose::OK);
+      EXPECT_EQ(dlg.kinds, Lines{"yesno"});
+      EXPECT_EQ(f.DirToFocus, 0);
+      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[c.box], c.text);
+    } else {
+      EXPECT_EQ(closed, TCfgDialogClose::StayOpen);
+      EXPECT_EQ(dlg.kinds, Lines{"error"});
+      ASSERT_EQ(dlg.questions.size(), 1u);
+      EXPECT_NE(dlg.questions[0].find("\n" + c.line + "\n"), std::string::npos) << dlg.questions[0];
+      EXPECT_EQ(f.DirToFocus, c.box);
+      EXPECT_FALSE(f.HandedOver);
+      EXPECT_EQ(g.GlobalCfgInfo, before);
+      EXPECT_FALSE(fs::exists(tarvcfg));
+    }
+    fs::remove(tarvcfg);
+    g.GlobalCfgInfo = before;
+  }
 }
 
 TEST_F(CfgDialog, BlanksOfALoadedFileGoAtOk) {

@@ -470,10 +470,73 @@ TEST_F(SimPage, DatesAreDaysOfTheCalendar) {
   page.PageLabelClick(TSimPage::Summary);
   EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileOtlkStart, "02/29");
   EXPECT_EQ(page.Controls.HistStartDateText, "February 29");
-  // A stored forecast start that is no day is not taken.
+  // A stored forecast start that is no day is not taken, nor rolled into
+  // March: the date shown stands in for it.
   tarv::StoreFcstStart(g.GlobalCfgInfo.Simulate, "02/30/2019");
   page.UpdateWithNewCfgInfo();
-  EXPECT_EQ(page.FStartDate, SimUnknownSeq);
+  EXPECT_EQ(page.FStartDate, seq(29, 2, 2020));
+  EXPECT_EQ(page.Controls.PickerDate, seq(29, 2, 2020));
+}
+
+// Tarv.CFG edited by hand: SimFileFcstStart=02/30/2021. The page shows the
+// date it takes instead (today's, held to the provisional data's end) and
+// says so on the Dates page and in the log; the scenario years are worked
+// out for it as for any start, and Create writes the files from it.
+TEST_F(SimPage, AStoredStartThatIsNoDayIsReplacedInTheOpen) {
+  lake(1, {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.Simulate.SimFileLakesOn[1] = true;
+  tarv::StoreFcstStart(c.Simulate, "02/30/2021");
+  c.Simulate.SimFileYearsToUse = "NNY";
+  c.Simulate.SimFormPageNum = static_cast<std::int32_t>(TSimPage::Years);
+  const std::string notice =
+      "The stored forecast start 02/30/2021 is no day of the calendar; 02/28/2014 is shown instead.";
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.Controls.Page, TSimPage::Years);
+  EXPECT_TRUE(page.Controls.FcstStartCustom);
+  EXPECT_EQ(page.Controls.PickerDate, seq(28, 2, 2014));
+  EXPECT_EQ(page.FStartDate, seq(28, 2, 2014));
+  EXPECT_EQ(page.Controls.FcstStartNotice, notice);
+  EXPECT_EQ(std::count(log.begin(), log.end(), notice), 1);
+  // Windows 28 February - 28 February over 1948-2007: 1948 to 2006, the
+  // stored choice kept.
+  ASSERT_EQ(page.Controls.YearBoxes.size(), 59u);
+  EXPECT_EQ(page.Controls.YearBoxes[2], (TSimYearBox{1950, true}));
+  // Nothing is stored until the page stores itself.
+  EXPECT_EQ(c.Simulate.SimFileFcstStartSeq, FcstStartNoDay);
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "02/30/2021");
+
+  // Opened on the summary, it names the date shown.
+  c.Simulate.SimFormPageNum = static_cast<std::int32_t>(TSimPage::Summary);
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.Controls.FcstStartDateText, "February 28, 2014");
+
+  // Create writes from the date shown and stores it; the notice stands on
+  // the Dates page, where the forecaster goes to see the date.
+  page.BtnCreateFileClick();
+  const Lines lines = testsupport::readlines(tmp / "SUP" / "SIMULATE");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], " 28 02 2014     Forecast start date");
+  EXPECT_EQ(lines[6], "1950");
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "02/28/2014");
+  page.PageLabelClick(TSimPage::Dates);
+  EXPECT_EQ(page.Controls.FcstStartNotice, notice);
+  EXPECT_EQ(std::count(log.begin(), log.end(), notice), 2);  // once per configuration loaded
+
+  // A start the forecaster chooses ends it: a date picked (as the view
+  // hands it over) or the end of the provisional data.
+  page.EBFcstDateChange("03/01/2014");
+  page.DTP_FStartCloseUp();
+  EXPECT_EQ(page.Controls.FcstStartNotice, "");
+  EXPECT_EQ(c.Simulate.SimFileFcstStart, "03/01/2014");
+  page.UpdateWithNewCfgInfo();  // what was stored is a day: no notice
+  EXPECT_EQ(page.Controls.FcstStartNotice, "");
+  tarv::StoreFcstStart(c.Simulate, "13/01/2021");
+  page.UpdateWithNewCfgInfo();
+  EXPECT_EQ(page.Controls.FcstStartNotice,
+            "The stored forecast start 13/01/2021 is no day of the calendar; 03/01/2014 is shown instead.");
+  page.RBFcstStartProvEndClick();
+  EXPECT_EQ(page.Controls.FcstStartNotice, "");
 }
 
 TEST_F(SimPage, SettingsSurviveWhenNoLakeIsChosen) {

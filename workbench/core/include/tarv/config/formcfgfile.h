@@ -19,10 +19,15 @@
 // file is saved while the dialog holds the lock of its folder (a folder of
 // a lake tree another run writes in is refused, and nothing is saved).
 //
-// Directories are stored without blanks at either end. At OK the dialog
-// names every directory that is not absolute, is the file system's root or
-// does not exist and asks
-// whether to keep them: Yes closes as OK, No leaves the dialog open.
+// Directories are stored without blanks at either end. At OK a lake's
+// directory (the seven lakes, in which the forecast runs) that is not
+// absolute or is the file system's root is refused: no forecast can ever
+// run there. The error names each such box, its text and why, and the
+// dialog stays open with the input focus on the first of them; nothing is
+// saved or handed over, and nothing is asked. Otherwise the dialog names
+// every other directory that is not absolute, is the root or does not
+// exist and asks whether to keep them: Yes closes as OK, No leaves the
+// dialog open.
 #pragma once
 
 #include <array>
@@ -77,6 +82,11 @@ inline constexpr std::string_view CfgDirNotAbsolute = DirNotAbsolute;
 inline constexpr std::string_view CfgDirIsRoot = DirIsRoot;
 inline constexpr std::string_view CfgDirMissing = " does not exist";
 inline constexpr std::string_view CfgDirsKeep = "Keep them as they are?";
+// The error at OK over lake directories no forecast can run in: the lead,
+// one line per directory (as in the question), and what to do.
+inline constexpr std::string_view CfgLakeDirsLead = "No forecast can run in these lake directories:";
+inline constexpr std::string_view CfgLakeDirsMend =
+    "Give each an absolute path other than the root, or leave its box empty.";
 
 enum class TCfgDialogClose { StayOpen, OK, Cancel };
 
@@ -122,8 +132,9 @@ class TFormCFGFile {
   void BtnClearClick();
   // The "..." button of directory LakeDirIndex (1..10).
   void BtnDirClick(int LakeDirIndex);
-  // StayOpen when the user would rather mend a directory that is not
-  // absolute or does not exist.
+  // StayOpen when a lake directory is refused (DirToFocus names its box),
+  // or when the user would rather mend a directory that is not absolute or
+  // does not exist.
   TCfgDialogClose BtnOKClick();
   TCfgDialogClose BtnCancelClick();
   // The window's close button: true when the dialog may close.
@@ -132,10 +143,14 @@ class TFormCFGFile {
   // Once closed: GlobalCfgInfo was given a new configuration (OK, or a
   // cancel after a save into the program's file); the pages must take it.
   bool HandedOver = false;
+  // After OK: the box (LakeDirs index 1..10) that is to take the input
+  // focus, the first refused directory's; 0 when none.
+  int DirToFocus = 0;
 
  private:
   std::string CurrentDirectory() const;
   // Blanks at either end of a directory box are dropped (an edit); then
+  // the refusal of the lake directories no forecast can run in, or else
   // the question over the directories that are not absolute or do not
   // exist. True when the dialog may close.
   bool DirectoriesAccepted();

@@ -17,6 +17,13 @@
 // The years the forecaster chose stay chosen while the page is open, also
 // through lake changes that leave them out of the record for a while.
 //
+// A stored forecast start that is no day of the calendar (02/30/2021) is
+// refused, as the forecast run refuses it: the page takes the picker's date
+// instead, works the scenario years out for it and says so, on the Dates
+// page and in the log. What the page stores, and Create writes, is the date
+// it shows. The notice stands until the forecaster chooses a start or a
+// new configuration is loaded.
+//
 // Everything runs in the GUI thread; the status sender is the log.
 #pragma once
 
@@ -63,6 +70,9 @@ struct TSimFileControls {
   bool PickerEnabled = false;
   std::int32_t PickerDate = 0;
   std::int32_t PickerMax = 0;
+  // Below the forecast start: why the date shown is not the stored one
+  // (empty when it is).
+  std::string FcstStartNotice;
   // RBOtlkStartCustom checked (else RBOtlkStartMatch), SE_OMon (1..12) and
   // SE_ODay (1..ODayMax, the days of the month OMon), SE_FLen (1..999).
   bool OtlkStartCustom = false;
@@ -165,7 +175,8 @@ class TSimFileFrame final : public TShellPage {
   // The date text typed over the picker ("MM/DD/YYYY"); a text that is no
   // day of the calendar stands for the picker's date.
   void EBFcstDateChange(std::string_view Text);
-  // The picker's calendar closed (or its date was edited).
+  // The picker's calendar closed (or its date was edited): the forecaster
+  // chose its date.
   void DTP_FStartCloseUp();
   // A lake box was clicked, or the Lakes sub-page was left.
   void CBLakeClick();
@@ -205,6 +216,13 @@ class TSimFileFrame final : public TShellPage {
   void ChooseOtlkStart(bool Custom);
   // Every "Y" of the string joins ChosenYears.
   void RememberChosen(const std::string& Years);
+  // The forecaster chose a forecast start: the notice of a refused stored
+  // one goes.
+  void FcstStartChosen();
+
+  // The stored forecast start the page refused, as it was written; empty
+  // when none stands.
+  std::string refusedstart_;
 
   // The page's part of the configuration and the lake directories.
   CfgSimulate& simulate_;
