@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "basin/basinheader.h"
+#include "basin/calendar.h"
 #include "basin/datafiles.h"
 #include "basin/fileio.h"
 #include "outside/forecastchain.h"
@@ -79,12 +80,20 @@ int64_t carriedspan(std::string_view clm, df::Kind kind, std::string_view statio
 
 // The values of the flows the runoff pass's subbasin step writes: a line a
 // day from the basin header's base date to the forecast start, or over the
-// forecast, with a value a subbasin.
+// forecast, with a value a subbasin. The base date is read as the step
+// reads it: a date the calendar holds no day for (day 0, year 0) still
+// counts.
 int64_t flowspan(const fs::path& dir, std::string_view bsnnm) {
+  namespace bh = basin::basinheader;
   outside::Forecast f;
   if (!outside::readforecast(dir, f, "").ok()) return 0;
-  const auto base = testsupport::fuzz::dayat(bsnnm, 2 * basin::basinheader::reclen);
-  const int64_t days = std::max<int64_t>(f.last - f.first, base ? f.first - *base : 0);
+  basin::File header;
+  basin::calendar::Dmy d;
+  std::optional<int32_t> base;
+  if (header.open(dir / "BSNNM", basin::OpenMode::read, bh::reclen) && bh::readdate(header, bh::basedate, d)) {
+    base = basin::calendar::daynumber(d);
+  }
+  const int64_t days = std::max<int64_t>(f.last - f.first, base ? int64_t{f.first} - *base : 0);
   return days * (std::max(subbasins(bsnnm), 0) + 1);
 }
 

@@ -14,6 +14,7 @@
 #include "basin/vorneutil.h"
 #include "outside/forecastchain.h"
 #include "testsupport/datafiles.h"
+#include "testsupport/inchild.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 
@@ -392,6 +393,31 @@ TEST(OutsideChain, TheProvisionalCombinationWeighsEachSubbasinsGroundwaterInItsO
     EXPECT_EQ(day(r9), c.expected) << c.name;
     EXPECT_EQ(day(f0 - 1), c.expected) << c.name;
   }
+}
+
+// The daily flows are written as they are made, whatever the span between
+// the basin header's dates: a base date in year 1000 before a forecast of
+// 2020 makes some 372,000 lines, none of which waits in memory for the
+// others. In a child whose memory is bounded well below what they would
+// take.
+TEST(OutsideChain, TheDailyFlowsAreWrittenAsTheyAreMade) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  Lake lake;
+  lake.header.basedate = {1, 1, 1000};
+  lake.header.numsubbasins = 1;
+  lake.header.descriptor = 5;
+  testsupport::writebsnnm(lake.dir / "BSNNM", lake.header);
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        const outside::Result r = outside::extractsubflows(lake.dir);
+        return r.ok() ? std::string("written") : r.message;
+      },
+      std::size_t{16} << 20, 60);
+  EXPECT_EQ(o.text, "written");
+  const std::vector<std::string> lines = readlines(lake.dir / "SUBFLOW_PRV.TXT");
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(seq(1, 6, 2020) - seq(1, 1, 1000)));
+  EXPECT_EQ(lines.front(), " 01/01/1000 -999.90");
+  EXPECT_EQ(lines.back(), " 05/31/2020 -999.90");
 }
 
 TEST(OutsideChain, HistoricalStatisticsAreMeansOfWholePeriodsBeforeTheForecast) {

@@ -10,6 +10,7 @@
 #include "basin/basinheader.h"
 #include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
+#include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "chainfiles.h"
 #include "outside/forecastchain.h"
@@ -351,17 +352,22 @@ Result extractsubflows(const fs::path& dir) {
     if (!readintfile(lakefile(dir, file), df::Kind::sum, s)) s = IntSeries{};
     subs.push_back(std::move(s));
   }
-  // One line a day: the date, then each subbasin's runoff (cm).
+  // One line a day: the date, then each subbasin's runoff (cm), written as
+  // it is made: the days between the header's dates can be as many as the
+  // calendar holds, and none of them waits in memory for the others.
   static const basin::ff::Format date("(1X, A10)");
   static const basin::ff::Format value("(F8.2)");
-  std::vector<std::string> lines;
-  for (int32_t seq = first; seq <= last; ++seq) {
-    std::string l = date.write(datetext(seq));
-    for (const auto& s : subs) l += value.write(s.has(seq) ? df::decodesum(s.at(seq, 0)) : df::missing);
-    lines.push_back(std::move(l));
-  }
   const fs::path p = dir / name;
-  if (!writetext(p, lines)) return fail(step, "Error writing file ", p);
+  basin::paths::Replacement out(p, {}, basin::paths::Replacement::Leftover::remove, {}, basin::paths::Sweep::caller);
+  bool written = out.isopen();
+  std::string l;
+  for (int32_t seq = first; written && seq <= last; ++seq) {
+    l.clear();
+    date.append(l, datetext(seq));
+    for (const auto& s : subs) value.append(l, s.has(seq) ? df::decodesum(s.at(seq, 0)) : df::missing);
+    written = out.file().writeline(l);
+  }
+  if (!written || !out.commit()) return fail(step, "Error writing file ", p);
   return {};
 }
 
