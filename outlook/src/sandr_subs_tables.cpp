@@ -479,15 +479,12 @@ bool OutputFile::create(std::string path, bool tell, basin::paths::KeptListings*
   std::error_code ec;
   const std::filesystem::file_status there = std::filesystem::symlink_status(target, ec);
   if (!std::filesystem::is_directory(there) && !std::filesystem::is_symlink(there)) {
-    // What a killed run of this file's writer left beside it goes first.
-    if (kept) {
-      basin::paths::removeleftovers(target, basin::paths::LeftoverOwners::ended, *kept);
-    } else {
-      basin::paths::removeleftovers(target);
-    }
-    out_ = std::make_unique<basin::paths::Replacement>(target, std::filesystem::path(),
-                                                       basin::paths::Replacement::Leftover::remove,
-                                                       basin::paths::Atmost{}, basin::paths::Sweep::caller);
+    // What a killed run of this file's writer left beside it goes first:
+    // looked up in the kept listing when there is one, else by the writer.
+    if (kept) basin::paths::removeleftovers(target, basin::paths::LeftoverOwners::ended, *kept);
+    out_ = std::make_unique<basin::paths::Replacement>(
+        target, std::filesystem::path(), basin::paths::Replacement::Leftover::remove, basin::paths::Atmost{},
+        kept ? basin::paths::Sweep::caller : basin::paths::Sweep::writer);
   }
   if (!out_ || !out_->isopen()) {
     out_.reset();

@@ -91,9 +91,6 @@ TEST(DroskStandin, PrvsnalAppendsTheListedStationsDataLines) {
   EXPECT_EQ(readfile(lake.dir / "PROVSNAL.SUP").size(), 9u + 3u * 45u);  // unchanged
 }
 
-// A station run from the same files again repeats no day: a day a station
-// already holds is replaced where it stands, a new day is added, and the
-// counts are the days there are.
 // The provisional data hold the stations' lines word for word: the file,
 // new or replaced, is no more open than the most private station file.
 TEST(DroskStandin, PrvsnalIsNoMoreOpenThanItsStationFiles) {
@@ -120,6 +117,9 @@ TEST(DroskStandin, PrvsnalIsNoMoreOpenThanItsStationFiles) {
   EXPECT_EQ(fs::status(lake.dir / "EPRVSNAL.SUP").permissions(), fs::status(lake.dir / "PLAIN").permissions());
 }
 
+// A station run from the same files again repeats no day: a day a station
+// already holds is replaced where it stands, a new day is added, and the
+// counts are the days there are.
 TEST(DroskStandin, PrvsnalReplacesTheDaysAStationAlreadyHolds) {
   Lake lake;
   int32_t evprun = 1, status = 7;

@@ -186,12 +186,16 @@ void PlotFrameView::build() {
   splitter_->addWidget(left_);
   splitter_->addWidget(right);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({std::max(200, model_->Controls.LeftPaneWidth), 600});
+  placesplitter();
 
   connect(lakes_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBLakeNameChange(); }); });
   connect(types_, &QComboBox::currentIndexChanged, this, [this] { run([this] { model_->CBDataTypeChange(); }); });
   connect(splitter_, &QSplitter::splitterMoved, this,
           [this] { run([this] { model_->Splitter1Moved(splitter_->sizes().value(0)); }); });
+}
+
+void PlotFrameView::placesplitter() {
+  splitter_->setSizes({std::max(200, model_->Controls.LeftPaneWidth), 600});
 }
 
 void PlotFrameView::pull() {
@@ -230,7 +234,7 @@ void PlotFrameView::run(F&& event) {
 void PlotFrameView::NewCfgInfo() {
   if (model_->RunActive()) return;
   run([this] { model_->NewCfgInfo(); });
-  splitter_->setSizes({std::max(200, model_->Controls.LeftPaneWidth), 600});
+  placesplitter();
 }
 
 bool PlotFrameView::PlotAllOfLake(std::string_view Code) {

@@ -75,6 +75,8 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   void Stop() override;
 
   void build();
+  // The left panel at the width the model keeps.
+  void placesplitter();
   void pull();
   void push();
   template <class F>

@@ -69,10 +69,6 @@ std::string_view dialogword(Picker kind) {
 }
 constexpr std::string_view questionword = "question";
 
-}  // namespace
-
-namespace {
-
 // A dialog's line where nobody answers: on standard error and in the log.
 void unansweredline(const std::string& s, const LoggedDialogs::Log& log) {
   std::fprintf(stderr, "%s\n", s.c_str());

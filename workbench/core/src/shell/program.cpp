@@ -83,7 +83,7 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   // first, so that the lock holds them too.
   if (AutoRun() && !startup_.CloseAtOnce && startup_.Cmd.AutoStn) {
     const TStationRunFolders made = StationRunFolders(global_.GlobalCfgInfo.Station, global_.GlobalCfgInfo.Ftp);
-    if (MakeStationRunFolders(made)) dialogs_->message("New directory " + made.Destination + " was created.");
+    if (MakeStationRunFolders(made)) dialogs_->message(NewDirectoryMessage(made.Destination));
   }
   if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
     treebusy_ = true;

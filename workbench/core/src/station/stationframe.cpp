@@ -72,6 +72,8 @@ TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ft
   return f;
 }
 
+std::string NewDirectoryMessage(std::string_view Dir) { return "New directory " + std::string(Dir) + " was created."; }
+
 bool MakeStationRunFolders(const TStationRunFolders& Folders) {
   if (!Folders.Download.empty() && !isdir(Folders.Download)) makedirectory(Folders.Download);
   return !Folders.Destination.empty() && !isdir(Folders.Destination) && makedirectory(Folders.Destination);
@@ -460,15 +462,12 @@ bool TStnFrame::VerifyInputs() {
   }
   if (src != TStationFileSrc::FSExistingFiles) {
     const std::string dest = WithTrailingSeparator(c_.EBDestDir);
-    if (std::exchange(DestDirMade_, false)) {
-      dialogs_.message("New directory " + dest + " was created.");
+    // Made by Go for the tree's lock, or else now.
+    if (std::exchange(DestDirMade_, false) || (!isdir(dest) && makedirectory(dest))) {
+      dialogs_.message(NewDirectoryMessage(dest));
     } else if (!isdir(dest)) {
-      if (makedirectory(dest)) {
-        dialogs_.message("New directory " + dest + " was created.");
-      } else {
-        dialogs_.error(DestinationError);
-        return false;
-      }
+      dialogs_.error(DestinationError);
+      return false;
     }
   }
   if (src == TStationFileSrc::FSExistingFiles && !isdir(c_.EBStnDir)) {

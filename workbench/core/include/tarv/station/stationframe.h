@@ -139,6 +139,8 @@ struct TStationRunFolders {
   std::string Download;
 };
 TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp);
+// What the user is told of a destination made for the run.
+std::string NewDirectoryMessage(std::string_view Dir);
 // Makes those that are missing, with their parents. They are made before
 // the tree's lock is taken, so that the lock holds them from the run's
 // start: a folder made once the run is under way would be written unlocked,
