@@ -55,6 +55,17 @@ std::int32_t dayseqof(const QDate& date) {
 
 QLabel* valuelabel(const char* name, QWidget* parent) { return named(new QLabel(parent), name); }
 
+// A sub-page that scrolls, across and down, when the page is smaller than
+// it: every control of it stays whole and can be reached at every window
+// size, none squeezed or cut off at the page's edge.
+QScrollArea* scrolling(QWidget* inner, const char* name, QWidget* parent) {
+  auto* scroll = named(new QScrollArea(parent), name);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
 // A group box of two choices: the first on a row of its own, the second
 // followed by the controls it enables.
 QGroupBox* choicebox(const char* title, QRadioButton* first, QRadioButton* second,
@@ -114,7 +125,7 @@ void SimFileFrameView::build() {
   outer->addWidget(pages_, 1);
 
   // Lakes.
-  auto* lakes = named(new QWidget(pages_), "TSLakes");
+  auto* lakes = named(new QWidget, "LakeBoxes");
   auto* lakeslayout = new QVBoxLayout(lakes);
   lakeslayout->addWidget(new QLabel(QStringLiteral("Generate SIMULATE file(s) for:"), lakes));
   for (std::size_t i = 0; i < lakeboxes_.size(); ++i) {
@@ -125,10 +136,10 @@ void SimFileFrameView::build() {
     connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_->CBLakeClick(); }); });
   }
   lakeslayout->addStretch(1);
-  pages_->addWidget(lakes);
+  pages_->addWidget(scrolling(lakes, "TSLakes", pages_));
 
   // Dates.
-  auto* dates = named(new QWidget(pages_), "TSDates");
+  auto* dates = named(new QWidget, "DateChoices");
   auto* dateslayout = new QVBoxLayout(dates);
   provend_ = named(new QRadioButton(QStringLiteral("At End of Provisional Data")), "RBFcstStartProvEnd");
   custom_ = named(new QRadioButton(QStringLiteral("Set to a Specific Date")), "RBFcstStartCustom");
@@ -160,7 +171,7 @@ void SimFileFrameView::build() {
   lenrow->addStretch(1);
   dateslayout->addLayout(lenrow);
   dateslayout->addStretch(1);
-  pages_->addWidget(dates);
+  pages_->addWidget(scrolling(dates, "TSDates", pages_));
 
   connect(provend_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBFcstStartProvEndClick(); }); });
   connect(custom_, &QRadioButton::clicked, this, [this] { run([this] { model_->RBFcstStartCustomClick(); }); });
@@ -178,16 +189,17 @@ void SimFileFrameView::build() {
   // The day box keeps to the days of the month chosen.
   connect(omon_, &QSpinBox::valueChanged, this, [this] { run([this] { model_->SE_OMonChange(); }); });
 
-  // Scenario years: boxes placed by the model's layout.
-  yearspage_ = named(new QWidget(pages_), "TSYears");
-  pages_->addWidget(yearspage_);
+  // Scenario years: boxes placed by the model's layout in columns as tall
+  // as the page shows, placed again when its height changes; the columns
+  // the page's width cannot hold scroll into view.
+  yearspage_ = named(new QWidget, "YearBoxes");
+  yearsscroll_ = scrolling(yearspage_, "TSYears", pages_);
+  yearsscroll_->viewport()->installEventFilter(this);
+  pages_->addWidget(yearsscroll_);
 
   // Summary. Its rows scroll when they are taller than the page (seven
-  // lakes' weights lines in a small window), rather than being squeezed.
-  auto* summaryscroll = named(new QScrollArea(pages_), "TSSummary");
-  summaryscroll->setFrameShape(QFrame::NoFrame);
-  summaryscroll->setWidgetResizable(true);
-  summaryscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // lakes' weights lines in a small window), rather than being squeezed;
+  // its lake codes wrap and its weights lines break to the page's width.
   auto* summary = named(new QWidget, "SummaryRows");
   auto* grid = new QGridLayout(summary);
   grid->addWidget(new QLabel(QStringLiteral("Lakes :"), summary), 0, 0, Qt::AlignTop);
@@ -239,8 +251,7 @@ void SimFileFrameView::build() {
   }
   grid->setRowStretch(r, 1);
   grid->setColumnStretch(1, 1);
-  summaryscroll->setWidget(summary);
-  pages_->addWidget(summaryscroll);
+  pages_->addWidget(scrolling(summary, "TSSummary", pages_));
 
   connect(create_, &QPushButton::clicked, this, [this] { run([this] { model_->BtnCreateFileClick(); }); });
 }
@@ -309,17 +320,34 @@ void SimFileFrameView::rebuildyearboxes() {
   if (!same) {
     for (QCheckBox* cb : yearboxes_) delete cb;
     yearboxes_.clear();
-    const std::vector<TSimBoxPos> pos = YearBoxLayout(boxes.size(), std::max(yearspage_->height(), 200));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       auto* cb = new QCheckBox(QString::number(boxes[i].Year), yearspage_);
       cb->setObjectName(QStringLiteral("CBYear%1").arg(boxes[i].Year));
-      cb->setGeometry(pos[i].Left, pos[i].Top, 55, 17);
       cb->show();
       connect(cb, &QCheckBox::clicked, this, [this] { run([this] { model_->CheckBox1MouseUp(); }); });
       yearboxes_.push_back(cb);
     }
+    yearsheight_ = -1;
+    placeyearboxes();
   }
   for (std::size_t i = 0; i < boxes.size(); ++i) yearboxes_[i]->setChecked(boxes[i].Checked);
+}
+
+void SimFileFrameView::placeyearboxes() {
+  // The height the page shows (its viewport's, a scroll bar across taken
+  // off); columns no shorter than ten boxes (a lower page scrolls down).
+  const int height = std::max(yearsscroll_->viewport()->height(), 200);
+  if (height == yearsheight_) return;
+  yearsheight_ = height;
+  const std::vector<TSimBoxPos> pos = YearBoxLayout(yearboxes_.size(), height);
+  QRect used;
+  for (std::size_t i = 0; i < yearboxes_.size(); ++i) {
+    yearboxes_[i]->setGeometry(pos[i].Left, pos[i].Top, 55, 17);
+    used |= yearboxes_[i]->geometry();
+  }
+  // The boxes' extent, with the margin of their first column on the far
+  // sides too: what the page scrolls over when it is smaller.
+  yearspage_->setMinimumSize(used.isEmpty() ? QSize() : QSize(used.right() + 1 + 8, used.bottom() + 1 + 8));
 }
 
 void SimFileFrameView::placelakecodes(int columns) {
@@ -334,6 +362,10 @@ void SimFileFrameView::placelakecodes(int columns) {
 }
 
 bool SimFileFrameView::eventFilter(QObject* watched, QEvent* event) {
+  if (yearsscroll_ != nullptr && watched == yearsscroll_->viewport() && event->type() == QEvent::Resize) {
+    placeyearboxes();
+    return false;
+  }
   if (watched == lakebox_ && event->type() == QEvent::Resize) {
     const int spacing = std::max(0, lakegrid_->horizontalSpacing());
     const int cell = lakebox_->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + spacing;

@@ -1,8 +1,9 @@
 // The SIMULATE page: the view of TSimFileFrame. Four navigation labels and
 // "Create" on the left, the four sub-pages (lakes, dates, scenario years,
-// summary) on the right. Dates are shown and typed as MM/dd/yyyy whatever
-// the locale. Every event copies the controls into the model, runs the
-// model's handler and shows the model's controls again.
+// summary) on the right, each scrolling when the page is smaller than it.
+// Dates are shown and typed as MM/dd/yyyy whatever the locale. Every event
+// copies the controls into the model, runs the model's handler and shows
+// the model's controls again.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +22,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 
@@ -49,6 +51,8 @@ class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameVie
   void pull();
   void push();
   void rebuildyearboxes();
+  // The year boxes in columns as tall as the page shows them.
+  void placeyearboxes();
   // The lake codes of the summary in rows of this many.
   void placelakecodes(int columns);
 
@@ -68,7 +72,9 @@ class SimFileFrameView final : public QWidget, private ModelView<SimFileFrameVie
   QSpinBox* omon_ = nullptr;
   QSpinBox* oday_ = nullptr;
   QSpinBox* flen_ = nullptr;
-  QWidget* yearspage_ = nullptr;
+  QScrollArea* yearsscroll_ = nullptr;
+  QWidget* yearspage_ = nullptr;  // the year boxes, inside yearsscroll_
+  int yearsheight_ = -1;          // the height they are placed for
   std::vector<QCheckBox*> yearboxes_;
   std::array<QLabel*, 9> lakelabels_{};
   QWidget* lakebox_ = nullptr;

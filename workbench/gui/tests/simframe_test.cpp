@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -9,8 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <array>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "simframe.h"
 #include "tarv/config/cfgfile.h"
 #include "tarv/common/mydates.h"
+#include "tarv/shell/placement.h"
 #include "testsupport/dates.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/scripteddialogs.h"
@@ -34,6 +39,30 @@ namespace fs = std::filesystem;
 using guitest::child;
 using guitest::clicklabel;
 using testsupport::seq;
+
+// Every scroll area holding w scrolled until the whole of w is in its view,
+// as a user scrolls to it (ensureWidgetVisible would show no more of a spin
+// box than its text cursor).
+void reveal(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto* scroll = qobject_cast<QScrollArea*>(p);
+    if (scroll == nullptr || scroll->widget() == nullptr) continue;
+    const QRect r(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
+    scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+  }
+  QApplication::processEvents();
+}
+
+// Whether the whole of w shows in page: at each of its corners the page
+// has w (or a part of it) on top, not cut off by an edge nor covered.
+bool whole(QWidget& page, QWidget* w) {
+  const QRect r = w->rect();
+  for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+    QWidget* at = page.childAt(w->mapTo(&page, corner));
+    if (at != w && !w->isAncestorOf(at)) return false;
+  }
+  return true;
+}
 
 // The page over one lake directory (SUP) with its basin headers and climate
 // record, as the main window shows it.
@@ -188,6 +217,78 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   // A date the forecaster picks ends it.
   picker->setDate(picker->date().addDays(-1));
   EXPECT_TRUE(notice->isHidden());
+}
+
+// Every control of every sub-page (the scenario years above all: 69 boxes
+// in columns wider than the page) can be scrolled into view whole, none
+// squeezed, at the page's size in the main window's least size, in a
+// window 640 pixels wide and in a large one; a page lower than the window
+// allows scrolls down too. Each year box, once in view, is ticked by the
+// mouse and the year reaches the configuration.
+TEST(SimFileFrameView, EveryControlCanBeReachedAndEveryYearTickedAtEveryPageSize) {
+  testsupport::TempDir tmp;
+  const fs::path sup = tmp / "SUP";
+  testsupport::writesimlake(sup, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2017});
+
+  tarv::TMyGlobal g;
+  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.Dirs.LakeDirs[1] = sup.string();
+  c.Simulate.SimFileLakesOn[1] = true;
+  tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
+  c.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  c.Simulate.SimFileFcstLen = 12;
+  ScriptedDialogs dialogs;
+  tarv::QtGuiThread gui;
+  tarv::SimFileFrameView page({g, dialogs, gui, [](const std::string&) {}}, [] { return seq(1, 6, 2020); });
+  page.show();
+  page.UpdateWithNewCfgInfo();
+  auto* pages = child<QStackedWidget>(page, "PageControl1");
+  const auto years = page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear")));
+  ASSERT_EQ(years.size(), 69);  // 1948-2016
+  ASSERT_NE(page.findChild<QCheckBox*>(QStringLiteral("CBYear2016")), nullptr);
+
+  const std::array<QSize, 4> sizes{QSize(tarv::MainMinWidth, tarv::PageAreaMinHeight),
+                                   QSize(640, tarv::PageAreaMinHeight), QSize(1200, 700),
+                                   QSize(tarv::MainMinWidth, 150)};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    page.resize(size);
+    for (const char* label : {"LblLakes", "LblDates", "LblYears", "LblSummary"}) {
+      clicklabel(child<QLabel>(page, label));
+      QApplication::processEvents();
+      QWidget* sub = pages->currentWidget();
+      int controls = 0;
+      for (QWidget* w : sub->findChildren<QWidget*>()) {
+        const auto* text = qobject_cast<QLabel*>(w);
+        const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
+                             qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+                             (text != nullptr && !text->text().isEmpty());
+        if (!control || !w->isVisible()) continue;
+        ++controls;
+        const std::string name = w->objectName().toStdString() + " " +
+                                 w->property("text").toString().toStdString() + " on " + label;
+        reveal(w);
+        EXPECT_TRUE(whole(page, w)) << name;
+        auto* year = qobject_cast<QCheckBox*>(w);
+        if (year == nullptr || !years.contains(year)) {
+          EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+          continue;
+        }
+        // Ticked (or cleared) where the mouse clicks it, in its box and label.
+        QStyleOptionButton option;
+        option.initFrom(year);
+        const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
+        EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
+        const bool was = year->isChecked();
+        QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
+        EXPECT_NE(year->isChecked(), was) << name;
+        const int at = year->text().toInt() - 1948;
+        ASSERT_LT(at, static_cast<int>(c.Simulate.SimFileYearsToUse.size())) << name;
+        EXPECT_EQ(c.Simulate.SimFileYearsToUse[static_cast<std::size_t>(at)], was ? 'N' : 'Y') << name;
+      }
+      EXPECT_GT(controls, 0) << label;
+    }
+  }
 }
 
 }  // namespace
