@@ -41,7 +41,8 @@ int runexecutable(const std::filesystem::path& program, const std::vector<std::s
 // Starts program as runexecutable does and returns at once: the process id,
 // or -1 when it could not be started. waitprogram(pid) gives its exit code
 // as runexecutable does, and with maxrss the program's peak resident memory
-// in KiB.
+// in KiB (as the kernel counts it: never less than the caller's own at the
+// start, whose memory the program began in).
 int startexecutable(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::filesystem::path& dir, const std::filesystem::path& console,
                     const Start& start = {});
