@@ -35,7 +35,6 @@
 //   postprocessing_bench [--lake SUP] [--years 90] [--months 60] [--dir /tmp] [--runs 3] [--keep]
 #include <fcntl.h>
 #include <linux/perf_event.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
@@ -56,9 +55,8 @@
 #include <vector>
 
 #include "demo/demotree.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -232,24 +230,13 @@ auto measured(Part& part, const OpCounter& counter, F&& f) {
 // A built program started from dir by its short name, output discarded;
 // false when it fails. maxrss receives its peak resident memory (KiB).
 bool runprogram(const fs::path& dir, const std::vector<std::string>& args, long& maxrss) {
-  const std::string path = testsupport::bindir() + "/" + args[0];
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  rusage ru{};
-  const bool started = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0;
-  if (started) wait4(pid, &status, 0, &ru);
-  posix_spawn_file_actions_destroy(&fa);
-  fs::current_path(saved);
-  maxrss = std::max(maxrss, ru.ru_maxrss);
-  return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !fs::exists(dir / "ERROR.INT");
+  long peak = 0;
+  const fs::path program = fs::path(testsupport::bindir()) / args[0];
+  const int pid =
+      testsupport::startexecutable(program, {args.begin() + 1, args.end()}, dir, "/dev/null", {.argzero = args[0]});
+  const int code = testsupport::waitprogram(pid, &peak);
+  maxrss = std::max(maxrss, peak);
+  return code == 0 && !fs::exists(dir / "ERROR.INT");
 }
 
 // The floor of a part: reads io.read bytes from the files of dir in turn,

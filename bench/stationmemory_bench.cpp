@@ -29,7 +29,6 @@
 //
 //   stationmemory_bench [--mb 1024] [--ftpmb 200] [--linemb 300] [--dir /tmp]
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +50,8 @@
 #include "tarv/station/mkstnthread.h"
 #include "testsupport/ftpserver.h"
 #include "testsupport/mccfiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -184,38 +182,21 @@ const std::string refusal = "Line 1 of the input file is longer than 4096 charac
 // asked for.
 Run runtarv(const fs::path& top, bool refused = false) {
   Run r;
-  const std::string tarv = testsupport::bindir() + "/tarv";
+  const fs::path tarv = fs::path(testsupport::bindir()) / "tarv";
   const std::string cfg = (top / tarv::DefaultConfigFileName).string();
-  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "TARV_NONINTERACTIVE=1",
-                               "TARV_SETTINGS_FILE=" + (top / "Tarv.ini").string(),
-                               "TARV_CREDENTIALS_FILE=" + (top / tarv::CredentialsFileLeaf).string()};
-  for (char** e = environ; *e; ++e) {
-    const std::string v(*e);
-    if (!v.starts_with("QT_QPA_PLATFORM=") && !v.starts_with("TARV_")) env.push_back(v);
-  }
-  std::vector<char*> envp;
-  for (auto& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{"tarv", "AUTOSTN", cfg};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  const std::string out = (top / "bench.log").string();
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  int status = -1;
-  rusage ru{};
+  // Headless and unattended, with the tree's own settings and credentials,
+  // whatever the TARV_ variables of the caller say.
+  const testsupport::Start start{
+      .argzero = "tarv",
+      .environment = {"QT_QPA_PLATFORM=offscreen", "TARV_*", "TARV_NONINTERACTIVE=1",
+                      "TARV_SETTINGS_FILE=" + (top / "Tarv.ini").string(),
+                      "TARV_CREDENTIALS_FILE=" + (top / tarv::CredentialsFileLeaf).string()}};
   const auto t0 = std::chrono::steady_clock::now();
-  const bool started = posix_spawn(&pid, tarv.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0;
-  if (started) wait4(pid, &status, 0, &ru);
+  const int pid = testsupport::startexecutable(tarv, {"AUTOSTN", cfg}, fs::current_path(), top / "bench.log", start);
+  const int code = testsupport::waitprogram(pid, &r.maxrss);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  posix_spawn_file_actions_destroy(&fa);
-  r.maxrss = ru.ru_maxrss;
   const std::string log = testsupport::readfile(top / "logfile.txt");
-  r.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == (refused ? 1 : 0) &&
+  r.ok = code == (refused ? 1 : 0) &&
          log.find(refused ? refusal : "Finished adding new station data to provisional databases.") !=
              std::string::npos;
   if (!r.ok) std::cerr << "stationmemory_bench: the run in " << top << " failed (see logfile.txt, bench.log)\n";

@@ -4,9 +4,6 @@
 // directory, and the outlook tables they leave.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +14,8 @@
 #include <vector>
 
 #include "demo/demotree.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -34,24 +30,11 @@ demo::Settings smalltree(std::vector<std::string> lakes = {"SUP"}) {
   return s;
 }
 
-// Starts a built program from dir by its short name, as a user does; its
-// exit status.
+// Starts the built program args[0] from dir by its short name, as a user
+// does, its console into dir/console.txt; its exit code.
 int runprogram(const fs::path& dir, const std::vector<std::string>& args) {
-  const std::string path = testsupport::bindir() + "/" + args[0];
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "console.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  fs::current_path(saved);
-  return status;
+  return testsupport::runprogram(args[0], {args.begin() + 1, args.end()}, dir, dir / "console.txt",
+                                 {.argzero = args[0]});
 }
 
 // Every file below a directory, by relative path.
@@ -100,12 +83,10 @@ TEST(DemoMainJob, OneLakeFromGenerationToTheOutlookTables) {
   EXPECT_EQ(testsupport::readfile(lake / "ESTOTLKS.INT"), estotlks);
 
   for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
-    const int status = runprogram(lake, {"sandor", interval, "QUIET"});
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << interval;
+    ASSERT_EQ(runprogram(lake, {"sandor", interval, "QUIET"}), 0) << interval;
     ASSERT_FALSE(fs::exists(lake / "ERROR.INT")) << interval << ": " << testsupport::readfile(lake / "console.txt");
   }
-  const int status = runprogram(lake, {"brevik", "QUIET"});
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(runprogram(lake, {"brevik", "QUIET"}), 0);
   ASSERT_FALSE(fs::exists(lake / "ERROR.INT")) << testsupport::readfile(lake / "console.txt");
 
   for (std::string_view name : demo::tablenames) {
@@ -269,20 +250,7 @@ TEST(DemoTree, AFolderPathItRefusesIsNeverCreated) {
 // Runs the demo script with the arguments; its exit code and what it
 // printed.
 int runscript(const std::vector<std::string>& args, const fs::path& console) {
-  std::vector<std::string> all{DEMO_SCRIPT};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (const auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::runexecutable(DEMO_SCRIPT, args, fs::current_path(), console);
 }
 
 TEST(DemoScript, HelpPrintsTheUsageAndTheFolderRulesWithoutBuilding) {

@@ -2,10 +2,7 @@
 // October-December periods and their aggregation, the messages of a run,
 // the stop without a complete period, the failures and their ERROR.INT, the
 // program as built.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <functional>
@@ -14,8 +11,7 @@
 #include "brevik_fixture.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/lakefiles.h"
-
-extern char** environ;
+#include "testsupport/programs.h"
 
 namespace {
 
@@ -478,19 +474,12 @@ TEST(OutlookPrograms, AnErrorIntThatCannotBeWrittenIsToldOnTheConsole) {
   }
 }
 
-// The built program, started by a short name; what it prints.
-std::string runprogram(const std::vector<std::string>& args, int& status) {
-  const std::string path = testsupport::bindir() + "/brevik";
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  status = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
+// The built program, started by the short name args[0] as a user starts it
+// (it sees that name in its command line); what it prints, and its exit code
+// in code.
+std::string runprogram(const std::vector<std::string>& args, int& code) {
+  code = testsupport::runprogram("brevik", {args.begin() + 1, args.end()}, fs::current_path(), "console.txt",
+                                 {.argzero = args[0]});
   std::string out = readfile("console.txt");
   fs::remove("console.txt");
   return out;
@@ -500,8 +489,7 @@ TEST(BrevikProgram, BuiltProgramShowsProgressAndEndsWithItsStatus) {
   BrevikTree tree(ondlake({1, 10, 2014}, 3));
   int status = -1;
   const std::string out = runprogram({"brevik", "level"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
   // Status lines as lines; progress on one line, ended before the next line
   // and at exit; the status-bar text without its marker.
   EXPECT_TRUE(out.starts_with("  StringArray(1)=[LEVEL]\n  StringArray(2)=[]\n  StringArray(3)=[STC]\n"))
@@ -521,8 +509,7 @@ TEST(BrevikProgram, BuiltProgramShowsProgressAndEndsWithItsStatus) {
   // A failure: ERROR.INT and exit code 1.
   fs::remove(tree.file("SIMULATE"));
   const std::string failed = runprogram({"brevik", "quiet"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(status, 1);
   EXPECT_TRUE(failed.ends_with(" Brevik: Error opening file " + tree.shown("SIMULATE") +
                                "\n [traceback] : DO_Brevik...\n"))
       << failed;
@@ -532,8 +519,7 @@ TEST(BrevikProgram, BuiltProgramShowsProgressAndEndsWithItsStatus) {
   fs::remove("ERROR.INT");
   fs::remove("BSNNM");
   const std::string nobsnnm = runprogram({"brevik"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(nobsnnm, " Brevik: Error opening file BSNNM\n [traceback] : Brevik_DOS...\n");
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 }
@@ -543,8 +529,7 @@ TEST(BrevikProgram, BuiltProgramStopsWithoutAPeriod) {
   int status = -1;
   const std::string out = runprogram({"brevik"}, status);
   // No failure: exit code 0, the progress line ended before the message.
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_NE(out.find(" 5% done\r\n Determining output dates...\n"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with("\n Error: Forecast does not include any complete Oct/Nov/Dec periods\n")) << out;
   EXPECT_FALSE(fs::exists("ERROR.INT"));

@@ -1,11 +1,8 @@
 // The Sandor program and its driver: option words, the forecast end, the
 // failures of the set-up and their ERROR.INT, progress texts, the program as
 // built.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <functional>
 
@@ -16,8 +13,6 @@
 #include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/programs.h"
-
-extern char** environ;
 
 namespace {
 
@@ -507,19 +502,12 @@ TEST(SandorProgram, MainProgramWithoutBsnnm) {
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
 }
 
-// The built program, started by a short name; what it prints.
-std::string runprogram(const std::vector<std::string>& args, int& status) {
-  const std::string path = testsupport::bindir() + "/sandor";
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  status = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
+// The built program, started by the short name args[0] as a user starts it
+// (it sees that name in its command line); what it prints, and its exit code
+// in code.
+std::string runprogram(const std::vector<std::string>& args, int& code) {
+  code = testsupport::runprogram("sandor", {args.begin() + 1, args.end()}, fs::current_path(), "console.txt",
+                                 {.argzero = args[0]});
   std::string out = readfile("console.txt");
   fs::remove("console.txt");
   return out;
@@ -549,8 +537,7 @@ TEST(SandorProgram, BuiltProgramRendersOnTheConsole) {
   SandorTree tree;
   int status = -1;
   const std::string out = runprogram({"sandor", "month"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(out,
             " Computing monthly outlooks.\n"
             " 1% done\r 5% done\r 10% done\r\n"
@@ -562,8 +549,7 @@ TEST(SandorProgram, BuiltProgramRendersOnTheConsole) {
   // A failure: the message as a line, ERROR.INT, exit code 1.
   fs::remove(tree.file("SIMULATE"));
   const std::string failed = runprogram({"sandor", "week", "quiet"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(failed, " SANDOR: Error opening file " + tree.shown("SIMULATE") +
                         "\n [traceback] : DO_SANDOR...\n");
   EXPECT_EQ(readfile("ERROR.INT"), errorint);
@@ -571,8 +557,7 @@ TEST(SandorProgram, BuiltProgramRendersOnTheConsole) {
   // A failure after progress: the progress line is ended first.
   fs::remove("ERROR.INT");
   const std::string late = runprogram({"sandor", "week"}, status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(late, " Computing weekly outlooks.\n 1% done\r\n SANDOR: Error opening file " + tree.shown("SIMULATE") +
                       "\n [traceback] : DO_SANDOR...\n");
 }

@@ -2,10 +2,7 @@
 // order of the workbench's forecast thread, from the model updates to the
 // outlook tables; then the tables of sandor_ against those of the program
 // sandor on the same tree.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,10 +20,9 @@
 #include "kelvad2.h"
 #include "kelvad3.h"
 #include "testsupport/lakefiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/windowlog.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using testsupport::readfile;
@@ -253,21 +249,9 @@ demo::Settings smalltree() {
   return s;
 }
 
+// Sandor started from dir by its short name, as a user does; its exit code.
 int runsandor(const fs::path& dir, const char* interval) {
-  const std::string path = testsupport::bindir() + "/sandor";
-  std::vector<char*> argv{const_cast<char*>("sandor"), const_cast<char*>(interval), const_cast<char*>("QUIET"),
-                          nullptr};
-  const fs::path saved = fs::current_path();
-  fs::current_path(dir);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&fa);
-  fs::current_path(saved);
-  return status;
+  return testsupport::runprogram("sandor", {interval, "QUIET"}, dir, "/dev/null", {.argzero = "sandor"});
 }
 
 const std::vector<std::string> tables{"OTLKYEAR", "OTLKMNTH", "OTLKQMON", "OTLKWKLY", "OTLKDALY"};
@@ -332,8 +316,7 @@ TEST(StandinChain, OneLakeInTheWorkbenchsOrderLeavesTheOutlookTables) {
     for (const char* ext : {".PRN", ".INT"}) fs::rename(lake / (name + ext), tmp / "lib" / (name + ext));
   }
   for (const char* interval : {"YEAR", "MONTH", "QTRMONTH", "WEEK", "DAY"}) {
-    const int status = runsandor(lake, interval);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << interval;
+    ASSERT_EQ(runsandor(lake, interval), 0) << interval;
   }
   for (const auto& name : tables) {
     for (const char* ext : {".PRN", ".INT"}) {

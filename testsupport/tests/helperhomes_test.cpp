@@ -1,7 +1,8 @@
 // One home per helper: each helper below is defined in one file of the
-// production code (tests keep their own oracles and are not scanned), and
-// every other program uses it from there. The test reads the source tree
-// and fails when a listed helper is defined anywhere else.
+// production code (tests keep their own oracles and are not scanned, except
+// for a helper of the tests themselves), and every other program uses it
+// from there. The test reads the source tree and fails when a listed helper
+// is defined anywhere else.
 //
 // To add a helper, add its row to Homes (rows in alphabetical order of the
 // helper, so that rows added at the same time merge apart): the file that
@@ -9,7 +10,9 @@
 // home defines it by that name), or, for a table or a text written again,
 // a pattern of the copy. A copy that its owner still has to clear stays
 // listed under Pending with the owner; once it is gone the test asks for
-// the entry to be removed, so that the table stays true.
+// the entry to be removed, so that the table stays true. A helper of the
+// tests themselves is searched for in the tests too; a file that holds one
+// for a job of its own is listed with that job.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +43,11 @@ struct Home {
   std::string_view pattern = {};
   // Files that still hold a copy, each with the helper that clears it.
   std::vector<std::pair<std::string_view, std::string_view>> pending = {};
+  // Whether the tests and fuzz targets are searched too (a helper of the
+  // tests themselves).
+  bool intests = false;
+  // Files that hold one of their own for another job, each with that job.
+  std::vector<std::pair<std::string_view, std::string_view>> besides = {};
 };
 
 // clang-format off
@@ -70,6 +78,9 @@ const std::vector<Home> Homes = {
      R"(\{\s*(7,\s*14,\s*21,\s*2[89]|8,\s*15,\s*23,\s*3[01])\s*\})"},
     {"readwhole (a whole file's bytes)", "basin/src/fileio.cpp", {"readwhole"}},
     {"RemoveIfFile", "workbench/core/src/common/myutils.cpp", {"RemoveIfFile", "removefile", "removeifthere"}},
+    {"runprogram / startexecutable (a program started as a shell starts it, signals at their defaults)",
+     "testsupport/src/programs.cpp", {}, R"(\bposix_spawnp?\s*\(|\bf?exec(l|lp|le|v|vp|ve|vpe)\s*\()", {}, true,
+     {{"testsupport/src/ftpserver.cpp", "the loopback FTP server: its port read from a pipe, it dies with the test"}}},
     {"sametextnocase (two texts alike without regard to case)", "basin/src/vorneutil_text.cpp",
      {"sametextnocase", "iequal", "iequals"}},
     {"status markers (the status vocabulary)", "basin/include/basin/status.h", {},
@@ -85,13 +96,13 @@ const std::vector<Home> Homes = {
 };
 // clang-format on
 
-// The production sources of the tree: C and C++ files outside the tests,
-// the fuzz targets and build folders.
-std::vector<std::string> sources(const fs::path& top) {
+// The sources of the tree: C and C++ files outside the build folders, and
+// outside the tests and the fuzz targets unless tests is true.
+std::vector<std::string> sources(const fs::path& top, bool tests = false) {
   std::vector<std::string> files;
-  const auto skipped = [](const std::string& name) {
-    return name == "tests" || name == "internal_tests" || name == "fuzz" || name.rfind("build", 0) == 0 ||
-           name.rfind('.', 0) == 0 || name == "demo-run";
+  const auto skipped = [tests](const std::string& name) {
+    return (!tests && (name == "tests" || name == "internal_tests" || name == "fuzz")) ||
+           name.rfind("build", 0) == 0 || name.rfind('.', 0) == 0 || name == "demo-run";
   };
   for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
@@ -242,12 +253,14 @@ std::map<std::string, int> holders(const Home& h, const fs::path& top,
 TEST(HelperHomes, EachListedHelperIsDefinedInItsHomeAlone) {
   const fs::path top = GLF_SOURCE_DIR;
   const std::vector<std::string> files = sources(top);
+  const std::vector<std::string> withtests = sources(top, true);
   ASSERT_GT(files.size(), 100u);
   for (const Home& h : Homes) {
     ASSERT_TRUE(fs::is_regular_file(top / h.home)) << h.helper << ": no home " << h.home;
-    const std::map<std::string, int> found = holders(h, top, files);
+    const std::map<std::string, int> found = holders(h, top, h.intests ? withtests : files);
     for (const auto& [file, line] : found) {
       if (file == h.home) continue;
+      if (std::any_of(h.besides.begin(), h.besides.end(), [&](const auto& b) { return b.first == file; })) continue;
       const bool pending =
           std::any_of(h.pending.begin(), h.pending.end(), [&](const auto& p) { return p.first == file; });
       EXPECT_TRUE(pending) << h.helper << " is defined again at " << file << ":" << line
@@ -256,6 +269,10 @@ TEST(HelperHomes, EachListedHelperIsDefinedInItsHomeAlone) {
     for (const auto& [file, owner] : h.pending) {
       EXPECT_EQ(found.count(std::string(file)), 1u)
           << h.helper << ": " << file << " (" << owner << ") holds no copy any more; remove it from Pending";
+    }
+    for (const auto& [file, job] : h.besides) {
+      EXPECT_EQ(found.count(std::string(file)), 1u)
+          << h.helper << ": " << file << " (" << job << ") holds none any more; remove it from besides";
     }
   }
 }

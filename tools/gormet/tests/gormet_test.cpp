@@ -1,9 +1,6 @@
 #include "gormet/gormet.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <functional>
 #include <string>
@@ -13,6 +10,7 @@
 #include "basin/vorneutil.h"
 #include "testsupport/diskfull.h"
 #include "testsupport/messages.h"
+#include "testsupport/programs.h"
 #include "leveltree.h"
 
 namespace fs = std::filesystem;
@@ -296,18 +294,7 @@ namespace {
 
 // Runs the built program in the current directory, its console into a file.
 int runprogram(const fs::path& console) {
-  const std::string path = testsupport::bindir() + "/gormet";
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::runprogram("gormet", {}, fs::current_path(), console);
 }
 
 }  // namespace

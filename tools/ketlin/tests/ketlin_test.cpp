@@ -1,9 +1,6 @@
 #include "ketlin/ketlin.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/messages.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/dates.h"
 
@@ -206,18 +204,7 @@ TEST(KetlinProgram, ExitCodes) {
   if (!bin) GTEST_SKIP() << "GLF_BIN is set by ctest";
   Tree t;
   t.plain(seq(31, 12, 1999));
-  const std::string path = std::string(bin) + "/ketlin";
-  const auto runit = [&path]() {
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&fa);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  const auto runit = [&t] { return testsupport::runprogram("ketlin", {}, t.tmp.path(), t.tmp / "out.txt"); };
   ASSERT_EQ(runit(), 0);
   EXPECT_EQ(testsupport::readlines(t.tmp / "Ketlin.txt").at(16),
             "31-12-1999     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");

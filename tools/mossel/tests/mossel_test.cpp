@@ -1,8 +1,6 @@
 #include "mossel/mossel.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 
@@ -139,14 +138,7 @@ TEST(MosselProgram, ExitCodeAndTodaysArchive) {
   if (!bin) GTEST_SKIP() << "GLF_BIN is set by ctest";
   TempDir tmp;
   writefile("MONFLOW1.TXT", "month");
-  const std::string path = std::string(bin) + "/mossel";
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testsupport::runprogram("mossel", {}, tmp.path(), "/dev/null"), 0);
   const Names names = dirnames(tmp.path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(std::regex_match(names[0], std::regex("ArchivedFlow-20[0-9]{6}\\.zip"))) << names[0];

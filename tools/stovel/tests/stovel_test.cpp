@@ -1,9 +1,6 @@
 #include "stovel/stovel.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "testsupport/lakefiles.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 
@@ -250,21 +248,8 @@ TEST(StovelProgram, ExitCodes) {
   const char* bin = std::getenv("GLF_BIN");
   if (!bin) GTEST_SKIP() << "GLF_BIN is set by ctest";
   Tree t;
-  const std::string path = std::string(bin) + "/stovel";
-  const auto runit = [&path](std::vector<std::string> words) {
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "../out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
-      waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto runit = [&t](const std::vector<std::string>& words) {
+    return testsupport::runprogram("stovel", words, fs::current_path(), t.tmp / "out.txt");
   };
   ASSERT_EQ(runit({"gif", "monthly"}), 0);
   EXPECT_EQ(zipnames(t.archive()), (Names{"OTLKMNTH_SUP.PRN", "SUP_NBS.GIF", "sup_runoff.gif"}));

@@ -1,9 +1,6 @@
 #include "taldrin/taldrin.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "testsupport/diskfull.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -36,14 +34,9 @@ int runtaldrin(std::string& err) {
   return code;
 }
 
+// The built program in the current directory, its console discarded.
 int runbinary(const std::string& program) {
-  const std::string path = std::string(std::getenv("GLF_BIN")) + "/" + program;
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::runprogram(program, {}, fs::current_path(), "/dev/null");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "vesko/vesko.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -52,24 +50,10 @@ std::string summary(int done, int of) {
 
 using testsupport::entrynames;
 
-// Runs a program of the build tree without a shell; returns its exit status.
+// Runs a program of the build tree in the current directory, its console
+// discarded; returns its exit status.
 int runbinary(const std::string& program, const std::vector<std::string>& args) {
-  const char* bin = std::getenv("GLF_BIN");
-  if (!bin) return -1;
-  const std::string path = std::string(bin) + "/" + program;
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::runprogram(program, args, fs::current_path(), "/dev/null");
 }
 
 }  // namespace
