@@ -30,7 +30,7 @@ std::string WithTrailingSeparator(std::string_view Dir);
 // the same keys from FORECAST.CFG, drops them at both ends: so the folder
 // the program makes, locks, writes and reads is this one. Tarv.CFG's
 // reading and every dialog and page that hands such a value to the
-// configuration record keep it so; the readers of the record apply it again.
+// configuration record apply it, so the record holds each value so.
 std::string CfgPath(std::string_view Text);
 
 // What keeps Dir (blanks at either end dropped, "\" read as "/") from
