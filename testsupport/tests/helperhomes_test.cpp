@@ -58,6 +58,8 @@ const std::vector<Home> Homes = {
      R"(std::toupper|-\s*'a'\s*\+\s*'A')"},
     {"caps / capsof (a text's ASCII letters upper-cased)", "basin/src/vorneutil_text.cpp",
      {"caps", "capsof", "upper", "uppered", "uppercased"}},
+    {"CfgPath (a folder or file of the configuration as the program reads it)",
+     "workbench/core/src/common/myutils.cpp", {"CfgPath", "FolderValue", "cfgfolder"}},
     {"dateof (a day number's date)", "basin/include/basin/calendar.h", {"dateof"}},
     {"daynumber (a date's day number)", "basin/include/basin/calendar.h", {"seqof"}},
     {"FileInDir (a file the system names, inside a directory)", "workbench/core/src/common/myutils.cpp",

@@ -73,6 +73,8 @@ std::string StripTrailingSlash(std::string_view DirName) {
   return std::string(DirName);
 }
 
+std::string CfgPath(std::string_view Text) { return std::string(vorneutil::stripped(Text)); }
+
 std::string WithTrailingSeparator(std::string_view Dir) {
   if (Dir.empty()) return {};
   while (!Dir.empty() && basin::paths::isseparator(Dir.back())) Dir.remove_suffix(1);
@@ -80,7 +82,7 @@ std::string WithTrailingSeparator(std::string_view Dir) {
 }
 
 std::string_view TreeDirFault(std::string_view Dir) {
-  const std::string dir = basin::paths::posix(vorneutil::stripped(Dir));
+  const std::string dir = basin::paths::posix(CfgPath(Dir));
   if (dir.empty() || dir.front() != '/') return DirNotAbsolute;
   if (fs::path(dir).lexically_normal() == fs::path("/")) return DirIsRoot;
   return {};

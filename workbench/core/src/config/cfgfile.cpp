@@ -86,14 +86,14 @@ std::string datatypeword(TDataType t) {
 template <class Op>
 void eachkey(Op& op, TMyCfgInfo& c, const TCfgFileEnv& env) {
   op.text("CFGNAME", c.Dirs.CfgName, "");
-  for (int k = 1; k <= 10; ++k) op.text(dirkeys[static_cast<std::size_t>(k)], c.Dirs.LakeDirs[k], "");
+  for (int k = 1; k <= 10; ++k) op.path(dirkeys[static_cast<std::size_t>(k)], c.Dirs.LakeDirs[k]);
   op.text("StnDatSrc", c.Station.StnDatSrc, "MccFile");
-  op.text("StnSrcDir", c.Station.StnSrcDir, "");
-  op.text("StnMccFile", c.Station.StnMCCFile, "");
+  op.path("StnSrcDir", c.Station.StnSrcDir);
+  op.path("StnMccFile", c.Station.StnMCCFile);
   op.integer("FtpEntries", c.Ftp.FTPEntries, 0, 0, MaxFtpEntryRange::hi);
   op.integer("FtpEntryNum", c.Ftp.FTPEntryNum, 0, -9999999, 9999999);
   op.ftpentries(c.Ftp);
-  op.text("StnDestDir", c.Station.StnDestDir, "");
+  op.path("StnDestDir", c.Station.StnDestDir);
   op.text("ZipDestDir", c.Station.ZipDestDir, "");
   op.boolean("StnClearDest", c.Station.StnClearDest, true);
   op.boolean("StnDoRun", c.Station.StnDoRun, true);
@@ -215,6 +215,11 @@ struct ReadOp {
   void text(std::string_view key, std::string& v, std::string_view def) {
     f.ReadCfgString(key, v, def);
   }
+  // A folder or file of the configuration, as the whole program reads it.
+  void path(std::string_view key, std::string& v) {
+    f.ReadCfgString(key, v, "");
+    v = CfgPath(v);
+  }
   void integer(std::string_view key, std::int32_t& v, std::int32_t def, std::int32_t lo,
                std::int32_t hi) {
     f.ReadCfgInteger(key, v, def, lo, hi);
@@ -249,6 +254,7 @@ struct WriteOp {
   void text(std::string_view key, const std::string& v, std::string_view) {
     f.WriteCfgString(key, v);
   }
+  void path(std::string_view key, const std::string& v) { f.WriteCfgString(key, v); }
   void integer(std::string_view key, std::int32_t v, std::int32_t, std::int32_t, std::int32_t) {
     f.WriteCfgInteger(key, v);
   }
@@ -410,6 +416,7 @@ void TCfgFile::ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const {
   ReadCfgString("FTPPassword" + nn, Ftp1.Password, "");
   ReadCfgString("FTPFileList" + nn, Ftp1.FileList, "");
   ReadCfgString("FTPSaveAs" + nn, Ftp1.SaveAs, "");
+  Ftp1.SaveAs = CfgPath(Ftp1.SaveAs);
 }
 
 bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {

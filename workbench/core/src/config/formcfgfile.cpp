@@ -54,7 +54,7 @@ void TFormCFGFile::EmptyBoxes() {
 void TFormCFGFile::StoreCfgWindowInfo() {
   global_.ConfigFileName = EBCfgFile;
   CfgInfo.Dirs.CfgName = EBCfgName;
-  for (int i = 1; i <= 10; ++i) CfgInfo.Dirs.LakeDirs[i] = std::string(vorneutil::stripped(EBDirs[i]));
+  for (int i = 1; i <= 10; ++i) CfgInfo.Dirs.LakeDirs[i] = CfgPath(EBDirs[i]);
 }
 
 void TFormCFGFile::EditCfgName(std::string_view Text) {
@@ -177,8 +177,7 @@ bool TFormCFGFile::DirectoriesAccepted() {
   std::string lines;
   for (const TCfgDirBox& box : CfgDirBoxes) {
     std::string& text = EBDirs[box.LakeDirIndex];
-    const std::string_view bare = vorneutil::stripped(text);
-    if (bare.size() != text.size()) EditDir(box.LakeDirIndex, std::string(bare));
+    if (const std::string bare = CfgPath(text); bare != text) EditDir(box.LakeDirIndex, bare);
     if (text.empty()) continue;
     const std::string named = "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]";
     // Files written beside or above a relative directory or the root land

@@ -7,13 +7,10 @@
 
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
-#include "plots/plotparse.h"
 #include "tarv/common/lakenames.h"
 #include "tarv/common/myutils.h"
 
 namespace tarv {
-
-namespace pp = plotparse;
 
 namespace {
 
@@ -119,7 +116,7 @@ std::string TPltFrame::LakeCode3() const {
 void TPltFrame::selectlake() {
   const int n = LakeNum();
   lakedir_ =
-      n > 0 ? WithTrailingSeparator(vorneutil::stripped(dirs_.LakeDirs[n], pp::FieldBlanks)) : std::string();
+      n > 0 ? WithTrailingSeparator(CfgPath(dirs_.LakeDirs[n])) : std::string();
   GF.BsnnmDir = lakedir_;
 }
 

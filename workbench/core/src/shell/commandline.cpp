@@ -13,9 +13,13 @@ namespace tarv {
 
 namespace {
 
+// The name stands for an existing file of any kind but a folder: a FIFO
+// or a device named as the configuration is named, and its reading says
+// why it is not read.
 bool isfile(const fs::path& p) {
   std::error_code ec;
-  return !p.empty() && fs::is_regular_file(p, ec);
+  const fs::file_status s = fs::status(p, ec);
+  return !p.empty() && !ec && fs::exists(s) && !fs::is_directory(s);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "basin/paths.h"
 #include "tarv/shell/startup.h"
@@ -61,15 +62,29 @@ void TLogLines::Taken(TReader Reader) {
   pending_[Reader] = false;
 }
 
+std::string LogFileProblemMessage(const fs::path& File, std::string_view Why) {
+  return "The log file " + File.string() + " cannot be written: " + std::string(Why) +
+         ". The log goes to standard error instead.";
+}
+
 void TLogFile::Close() {
   fd_.Reset();
   ends_.clear();
 }
 
+bool TLogFile::failed(int Error) {
+  problem_ = Error != 0 ? std::generic_category().message(Error) : std::string("nothing could be written");
+  return false;
+}
+
 bool TLogFile::Open(const fs::path& File) {
   Close();
+  problem_.clear();
   // A log the user made read-only is left as it is.
-  if (basin::paths::writeprotected(File)) return false;
+  if (basin::paths::writeprotected(File)) {
+    problem_ = "the user made it read-only";
+    return false;
+  }
   // The new log is made as every replacement makes its new file (its name
   // the target's, ".new-" and the process id), carries the old log's bits
   // and is put in place at once; the run goes on writing into the very file
@@ -79,11 +94,12 @@ bool TLogFile::Open(const fs::path& File) {
   basin::paths::removeleftovers(File);
   std::string made;
   const int fd = basin::paths::createunique(AT_FDCWD, basin::paths::newfilestem(File, ::getpid()), made);
-  if (fd < 0) return false;
+  if (fd < 0) return failed(errno);
   if ((replaces && ::fchmod(fd, old.st_mode & 0777) != 0) || std::rename(made.c_str(), File.c_str()) != 0) {
+    const int error = errno;
     ::close(fd);
     ::unlink(made.c_str());
-    return false;
+    return failed(error);
   }
   fd_.Reset(fd);
   return true;
@@ -104,17 +120,20 @@ bool TLogFile::Write(TLogLines& Lines) {
   }
   // Lines that changed are cut off first; a failed write leaves the whole
   // lines before them.
+  int error = 0;
   bool ok = keep == ends_.size() || ::ftruncate(fd_.Get(), static_cast<off_t>(from)) == 0;
+  if (!ok) error = errno;
   std::size_t done = 0;
   while (ok && done < text.size()) {
     const ssize_t n = ::pwrite(fd_.Get(), text.data() + done, text.size() - done, static_cast<off_t>(from + done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
     if (n <= 0) ok = false;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
   if (!ok) {
     if (::ftruncate(fd_.Get(), static_cast<off_t>(from)) == 0) ends_.resize(keep);
-    return false;
+    return failed(error);
   }
   ends_ = std::move(ends);
   Lines.Taken(TLogLines::File);

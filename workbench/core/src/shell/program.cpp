@@ -27,7 +27,7 @@ Program::Program(ProgramUi Ui, SettingsStore Store)
       makepage_(std::move(Ui.MakePage)),
       store_(std::move(Store)) {
   handle_ = messages_.add([](int, std::intptr_t, std::intptr_t) {});
-  const auto log = [this](std::string_view line) { appendlogline(line); };
+  const auto log = [this](std::string_view line) { dialoglogline(line); };
   dialogs_ = Ui.MakeDialogs ? Ui.MakeDialogs(log) : std::make_unique<LoggedDialogs>(log);
   dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
   TCfgFileEnv env;
@@ -65,7 +65,7 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   // Nobody answers the dialogs of an automatic run without a display: each
   // is logged and answered by default.
   if (!noninteractive() && unattended(autorun, HasDisplay)) {
-    dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { appendlogline(line); });
+    dialogs_ = std::make_unique<LoggedDialogs>([this](std::string_view line) { dialoglogline(line); });
     dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
   }
   stderruntillog_ = autorun;
@@ -80,20 +80,32 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   // An automatic run writes into its tree from the start: no other run may
   // then, and none may be writing in it now; a tree that cannot be locked
   // is not written either. The folders its station step makes are made
-  // first, so that the lock holds them too.
+  // first, so that the lock holds them too; a run refused takes them back.
+  TStationRunFolders folders;
+  TMadeFolders made;
   if (AutoRun() && !startup_.CloseAtOnce && startup_.Cmd.AutoStn) {
-    const TStationRunFolders made = StationRunFolders(global_.GlobalCfgInfo.Station, global_.GlobalCfgInfo.Ftp);
-    if (MakeStationRunFolders(made)) dialogs_->message(NewDirectoryMessage(made.Destination));
+    folders = StationRunFolders(global_.GlobalCfgInfo.Station, global_.GlobalCfgInfo.Ftp);
+    made = MakeStationRunFolders(folders);
   }
   if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
+    RemoveMadeFolders(made);
     treebusy_ = true;
     closeatonce();
     return false;
   }
-  // An automatic run's log goes to logfile.txt as it grows.
-  if (AutoRun() && !startup_.CloseAtOnce && OpenLogFile(global_, store_, logfile_)) {
-    stderruntillog_ = false;
-    logchanged();
+  if (made.Destination) dialogs_->message(NewDirectoryMessage(folders.Destination));
+  // An automatic run's log goes to logfile.txt as it grows, or to standard
+  // error when that cannot be made.
+  if (AutoRun() && !startup_.CloseAtOnce) {
+    if (OpenLogFile(global_, store_, logfile_)) {
+      stderruntillog_ = false;
+      logchanged();
+    } else {
+      // What the log holds so far is on standard error already (the
+      // configuration's messages, the dialogs nobody answers) or was shown.
+      log_.Taken(TLogLines::File);
+      logfilefailed();
+    }
   }
   if (startup_.CloseAtOnce) {
     closeatonce();
@@ -278,9 +290,11 @@ void Program::formclose() {
     if (onclosed_) onclosed_();
     return;
   }
-  // Without a configuration nothing ran: the last run's log stays.
-  if (AutoRun() && !startup_.CloseAtOnce && !(logfile_.IsOpen() && logfile_.Write(log_))) {
-    WriteLogFile(global_, store_, log_.Lines());
+  // Without a configuration nothing ran: the last run's log stays. A log
+  // that went to standard error is tried once more whole.
+  if (AutoRun() && !startup_.CloseAtOnce) {
+    if (logfile_.IsOpen() && !logfile_.Write(log_)) logfilefailed();
+    if (logonstderr_) WriteLogFile(global_, store_, log_.Lines());
   }
   logfile_.Close();
   if (global_.SaveCfgAtClose) {
@@ -328,16 +342,50 @@ std::int32_t Program::SplitterMoved(std::int32_t PanelHeight) { return Splitter1
 void Program::appendlogline(std::string_view line) {
   log_.Append(window_.LogLine(line));
   logchanged();
+  if (logonstderr_) printlog();
+}
+
+void Program::dialoglogline(std::string_view line) {
+  log_.Append(window_.LogLine(line));
+  logchanged();
+  if (!logonstderr_) return;
+  // Dialogs that nobody answers write their lines there themselves.
+  if (dynamic_cast<const LoggedDialogs*>(dialogs_.get()) != nullptr) {
+    log_.Taken(TLogLines::File);
+  } else {
+    printlog();
+  }
 }
 
 void Program::replacelastlogline(std::string_view line) {
   log_.ReplaceLast(window_.LogLine(line));
   logchanged();
+  if (logonstderr_) printlog();
 }
 
 void Program::deletelastlogline() {
   log_.DeleteLast();
   logchanged();
+  if (logonstderr_) printlog();
+}
+
+void Program::printlog() {
+  const std::vector<std::string>& lines = log_.Lines();
+  for (std::size_t i = log_.Unchanged(TLogLines::File); i < lines.size(); ++i) {
+    std::fprintf(stderr, "%s\n", lines[i].c_str());
+  }
+  std::fflush(stderr);
+  log_.Taken(TLogLines::File);
+}
+
+void Program::logfilefailed() {
+  const std::string why = logfile_.Problem().empty() ? "it has no folder" : logfile_.Problem();
+  logfile_.Close();
+  logonstderr_ = true;
+  stderruntillog_ = false;
+  // The lines the file lacks, then why.
+  printlog();
+  appendlogline(LogFileProblemMessage(global_.LogFileName, why));
 }
 
 void Program::setprogress(int position) {
@@ -366,7 +414,7 @@ void Program::synclog() {
     window_.ShowLog(log_.Lines(), log_.Unchanged(TLogLines::View));
     log_.Taken(TLogLines::View);
   }
-  if (logfile_.IsOpen()) logfile_.Write(log_);
+  if (logfile_.IsOpen() && !logfile_.Write(log_)) logfilefailed();
 }
 
 }  // namespace tarv

@@ -14,7 +14,6 @@
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
-#include "basin/vorneutil_text.h"
 #include "tarv/shell/commandline.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +62,7 @@ std::vector<fs::path> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo
     if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
   };
   const auto entry = [](std::string_view text) {
-    return foldername(fs::path(basin::paths::posix(vorneutil::stripped(text))));
+    return foldername(fs::path(basin::paths::posix(CfgPath(text))));
   };
   add(foldername(ConfigFolder));
   for (int k = 1; k <= 9; ++k) {
@@ -158,6 +157,14 @@ bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal
       const int error = errno;
       Refusal = {f.Name, 0, error == EWOULDBLOCK ? 0 : error};
       if (Refusal.Error == 0) Refusal.Holder = holderof(f.Dev, f.Ino);
+      return false;
+    }
+    // Removed between its opening and its lock (a refused run taking back
+    // a folder it made): the lock would hold nothing, and a folder made
+    // again under the name would be written unlocked.
+    struct stat now {};
+    if (::fstat(f.Fd->Get(), &now) != 0 || now.st_nlink == 0) {
+      Refusal = {f.Name, 0, ENOENT};
       return false;
     }
   }

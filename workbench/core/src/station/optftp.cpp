@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tarv/common/myglobal.h"
+#include "tarv/common/myutils.h"
 #include "basin/vorneutil_text.h"
 
 namespace tarv {
@@ -94,7 +95,7 @@ void TFormFTP::SaveFtpInfo(const std::string& CfgName, bool AllowNew) {
   Ftp_.Password = EBPassword;
   if (!Ftp_.Password.empty()) KeepPasswordsOutOfCoreDumps();
   Ftp_.FileList = EBFiles;
-  Ftp_.SaveAs = EBSaveAs;
+  Ftp_.SaveAs = CfgPath(EBSaveAs);
   if (const int n = FindEntry(CfgName); n > 0) {
     TMyFtpInfo& e = InfoArray_[n];  // its name is kept
     e.HostName = Ftp_.HostName;

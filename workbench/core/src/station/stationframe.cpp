@@ -1,5 +1,9 @@
 #include "tarv/station/stationframe.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -62,11 +66,12 @@ bool HasLakeDirEntry(std::string_view dir) {
 
 TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp) {
   TStationRunFolders f;
-  if (!vorneutil::sametextnocase(Station.StnDatSrc, "existing") && !vorneutil::stripped(Station.StnDestDir).empty()) {
-    f.Destination = WithTrailingSeparator(Station.StnDestDir);
+  if (const std::string dest = CfgPath(Station.StnDestDir);
+      !vorneutil::sametextnocase(Station.StnDatSrc, "existing") && !dest.empty()) {
+    f.Destination = WithTrailingSeparator(dest);
   }
   if (vorneutil::sametextnocase(Station.StnDatSrc, "ftp")) {
-    const std::string dir = directorypart(Ftp.FTPInfoNow.SaveAs);
+    const std::string dir = directorypart(CfgPath(Ftp.FTPInfoNow.SaveAs));
     if (!dir.empty()) f.Download = WithTrailingSeparator(dir);
   }
   return f;
@@ -74,9 +79,57 @@ TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ft
 
 std::string NewDirectoryMessage(std::string_view Dir) { return "New directory " + std::string(Dir) + " was created."; }
 
-bool MakeStationRunFolders(const TStationRunFolders& Folders) {
-  if (!Folders.Download.empty() && !isdir(Folders.Download)) makedirectory(Folders.Download);
-  return !Folders.Destination.empty() && !isdir(Folders.Destination) && makedirectory(Folders.Destination);
+namespace {
+
+// Makes the folder Dir (a text of the configuration, "\" read as "/") and
+// its missing parents, each with create_directory, and adds to Made those
+// that this call made (one that appears meanwhile is someone else's).
+// Whether Dir is a folder afterwards.
+bool makefolders(std::string_view Dir, std::vector<fs::path>& Made) {
+  std::string name = WithTrailingSeparator(Dir);
+  if (name.empty()) return false;
+  name.pop_back();
+  if (name.empty()) name = "/";
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p(name); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (fs::create_directory(*it, ec)) {
+      Made.push_back(*it);
+    } else if (!fs::is_directory(*it, ec)) {
+      break;
+    }
+  }
+  return isdir(Dir);
+}
+
+}  // namespace
+
+TMadeFolders MakeStationRunFolders(const TStationRunFolders& Folders) {
+  TMadeFolders made;
+  if (!Folders.Download.empty()) makefolders(Folders.Download, made.Made);
+  if (!Folders.Destination.empty()) {
+    const std::size_t before = made.Made.size();
+    makefolders(Folders.Destination, made.Made);
+    made.Destination = made.Made.size() > before;
+  }
+  return made;
+}
+
+void RemoveMadeFolders(const TMadeFolders& Made) {
+  for (auto it = Made.Made.rbegin(); it != Made.Made.rend(); ++it) {
+    // A folder that another run has locked (it found the folder and took it
+    // for its own run) is that run's now; one that holds anything is kept,
+    // and so, being not empty, are the folders above it.
+    TOwnedFd fd;
+    fd.Reset(::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    std::error_code ec;
+    fs::remove(*it, ec);
+  }
 }
 
 TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
@@ -225,6 +278,11 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
 }
 
 void TStnFrame::SyncGlobalCfgInfoWithVisible() {
+  // The folders and the file as the configuration reads them: the boxes
+  // show what a run uses.
+  c_.EBStnDir = CfgPath(c_.EBStnDir);
+  c_.EBFile = CfgPath(c_.EBFile);
+  c_.EBDestDir = CfgPath(c_.EBDestDir);
   station_.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
   station_.StnSrcDir = c_.EBStnDir;
   station_.StnMCCFile = c_.EBFile;
@@ -301,7 +359,7 @@ void TStnFrame::FileBtnClick() {
 
 void TStnFrame::EBFileExit() {
   std::error_code ec;
-  if (!c_.EBFile.empty() && fs::is_regular_file(onfs(c_.EBFile), ec)) return;
+  if (const std::string file = CfgPath(c_.EBFile); !file.empty() && fs::is_regular_file(onfs(file), ec)) return;
   dialogs_.error("Invalid file specified for the MCC-format\rfile from which to extract station files.\r[" +
                  c_.EBFile + "]");
 }
@@ -329,12 +387,13 @@ void TStnFrame::EBDestDirChange(std::string_view text) {
 
 void TStnFrame::EBDestDirExit() {
   if (!DestDirWasChanged_) return;
-  if (isdir(c_.EBDestDir)) return;
+  const std::string dest = CfgPath(c_.EBDestDir);
+  if (isdir(dest)) return;
   const Answer a = dialogs_.yesno(
       "The directory you specified as the destination for \rstation files does not exist.  Do you "
       "wish to create it?",
       Answer::yes);
-  if (a == Answer::yes && !makedirectory(WithTrailingSeparator(c_.EBDestDir))) {
+  if (a == Answer::yes && !makedirectory(WithTrailingSeparator(dest))) {
     dialogs_.error("Invalid directory specified for the\rlocation of the station files.\r[" +
                    c_.EBDestDir + "] does not\rexist and could not be created.");
   }
@@ -375,8 +434,13 @@ bool TStnFrame::Go() {
   // The run's folders are the ones the page shows: the tree's lock that the
   // main window takes is theirs, the folders the run makes among them.
   SyncGlobalCfgInfoWithVisible();
-  DestDirMade_ = MakeStationRunFolders(StationRunFolders(station_, ftp_));
-  if (!host_.MayStartRun()) return false;
+  const TMadeFolders made = MakeStationRunFolders(StationRunFolders(station_, ftp_));
+  if (!host_.MayStartRun()) {
+    // Refused: nothing of the run stays behind.
+    RemoveMadeFolders(made);
+    return false;
+  }
+  DestDirMade_ = made.Destination;
   StartRun();
   return true;
 }
@@ -480,6 +544,12 @@ bool TStnFrame::VerifyInputs() {
     dialogs_.error(
         "The directory specified as the location for\rthe MCC-format input file is invalid.  Please "
         "set\rit to a valid location. (On page \"Data Source\")");
+    return false;
+  }
+  if (src == TStationFileSrc::FSFTP && vorneutil::stripped(ftp_.FTPInfoNow.CfgName).empty()) {
+    dialogs_.error(
+        "No FTP configuration has been chosen for the\rdownload. Please choose one with the button\r\"FTP "
+        "Options\". (On page \"Data Source\")");
     return false;
   }
   bool anylake = false;

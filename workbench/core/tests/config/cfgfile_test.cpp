@@ -488,6 +488,26 @@ TEST_F(CfgFile, TextValuedSettings) {
   EXPECT_EQ(c.Plot.PlotInfo.TimeInt, TDataInterval::weekly);
 }
 
+// The folders and files the configuration keeps are read without blanks at
+// either end, the one reading the program makes, locks, writes and reads
+// them by; other texts stay as written.
+TEST_F(CfgFile, FoldersAndFilesAreReadWithoutTheirBlanks) {
+  const char* const dirkeys[] = {"SUPDIR", "MICDIR", "HURDIR", "GEODIR", "STCDIR",
+                                 "ERIDIR", "ONTDIR", "MHUDIR", "LEVDIR", "PRGDIR"};
+  Lines lines = {"CFGNAME= Spring ", "StnSrcDir= /t/src ", "StnMccFile=/t/IN.MCC  ", "StnDestDir=/t/Dest ",
+                 "FtpEntries=1", "FtpEntryNum=1", "FTPCfgName01= Daily ", "FTPSaveAs01=/t/dl/mcc.txt  "};
+  for (const char* k : dirkeys) lines.push_back(std::string(k) + "=  /t/" + k + "/ ");
+  const TMyCfgInfo c = readlines(lines);
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(c.Dirs.LakeDirs[k], "/t/" + std::string(dirkeys[k - 1]) + "/");
+  EXPECT_EQ(c.Station.StnSrcDir, "/t/src");
+  EXPECT_EQ(c.Station.StnMCCFile, "/t/IN.MCC");
+  EXPECT_EQ(c.Station.StnDestDir, "/t/Dest");
+  EXPECT_EQ(c.Ftp.FTPInfoArr[1].SaveAs, "/t/dl/mcc.txt");
+  EXPECT_EQ(c.Ftp.FTPInfoNow.SaveAs, "/t/dl/mcc.txt");
+  EXPECT_EQ(c.Dirs.CfgName, " Spring ");
+  EXPECT_EQ(c.Ftp.FTPInfoNow.CfgName, " Daily ");
+}
+
 // The stored forecast start is read once, when the file is, by one rule:
 // a day of the calendar or the end of the provisional data; anything else
 // is no day (never one rolled over) and is reported with its key and text.

@@ -1,6 +1,7 @@
 #include "tarv/shell/commandline.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -19,6 +20,11 @@ TEST(CommandLine, SwitchesLakeWordsAndTheLastExistingFile) {
   testsupport::writefile(tmp / "b.cfg", "");
   testsupport::writefile(tmp / "ALL", "");  // a lake word that names a file counts both ways
   fs::create_directories(tmp / "dir.cfg");
+  // Files of other kinds are named too: their reading says why they are
+  // not read.
+  ASSERT_EQ(::mkfifo((tmp / "pipe.cfg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", tmp / "zero.cfg");
+  fs::create_directory_symlink(tmp / "dir.cfg", tmp / "dirlink.cfg");
   struct Case {
     Lines args;
     std::string candidate;  // relative to tmp; empty: none
@@ -31,6 +37,9 @@ TEST(CommandLine, SwitchesLakeWordsAndTheLastExistingFile) {
       {{"a.cfg", "b.cfg", "missing.cfg"}, "b.cfg", false, false, false, false, "zzz"},
       {{"b.cfg", "./sub/../a.cfg"}, "a.cfg", false, false, false, false, "zzz"},
       {{"dir.cfg"}, "", false, false, false, false, "zzz"},
+      {{"a.cfg", "dirlink.cfg"}, "a.cfg", false, false, false, false, "zzz"},
+      {{"pipe.cfg", "AUTOSTN"}, "pipe.cfg", true, false, false, false, "zzz"},
+      {{"a.cfg", "zero.cfg"}, "zero.cfg", false, false, false, false, "zzz"},
       {{"autostn", "AutoFcst", "AUTOPLOT", "pauseerror"}, "", true, true, true, true, "zzz"},
       {{"AUTOSTNX", "auto", "sup"}, "", false, false, false, false, "SUP"},
       {{"ont", "Mic", "mhu"}, "", false, false, false, false, "MIC"},

@@ -21,6 +21,7 @@
 #include "tarv/forecast/simframe.h"
 #include "tarv/plots/plotframe.h"
 #include "testsupport/dates.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/envvar.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/plotlake.h"
@@ -250,6 +251,116 @@ TEST(Program, TwoConfigurationsNamingOneNewStationFolderExcludeEachOther) {
     EXPECT_EQ(c.program.LogLines().front(), busy(made));
     ASSERT_TRUE(a.program.CloseQuery());
   }
+}
+
+// The folder a configuration spells with blanks at its end is the folder
+// the automatic run makes and locks: another configuration that spells it
+// without them, or with more, is refused it.
+TEST(Program, AStationFolderSpelledWithBlanksIsTheOneMadeAndLocked) {
+  ProgramFixture a, b;
+  const fs::path made = a.tmp / "new" / "stn";
+  for (auto [f, blanks] : {std::pair{&a, " "}, std::pair{&b, "   "}}) {
+    tarv::TMyCfgInfo cfg = f->readback();
+    cfg.Station.StnDatSrc = "mccfile";
+    cfg.Station.StnDestDir = made.string() + blanks;
+    tarv::TCfgFile file = cfgfile(f->tmp);
+    ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
+  }
+  ASSERT_TRUE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+  EXPECT_EQ(a.program.Global().GlobalCfgInfo.Station.StnDestDir, made.string());
+  EXPECT_TRUE(a.logged("Dialog (message): New directory " + made.string() + "/ was created."));
+  EXPECT_EQ(std::distance(fs::directory_iterator(made.parent_path()), fs::directory_iterator()), 1);
+  EXPECT_FALSE(othergets(made));
+  EXPECT_FALSE(b.program.Start({"AUTOSTN", b.cfg.string()}, b.tmp.path(), false));
+  ASSERT_TRUE(b.window.rununtil([&b] { return b.closes == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(b.program.LogLines().front(), busy(made));
+  ASSERT_TRUE(a.program.CloseQuery());
+}
+
+// An automatic run refused its tree leaves nothing of its making: the
+// folders it made for the station step go again, and it says nothing of
+// them. Once the tree is free, a run makes them and says so.
+TEST(Program, ARefusedAutomaticRunTakesBackTheFoldersItMade) {
+  ProgramFixture a, b;
+  const fs::path dest = a.tmp / "x" / "y" / "z";
+  for (ProgramFixture* f : {&a, &b}) {
+    tarv::TMyCfgInfo cfg = f->readback();
+    cfg.Station.StnDatSrc = "mccfile";
+    cfg.Station.StnDestDir = dest.string();
+    tarv::TCfgFile file = cfgfile(f->tmp);
+    ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
+  }
+  {
+    tarv::TTreeLock other;
+    tarv::TTreeRefusal refusal;
+    ASSERT_TRUE(other.Take(a.cfg.parent_path(), refusal));
+    EXPECT_FALSE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
+    ASSERT_TRUE(a.window.rununtil([&a] { return a.closes == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(a.program.ExitCode(), 1);
+    EXPECT_FALSE(fs::exists(a.tmp / "x"));
+    EXPECT_EQ(a.program.LogLines(), (Lines{busy(a.cfg.parent_path()),
+                                           "Dialog (message): Nothing was done; wait until it is finished.",
+                                           "Dialog answer: OK"}));
+  }
+  ASSERT_TRUE(b.program.Start({"AUTOSTN", b.cfg.string()}, b.tmp.path(), false));
+  EXPECT_TRUE(fs::is_directory(dest));
+  EXPECT_TRUE(b.logged("Dialog (message): New directory " + dest.string() + "/ was created."));
+  ASSERT_TRUE(b.program.CloseQuery());
+}
+
+// The text of lines as standard error shows them.
+std::string stderrlines(const Lines& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+// An automatic run whose logfile.txt cannot be made (a folder stands at its
+// name) says so on standard error, naming the file and why, and its log
+// goes on there, each line once: a dialog's lines, which a dialog nobody
+// answers writes there itself, too.
+TEST(Program, ALogFileThatCannotBeMadeIsToldAndTheLogGoesToStandardError) {
+  ProgramFixture f;
+  const fs::path log = f.cfg.parent_path() / "logfile.txt";
+  fs::create_directory(log);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(f.program.Start({"AUTOSTN", f.cfg.string()}, f.tmp.path(), false));
+  f.program.appendlogline("a status line");
+  f.program.Dlgs().message("told");
+  f.program.appendlogline("Subbasin 1");
+  f.program.replacelastlogline("Subbasin 2");
+  EXPECT_TRUE(f.program.CloseQuery());
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string told = "The log file " + log.string() + " cannot be written: " +
+                           std::generic_category().message(EISDIR) + ". The log goes to standard error instead.";
+  EXPECT_EQ(err, stderrlines({told, "a status line", "Dialog (message): told", "Dialog answer: OK", "Subbasin 1",
+                              "Subbasin 2"}));
+  EXPECT_EQ(f.program.LogLines(), (Lines{told, "a status line", "Dialog (message): told", "Dialog answer: OK",
+                                         "Subbasin 2"}));
+  EXPECT_TRUE(fs::is_directory(log));
+}
+
+// logfile.txt that can no longer be written (a full disk) is told on
+// standard error with its reason; the lines it lacks, and every line after,
+// go there. At the close the whole log is written once more.
+TEST(Program, ALogFileThatCannotBeWrittenIsToldAndTheLogGoesToStandardError) {
+  ProgramFixture f;
+  const fs::path log = f.cfg.parent_path() / "logfile.txt";
+  ASSERT_TRUE(f.program.Start({"AUTOSTN", f.cfg.string()}, f.tmp.path(), false));
+  f.program.appendlogline(std::string(500, 'x'));
+  ASSERT_TRUE(f.window.rununtil([&] { return fs::file_size(log) > 500; }, std::chrono::seconds(10)));
+  const std::string told = "The log file " + log.string() + " cannot be written: " +
+                           std::generic_category().message(EFBIG) + ". The log goes to standard error instead.";
+  testing::internal::CaptureStderr();
+  {
+    const testsupport::DiskFull full(static_cast<rlim_t>(fs::file_size(log) + 5));
+    f.program.appendlogline("a line the disk has no room for");
+    ASSERT_TRUE(f.window.rununtil([&] { return f.logged(told); }, std::chrono::seconds(10)));
+  }
+  f.program.appendlogline("after");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), stderrlines({"a line the disk has no room for", told, "after"}));
+  EXPECT_TRUE(f.program.CloseQuery());
+  EXPECT_EQ(testsupport::readfile(log), testsupport::crlf(f.program.LogLines()));
 }
 
 // A tree whose lock cannot be taken is not written: an automatic run is

@@ -90,6 +90,7 @@ TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
       {"stored configuration too large", false, Put::large, false},
       {"command-line configuration too large", false, Put::large, true},
       {"command-line configuration FIFO", false, Put::fifo, true},
+      {"command-line configuration device", false, Put::zero, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,12 +121,14 @@ TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
                                                     : " is not a regular file";
       expected = "goes on, saves, name \"\", \nerror: " + settingsfile + s.store.file().string() + why +
                  settingsunused + putback;
-    } else if (c.what == Put::fifo) {
+    } else if (c.what == Put::fifo && !c.onthecommandline) {
       // Not a file: no configuration at all.
-      expected = c.onthecommandline ? "closes, does not save, name \"\", " : "goes on, saves, name \"\", ";
+      expected = "goes on, saves, name \"\", ";
     } else {
-      const std::string refused = "\nerror: The configuration file " + cfg.string() +
-                                  " is larger than 1 MB, which no configuration file is, so it was not read.";
+      const std::string refused =
+          "\nerror: The configuration file " + cfg.string() +
+          (c.what == Put::large ? " is larger than 1 MB, which no configuration file is, so it was not read."
+                                : " is not a regular file, so it was not read.");
       expected = c.onthecommandline ? "closes, does not save, name \"\", " + refused
                                     : "goes on, does not save, name \"" + cfg.string() + "\", " + refused;
     }

@@ -117,6 +117,13 @@ TEST(TreeLock, WhatCannotBeLockedIsRefusedWithItsReason) {
   testsupport::writefile(tmp / "file", "not a folder\n");
   fs::create_symlink(tmp / "loop2", tmp / "loop1");
   fs::create_symlink(tmp / "loop1", tmp / "loop2");
+  // A folder removed once it was opened, as between a taker's opening and
+  // its lock (a refused run taking back a folder it made): named here by
+  // the opening that still holds it.
+  fs::create_directory(tmp / "removed");
+  const int removed = ::open((tmp / "removed").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(removed, 0);
+  fs::remove(tmp / "removed");
   struct Case {
     fs::path folder;
     int error;
@@ -126,6 +133,7 @@ TEST(TreeLock, WhatCannotBeLockedIsRefusedWithItsReason) {
       {tmp / "file" / "below", ENOTDIR},
       {tmp / "loop1", ELOOP},
       {tmp / std::string(300, 'n'), ENAMETOOLONG},
+      {fs::path("/proc/self/fd") / std::to_string(removed), ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder.string());
@@ -139,6 +147,7 @@ TEST(TreeLock, WhatCannotBeLockedIsRefusedWithItsReason) {
                                std::generic_category().message(c.error) + ".\nNothing was done.");
     EXPECT_TRUE(othergets({good}));
   }
+  ::close(removed);
   TTreeLock run;
   TTreeRefusal r;
   ASSERT_TRUE(run.Take({tmp / "missing", good, tmp / "gone" / "SUP"}, r)) << r.Message();
@@ -293,8 +302,8 @@ TEST(TreeFolders, TheFoldersARunWritesInEachOnce) {
   c.Dirs.LakeDirs[8] = "/other/MHU";
   c.Dirs.LakeDirs[9] = "/t/Levels";
   c.Dirs.LakeDirs[10] = "/t/Programs";
-  c.Station.StnDestDir = "/t/Stations/";
-  c.Ftp.FTPInfoNow.SaveAs = "/t/Stations/mcc.txt";
+  c.Station.StnDestDir = "/t/Stations/  ";
+  c.Ftp.FTPInfoNow.SaveAs = "/t/Stations/mcc.txt ";
   EXPECT_EQ(tarv::TreeFolders("/t/cfg", c), (Folders{"/t/cfg", "/t/SUP", "/t", "/t/MIC", "/other/MHU", "/other",
                                                      "/t/Levels", "/t/Stations"}));
   EXPECT_EQ(tarv::TreeFolders("", tarv::TMyCfgInfo{}), Folders{});

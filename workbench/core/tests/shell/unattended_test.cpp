@@ -123,6 +123,16 @@ struct UnattendedRun {
   }
 };
 
+// The configuration file with Key's value set to Value, as written by hand.
+void setkey(const fs::path& cfg, const std::string& Key, const std::string& Value) {
+  std::string text = testsupport::readfile(cfg);
+  const std::size_t at = text.find("\n" + Key + "=");
+  ASSERT_NE(at, std::string::npos) << Key;
+  const std::size_t from = at + 1 + Key.size() + 1;
+  text.replace(from, text.find('\r', from) - from, Value);
+  testsupport::writefile(cfg, text);
+}
+
 // The graph files of a lake directory by extension.
 std::map<std::string, Lines> graphfiles(const fs::path& dir) {
   std::map<std::string, Lines> n;
@@ -183,6 +193,34 @@ TEST(Unattended, RefusedPasswordFileReachesStandardErrorAndTheLogFile) {
   EXPECT_TRUE(p.logged(mend)) << testing::PrintToString(p.log());
   EXPECT_NE(testsupport::readfile(p.top / "logfile.txt").find(mend + "\r\n"), std::string::npos);
   EXPECT_TRUE(p.logged("Finished adding new station data to provisional databases."));
+}
+
+// A station folder the configuration spells with a blank at its end is
+// the one folder the automatic run makes and writes the station files in.
+TEST(Unattended, AStationFolderSpelledWithABlankIsTheOneMadeAndWritten) {
+  UnattendedRun p;
+  const fs::path dest = p.tmp / "Dest";
+  setkey(p.cfg, "StnDestDir", dest.string() + " ");
+  EXPECT_EQ(p.run({"AUTOSTN", p.cfg.string()}), 0) << testing::PrintToString(p.log());
+  EXPECT_TRUE(p.logged("Finished adding new station data to provisional databases."));
+  EXPECT_FALSE(fs::exists(dest.string() + " "));
+  std::size_t stn = 0;
+  for (const auto& e : fs::directory_iterator(dest)) stn += e.path().extension() == ".STN" ? 1 : 0;
+  EXPECT_GT(stn, 0u);
+}
+
+// An FTP download without a chosen FTP entry (one never saved: a
+// configuration from the command line is not written back): the station
+// step fails, and the log says that no entry is chosen and where to choose
+// one, not that a download folder is missing.
+TEST(Unattended, AnFtpDownloadWithoutAnEntryFailsTheStationStepAndSaysHowToChooseOne) {
+  UnattendedRun p;
+  setkey(p.cfg, "StnDatSrc", "ftp");
+  EXPECT_EQ(p.run({"AUTOSTN", p.cfg.string()}), 1);
+  EXPECT_TRUE(p.logged("Dialog (error): No FTP configuration has been chosen for the download. Please choose one "
+                       "with the button \"FTP Options\". (On page \"Data Source\")"))
+      << testing::PrintToString(p.log());
+  EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), testsupport::crlf(p.log()));
 }
 
 // A monthly table with nothing to plot (empty, or bytes that are no

@@ -16,6 +16,7 @@
 #include "tarv/config/cfgfile.h"
 #include "tarv/config/credentials.h"
 #include "tarv/runtime/guithread.h"
+#include "tarv/shell/treelock.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   // download) are there before the run asks to start, so that the tree's
   // lock holds them; the page says the destination was made, as before.
   p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
+  p.g.GlobalCfgInfo.Ftp.FTPInfoNow.CfgName = "Daily";
   p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
   bool there = false;
   p.host.maystart = [&p, &there] {
@@ -229,6 +231,80 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   p.go();
   EXPECT_TRUE(there);
   EXPECT_EQ(p.dialogs.shown, Lines{"message: New directory " + other + " was created."});
+}
+
+// A Go that may not start (another run holds the tree, another page's
+// worker runs) leaves none of the folders it made for the run and says
+// nothing of them: each goes, deepest first, while it is empty and no run
+// holds it. A folder another run found meanwhile and locked stays, as do
+// the folders above one that holds something.
+TEST(StnFrame, ARefusedGoTakesBackTheFoldersItMade) {
+  struct Case {
+    const char* name;
+    std::function<void(Page&)> meanwhile;
+    Lines left;  // below tmp
+  };
+  tarv::TTreeLock other;
+  const Case cases[] = {
+      {"nothing in the way", [](Page&) {}, {}},
+      {"another run locked the destination", [&other](Page& p) {
+         tarv::TTreeRefusal r;
+         ASSERT_TRUE(other.Take(p.tmp / "a" / "b" / "c", r));
+       }, {"a", "a/b", "a/b/c"}},  // the download's folders go all the same
+      {"a file in a folder on the way", [](Page& p) { writefile(p.tmp / "a" / "b" / "x", "x"); },
+       {"a", "a/b", "a/b/x"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Page p;
+    p.load();
+    p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
+    p.g.GlobalCfgInfo.Ftp.FTPInfoNow.CfgName = "Daily";
+    p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "deep" / "mcc.txt").string();
+    p.c().EBDestDir = (p.tmp / "a" / "b" / "c").string();
+    bool made = false;
+    p.host.maystart = [&] {
+      made = fs::is_directory(p.tmp / "a" / "b" / "c") && fs::is_directory(p.tmp / "dl" / "deep");
+      k.meanwhile(p);
+      return false;
+    };
+    p.page->GoBtnClick();
+    EXPECT_TRUE(made);
+    Lines left;
+    for (const fs::path& d : {fs::path("a"), fs::path("a/b"), fs::path("a/b/c"), fs::path("a/b/x"), fs::path("dl"),
+                              fs::path("dl/deep")}) {
+      if (fs::exists(p.tmp.path() / d)) left.push_back(d.string());
+    }
+    EXPECT_EQ(left, k.left);
+    EXPECT_TRUE(p.dialogs.shown.empty());
+    EXPECT_TRUE(p.stationcalls.empty());
+    other.Release();
+  }
+}
+
+// A folder typed with blanks at its end is the folder the run makes, asks
+// the tree's lock for, and writes in: there is no other.
+TEST(StnFrame, AFolderTypedWithBlanksIsTheOneMadeLockedAndWritten) {
+  Page p;
+  p.load();
+  p.page->RB_DataSource_Click(TStationFileSrc::FSMCCFile);
+  const fs::path dest = p.tmp / "new" / "Dest";
+  p.c().EBDestDir = dest.string() + "  ";
+  p.c().EBFile = (p.tmp / "IN.MCC").string() + " ";
+  std::string locked;
+  p.host.maystart = [&p, &locked] {
+    locked = p.g.GlobalCfgInfo.Station.StnDestDir;
+    return true;
+  };
+  p.go();
+  EXPECT_EQ(locked, dest.string());
+  EXPECT_EQ(p.c().EBDestDir, dest.string());
+  EXPECT_EQ(p.dialogs.shown, Lines{"message: New directory " + dest.string() + "/ was created."});
+  ASSERT_EQ(p.stationcalls.size(), 1u);
+  EXPECT_EQ(p.stationcalls[0].EBDestDirText, dest.string());
+  EXPECT_EQ(p.stationcalls[0].EBFileText, (p.tmp / "IN.MCC").string());
+  EXPECT_TRUE(fs::is_directory(dest));
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.tmp / "new"), fs::directory_iterator()), 1);
 }
 
 // The page clears the log when it opens; a password file that others may
@@ -330,6 +406,9 @@ TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
   const std::string msg5 =
       "Error! One or more of the lakes you said to process\rdoes not have an entry in the "
       "configuration file.";
+  const std::string msgftp =
+      "No FTP configuration has been chosen for the\rdownload. Please choose one with the button\r\"FTP "
+      "Options\". (On page \"Data Source\")";
   auto nolakes = [](Page& p) {
     for (int l = 1; l <= 7; ++l) p.c().LakeChB[l] = false;
   };
@@ -356,6 +435,12 @@ TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
          p.c().EBFile = (p.tmp / "nodir" / "IN.MCC").string();
        }, {msg3mcc}},
       {"existing files without a lake", nolakes, {msg4}},
+      // An FTP entry that was never saved: no name, no download folder.
+      {"FTP without an entry", [](Page& p) { p.page->RB_DataSource_Click(TStationFileSrc::FSFTP); }, {msgftp}},
+      {"FTP entry without a name", [](Page& p) {
+         p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
+         p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
+       }, {msgftp}},
       {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = "\\"; }, {msg5}},
       {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[1] = ""; }, {msg5}},
       {"separators only", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = " //\\ "; }, {msg5}},

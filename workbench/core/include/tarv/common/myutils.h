@@ -22,6 +22,17 @@ std::string StripTrailingSlash(std::string_view DirName);
 // "/"; an empty Dir stays empty (never the root).
 std::string WithTrailingSeparator(std::string_view Dir);
 
+// A path that the configuration keeps (a lake directory, LEVDIR and
+// PRGDIR, the station files' source and destination folders, the MCC-format
+// file, an FTP entry's save-as file) as the program reads it: the text
+// without blanks at either end. On the system's home platform blanks that
+// end a name are no part of it, and the basin data library, which reads
+// the same keys from FORECAST.CFG, drops them at both ends: so the folder
+// the program makes, locks, writes and reads is this one. Tarv.CFG's
+// reading and every dialog and page that hands such a value to the
+// configuration record apply it, so the record holds each value so.
+std::string CfgPath(std::string_view Text);
+
 // What keeps Dir (blanks at either end dropped, "\" read as "/") from
 // being a directory of a lake tree, whose files are written beside and
 // above it: DirNotAbsolute, DirIsRoot, or "" when it is an absolute path

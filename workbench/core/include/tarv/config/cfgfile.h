@@ -97,7 +97,10 @@ class TCfgFile {
   explicit TCfgFile(TCfgFileEnv env);
 
   // Fills Cfg from the file. False when the file does not exist or is not
-  // read (Cfg unchanged), or when interpreting it failed. A file that is not
+  // read (Cfg unchanged), or when interpreting it failed. The folders and
+  // files the configuration keeps (the ten directories, StnSrcDir,
+  // StnMccFile, StnDestDir, each entry's FTPSaveAs) are read as CfgPath
+  // reads them. A file that is not
   // a regular file (a FIFO, a device), is larger than MaxCfgFileBytes or
   // cannot be read is not read, and the error dialog names it and says why.
   bool ReadCfgFile(const std::filesystem::path& FileName, TMyCfgInfo& Cfg);
@@ -131,7 +134,8 @@ class TCfgFile {
   // A decimal colour value; anything else gives the default.
   void ReadCfgColor(std::string_view SrchStr, TColor& Rtn, TColor DefaultColor) const;
   // FTP entry Num (keys with the suffix 01..25) into a cleared record: a
-  // field whose value is missing or empty stays empty.
+  // field whose value is missing or empty stays empty; the save-as file as
+  // CfgPath reads it.
   void ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const;
 
   // ---- Line writers: each appends "<key>=<value>" CR LF to the text being

@@ -11,7 +11,8 @@ namespace tarv {
 // The command line (the program's name not counted).
 struct TCommandLine {
   // The absolute path of the last argument that names an existing file
-  // (relative names against Cwd); empty when none does.
+  // (relative names against Cwd), of any kind but a folder (a FIFO, a
+  // device: its reading refuses it and says why); empty when none does.
   std::string ConfigCandidate;
   // The switches AUTOSTN, AUTOFCST, AUTOPLOT, PAUSEERROR and the lake word
   // (SUP, MIC, HUR, GEO, STC, ERI, ONT or ALL, the last one given; "zzz"

@@ -79,9 +79,14 @@ class TLogFile {
   // and the next write tries again.
   bool Write(TLogLines& Lines);
   void Close();
+  // Why the last Open or Write failed ("Is a directory", "File too large").
+  const std::string& Problem() const { return problem_; }
 
  private:
+  bool failed(int Error);
+
   TOwnedFd fd_;
+  std::string problem_;
   // The byte offset after each line written.
   std::vector<std::uint64_t> ends_;
 };
@@ -90,6 +95,11 @@ class TLogFile {
 // file (ConfigFolder), and sets Global.LogFileName. False when there is no such
 // folder or the file cannot be made.
 bool OpenLogFile(TMyGlobal& Global, const SettingsStore& Store, TLogFile& File);
+
+// What the log says, and the console shows, when the log file File cannot
+// be made or written (Why: the reason): from then on the log's lines go to
+// standard error.
+std::string LogFileProblemMessage(const std::filesystem::path& File, std::string_view Why);
 
 // Where "Print Log" writes where no printer exists.
 std::filesystem::path LogPdfFile(const std::string& ConfigFileName, const SettingsStore& Store);

@@ -231,6 +231,14 @@ class Program final : public StatusView {
   void formclose();
   void logchanged();
   void synclog();
+  // A dialog's line for the log.
+  void dialoglogline(std::string_view line);
+  // The log's lines that standard error has not had (TLogLines::File), there.
+  void printlog();
+  // logfile.txt cannot be made or written: the log goes to standard error
+  // from now on, the lines the file lacks first, then a line that names the
+  // file and why.
+  void logfilefailed();
   void autoruntick();
   void autoclosetick();
 
@@ -257,6 +265,9 @@ class Program final : public StatusView {
   // The configuration file's messages also go to standard error: an
   // automatic run's, until its logfile.txt is open.
   bool stderruntillog_ = false;
+  // The log's lines go to standard error as they come (TLogLines::File
+  // tells which it has had): logfile.txt could not be made or written.
+  bool logonstderr_ = false;
   bool logsyncqueued_ = false;
   // The lock of the configuration's tree, and the holds that last.
   // treebusy_: the lock was refused at the start of an automatic run, which

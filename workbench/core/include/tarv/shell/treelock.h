@@ -54,7 +54,9 @@ struct TTreeRefusal {
 // goes on. A folder named twice, or by two names (a link), is locked once.
 //
 // What "cannot be taken" means: a folder that does not exist is not locked
-// (nothing can be written in it; a writer that needs it says so); any other
+// (nothing can be written in it; a writer that needs it says so); a folder
+// removed between its opening and its lock (a refused run taking back the
+// folders it made) refuses the lock, as no such folder; any other
 // failure (the name is no folder, the folder cannot be read, a loop of
 // links, no locks on its file system) refuses the lock with its reason. A
 // lock file a user left in a folder, of any kind or owner, plays no part.

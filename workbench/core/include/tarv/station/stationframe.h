@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarv/config/credentials.h"
 #include "tarv/runtime/dialogs.h"
@@ -133,7 +134,8 @@ bool HasLakeDirEntry(std::string_view dir);
 // The folders a station run writes in and makes when they are missing, each
 // spelled as the run uses it (empty: none): the destination of the station
 // files (unless they are taken from existing files) and the folder of the
-// FTP download.
+// FTP download, each as the configuration reads it (CfgPath), the folder
+// that the tree's lock (TreeFolders) takes.
 struct TStationRunFolders {
   std::string Destination;
   std::string Download;
@@ -144,9 +146,18 @@ std::string NewDirectoryMessage(std::string_view Dir);
 // Makes those that are missing, with their parents. They are made before
 // the tree's lock is taken, so that the lock holds them from the run's
 // start: a folder made once the run is under way would be written unlocked,
-// and a second run, finding it, would lock it and write there too. Whether
-// the destination was made.
-bool MakeStationRunFolders(const TStationRunFolders& Folders);
+// and a second run, finding it, would lock it and write there too. The
+// folders it made, parents first, and whether the destination was made.
+struct TMadeFolders {
+  std::vector<std::filesystem::path> Made;
+  bool Destination = false;
+};
+TMadeFolders MakeStationRunFolders(const TStationRunFolders& Folders);
+// A run that does not go on (the tree's lock, or the page shell, refused
+// it) takes back the folders it made: deepest first, each while it is
+// empty and no run holds its lock (another run that found it meanwhile and
+// locked it keeps it, with the folders above it).
+void RemoveMadeFolders(const TMadeFolders& Made);
 
 class TStnFrame final : public TShellPage {
  public:
