@@ -20,6 +20,7 @@
 #include "tarv/config/formcfgfile.h"
 #include "tarv/forecast/simframe.h"
 #include "tarv/plots/plotframe.h"
+#include "tarv/shell/pagemodels.h"
 #include "testsupport/dates.h"
 #include "testsupport/envvar.h"
 #include "testsupport/lakefiles.h"
@@ -49,6 +50,15 @@ class FakePage final : public tarv::TShellPage {
   TMyActiveWindow k_;
 };
 
+// Every kind's page a FakePage.
+tarv::TPageKinds fakepages(Pages& p) {
+  const auto fake = [&p](TMyActiveWindow k) {
+    return [&p, k](tarv::Program&) -> std::unique_ptr<tarv::TShellPage> { return std::make_unique<FakePage>(p, k); };
+  };
+  return {fake(TMyActiveWindow::AWStation), fake(TMyActiveWindow::AWSimFile), fake(TMyActiveWindow::AWForecast),
+          fake(TMyActiveWindow::AWView), fake(TMyActiveWindow::AWOutlook)};
+}
+
 struct ProgramFixture {
   testsupport::TempDir tmp;
   testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "Tarv.credentials").string()};
@@ -56,9 +66,7 @@ struct ProgramFixture {
   fs::path cfg = tmp / "t" / "Tarv.CFG";
   Pages pages;
   HeadlessWindow window;
-  tarv::Program program{{window, window.gui, window, nullptr,
-                         [this](TMyActiveWindow k) { return std::make_unique<FakePage>(pages, k); }},
-                        store};
+  tarv::Program program{{window, window.gui, window, nullptr, fakepages(pages)}, store};
   int closes = 0;
 
   ProgramFixture() {
@@ -316,11 +324,12 @@ TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
   cfg.Simulate.SimFileFcstLen = 12;
   cfg.Plot.PlotInfo.NumHVals = 12;
   cfg.Plot.PlotInfo.LakeName = "St. Clair";
-  tarv::TSimFileFrame sim(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
-  sim.UpdateWithNewCfgInfo();
+  const auto simpage = tarv::MakeSimulatePage(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
+  tarv::TSimFileFrame& sim = *simpage;
   GraphFiles out;
   HandTimer timer;
-  tarv::TPltFrame plot(f.program.Context(), out, timer);
+  const auto plotpage = tarv::MakePlotPage(f.program.Context(), out, timer);
+  tarv::TPltFrame& plot = *plotpage;
   ASSERT_TRUE(plot.Loaded());
 
   // Another run of the configuration.

@@ -91,7 +91,7 @@ struct UnattendedRun {
   QueueTimer timer{window.gui};
   tarv::TPageHosts hosts{station, {}, nullptr, graphs, timer};
   // The pages' views are stand-ins; the pages are the models themselves.
-  tarv::Program program{{window, window.gui, window, nullptr, [this](TMyActiveWindow k) { return make(k); }},
+  tarv::Program program{{window, window.gui, window, nullptr, pages()},
                         tarv::SettingsStore(tmp / "home" / "Vorne" / "Tarv.ini")};
 
   UnattendedRun() {
@@ -100,11 +100,16 @@ struct UnattendedRun {
     station.program = &program;
   }
 
-  // The pages' models as the program makes them, over the stand-ins.
-  std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
-    auto page = tarv::MakePageModel(program, kind, hosts);
-    if (auto* plot = dynamic_cast<tarv::TPltFrame*>(page.get())) timer.tick = [plot] { plot->PlotTimerTimer(); };
-    return page;
+  // The pages' models as the program makes them, over the stand-ins; the
+  // plot page's timer ticks the plot page.
+  tarv::TPageKinds pages() {
+    tarv::TPageKinds k = tarv::ModelPages(hosts);
+    k.Plot = [this, plot = k.Plot](tarv::Program& p) {
+      auto page = plot(p);
+      if (auto* f = dynamic_cast<tarv::TPltFrame*>(page.get())) timer.tick = [f] { f->PlotTimerTimer(); };
+      return page;
+    };
+    return k;
   }
 
   // The program with these arguments until it has closed; its exit code.

@@ -46,8 +46,6 @@ class FakeHost final : public tarv::TStnFrameHost {
     if (onclear) onclear();
   }
   bool ShowFtpDialog(tarv::TFormFTP& d) override { return ftp(d); }
-  std::function<bool()> maystart = [] { return true; };
-  bool MayStartRun() override { return maystart(); }
 };
 
 // A station page over a temporary tree: lakes/<code>/ for the seven lakes,
@@ -69,6 +67,8 @@ struct Page {
   bool ignorestop = false;  // the station step finishes its work although asked to stop
   bool prvresult = true;
   std::function<void()> instationstep;  // runs on the worker before the step reports
+  // The program's answer when the page asks to start a run.
+  std::function<bool()> maystart = [] { return true; };
   std::unique_ptr<TStnFrame> page;
 
   // before: runs just before the page is made.
@@ -107,7 +107,12 @@ struct Page {
                                   log.push_back(t);
                                   if (onstatus) onstatus(t);
                                 },
-                                &messages};
+                                &messages,
+                                {},
+                                [this](tarv::TMyActiveWindow k) {
+                                  EXPECT_EQ(k, tarv::TMyActiveWindow::AWStation);
+                                  return maystart();
+                                }};
     if (before) before(*this);
     page = std::make_unique<TStnFrame>(ctx, host, steps, tmp / "Tarv.credentials");
   }
@@ -196,7 +201,7 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
   EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
 }
 
-// Go asks the main window to start with the folders the page shows in the
+// Go asks the program to start with the folders the page shows in the
 // configuration (the tree's lock is taken for them): a destination typed
 // just before counts. A refusal starts nothing.
 TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
@@ -205,7 +210,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   const std::string other = (p.tmp / "other").string() + "/";
   p.c().EBDestDir = other;
   std::string asked;
-  p.host.maystart = [&p, &asked] {
+  p.maystart = [&p, &asked] {
     asked = p.g.GlobalCfgInfo.Station.StnDestDir;
     return false;
   };
@@ -222,7 +227,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
   p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
   bool there = false;
-  p.host.maystart = [&p, &there] {
+  p.maystart = [&p, &there] {
     there = fs::is_directory(p.tmp / "other") && fs::is_directory(p.tmp / "dl");
     return true;
   };
