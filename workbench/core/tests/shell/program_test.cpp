@@ -491,6 +491,9 @@ TEST(Program, APagesRunAsksTheProgramAndTellsItWhenItEnds) {
   f.program.ShowPlaced();
   auto* page = dynamic_cast<tarv::TFcstFrame*>(f.program.OpenPage(TMyActiveWindow::AWForecast));
   ASSERT_NE(page, nullptr);
+  // What the opening left to do is done: from here on only the page tells
+  // the program that it changed.
+  f.window.rununtil([] { return false; }, std::chrono::milliseconds(200));
 
   {
     tarv::TTreeLock other;
@@ -506,7 +509,7 @@ TEST(Program, APagesRunAsksTheProgramAndTellsItWhenItEnds) {
   EXPECT_EQ(starts, 1);
   EXPECT_FALSE(f.program.CloseQuery());
   EXPECT_TRUE(f.program.ClosePending());
-  EXPECT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
 }
 
 // A second hold while a first lives keeps the first's folders: the
