@@ -1,8 +1,9 @@
 // The unattended main job without widgets: the program object over a
 // two-lake demo tree (tarv AUTOSTN AUTOFCST AUTOPLOT ALL Tarv.CFG), made as
 // the main window makes it but over headless stand-ins of its window, its
-// timers and its pages' views; the page shell makes the page models by the
-// routine whose models the window's views wrap, and the automatic mode steps them on a headless GUI thread:
+// timers and its pages' views; the program makes its pages through the
+// registry of the page kinds whose makers the window's views call too
+// (ModelPages), and the automatic mode steps them on a headless GUI thread:
 // the station step through both workers and the Drosk stand-in, the
 // forecast run through Kelvad2 and the stand-ins, and every graph of both
 // lakes as WMF and BMP.
