@@ -212,7 +212,8 @@ struct TwoLakeRun {
     c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
     c.Station.ZipDestDir = "station";
     c.Station.AddToTarv = true;
-    page = std::make_unique<tarv::StnFrameView>(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"), w.pagearea());
+    page = std::make_unique<tarv::StnFrameView>(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"),
+                                                w.pagearea());
   }
   fs::path dir(int l) const { return tmp / (l == 1 ? "lakes/SUP" : "lakes/MIC"); }
   QPushButton* go() { return child<QPushButton>(*page, "GoBtn"); }
