@@ -15,7 +15,6 @@
 #include <QTableWidget>
 #include <utility>
 
-#include "mainform.h"
 #include "qtext.h"
 #include "tarv/shell/pagemodels.h"
 
@@ -55,13 +54,13 @@ class CentredCheck final : public QStyledItemDelegate {
 
 }  // namespace
 
-FcstFrameView::FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgFile,
-                             std::unique_ptr<TFcstWorker> Worker)
-    : QWidget(Main.pagearea()), main_(Main) {
+FcstFrameView::FcstFrameView(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_ptr<TFcstWorker> Worker,
+                             QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("FcstFrame"));
-  if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
+  if (QLayout* l = parent != nullptr ? parent->layout() : nullptr) l->addWidget(this);
   build();
-  model_ = MakeForecastPage(Main.pagecontext(Global), CfgFile, this, std::move(Worker));
+  model_ = MakeForecastPage(Ctx, CfgFile, this, std::move(Worker));
   applywidths();
   push();
 }
@@ -126,12 +125,7 @@ void FcstFrameView::run(F&& event) {
   push();
 }
 
-void FcstFrameView::Changed() {
-  push();
-  main_.pagechanged();
-}
-
-bool FcstFrameView::MayStartRun() { return main_.maystartworker(TMyActiveWindow::AWForecast); }
+void FcstFrameView::Changed() { push(); }
 
 int FcstFrameView::neededwidth(int col) const {
   // The column's sample text, and every text it shows, with its margin.

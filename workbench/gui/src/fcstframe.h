@@ -2,7 +2,7 @@
 // fixed header row with a hint per column, a check column and a control-file
 // column whose cells open a drop-down list) above the Start / Stop button.
 // Every event runs the model's handler and shows the model's controls
-// again; the page's status texts go to the main window's dispatcher through
+// again; the page's status texts go to the context's status sender through
 // the model.
 #pragma once
 
@@ -18,22 +18,20 @@ class QTableWidget;
 
 namespace tarv {
 
-class MainWindow;
-
 class FcstFrameView final : public QWidget, public TFcstFrameHost {
  public:
-  // The page in the main window's page area over the model as the program
-  // makes it, reading its rows from the configuration file named in
-  // Global; Worker null: the program's forecast worker.
-  FcstFrameView(MainWindow& Main, TMyGlobal& Global, TCfgFile& CfgFile,
-                std::unique_ptr<TFcstWorker> Worker = nullptr);
+  // The page over the model as the program makes it (with the program's
+  // context), reading its rows from the configuration file named in the
+  // context's state, in parent and its layout (the main window's page
+  // area); Worker null: the program's forecast worker.
+  FcstFrameView(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_ptr<TFcstWorker> Worker = nullptr,
+                QWidget* parent = nullptr);
   ~FcstFrameView() override;
 
   TFcstFrame& model() { return *model_; }
 
   // TFcstFrameHost
   void Changed() override;
-  bool MayStartRun() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,7 +49,6 @@ class FcstFrameView final : public QWidget, public TFcstFrameHost {
   template <class F>
   void run(F&& event);
 
-  MainWindow& main_;
   bool pushing_ = false;
   QWidget* panel_ = nullptr;
   QTableWidget* grid_ = nullptr;

@@ -54,9 +54,9 @@ std::string oneline(std::string_view s) {
 
 }  // namespace
 
-MainWindow::MainWindow(SettingsStore Store) : pagemaker_(&makepage) {
+MainWindow::MainWindow(SettingsStore Store) {
   ProgramUi ui{*this, gui_, *this, [this](LoggedDialogs::Log log) { return makedialogs(this, std::move(log)); },
-               [this](TMyActiveWindow kind) { return pagemaker_ ? pagemaker_(*this, kind) : nullptr; }};
+               viewpages(*this)};
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     ui.ScreenWidth = screen->size().width();
     ui.ScreenHeight = screen->size().height();

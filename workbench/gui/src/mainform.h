@@ -64,9 +64,9 @@ class MainWindow final : public QMainWindow, private ProgramWindow, private Call
   const SettingsStore& store() const { return program_->Store(); }
   // The pages (after start()).
   TPageShell& shell() { return program_->Shell(); }
-  // Makes the pages; the program's pages by default (pages.h).
-  using PageMaker = std::function<std::unique_ptr<TShellPage>(MainWindow&, TMyActiveWindow)>;
-  void setpagemaker(PageMaker maker) { pagemaker_ = std::move(maker); }
+  // The makers of the pages, kind by kind: the window's views by default
+  // (pages.h, viewpages); a page opened from now on comes from its kind's.
+  TPageKinds& pages() { return program_->Pages(); }
 
   // The loaders behind the menus and the tool bar: the page of the kind is
   // opened (AWNone closes every page) and its tool button marked.
@@ -84,9 +84,7 @@ class MainWindow final : public QMainWindow, private ProgramWindow, private Call
   // The layout as the configuration keeps it.
   TPlacement placement() const;
 
-  // See Program::MayStartWorker, PageChanged, ClosePending.
-  bool maystartworker(TMyActiveWindow kind) { return program_->MayStartWorker(kind); }
-  void pagechanged() { program_->PageChanged(); }
+  // See Program::ClosePending.
   bool closepending() const { return program_->ClosePending(); }
   // The automatic mode and the program's exit code (Program::ExitCode).
   bool autorun() const { return program_->AutoRun(); }
@@ -112,10 +110,9 @@ class MainWindow final : public QMainWindow, private ProgramWindow, private Call
   int progress() const { return program_->Progress(); }
   std::string statustext() const { return program_->StatusText(); }
 
-  // What the pages write to the log, the status bar and the caption.
+  // A line at the end of the log (the pages write theirs through their
+  // context: PageContext::Status and Window).
   void appendlogline(std::string_view line) { program_->appendlogline(line); }
-  void setstatustext(std::string_view text) { program_->setstatustext(text); }
-  void setcaption(std::string_view caption) { program_->setcaption(caption); }
   // appendlogline as a log routine.
   std::function<void(std::string_view)> logline() {
     return [this](std::string_view line) { appendlogline(line); };
@@ -158,7 +155,6 @@ class MainWindow final : public QMainWindow, private ProgramWindow, private Call
   QToolBar* toolbar_ = nullptr;
   // Every tool button with its one-line caption.
   std::vector<std::pair<QToolButton*, QString>> captions_;
-  PageMaker pagemaker_;
   std::unique_ptr<Program> program_;
 };
 

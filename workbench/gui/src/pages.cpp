@@ -66,8 +66,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 
 namespace {
 
-void addtoarea(MainWindow& Main, QWidget* page) {
-  if (QLayout* l = Main.pagearea()->layout(); l != nullptr && l->indexOf(page) < 0) l->addWidget(page);
+void addtoarea(QWidget* Area, QWidget* page) {
+  if (QLayout* l = Area->layout(); l != nullptr && l->indexOf(page) < 0) l->addWidget(page);
 }
 
 // A page in the main window: its view, whose model is the page as the
@@ -97,8 +97,8 @@ class ViewPage : public TShellPage {
 class StnPage final : public ViewPage<StnFrameView> {
  public:
   // Steps empty: the program's.
-  StnPage(MainWindow& Main, TStnFrameSteps Steps) {
-    view_ = std::make_unique<StnFrameView>(Main, Main.global(), std::move(Steps));
+  StnPage(const PageContext& Ctx, QWidget* Area, TStnFrameSteps Steps) {
+    view_ = std::make_unique<StnFrameView>(Ctx, std::move(Steps), Area);
     view_->hide();
   }
   // The view reads its controls first.
@@ -109,10 +109,10 @@ class StnPage final : public ViewPage<StnFrameView> {
 // The SIMULATE page: settings only, no worker.
 class SimPage final : public ViewPage<SimFileFrameView> {
  public:
-  explicit SimPage(MainWindow& Main) {
-    view_ = std::make_unique<SimFileFrameView>(Main.pagecontext(), TodayClock(), Main.pagearea());
+  SimPage(const PageContext& Ctx, QWidget* Area) {
+    view_ = std::make_unique<SimFileFrameView>(Ctx, TodayClock(), Area);
     view_->hide();
-    addtoarea(Main, view_.get());
+    addtoarea(Area, view_.get());
   }
   void ExitPage() override { view_->SyncGlobalCfgInfoWithVisible(); }
   // Its settings would otherwise go back over the new configuration.
@@ -122,10 +122,10 @@ class SimPage final : public ViewPage<SimFileFrameView> {
 // The plot page: its all-plots run goes on the page's timer (no worker).
 class PlotPage final : public ViewPage<PlotFrameView> {
  public:
-  explicit PlotPage(MainWindow& Main) {
-    view_ = std::make_unique<PlotFrameView>(Main.pagecontext(), Main.pagearea());
+  PlotPage(const PageContext& Ctx, QWidget* Area) {
+    view_ = std::make_unique<PlotFrameView>(Ctx, Area);
     view_->hide();
-    addtoarea(Main, view_.get());
+    addtoarea(Area, view_.get());
   }
   bool AutoStep(std::string_view Lake) override { return view_->PlotAllOfLake(Lake); }
   void NewCfgInfo() override { view_->NewCfgInfo(); }
@@ -136,17 +136,17 @@ class PlotPage final : public ViewPage<PlotFrameView> {
 // GlobalCfgInfo as they are made.
 class FcstPage final : public ViewPage<FcstFrameView> {
  public:
-  explicit FcstPage(MainWindow& Main) {
-    view_ = std::make_unique<FcstFrameView>(Main, Main.global(), Main.cfgfile());
+  FcstPage(const PageContext& Ctx, TCfgFile& CfgFile, QWidget* Area) {
+    view_ = std::make_unique<FcstFrameView>(Ctx, CfgFile, nullptr, Area);
     view_->hide();
   }
 };
 
 class OtlkPage final : public TShellPage {
  public:
-  explicit OtlkPage(MainWindow& Main) : view_(std::make_unique<OtlkFormView>(Main.pagearea())) {
+  explicit OtlkPage(QWidget* Area) : view_(std::make_unique<OtlkFormView>(Area)) {
     view_->hide();
-    addtoarea(Main, view_.get());
+    addtoarea(Area, view_.get());
   }
   void SetVisible(bool v) override { view_->setVisible(v); }
 
@@ -156,20 +156,17 @@ class OtlkPage final : public TShellPage {
 
 }  // namespace
 
-std::unique_ptr<TShellPage> makepage(MainWindow& Main, TMyActiveWindow Kind) {
-  switch (Kind) {
-    case TMyActiveWindow::AWStation: return std::make_unique<StnPage>(Main, TStnFrameSteps{});
-    case TMyActiveWindow::AWSimFile: return std::make_unique<SimPage>(Main);
-    case TMyActiveWindow::AWOutlook: return std::make_unique<OtlkPage>(Main);
-    case TMyActiveWindow::AWView: return std::make_unique<PlotPage>(Main);
-    case TMyActiveWindow::AWForecast: return std::make_unique<FcstPage>(Main);
-    case TMyActiveWindow::AWNone: return nullptr;
-  }
-  return nullptr;
-}
-
-std::unique_ptr<TShellPage> makestationpage(MainWindow& Main, TStnFrameSteps Steps) {
-  return std::make_unique<StnPage>(Main, std::move(Steps));
+TPageKinds viewpages(MainWindow& Main, TStnFrameSteps StationSteps) {
+  TPageKinds k;
+  // The page area exists once the window is built: each maker finds it then.
+  k.Station = [&Main, Steps = std::move(StationSteps)](Program& P) {
+    return std::make_unique<StnPage>(P.Context(), Main.pagearea(), Steps);
+  };
+  k.Simulate = [&Main](Program& P) { return std::make_unique<SimPage>(P.Context(), Main.pagearea()); };
+  k.Forecast = [&Main](Program& P) { return std::make_unique<FcstPage>(P.Context(), P.CfgFile(), Main.pagearea()); };
+  k.Plot = [&Main](Program& P) { return std::make_unique<PlotPage>(P.Context(), Main.pagearea()); };
+  k.Outlook = [&Main](Program&) { return std::make_unique<OtlkPage>(Main.pagearea()); };
+  return k;
 }
 
 }  // namespace tarv

@@ -116,14 +116,6 @@ PlotFrameView::~PlotFrameView() {
   model_.reset();
 }
 
-std::unique_ptr<PlotFrameView> PlotFrameView::Make(const PageContext& Ctx, QWidget* parent) {
-  auto page = std::make_unique<PlotFrameView>(Ctx, parent);
-  if (page->GoodToGo()) return page;
-  page.reset();
-  if (Ctx.Status) Ctx.Status(std::string(CannotShowPlotPage));
-  return nullptr;
-}
-
 void PlotFrameView::build() {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

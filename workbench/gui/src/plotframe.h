@@ -34,14 +34,11 @@ namespace tarv {
 
 class PlotFrameView final : public QWidget, private TGraphOutput, private TPageTimer {
  public:
-  // Builds the page and loads the configured lake; GoodToGo tells whether
-  // it can be shown.
+  // Builds the page over the model as the program makes it and loads the
+  // configured lake; GoodToGo tells whether it can be shown (the page
+  // shell frees one that cannot, and says so).
   PlotFrameView(const PageContext& Ctx, QWidget* parent = nullptr);
   ~PlotFrameView() override;
-
-  // Makes the page as the main window does: one that cannot be shown is
-  // freed again with the log line "Cannot show plotting form!"; null then.
-  static std::unique_ptr<PlotFrameView> Make(const PageContext& Ctx, QWidget* parent = nullptr);
 
   TPltFrame& model() { return *model_; }
   bool GoodToGo() const { return model_->GoodToGo(); }

@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "optftp.h"
-#include "mainform.h"
 #include "namedwidgets.h"
 #include "qtext.h"
 #include "tarv/shell/pagemodels.h"
@@ -56,14 +55,14 @@ void settext(QLineEdit* e, const std::string& s) {
 
 }  // namespace
 
-StnFrameView::StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps Steps,
+StnFrameView::StnFrameView(const PageContext& Ctx, TStnFrameSteps Steps, QWidget* parent,
                            std::filesystem::path CredentialsFile)
-    : QWidget(Main.pagearea()), main_(Main) {
+    : QWidget(parent), window_(Ctx.Window) {
   // The model as the program makes it, this view its host: loaded from the
   // configuration before the controls exist (built_ keeps them out of it).
-  model_ = MakeStationPage(Main.pagecontext(Global), *this, std::move(Steps), CredentialsFile);
+  model_ = MakeStationPage(Ctx, *this, std::move(Steps), CredentialsFile);
   setObjectName(QStringLiteral("StnFrame"));
-  if (QLayout* l = Main.pagearea()->layout()) l->addWidget(this);
+  if (QLayout* l = parent != nullptr ? parent->layout() : nullptr) l->addWidget(this);
   build();
   built_ = true;
   push();
@@ -369,25 +368,29 @@ void StnFrameView::SyncGlobalCfgInfoWithVisible() {
   model_->SyncGlobalCfgInfoWithVisible();
 }
 
-void StnFrameView::SetCaption(std::string_view caption) { main_.setcaption(caption); }
+void StnFrameView::SetCaption(std::string_view caption) {
+  if (window_ != nullptr) window_->SetCaption(caption);
+}
 
-void StnFrameView::SetStatusText(std::string_view text) { main_.setstatustext(text); }
+void StnFrameView::SetStatusText(std::string_view text) {
+  if (window_ != nullptr) window_->SetStatusText(text);
+}
 
-void StnFrameView::ClearLog() { main_.clearlog(); }
+void StnFrameView::ClearLog() {
+  if (window_ != nullptr) window_->ClearLog();
+}
 
 bool StnFrameView::ShowFtpDialog(TFormFTP& dialog) {
   // Nobody to ask: the dialog is logged and ends as Cancel, its default.
-  if (UnansweredWindow("Set FTP Options", "shown", "Cancel", main_.logline())) return false;
+  const auto log = [this](std::string_view line) {
+    if (window_ != nullptr) window_->AppendLogLine(line);
+  };
+  if (UnansweredWindow("Set FTP Options", "shown", "Cancel", log)) return false;
   FormFTPView view(dialog, this);
   view.move(mapToGlobal(QPoint(20, 20)));
   return view.exec() == QDialog::Accepted;
 }
 
-void StnFrameView::Changed() {
-  push();
-  main_.pagechanged();
-}
-
-bool StnFrameView::MayStartRun() { return main_.maystartworker(TMyActiveWindow::AWStation); }
+void StnFrameView::Changed() { push(); }
 
 }  // namespace tarv

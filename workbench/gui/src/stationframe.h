@@ -4,8 +4,8 @@
 // without tabs (Summary, Data Source, Which Stations, Destinations,
 // Actions). Every event copies the controls into the model, runs the
 // model's handler and shows the model's controls again; the model's status
-// texts go to the main window's dispatcher, its captions to the main
-// window, and its FTP options to FormFTPView.
+// texts go to the context's status sender, its captions, status text and
+// log to the context's window, and its FTP options to FormFTPView.
 #pragma once
 
 #include <QWidget>
@@ -28,12 +28,11 @@ class QStackedWidget;
 
 namespace tarv {
 
-class MainWindow;
-
 class StnFrameView final : public QWidget, public TStnFrameHost, private ModelView<StnFrameView> {
  public:
-  // The page in the main window's page area.
-  StnFrameView(MainWindow& Main, TMyGlobal& Global, TStnFrameSteps Steps,
+  // The page over the model as the program makes it (with the program's
+  // context), in parent and its layout (the main window's page area).
+  StnFrameView(const PageContext& Ctx, TStnFrameSteps Steps, QWidget* parent = nullptr,
                std::filesystem::path CredentialsFile = CredentialsFileName());
   ~StnFrameView() override;
 
@@ -49,7 +48,6 @@ class StnFrameView final : public QWidget, public TStnFrameHost, private ModelVi
   void ClearLog() override;
   bool ShowFtpDialog(TFormFTP& dialog) override;
   void Changed() override;
-  bool MayStartRun() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,7 +65,7 @@ class StnFrameView final : public QWidget, public TStnFrameHost, private ModelVi
             actiontexts_[1]};
   }
 
-  MainWindow& main_;
+  PageWindow* window_;
   bool built_ = false;
   std::unique_ptr<TStnFrame> model_;
 

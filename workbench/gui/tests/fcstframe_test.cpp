@@ -74,7 +74,7 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
 
   auto worker = std::make_unique<MarkingWorker>(w.gui());
   MarkingWorker* fake = worker.get();
-  tarv::FcstFrameView page(w, g, cfgfile, std::move(worker));
+  tarv::FcstFrameView page(w.pagecontext(g), cfgfile, std::move(worker), w.pagearea());
   QApplication::processEvents();
   EXPECT_EQ(g.FcstFrameHandle, page.model().Handle());
 
@@ -141,7 +141,7 @@ TEST(FcstFrameView, NarrowStoredWidthsGiveWayToTheColumnsTexts) {
   env.CredentialsFile = tmp / "creds";
   tarv::TCfgFile cfgfile(env);
   ASSERT_TRUE(cfgfile.WriteCfgFile(g.ConfigFileName, g.GlobalCfgInfo));
-  tarv::FcstFrameView page(w, g, cfgfile, std::make_unique<MarkingWorker>(w.gui()));
+  tarv::FcstFrameView page(w.pagecontext(g), cfgfile, std::make_unique<MarkingWorker>(w.gui()), w.pagearea());
   QApplication::processEvents();
 
   auto* grid = child<QTableWidget>(page, "StringGrid1");
@@ -190,7 +190,7 @@ TEST(FcstFrameView, RunsTwoDemoLakesThroughTheForecastWorker) {
   tarv::TCfgFile cfgfile(env);
   ASSERT_TRUE(cfgfile.WriteCfgFile(g.ConfigFileName, g.GlobalCfgInfo));
 
-  tarv::FcstFrameView page(w, g, cfgfile, tarv::FcstPrvThreadWorker(g, w.gui()));
+  tarv::FcstFrameView page(w.pagecontext(g), cfgfile, tarv::FcstPrvThreadWorker(g, w.gui()), w.pagearea());
   QApplication::processEvents();
   auto* grid = child<QTableWidget>(page, "StringGrid1");
   auto* combo = child<QComboBox>(page, "ComboBox1");

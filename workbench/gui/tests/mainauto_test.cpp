@@ -278,13 +278,13 @@ TEST(MainAuto, AnInteractiveRunIsRefusedTheTreeWhileAnotherWritesInIt) {
   ASSERT_TRUE(other.Take(t.top, refusal));
   tarv::MainWindow w(t.store);
   ASSERT_TRUE(w.start({t.cfg.string()}));
-  EXPECT_FALSE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));
+  EXPECT_FALSE(w.program().MayStartWorker(tarv::TMyActiveWindow::AWForecast));
   const Lines log = w.loglines();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "Dialog (message): The lake tree of " + t.top.string() +
                              " is in use by another Tarv run (process " + std::to_string(::getpid()) + ").");
   other.Release();
-  EXPECT_TRUE(w.maystartworker(tarv::TMyActiveWindow::AWForecast));
+  EXPECT_TRUE(w.program().MayStartWorker(tarv::TMyActiveWindow::AWForecast));
 }
 
 // Without a configuration among the arguments nothing runs and nothing is

@@ -147,6 +147,7 @@ class FakeFcstPage final : public tarv::TShellPage {
  public:
   FakeFcstPage(tarv::MainWindow& m, FakeFcstRecord& r)
       : main_(m),
+        ctx_(m.pagecontext()),
         rec_(r),
         view_(new QWidget(m.pagearea())),
         box_(m.gui(), m.dialogs(), [&m](const std::string& t) { m.dispatcher().EBHiddenChange(t); }),
@@ -163,7 +164,7 @@ class FakeFcstPage final : public tarv::TShellPage {
   }
   // BtnDoFcstClick.
   bool start() {
-    if (!main_.maystartworker(TMyActiveWindow::AWForecast)) return false;
+    if (!ctx_.MayStartRun(TMyActiveWindow::AWForecast)) return false;
     main_.global().FinishedProcessingFcst = false;
     main_.global().EditBoxHandle = box_.handle();
     return worker_.start(
@@ -175,7 +176,7 @@ class FakeFcstPage final : public tarv::TShellPage {
           ++rec_.ends;
           box_.ChangeViaWin(worker_.terminated() ? "Forecast programs interrupted." : "Forecast programs finished.");
           main_.global().FinishedProcessingFcst = true;
-          main_.pagechanged();
+          ctx_.PageChanged();
         });
   }
   void SetVisible(bool v) override { view_->setVisible(v); }
@@ -184,6 +185,9 @@ class FakeFcstPage final : public tarv::TShellPage {
 
  private:
   tarv::MainWindow& main_;
+  // The program's page context: a page asks it whether its worker may
+  // start, and tells it when its worker has ended.
+  tarv::PageContext ctx_;
   FakeFcstRecord& rec_;
   QWidget* view_;
   tarv::StatusWindow box_;
@@ -208,15 +212,13 @@ tarv::TStnFrameSteps blockingsteps(std::atomic<bool>& instep) {
 // over blocking steps.
 void fakepages(tarv::MainWindow& w, FakeFcstRecord& rec, std::atomic<bool>& instep,
                FakeFcstPage** fcst = nullptr) {
-  w.setpagemaker([&rec, &instep, fcst](tarv::MainWindow& m, TMyActiveWindow k) -> std::unique_ptr<tarv::TShellPage> {
-    if (k == TMyActiveWindow::AWForecast) {
-      auto p = std::make_unique<FakeFcstPage>(m, rec);
-      if (fcst) *fcst = p.get();
-      return p;
-    }
-    if (k == TMyActiveWindow::AWStation) return tarv::makestationpage(m, blockingsteps(instep));
-    return tarv::makepage(m, k);
-  });
+  tarv::TPageKinds pages = tarv::viewpages(w, blockingsteps(instep));
+  pages.Forecast = [&w, &rec, fcst](tarv::Program&) {
+    auto p = std::make_unique<FakeFcstPage>(w, rec);
+    if (fcst) *fcst = p.get();
+    return p;
+  };
+  w.pages() = std::move(pages);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "graphchart.h"
 #include "graphframe.h"
 #include "guithread.h"
+#include "mainform.h"
+#include "testsupport/envvar.h"
 #include "testsupport/plotlake.h"
 #include "testsupport/scripteddialogs.h"
 #include "testsupport/tempdir.h"
@@ -66,8 +68,9 @@ struct StcPage {
     global.GlobalCfgInfo.Plot.PlotInfo.DataType = Type;
   }
   tarv::PlotFrameView& make() {
-    view = tarv::PlotFrameView::Make({global, dialogs, gui, [this](const std::string& m) { log.push_back(m); }});
-    EXPECT_NE(view, nullptr);
+    view = std::make_unique<tarv::PlotFrameView>(
+        tarv::PageContext{global, dialogs, gui, [this](const std::string& m) { log.push_back(m); }});
+    EXPECT_TRUE(view->GoodToGo());
     return *view;
   }
 };
@@ -288,14 +291,18 @@ TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
   EXPECT_EQ(graph.Graph().Series[0].Method, tarv::TPlotMethod::Step);
 }
 
+// The window's plot page over a configuration without a lake directory.
 TEST(PlotFrameView, APageWithoutALakeIsNotShown) {
-  tarv::TMyGlobal global;
-  ScriptedDialogs dialogs;
-  tarv::QtGuiThread gui;
-  Lines log;
-  EXPECT_EQ(tarv::PlotFrameView::Make({global, dialogs, gui, [&](const std::string& m) { log.push_back(m); }}),
-            nullptr);
-  EXPECT_EQ(log, Lines{"Cannot show plotting form!"});
+  testsupport::TempDir tmp;
+  testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "Tarv.credentials").string()};
+  const fs::path cfg = tmp / "Tarv.CFG";
+  tarv::TCfgFile file{tarv::TCfgFileEnv{}};
+  ASSERT_TRUE(file.WriteCfgFile(cfg, tarv::TMyCfgInfo{}));
+  tarv::MainWindow w(tarv::SettingsStore(tmp / "Tarv.ini"));
+  ASSERT_TRUE(w.start({cfg.string()}));
+  w.clearlog();
+  EXPECT_EQ(w.openpage(tarv::TMyActiveWindow::AWView), nullptr);
+  EXPECT_EQ(w.loglines(), Lines{"Cannot show plotting form!"});
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
                               [] { return seq(28, 2, 2014); });
   page.resize(600, 400);
   page.show();
-  page.UpdateWithNewCfgInfo();
   QApplication::processEvents();
 
   for (const char* name : {"CBSup", "CBMic", "CBHur", "CBGeo", "CBStc", "CBEri", "CBOnt"}) {

@@ -48,7 +48,7 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   g.GlobalCfgInfo.Dirs.LakeDirs[1] = (tmp / "SUP").string();
   g.GlobalCfgInfo.Station.StnDatSrc = "existing";
   g.GlobalCfgInfo.Station.StnFormPageNum = 1;
-  tarv::StnFrameView page(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
+  tarv::StnFrameView page(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"), w.pagearea());
   QApplication::processEvents();
   EXPECT_EQ(g.StnFrameHandle, page.model().Handle());
 
@@ -212,7 +212,8 @@ struct TwoLakeRun {
     c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
     c.Station.ZipDestDir = "station";
     c.Station.AddToTarv = true;
-    page = std::make_unique<tarv::StnFrameView>(w, g, tarv::DefaultStnFrameSteps(tmp / "creds"));
+    page = std::make_unique<tarv::StnFrameView>(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"),
+                                                w.pagearea());
   }
   fs::path dir(int l) const { return tmp / (l == 1 ? "lakes/SUP" : "lakes/MIC"); }
   QPushButton* go() { return child<QPushButton>(*page, "GoBtn"); }

@@ -92,6 +92,8 @@ TFcstFrame::TFcstFrame(const PageContext& Ctx, TCfgFile& CfgFile, std::unique_pt
       gui_(Ctx.Gui),
       status_(Ctx.Status),
       messages_(Ctx.Messages),
+      maystartrun_(Ctx.MayStartRun),
+      pagechanged_(Ctx.PageChanged),
       host_(host),
       box_(Ctx.Gui, Ctx.Dlgs, [this](const std::string& t) { EBHiddenChange(t); }),
       worker_(std::move(worker)) {
@@ -340,7 +342,7 @@ void TFcstFrame::BtnDoFcstClick() {
 }
 
 bool TFcstFrame::Start() {
-  if (host_ != nullptr && !host_->MayStartRun()) return false;
+  if (!MayStartRun(maystartrun_, TMyActiveWindow::AWForecast)) return false;
   StartRun();
   return true;
 }

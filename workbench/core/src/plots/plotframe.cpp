@@ -93,14 +93,6 @@ void TPltFrame::load() {
   }
 }
 
-std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer) {
-  auto page = std::make_unique<TPltFrame>(Ctx, Output, Timer);
-  if (page->GoodToGo()) return page;
-  page.reset();
-  if (Ctx.Status) Ctx.Status(std::string(CannotShowPlotPage));
-  return nullptr;
-}
-
 // ---- The selected lake -----------------------------------------------------------------------
 
 int TPltFrame::LakeNum() const {

@@ -7,6 +7,19 @@
 
 namespace tarv {
 
+std::unique_ptr<TShellPage> MakePage(const TPageKinds& Kinds, TMyActiveWindow Kind, Program& P) {
+  const TPageKinds::Maker* maker = nullptr;
+  switch (Kind) {
+    case TMyActiveWindow::AWStation: maker = &Kinds.Station; break;
+    case TMyActiveWindow::AWSimFile: maker = &Kinds.Simulate; break;
+    case TMyActiveWindow::AWForecast: maker = &Kinds.Forecast; break;
+    case TMyActiveWindow::AWView: maker = &Kinds.Plot; break;
+    case TMyActiveWindow::AWOutlook: maker = &Kinds.Outlook; break;
+    case TMyActiveWindow::AWNone: break;
+  }
+  return maker != nullptr && *maker ? (*maker)(P) : nullptr;
+}
+
 std::unique_ptr<TStnFrame> MakeStationPage(const PageContext& Ctx, TStnFrameHost& Host, TStnFrameSteps Steps,
                                            const std::filesystem::path& CredentialsFile) {
   if (!Steps.StationStep) Steps = DefaultStnFrameSteps(CredentialsFile);
@@ -31,16 +44,13 @@ std::unique_ptr<TPltFrame> MakePlotPage(const PageContext& Ctx, TGraphOutput& Ou
   return std::make_unique<TPltFrame>(Ctx, Output, Timer);
 }
 
-std::unique_ptr<TShellPage> MakePageModel(Program& P, TMyActiveWindow Kind, TPageHosts& Hosts) {
-  switch (Kind) {
-    case TMyActiveWindow::AWStation: return MakeStationPage(P.Context(), Hosts.Station, Hosts.StationSteps);
-    case TMyActiveWindow::AWSimFile: return MakeSimulatePage(P.Context(), Hosts.Today);
-    case TMyActiveWindow::AWForecast: return MakeForecastPage(P.Context(), P.CfgFile(), Hosts.Forecast);
-    case TMyActiveWindow::AWView: return MakePlotPage(P.Context(), Hosts.Graphs, Hosts.PlotTimer);
-    case TMyActiveWindow::AWOutlook:
-    case TMyActiveWindow::AWNone: return nullptr;
-  }
-  return nullptr;
+TPageKinds ModelPages(TPageHosts& Hosts) {
+  TPageKinds k;
+  k.Station = [&Hosts](Program& P) { return MakeStationPage(P.Context(), Hosts.Station, Hosts.StationSteps); };
+  k.Simulate = [&Hosts](Program& P) { return MakeSimulatePage(P.Context(), Hosts.Today); };
+  k.Forecast = [&Hosts](Program& P) { return MakeForecastPage(P.Context(), P.CfgFile(), Hosts.Forecast); };
+  k.Plot = [&Hosts](Program& P) { return MakePlotPage(P.Context(), Hosts.Graphs, Hosts.PlotTimer); };
+  return k;
 }
 
 }  // namespace tarv

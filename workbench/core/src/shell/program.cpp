@@ -24,7 +24,7 @@ Program::Program(ProgramUi Ui, SettingsStore Store)
     : window_(Ui.Window),
       gui_(Ui.Gui),
       later_(Ui.Later),
-      makepage_(std::move(Ui.MakePage)),
+      pages_(std::move(Ui.Pages)),
       store_(std::move(Store)) {
   handle_ = messages_.add([](int, std::intptr_t, std::intptr_t) {});
   const auto log = [this](std::string_view line) { dialoglogline(line); };
@@ -71,7 +71,7 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
   stderruntillog_ = autorun;
   startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, Args, Cwd);
   shell_ = std::make_unique<TPageShell>(
-      global_, *dialogs_, [this](TMyActiveWindow Kind) { return makepage_ ? makepage_(Kind) : nullptr; },
+      global_, *dialogs_, [this](TMyActiveWindow Kind) { return MakePage(pages_, Kind, *this); },
       [this](const std::string& line) { appendlogline(line); });
   const auto closeatonce = [this] {
     window_.Hide();
@@ -146,8 +146,15 @@ void Program::autoclosetick() {
 }
 
 PageContext Program::Context(TMyGlobal& Global) {
-  return {Global, *dialogs_, gui_, [this](const std::string& t) { dispatcher_->EBHiddenChange(t); }, &messages_,
-          [this](const fs::path& Also) { return HoldTree(Also); }};
+  return {Global,
+          *dialogs_,
+          gui_,
+          [this](const std::string& t) { dispatcher_->EBHiddenChange(t); },
+          &messages_,
+          [this](const fs::path& Also) { return HoldTree(Also); },
+          [this](TMyActiveWindow Kind) { return MayStartWorker(Kind); },
+          [this] { PageChanged(); },
+          this};
 }
 
 // ---- Pages --------------------------------------------------------------------------------------

@@ -176,6 +176,8 @@ TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps
       gui_(Ctx.Gui),
       steps_(std::move(steps)),
       messages_(Ctx.Messages),
+      maystartrun_(Ctx.MayStartRun),
+      pagechanged_(Ctx.PageChanged),
       credentials_(std::move(CredentialsFile)),
       status_(Ctx.Status),
       box_(Ctx.Gui, Ctx.Dlgs,
@@ -210,6 +212,11 @@ TStnFrame::~TStnFrame() {
     global_.OkToClose = true;
     global_.FinishedProcessingStn = true;
   }
+}
+
+void TStnFrame::Changed() {
+  host_.Changed();
+  if (pagechanged_) pagechanged_();
 }
 
 // ---- Configuration ------------------------------------------------------------
@@ -432,10 +439,10 @@ void TStnFrame::GoBtnClick() {
 
 bool TStnFrame::Go() {
   // The run's folders are the ones the page shows: the tree's lock that the
-  // main window takes is theirs, the folders the run makes among them.
+  // program takes is theirs, the folders the run makes among them.
   SyncGlobalCfgInfoWithVisible();
   const TMadeFolders made = MakeStationRunFolders(StationRunFolders(station_, ftp_));
-  if (!host_.MayStartRun()) {
+  if (!MayStartRun(maystartrun_, TMyActiveWindow::AWStation)) {
     // Refused: nothing of the run stays behind.
     RemoveMadeFolders(made);
     return false;

@@ -471,20 +471,20 @@ TEST(FcstFrame, BusyUntilTheEndHandlerHasReturned) {
   EXPECT_FALSE(p.page->Busy());
 }
 
-// The view's host refuses the start while another page's worker runs.
-TEST(FcstFrame, AStartTheHostRefusesLeavesThePageAsItIs) {
-  struct Refusing final : tarv::TFcstFrameHost {
-    int asked = 0;
-    bool MayStartRun() override {
-      ++asked;
-      return false;
-    }
-  } host;
+// The program refuses the start (another page's worker runs, or the tree
+// is another run's): the page stays as it is.
+TEST(FcstFrame, AStartTheProgramRefusesLeavesThePageAsItIs) {
   Page p;
-  p.page = std::make_unique<TFcstFrame>(p.context(), *p.cfgfile, std::make_unique<FakeWorker>(p.gui, p.script),
-                                        &host);
+  int asked = 0;
+  tarv::PageContext ctx = p.context();
+  ctx.MayStartRun = [&asked](tarv::TMyActiveWindow k) {
+    EXPECT_EQ(k, tarv::TMyActiveWindow::AWForecast);
+    ++asked;
+    return false;
+  };
+  p.page = std::make_unique<TFcstFrame>(ctx, *p.cfgfile, std::make_unique<FakeWorker>(p.gui, p.script));
   p.page->BtnDoFcstClick();
-  EXPECT_EQ(host.asked, 1);
+  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(p.script.requests.empty());
   EXPECT_EQ(p.c().BtnCaption, "Start Processing");
   EXPECT_TRUE(p.c().PanelEnabled);

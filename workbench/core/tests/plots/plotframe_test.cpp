@@ -307,12 +307,12 @@ TEST(PlotFrame, ChoosingTheLakeAndTheDataTypeOfThePlotSettings) {
   }
 }
 
+// Without a lake directory the page cannot be shown: the page shell frees
+// it and says so (shell/pageshell_test, shell/pagemodels_test).
 TEST(PlotFrame, NoLakeDirectoryMeansNoPage) {
   Page p;
-  Lines log;
-  auto page = tarv::MakePlotFrame(p.context([&](const std::string& m) { log.push_back(m); }), p.output, p.timer);
-  EXPECT_EQ(page, nullptr);
-  EXPECT_EQ(log, Lines{"Cannot show plotting form!"});
+  EXPECT_FALSE(p.make().GoodToGo());
+  EXPECT_EQ(p.sent, Lines{});
 }
 
 // ---- All graphs ----------------------------------------------------------------------------
@@ -801,12 +801,10 @@ TEST(PlotFrame, APageThatCannotLoadItsLakeIsNotShown) {
   spoilblock(stc, labels[0]);
   Page p;
   p.dir("STC", stc.dir());
-  auto page = tarv::MakePlotFrame(p.context([&](const std::string& m) { p.sent.push_back(m); }), p.output, p.timer);
-  EXPECT_EQ(page, nullptr);
+  EXPECT_FALSE(p.make().GoodToGo());
   EXPECT_EQ(p.logged(), (Lines{"Error reading needed data for plotting.", "Lake = STC",
                                "DataType=" + tarv::DataTypeString(tarv::DataTypeStringLongToDataType(labels[0]), stc.dir()),
-                               "Processing aborted!", "Error setting up initial state of plotting page.",
-                               "Cannot show plotting form!"}));
+                               "Processing aborted!", "Error setting up initial state of plotting page."}));
 }
 
 TEST(PlotFrame, AllGraphsOfALakeWithoutTablesFinishAtOnceUnsuccessfully) {

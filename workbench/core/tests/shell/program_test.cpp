@@ -7,19 +7,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/headlesswindow.h"
 #include "shell/startfixture.h"
 #include "tarv/config/formcfgfile.h"
+#include "tarv/forecast/fcstframe.h"
 #include "tarv/forecast/simframe.h"
 #include "tarv/plots/plotframe.h"
+#include "tarv/runtime/worker.h"
+#include "tarv/shell/pagemodels.h"
 #include "testsupport/dates.h"
 #include "testsupport/diskfull.h"
 #include "testsupport/envvar.h"
@@ -50,6 +55,15 @@ class FakePage final : public tarv::TShellPage {
   TMyActiveWindow k_;
 };
 
+// Every kind's page a FakePage.
+tarv::TPageKinds fakepages(Pages& p) {
+  const auto fake = [&p](TMyActiveWindow k) {
+    return [&p, k](tarv::Program&) -> std::unique_ptr<tarv::TShellPage> { return std::make_unique<FakePage>(p, k); };
+  };
+  return {fake(TMyActiveWindow::AWStation), fake(TMyActiveWindow::AWSimFile), fake(TMyActiveWindow::AWForecast),
+          fake(TMyActiveWindow::AWView), fake(TMyActiveWindow::AWOutlook)};
+}
+
 struct ProgramFixture {
   testsupport::TempDir tmp;
   testsupport::EnvVar creds{"TARV_CREDENTIALS_FILE", (tmp / "Tarv.credentials").string()};
@@ -57,9 +71,7 @@ struct ProgramFixture {
   fs::path cfg = tmp / "t" / "Tarv.CFG";
   Pages pages;
   HeadlessWindow window;
-  tarv::Program program{{window, window.gui, window, nullptr,
-                         [this](TMyActiveWindow k) { return std::make_unique<FakePage>(pages, k); }},
-                        store};
+  tarv::Program program{{window, window.gui, window, nullptr, fakepages(pages)}, store};
   int closes = 0;
 
   ProgramFixture() {
@@ -427,11 +439,12 @@ TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
   cfg.Simulate.SimFileFcstLen = 12;
   cfg.Plot.PlotInfo.NumHVals = 12;
   cfg.Plot.PlotInfo.LakeName = "St. Clair";
-  tarv::TSimFileFrame sim(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
-  sim.UpdateWithNewCfgInfo();
+  const auto simpage = tarv::MakeSimulatePage(f.program.Context(), [] { return testsupport::seq(28, 2, 2014); });
+  tarv::TSimFileFrame& sim = *simpage;
   GraphFiles out;
   HandTimer timer;
-  tarv::TPltFrame plot(f.program.Context(), out, timer);
+  const auto plotpage = tarv::MakePlotPage(f.program.Context(), out, timer);
+  tarv::TPltFrame& plot = *plotpage;
   ASSERT_TRUE(plot.Loaded());
 
   // Another run of the configuration.
@@ -465,6 +478,149 @@ TEST(Program, APagesOwnWritingIsRefusedWhileAnotherRunHoldsTheTree) {
   for (int i = 0; timer.on && i < 1000; ++i) plot.PlotTimerTimer();
   EXPECT_EQ(out.calls.size(), 1 + plot.Controls.DataTypes.size());
   EXPECT_TRUE(othergets(stcdir));
+}
+
+// Each kind of page opens the page its own maker gives, with the program;
+// a kind without a maker, and AWNone, open none.
+TEST(Program, EachKindOpensThePageOfItsOwnMaker) {
+  ProgramFixture f;
+  std::vector<TMyActiveWindow> made;
+  const auto maker = [&f, &made](TMyActiveWindow k) {
+    return [&f, &made, k](tarv::Program& p) -> std::unique_ptr<tarv::TShellPage> {
+      EXPECT_EQ(&p, &f.program);
+      made.push_back(k);
+      return std::make_unique<FakePage>(f.pages, k);
+    };
+  };
+  f.program.Pages() = {maker(TMyActiveWindow::AWStation), maker(TMyActiveWindow::AWSimFile),
+                       maker(TMyActiveWindow::AWForecast), maker(TMyActiveWindow::AWView), {}};
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  for (const TMyActiveWindow k : {TMyActiveWindow::AWStation, TMyActiveWindow::AWSimFile,
+                                  TMyActiveWindow::AWForecast, TMyActiveWindow::AWView}) {
+    made.clear();
+    EXPECT_NE(f.program.OpenPage(k), nullptr) << static_cast<int>(k);
+    EXPECT_EQ(made, std::vector<TMyActiveWindow>{k});
+  }
+  made.clear();
+  EXPECT_EQ(f.program.OpenPage(TMyActiveWindow::AWOutlook), nullptr);
+  EXPECT_EQ(f.program.OpenPage(TMyActiveWindow::AWNone), nullptr);
+  EXPECT_EQ(made, std::vector<TMyActiveWindow>{});
+}
+
+// The views' stand-ins for the program's pages without widgets.
+struct ModelHosts {
+  struct Station final : tarv::TStnFrameHost {
+    void SetCaption(std::string_view) override {}
+    void SetStatusText(std::string_view) override {}
+    void ClearLog() override {}
+    bool ShowFtpDialog(tarv::TFormFTP&) override { return false; }
+  } station;
+  GraphFiles graphs;
+  HandTimer timer;
+  tarv::TPageHosts hosts{station, {}, nullptr, graphs, timer, [] { return testsupport::seq(28, 2, 2014); }};
+};
+
+// The SIMULATE page the program opens is the one its maker gives: loaded
+// from the configuration (its lakes, the provisional data's end and the
+// forecast start, the outlook start, the length, the years), so that
+// leaving it writes the configuration's settings back as they were.
+TEST(Program, TheSimulatePageOpensLoadedFromTheConfiguration) {
+  ProgramFixture f;
+  const fs::path sup = f.tmp / "SUP";
+  testsupport::writesimlake(sup, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  tarv::TMyCfgInfo cfg = f.readback();
+  cfg.Dirs.LakeDirs[1] = sup.string();
+  cfg.Simulate.SimFileLakesOn[1] = true;
+  tarv::StoreFcstStart(cfg.Simulate, "EndOfProvisionalData");
+  cfg.Simulate.SimFileOtlkStart = "04/03";
+  cfg.Simulate.SimFileFcstLen = 18;
+  // Of the 59 years the record offers (1948 to 2006), 1950 and 1990.
+  cfg.Simulate.SimFileYearsToUse = std::string(59, 'N');
+  cfg.Simulate.SimFileYearsToUse[1950 - 1948] = cfg.Simulate.SimFileYearsToUse[1990 - 1948] = 'Y';
+  tarv::TCfgFile file = cfgfile(f.tmp);
+  ASSERT_TRUE(file.WriteCfgFile(f.cfg, cfg));
+  ModelHosts views;
+  f.program.Pages() = tarv::ModelPages(views.hosts);
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  const tarv::CfgSimulate before = f.program.Global().GlobalCfgInfo.Simulate;
+
+  auto* sim = dynamic_cast<tarv::TSimFileFrame*>(f.program.OpenPage(TMyActiveWindow::AWSimFile));
+  ASSERT_NE(sim, nullptr);
+  EXPECT_EQ(sim->Controls.ProvEndCaption, "At End of Provisional Data (06/01/2020)");
+  EXPECT_EQ(sim->FStartDate, testsupport::seq(1, 6, 2020));
+  EXPECT_TRUE(sim->Controls.LakeBoxes[1]);
+  EXPECT_TRUE(sim->Controls.OtlkStartCustom);
+  EXPECT_EQ(sim->Controls.OMon, 4);
+  EXPECT_EQ(sim->Controls.ODay, 3);
+  EXPECT_EQ(sim->Controls.FLen, 18);
+
+  std::vector<std::int32_t> chosen;
+  for (const tarv::TSimYearBox& b : sim->Controls.YearBoxes) {
+    if (b.Checked) chosen.push_back(b.Year);
+  }
+  EXPECT_EQ(chosen, (std::vector<std::int32_t>{1950, 1990}));
+
+  f.program.LoadPage(TMyActiveWindow::AWNone);
+  EXPECT_EQ(f.program.Global().GlobalCfgInfo.Simulate, before);
+}
+
+// A forecast worker that runs until it is asked to stop.
+class StoppableWorker final : public tarv::TFcstWorker {
+ public:
+  StoppableWorker(tarv::GuiThread& gui, int& starts) : starts_(starts), worker_(gui) {}
+  bool Start(const tarv::TFcstRunRequest&, EndHandler onend) override {
+    ++starts_;
+    return worker_.start(
+        [](const std::atomic<bool>& terminated) {
+          while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [this, onend] { onend(!worker_.terminated()); });
+  }
+  void Terminate() override { worker_.terminate(); }
+  std::string RunningDir() const override { return {}; }
+
+ private:
+  int& starts_;
+  tarv::Worker worker_;
+};
+
+// Without widgets, as in the window, a page's run asks the program and the
+// page tells the program when it has changed: the forecast page's Start is
+// refused while another run holds the tree (and starts nothing), and a
+// close that waits for the page's run goes on once the run has ended.
+TEST(Program, APagesRunAsksTheProgramAndTellsItWhenItEnds) {
+  ProgramFixture f;
+  const fs::path sup = f.tmp / "lakes" / "SUP";
+  fs::create_directories(sup);
+  f.lakes({sup});
+  int starts = 0;
+  f.program.Pages().Forecast = [&starts](tarv::Program& p) {
+    return tarv::MakeForecastPage(p.Context(), p.CfgFile(), nullptr,
+                                  std::make_unique<StoppableWorker>(p.Gui(), starts));
+  };
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  auto* page = dynamic_cast<tarv::TFcstFrame*>(f.program.OpenPage(TMyActiveWindow::AWForecast));
+  ASSERT_NE(page, nullptr);
+  // What the opening left to do is done: from here on only the page tells
+  // the program that it changed.
+  f.window.rununtil([] { return false; }, std::chrono::milliseconds(200));
+
+  {
+    tarv::TTreeLock other;
+    tarv::TTreeRefusal r;
+    ASSERT_TRUE(other.Take(sup, r));
+    page->BtnDoFcstClick();
+    EXPECT_EQ(page->State(), tarv::RunState::idle);
+    EXPECT_EQ(starts, 0);
+    EXPECT_TRUE(f.logged(busy(sup)));
+  }
+  page->BtnDoFcstClick();
+  ASSERT_EQ(page->State(), tarv::RunState::running);
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(f.program.CloseQuery());
+  EXPECT_TRUE(f.program.ClosePending());
+  EXPECT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
 }
 
 // A second hold while a first lives keeps the first's folders: the

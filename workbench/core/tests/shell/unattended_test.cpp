@@ -1,8 +1,9 @@
 // The unattended main job without widgets: the program object over a
 // two-lake demo tree (tarv AUTOSTN AUTOFCST AUTOPLOT ALL Tarv.CFG), made as
 // the main window makes it but over headless stand-ins of its window, its
-// timers and its pages' views; the page shell makes the page models by the
-// routine whose models the window's views wrap, and the automatic mode steps them on a headless GUI thread:
+// timers and its pages' views; the program makes its pages through the
+// registry of the page kinds whose makers the window's views call too
+// (ModelPages), and the automatic mode steps them on a headless GUI thread:
 // the station step through both workers and the Drosk stand-in, the
 // forecast run through Kelvad2 and the stand-ins, and every graph of both
 // lakes as WMF and BMP.
@@ -91,7 +92,7 @@ struct UnattendedRun {
   QueueTimer timer{window.gui};
   tarv::TPageHosts hosts{station, {}, nullptr, graphs, timer};
   // The pages' views are stand-ins; the pages are the models themselves.
-  tarv::Program program{{window, window.gui, window, nullptr, [this](TMyActiveWindow k) { return make(k); }},
+  tarv::Program program{{window, window.gui, window, nullptr, pages()},
                         tarv::SettingsStore(tmp / "home" / "Vorne" / "Tarv.ini")};
 
   UnattendedRun() {
@@ -100,11 +101,16 @@ struct UnattendedRun {
     station.program = &program;
   }
 
-  // The pages' models as the program makes them, over the stand-ins.
-  std::unique_ptr<tarv::TShellPage> make(TMyActiveWindow kind) {
-    auto page = tarv::MakePageModel(program, kind, hosts);
-    if (auto* plot = dynamic_cast<tarv::TPltFrame*>(page.get())) timer.tick = [plot] { plot->PlotTimerTimer(); };
-    return page;
+  // The pages' models as the program makes them, over the stand-ins; the
+  // plot page's timer ticks the plot page.
+  tarv::TPageKinds pages() {
+    tarv::TPageKinds k = tarv::ModelPages(hosts);
+    k.Plot = [this, plot = k.Plot](tarv::Program& p) {
+      auto page = plot(p);
+      if (auto* f = dynamic_cast<tarv::TPltFrame*>(page.get())) timer.tick = [f] { f->PlotTimerTimer(); };
+      return page;
+    };
+    return k;
   }
 
   // The program with these arguments until it has closed; its exit code.

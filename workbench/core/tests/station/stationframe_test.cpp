@@ -47,8 +47,6 @@ class FakeHost final : public tarv::TStnFrameHost {
     if (onclear) onclear();
   }
   bool ShowFtpDialog(tarv::TFormFTP& d) override { return ftp(d); }
-  std::function<bool()> maystart = [] { return true; };
-  bool MayStartRun() override { return maystart(); }
 };
 
 // A station page over a temporary tree: lakes/<code>/ for the seven lakes,
@@ -70,6 +68,8 @@ struct Page {
   bool ignorestop = false;  // the station step finishes its work although asked to stop
   bool prvresult = true;
   std::function<void()> instationstep;  // runs on the worker before the step reports
+  // The program's answer when the page asks to start a run.
+  std::function<bool()> maystart = [] { return true; };
   std::unique_ptr<TStnFrame> page;
 
   // before: runs just before the page is made.
@@ -108,7 +108,12 @@ struct Page {
                                   log.push_back(t);
                                   if (onstatus) onstatus(t);
                                 },
-                                &messages};
+                                &messages,
+                                {},
+                                [this](tarv::TMyActiveWindow k) {
+                                  EXPECT_EQ(k, tarv::TMyActiveWindow::AWStation);
+                                  return maystart();
+                                }};
     if (before) before(*this);
     page = std::make_unique<TStnFrame>(ctx, host, steps, tmp / "Tarv.credentials");
   }
@@ -197,7 +202,7 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
   EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
 }
 
-// Go asks the main window to start with the folders the page shows in the
+// Go asks the program to start with the folders the page shows in the
 // configuration (the tree's lock is taken for them): a destination typed
 // just before counts. A refusal starts nothing.
 TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
@@ -206,7 +211,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   const std::string other = (p.tmp / "other").string() + "/";
   p.c().EBDestDir = other;
   std::string asked;
-  p.host.maystart = [&p, &asked] {
+  p.maystart = [&p, &asked] {
     asked = p.g.GlobalCfgInfo.Station.StnDestDir;
     return false;
   };
@@ -224,7 +229,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   p.g.GlobalCfgInfo.Ftp.FTPInfoNow.CfgName = "Daily";
   p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
   bool there = false;
-  p.host.maystart = [&p, &there] {
+  p.maystart = [&p, &there] {
     there = fs::is_directory(p.tmp / "other") && fs::is_directory(p.tmp / "dl");
     return true;
   };
@@ -263,7 +268,7 @@ TEST(StnFrame, ARefusedGoTakesBackTheFoldersItMade) {
     p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "deep" / "mcc.txt").string();
     p.c().EBDestDir = (p.tmp / "a" / "b" / "c").string();
     bool made = false;
-    p.host.maystart = [&] {
+    p.maystart = [&] {
       made = fs::is_directory(p.tmp / "a" / "b" / "c") && fs::is_directory(p.tmp / "dl" / "deep");
       k.meanwhile(p);
       return false;
@@ -292,7 +297,7 @@ TEST(StnFrame, AFolderTypedWithBlanksIsTheOneMadeLockedAndWritten) {
   p.c().EBDestDir = dest.string() + "  ";
   p.c().EBFile = (p.tmp / "IN.MCC").string() + " ";
   std::string locked;
-  p.host.maystart = [&p, &locked] {
+  p.maystart = [&p, &locked] {
     locked = p.g.GlobalCfgInfo.Station.StnDestDir;
     return true;
   };

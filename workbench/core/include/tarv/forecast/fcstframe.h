@@ -4,7 +4,8 @@
 // and the run itself on the page's forecast worker. The Qt view shows
 // TFcstFrameControls and hands every click, key and choice to the handlers
 // below; after each handler, and after the worker's end, the page calls its
-// host's Changed().
+// host's Changed() and then its context's PageChanged. Start asks the
+// context's MayStartRun first.
 //
 // Rows: one per lake 1..7 whose configured directory is not blank, in lake
 // order. When the page is created every row starts as "Y" / "Create file",
@@ -98,15 +99,13 @@ class TFcstWorker {
 std::unique_ptr<TFcstWorker> FcstPrvThreadWorker(TMyGlobal& Global, GuiThread& gui,
                                                  std::filesystem::path LibDir = {});
 
-// What the page needs of its view.
+// What the page needs of its view: the redraw. Whether a run may start is
+// the program's answer (the context's MayStartRun), not the view's.
 class TFcstFrameHost {
  public:
   virtual ~TFcstFrameHost() = default;
   // The controls changed: the view redraws them.
   virtual void Changed() {}
-  // Start may run the worker now (no other page's worker runs); when not,
-  // the refusal has been shown and the page stays as it is.
-  virtual bool MayStartRun() { return true; }
 };
 
 // One row of the data grid (StringGrid2).
@@ -224,8 +223,8 @@ class TFcstFrame final : public TShellPage {
   // The automatic mode's forecast: the page takes the configuration (every
   // row "Y" / "Create file"), gets WM_NEWCFGFILE by its handle (each row
   // then follows the configuration), and Start is pressed. False when no
-  // run was started (no valid configuration, a run going on, or the main
-  // window lets none start now).
+  // run was started (no valid configuration, a run going on, or the
+  // program lets none start now).
   bool AutoStep(std::string_view Lake) override;
 
   // ---- Control events (ACol, ARow: cells of the visible grid; data rows
@@ -258,7 +257,7 @@ class TFcstFrame final : public TShellPage {
   // The number of lakes named.
   int NameLakesWithoutADirectory();
   void SetIdleButton();
-  // Start: false when the main window lets no run start now.
+  // Start: false when the program lets no run start now.
   bool Start();
   void StartRun();
   void StopRun();
@@ -270,6 +269,7 @@ class TFcstFrame final : public TShellPage {
   bool IsDataRow(int ARow) const;
   void Changed() {
     if (host_ != nullptr) host_->Changed();
+    if (pagechanged_) pagechanged_();
   }
 
   TMyGlobal& global_;
@@ -280,6 +280,8 @@ class TFcstFrame final : public TShellPage {
   GuiThread& gui_;
   StatusSender status_;
   WindowMessages* messages_;
+  RunGate maystartrun_;
+  std::function<void()> pagechanged_;
   TFcstFrameHost* host_;
   TFcstFrameControls c_;
   TMyCfgInfo LocalCfg_;

@@ -137,6 +137,7 @@ struct TPltControls {
 
 // The texts of the page.
 inline constexpr std::string_view PlotNotLoadedCode = "xxx";
+// The page shell's line for a page it could not show (not GoodToGo).
 inline constexpr std::string_view CannotShowPlotPage = "Cannot show plotting form!";
 // Said before the failure of a graph file whose name does not fit.
 inline constexpr std::string_view ExportNameTooLong = "File name longer than 255 characters: ";
@@ -298,10 +299,5 @@ class TPltFrame final : public TShellPage {
   // The lake's monthly table ends inside a block (its last type left out).
   bool tablecut_ = false;
 };
-
-// Makes the plot page as the main window does: a page that is not GoodToGo
-// after creation is freed again and the log gets "Cannot show plotting
-// form!"; null then.
-std::unique_ptr<TPltFrame> MakePlotFrame(const PageContext& Ctx, TGraphOutput& Output, TPageTimer& Timer);
 
 }  // namespace tarv

@@ -8,7 +8,10 @@
 // page's worker and configuration file, the plot page's output and timer,
 // the SIMULATE page's clock), and each of them is a TShellPage. A Qt view
 // adapts its page to the shell by forwarding to it; without widgets the
-// pages serve the shell and the automatic mode as they are.
+// pages serve the shell and the automatic mode as they are. The program
+// binds the context (Program::Context): a page asks it, never its view,
+// whether its run may start, and tells it when the page changed, so the
+// window and the headless run keep the same rules of a run.
 //
 // Everything here runs on the GUI thread.
 #pragma once
@@ -20,6 +23,7 @@
 #include <string_view>
 
 #include "tarv/common/myglobal.h"
+#include "tarv/common/mytypes.h"
 #include "tarv/common/statussender.h"
 #include "tarv/runtime/dialogs.h"
 #include "tarv/runtime/guithread.h"
@@ -48,6 +52,31 @@ inline std::unique_ptr<TreeHold> TakeTreeHold(const TreeHolder& Holder, const st
   return Holder ? Holder(Also) : std::make_unique<TreeHold>();
 }
 
+// The main window's caption, status bar text and log as a page's view
+// writes them itself rather than through the status channel (the station
+// page's captions, its first status text, the log it clears when it opens,
+// the lines of a window nobody answers): the program's, which its window
+// shows.
+class PageWindow {
+ public:
+  virtual ~PageWindow() = default;
+  virtual void SetCaption(std::string_view Caption) = 0;
+  virtual void SetStatusText(std::string_view Text) = 0;
+  virtual void ClearLog() = 0;
+  virtual void AppendLogLine(std::string_view Line) = 0;
+};
+
+// The program's answer to a page that asks to start its run (the station
+// page's Go, the forecast page's Start, the automatic mode's steps
+// included): no other page's worker runs, the window is not closing, and
+// the tree is this run's (Program::MayStartWorker). False: the refusal has
+// been shown, and nothing may start.
+using RunGate = std::function<bool(TMyActiveWindow Kind)>;
+
+// Asks Gate; an empty gate (a page without a program: its own tests, tools)
+// lets every run start.
+inline bool MayStartRun(const RunGate& Gate, TMyActiveWindow Kind) { return !Gate || Gate(Kind); }
+
 // What a page is made with. The references outlive the page.
 struct PageContext {
   // The workbench's shared state.
@@ -64,6 +93,16 @@ struct PageContext {
   WindowMessages* Messages = nullptr;
   // The tree's lock for the page's own writing; empty: none is taken.
   TreeHolder HoldTree = {};
+  // Whether the page's run may start; empty: always.
+  RunGate MayStartRun = {};
+  // The page's controls or run changed: after each of its handlers and
+  // each end of its worker. The program then frees the pages kept out of
+  // sight whose runs have ended, and goes on with a close that waits for
+  // them (Program::PageChanged). Empty: nobody is told.
+  std::function<void()> PageChanged = {};
+  // The main window's caption, status text and log for the page's view;
+  // null: a page outside the program's window.
+  PageWindow* Window = nullptr;
 };
 
 // The run of a page that starts one (the station page's Go, the forecast

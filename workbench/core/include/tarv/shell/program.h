@@ -35,6 +35,7 @@
 #include "tarv/runtime/windowmessages.h"
 #include "tarv/shell/autorun.h"
 #include "tarv/shell/logfile.h"
+#include "tarv/shell/pagemodels.h"
 #include "tarv/shell/pageshell.h"
 #include "tarv/shell/placement.h"
 #include "tarv/shell/startup.h"
@@ -84,14 +85,15 @@ struct ProgramUi {
   CallLater& Later;
   // The program's dialogs, each also written, line by line, to Log.
   std::function<std::unique_ptr<Dialogs>(LoggedDialogs::Log Log)> MakeDialogs;
-  // The pages: made hidden, with the program's page context.
-  TPageMaker MakePage;
+  // The page of each kind (shell/pagemodels): made hidden, with the
+  // program's page context.
+  TPageKinds Pages;
   // The screen the window is placed on (bounds of the placement keys).
   std::int32_t ScreenWidth = 1024;
   std::int32_t ScreenHeight = 768;
 };
 
-class Program final : public StatusView {
+class Program final : public StatusView, private PageWindow {
  public:
   // How long log lines, the status text and the progress gather before the
   // window and logfile.txt take them: each batch repaints the log and the
@@ -142,13 +144,18 @@ class Program final : public StatusView {
   WindowMessages& Messages() { return messages_; }
   std::int32_t Handle() const { return handle_; }
   // Global (the program's own state by default), the dialogs, the GUI
-  // thread, the dispatcher and the window messages.
+  // thread, the dispatcher and the window messages, the tree's lock
+  // (HoldTree), the rules of a page's run (MayStartWorker, PageChanged), and
+  // the caption, status text and log for the pages' views.
   PageContext Context(TMyGlobal& Global);
   PageContext Context() { return Context(global_); }
 
   // ---- Pages (after Start).
 
   TPageShell& Shell() { return *shell_; }
+  // The makers of the pages, kind by kind; a page made from now on comes
+  // from the maker of its kind here (the window's tests put stand-ins in).
+  TPageKinds& Pages() { return pages_; }
   // The loaders behind the menus and the tool bar: the page of Kind is
   // opened (AWNone closes every page) and the window marks it.
   void LoadPage(TMyActiveWindow Kind);
@@ -191,7 +198,7 @@ class Program final : public StatusView {
 
   // The log's lines, first to last.
   const std::vector<std::string>& LogLines() const { return log_.Lines(); }
-  void ClearLog();
+  void ClearLog() override;
   int Progress() const { return progress_; }
   const std::string& StatusText() const { return status_; }
   // Where "Print Log" writes where no printer exists.
@@ -217,6 +224,11 @@ class Program final : public StatusView {
   void setcaption(std::string_view caption) override;
 
  private:
+  // PageWindow: what a page's view writes itself.
+  void SetCaption(std::string_view Caption) override { setcaption(Caption); }
+  void SetStatusText(std::string_view Text) override { setstatustext(Text); }
+  void AppendLogLine(std::string_view Line) override { appendlogline(Line); }
+
   // The lock of the configuration's folders (unless not WholeTree) and
   // Also; the refusal shown when false. Folders held while a run still
   // writes in them stay held.
@@ -245,7 +257,7 @@ class Program final : public StatusView {
   ProgramWindow& window_;
   GuiThread& gui_;
   CallLater& later_;
-  TPageMaker makepage_;
+  TPageKinds pages_;
   SettingsStore store_;
   TMyGlobal global_;
   WindowMessages messages_;

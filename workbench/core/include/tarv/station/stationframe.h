@@ -4,7 +4,8 @@
 // the other: the station-file worker (TMkStnThread) and, when asked for, the
 // provisional-data worker. The Qt view shows TStnFrameControls and hands
 // every click and edit to the handlers below; after each handler, and after
-// each end of a worker, the page calls its host's Changed().
+// each end of a worker, the page calls its host's Changed() and then its
+// context's PageChanged. Go asks the context's MayStartRun first.
 //
 // Threads: everything here runs on the GUI thread; the workers report
 // through the page's status window (EditBoxHandle), whose texts go to the
@@ -84,7 +85,9 @@ struct TStnFrameControls {
   bool GoBtnEnabled = true;
 };
 
-// What the page needs of the main window and its views.
+// What the page needs of its view: the main window's caption, status text
+// and log, the FTP dialog, the redraw. Whether a run may start is the
+// program's answer (the context's MayStartRun), not the view's.
 class TStnFrameHost {
  public:
   virtual ~TStnFrameHost() = default;
@@ -98,9 +101,6 @@ class TStnFrameHost {
   virtual bool ShowFtpDialog(TFormFTP& dialog) = 0;
   // The controls changed: the view redraws them.
   virtual void Changed() {}
-  // Go may start a run: the main window lets one worker run at a time and
-  // has shown why when it answers false.
-  virtual bool MayStartRun() { return true; }
 };
 
 // The two steps of a run, each run on the page's worker. A step returns its
@@ -167,7 +167,8 @@ class TStnFrame final : public TShellPage {
   // Create: the page in its idle state. The context's messages (may be
   // null) are where the page takes WM_NEWCFGFILE (StnFrameHandle) and sends
   // the menu and tool-bar requests to MainWindowHandle; the texts of its
-  // status window go to the context's status sender unchanged.
+  // status window go to the context's status sender unchanged; its runs
+  // start as the context's MayStartRun lets them.
   TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps steps,
             std::filesystem::path CredentialsFile = CredentialsFileName());
   ~TStnFrame() override;
@@ -206,7 +207,7 @@ class TStnFrame final : public TShellPage {
   void ExitPage() override { SyncGlobalCfgInfoWithVisible(); }
   bool RunFailed() const override { return !StationDataSuccessful_; }
   // Go, as the forecaster presses it: false when no run was started (one
-  // runs already, or the main window lets none start now).
+  // runs already, or the program lets none start now).
   bool AutoStep(std::string_view Lake) override;
 
   // ---- State.
@@ -237,7 +238,7 @@ class TStnFrame final : public TShellPage {
   void SetState(RunState s);
   TStationFileSrc Source() const;
   bool VerifyInputs();
-  // Go: false when the main window lets no run start now.
+  // Go: false when the program lets no run start now.
   bool Go();
   void DoTheGoButtonStuff();
   void StartRun();
@@ -252,7 +253,7 @@ class TStnFrame final : public TShellPage {
   void SendToMain(int Msg);
   void WriteCancelMarkers();
   void DeleteCancelMarkers();
-  void Changed() { host_.Changed(); }
+  void Changed();
 
   TMyGlobal& global_;
   // The page's parts of the configuration: its own settings, the FTP
@@ -265,6 +266,8 @@ class TStnFrame final : public TShellPage {
   GuiThread& gui_;
   TStnFrameSteps steps_;
   WindowMessages* messages_;
+  RunGate maystartrun_;
+  std::function<void()> pagechanged_;
   std::filesystem::path credentials_;
   TStnFrameControls c_;
 
