@@ -109,6 +109,7 @@ Archive::Archive(Archive&& other) noexcept
       most_(other.most_),
       readonly_(other.readonly_),
       truncate_(other.truncate_),
+      changed_(other.changed_),
       status_(other.status_),
       message_(std::move(other.message_)) {}
 
@@ -123,6 +124,7 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     most_ = other.most_;
     readonly_ = other.readonly_;
     truncate_ = other.truncate_;
+    changed_ = other.changed_;
     status_ = other.status_;
     message_ = std::move(other.message_);
   }
@@ -150,6 +152,7 @@ bool Archive::open(const fs::path& p, Mode mode) {
   path_ = p;
   readonly_ = mode == Mode::readonly;
   truncate_ = mode == Mode::truncate;
+  changed_ = false;
   int flags = 0;
   switch (mode) {
     case Mode::openorcreate: flags = ZIP_CREATE; break;
@@ -271,6 +274,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
     }
     for (std::size_t k = 1; k < copies.size(); ++k) zip_delete(za_, copies[k]);
     most_ &= st.st_mode & 0777;
+    changed_ = true;
     return true;
   }
   if (zip_file_add(za_, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
@@ -279,6 +283,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
                                          ziptext(za_) + ")");
   }
   most_ &= st.st_mode & 0777;
+  changed_ = true;
   return true;
 }
 
@@ -481,6 +486,13 @@ bool Archive::close() {
   const zip_int64_t n = zip_get_num_entries(za_, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     if (zip_get_name(za_, static_cast<zip_uint64_t>(i), 0)) ++entries;  // deleted entries have no name
+  }
+  if (!changed_ && !truncate_) {
+    // Nothing added: the archive stays as it is (or absent).
+    discard();
+    status_ = Status::ok;
+    message_.clear();
+    return true;
   }
   if (entries == 0) {
     // No archive: a truncated one goes, a new one is not made.

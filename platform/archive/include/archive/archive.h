@@ -165,6 +165,7 @@ class Archive {
   unsigned most_ = 0777;        // the bits every file added has
   bool readonly_ = false;
   bool truncate_ = false;
+  bool changed_ = false;        // an entry was added since open
   Status status_ = Status::ok;
   std::string message_;
 };
