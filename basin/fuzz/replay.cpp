@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "basin/fileio.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {
+  basin::nosignalatfilesizelimit();
   std::vector<std::filesystem::path> files;
   for (int i = 1; i < argc; ++i) {
     std::error_code ec;

@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "testsupport/fuzzing.h"
 
 std::vector<testsupport::fuzz::Seed> fuzzseeds();
 
 int main(int argc, char** argv) {
+  basin::nosignalatfilesizelimit();
   namespace fs = std::filesystem;
   const bool write = argc == 3 && std::string_view(argv[1]) == "--write";
   if (argc != 2 && !write) {

@@ -344,21 +344,27 @@ int createunique(int dirfd, const std::string& stem, std::string& made, unsigned
 }
 
 namespace {
+bool alnums(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // The process id of a new file of a target (its name after the target's
 // and ".new-"), or 0 when the rest is not digits, "-" and eight letters or
-// digits.
+// digits, optionally followed by "." and six letters or digits (the
+// temporary that the archive layer's library makes beside a new file).
 long newfileprocess(std::string_view rest) {
   const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 9) return 0;
+  if (dash == 0 || dash == std::string_view::npos || dash > 10) return 0;
+  if (rest.size() == dash + 16 && rest[dash + 9] == '.' && alnums(rest.substr(dash + 10))) {
+    rest = rest.substr(0, dash + 9);
+  }
+  if (rest.size() != dash + 9) return 0;
   long pid = 0;
   for (std::size_t i = 0; i < dash; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return 0;
     pid = pid * 10 + (rest[i] - '0');
   }
-  const std::string_view suffix = rest.substr(dash + 1);
-  const bool made =
-      std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-  return made && pid <= INT32_MAX ? pid : 0;
+  return alnums(rest.substr(dash + 1)) && pid <= INT32_MAX ? pid : 0;
 }
 }  // namespace
 

@@ -549,11 +549,15 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
     TempDir tmp;
     const fs::path a = tmp / "O_OND.INT";
     const fs::path b = tmp / "Debug_Runoff.txt";
+    // (With "." and six letters or digits: the temporary that the archive
+    // layer's library makes beside a new file.)
     const std::vector<std::string> stale{newfilestem(a, gone) + "Ab3dE6g8", newfilestem(a, gone) + "00000000",
-                                         newfilestem(b, gone) + "Xy7zW5v4"};
+                                         newfilestem(b, gone) + "Xy7zW5v4", newfilestem(a, gone) + "Ab3dE6g8.Q1w2E3"};
     const std::vector<std::string> kept{newfilestem(a, ::getpid()) + "Ab3dE6g8",  // its writer runs
+                                        newfilestem(a, ::getpid()) + "Ab3dE6g8.Q1w2E3",
                                         newfilestem(tmp / "o_ond.int", gone) + "Ab3dE6g8",  // another name
-                                        newfilestem(a, gone) + "short", (tmp / "O_OND.INT.new-Ab3dE6g8").string()};
+                                        newfilestem(a, gone) + "short", newfilestem(a, gone) + "Ab3dE6g8.Q1w2",
+                                        newfilestem(a, gone) + "Ab3dE6g8-Q1w2E3", (tmp / "O_OND.INT.new-Ab3dE6g8").string()};
     for (const std::string& n : stale) writefile(n, "left");
     for (const std::string& n : kept) writefile(n, "kept");
     basin::paths::KeptListings listing;
@@ -568,6 +572,7 @@ TEST(Paths, LeftoversOfSeveralTargetsInOneDirectory) {
     EXPECT_FALSE(fs::exists(stale[0]));
     EXPECT_FALSE(fs::exists(stale[1]));
     EXPECT_TRUE(fs::exists(stale[2]));  // not a's
+    EXPECT_FALSE(fs::exists(stale[3]));
     // Left after the first look, and one taken away by somebody else.
     const std::string late = newfilestem(b, gone) + "Late0000";
     writefile(late, "left");
@@ -589,7 +594,8 @@ TEST(Paths, LeftoversOfAFolderAndOfAWritersTarget) {
   TempDir tmp;
   const std::vector<std::string> stale{newfilestem(tmp / "SUBSUM04.INT", gone) + "Ab3dE6g8",
                                        newfilestem(tmp / "HURALL.SUM", gone) + "00000000",
-                                       newfilestem(tmp / "a.new-b", gone) + "Xy7zW5v4"};
+                                       newfilestem(tmp / "a.new-b", gone) + "Xy7zW5v4",
+                                       newfilestem(tmp / "EVPSUP.ZIP", gone) + "Xy7zW5v4.aB3dE6"};
   const std::vector<std::string> kept{newfilestem(tmp / "HURALL.SUM", ::getpid()) + "Ab3dE6g8",  // its writer runs
                                       newfilestem(tmp / "HURALL.SUM", gone) + "short",
                                       (tmp / ".new-").string() + std::to_string(gone) + "-Ab3dE6g8",

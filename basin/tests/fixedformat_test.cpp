@@ -355,6 +355,7 @@ TEST(FixedFormatWrite, AppendStartsTheRecordAtTheEndOfTheText) {
 // memory is bounded, the output growing until an allocation fails.
 TEST(FixedFormatWrite, AnAllocationFailureReachesTheWriter) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  if (const std::string why = testsupport::unboundable(std::size_t{64} << 20); !why.empty()) GTEST_SKIP() << why;
   const testsupport::ChildOutcome o = testsupport::inchild(
       [] {
         static const Format f("(I4, 12F8.2)");

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "basin/fileio.h"
 #include "demo/demotree.h"
 
 namespace {
@@ -34,6 +35,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basin::nosignalatfilesizelimit();
   demo::Settings s;
   std::string folder;
   try {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "basin/fcstutil.h"
+#include "basin/fileio.h"
 #include "demo/demotree.h"
 
 namespace {
@@ -82,6 +83,7 @@ int check(const std::string& top) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basin::nosignalatfilesizelimit();
   try {
     if (argc == 2 && std::string(argv[1]).rfind('-', 0) != 0) return run(argv[1]);
     if (argc == 3 && std::string(argv[1]) == "--check") return check(argv[2]);

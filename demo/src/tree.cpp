@@ -7,8 +7,10 @@
 // lake-level forecasts), the archive and programs directories and
 // FORECAST.CFG naming them all.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "basin/datafiles.h"
@@ -17,6 +19,8 @@
 #include "basin/paths.h"
 #include "basin/vorneutil.h"
 #include "demo/demotree.h"
+#include "tarv/config/credentials.h"
+#include "tarv/config/settings.h"
 #include "testsupport/datafiles.h"
 #include "testsupport/kelvad2files.h"
 #include "testsupport/levelfiles.h"
@@ -315,15 +319,34 @@ std::vector<std::string> listed(const fs::path& top) {
   return names;
 }
 
+// The list's mark of a folder claimed whole: "<folder>/*".
+constexpr std::string_view wholefolder = "*";
+
+// Whether the sorted list ours names the entry e: itself, or a folder above
+// it claimed whole.
+bool onlist(const std::vector<std::string>& ours, const std::string& e) {
+  if (std::binary_search(ours.begin(), ours.end(), e)) return true;
+  for (std::size_t slash = e.find('/'); slash != std::string::npos; slash = e.find('/', slash + 1)) {
+    if (std::binary_search(ours.begin(), ours.end(), e.substr(0, slash + 1) + std::string(wholefolder))) return true;
+  }
+  return false;
+}
+
 // Removes what the demo wrote below top: every entry when each one is on
 // the list; otherwise nothing, refusing with the first entry that is not.
+// What a writer killed in the middle of replacing a file of the list's top
+// level left beside it goes first (the list's own included).
 void clear(const fs::path& top) {
   if (!fs::exists(top)) return;
   if (!fs::is_directory(top)) throw std::runtime_error(top.string() + " is not a folder");
-  const std::vector<std::string> entries = entriesbelow(top);
+  basin::paths::removeleftovers(top / listname);
   const std::vector<std::string> ours = listed(top);
+  for (const std::string& e : ours) {
+    if (e.find('/') == std::string::npos) basin::paths::removeleftovers(top / e);
+  }
+  const std::vector<std::string> entries = entriesbelow(top);
   for (const std::string& e : entries) {
-    if (!std::binary_search(ours.begin(), ours.end(), e)) {
+    if (!onlist(ours, e)) {
       throw std::runtime_error(top.string() + " holds " + e +
                                ", which the demo did not write; the demo removes and replaces only its own "
                                "files: move that away or name a new or empty folder");
@@ -334,18 +357,35 @@ void clear(const fs::path& top) {
   fs::remove(top / listname);
 }
 
+// What the generator makes at the top of the tree: its files, and its
+// folders claimed whole.
+std::vector<std::string> topentries(const std::vector<const LakeInfo*>& chosen) {
+  std::vector<std::string> names{std::string(markername), "FORECAST.CFG", std::string(tarv::DefaultConfigFileName),
+                                 std::string(tarv::CredentialsFileLeaf)};
+  for (std::string_view d : {leveldirname, archivedirname, programdirname, stationdirname}) {
+    names.push_back(std::string(d) + "/" + std::string(wholefolder));
+  }
+  for (const LakeInfo* l : chosen) names.push_back(std::string(l->code) + "/" + std::string(wholefolder));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes the list of the tree anew with the given entries.
+void writelist(const fs::path& top, const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& e : entries) text += e + "\r\n";
+  if (!basin::paths::replacefile(top / listname, text)) {
+    throw std::runtime_error("cannot write " + (top / listname).string() + ": " +
+                             std::generic_category().message(errno));
+  }
+}
+
 void write(const fs::path& top, const std::vector<const LakeInfo*>& chosen, const Settings& s,
            const std::vector<int32_t>& years, const std::vector<std::pair<std::string, std::string>>& cfg);
 
 }  // namespace
 
-void recordtree(const fs::path& top) {
-  std::string text;
-  for (const std::string& e : entriesbelow(top)) text += e + "\r\n";
-  if (!basin::paths::replacefile(top / listname, text)) {
-    throw std::runtime_error("cannot write " + (top / listname).string());
-  }
-}
+void recordtree(const fs::path& top) { writelist(top, entriesbelow(top)); }
 
 void generate(const fs::path& where, const Settings& s) {
   const std::vector<std::string> codes = s.lakecodes();
@@ -393,12 +433,22 @@ void generate(const fs::path& where, const Settings& s) {
 
   clear(top);
   fs::create_directories(top);
+  // The list claims what this run makes before any of it is made, so that
+  // a run that fails or is killed leaves a tree that the next run replaces.
+  const std::vector<std::string> claimed = topentries(chosen);
+  writelist(top, claimed);
   try {
     write(top, chosen, s, years, cfg);
   } catch (...) {
-    // What was written is the demo's: a rerun may replace it.
-    recordtree(top);
+    // The list made exact where it can be written; the claim stays otherwise.
+    try {
+      recordtree(top);
+    } catch (const std::exception&) {
+    }
     throw;
+  }
+  for (const std::string& e : entriesbelow(top)) {
+    if (!onlist(claimed, e)) throw std::logic_error("the demo made " + e + " without claiming it first");
   }
   recordtree(top);
 }

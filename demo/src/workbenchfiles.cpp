@@ -3,8 +3,10 @@
 // file with stations inside every lake's search box. Nothing here stands on
 // the test fixtures: the main job runs on these files.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 #include "basin/calendar.h"
 #include "basin/fixedformat.h"
@@ -75,7 +77,8 @@ void writestationfile(const fs::path& top, const Settings& s, int32_t first, int
     }
   }
   if (!basin::paths::replacefile(stations / mccname, mcc)) {
-    throw std::runtime_error("cannot write " + (stations / mccname).string());
+    throw std::runtime_error("cannot write " + (stations / mccname).string() + ": " +
+                             std::generic_category().message(errno));
   }
 }
 

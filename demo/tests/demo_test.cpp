@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "demo/demotree.h"
+#include "testsupport/diskfull.h"
+#include "testsupport/inchild.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
@@ -222,6 +225,50 @@ TEST(DemoTree, ARerunRemovesOnlyWhatTheDemoWrote) {
   EXPECT_NE(refusal(top, s).find(" holds Archives/,"), std::string::npos);
   demo::recordtree(top);
   EXPECT_EQ(refusal(top, s), "");
+}
+
+// A run that cannot write a file (a file-size limit, as a full disk) ends
+// with 1 and the file's name, and one killed in the middle (by the limit's
+// signal) leaves its list claiming what it began: either way the next run
+// replaces the tree as if the earlier run had ended.
+TEST(DemoTree, ARunThatFailsOrIsKilledLeavesATreeTheNextRunReplaces) {
+  testsupport::TempDir tmp;
+  const fs::path top = tmp / "demo";
+  const std::vector<std::string> args{"--lakes", "STC", "--years", "2", "--months", "1"};
+  const auto demogen = [&](const fs::path& folder) {
+    std::vector<std::string> all = args;
+    all.push_back(folder.string());
+    return testsupport::runprogram("demogen", all, tmp.path(), tmp / "console.txt");
+  };
+  ASSERT_EQ(demogen(tmp / "whole"), 0) << testsupport::readfile(tmp / "console.txt");
+  const std::vector<std::string> whole = filesbelow(tmp / "whole");
+  {
+    const testsupport::DiskFull full(100 << 10);
+    EXPECT_EQ(demogen(top), 1);
+  }
+  const std::string said = testsupport::readfile(tmp / "console.txt");
+  EXPECT_TRUE(said.starts_with("demogen: cannot write " + top.string() + "/")) << said;
+  EXPECT_NE(said.find(": File too large\n"), std::string::npos) << said;
+  ASSERT_EQ(demogen(top), 0) << testsupport::readfile(tmp / "console.txt");
+  EXPECT_EQ(filesbelow(top), whole);
+
+  // Killed: the child ends by the limit's signal in the middle of a file.
+  demo::Settings s;
+  s.lakes = {"STC"};
+  s.numyears = 2;
+  s.fcstmonths = 1;
+  const testsupport::ChildOutcome killed = testsupport::inchild(
+      [&] {
+        const rlimit limit{100 << 10, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        demo::generate(top, s);
+        return std::string("written");
+      },
+      0, 60);
+  EXPECT_EQ(killed.signal, SIGXFSZ) << killed.text;
+  EXPECT_NO_THROW(demo::generate(top, s));
+  EXPECT_EQ(filesbelow(top), whole);
 }
 
 TEST(DemoTree, AFolderPathItRefusesIsNeverCreated) {

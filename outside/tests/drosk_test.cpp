@@ -92,21 +92,24 @@ TEST(DroskStandin, PrvsnalAppendsTheListedStationsDataLines) {
 }
 
 // The provisional data hold the stations' lines word for word: the file,
-// new or replaced, is no more open than the most private station file.
+// new or replaced, is no more open than the most private station file,
+// wherever the list names it.
 TEST(DroskStandin, PrvsnalIsNoMoreOpenThanItsStationFiles) {
   using P = fs::perms;
   const P rw = P::owner_read | P::owner_write;
-  for (const bool existing : {false, true}) {
-    SCOPED_TRACE(existing);
-    Lake lake;
-    writefile(lake.dir / "PLAIN", "a new file's bits");
-    const P plain = fs::status(lake.dir / "PLAIN").permissions();
-    if (existing) writefile(lake.dir / "PROVSNAL.SUP", "earlier\r\n");
-    fs::permissions(lake.dir / "mu0124.stn", rw);
-    int32_t evprun = 1, status = 7;
-    prvsnal_(&evprun, &status, &lake.handle);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(fs::status(lake.dir / "PROVSNAL.SUP").permissions(), plain & rw);
+  for (const char* privatefile : {"MU0123.STN", "mu0124.stn"}) {  // listed first, last
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(privatefile) + (existing ? ", replaced" : ", new"));
+      Lake lake;
+      writefile(lake.dir / "PLAIN", "a new file's bits");
+      const P plain = fs::status(lake.dir / "PLAIN").permissions();
+      if (existing) writefile(lake.dir / "PROVSNAL.SUP", "earlier\r\n");
+      fs::permissions(lake.dir / privatefile, rw);
+      int32_t evprun = 1, status = 7;
+      prvsnal_(&evprun, &status, &lake.handle);
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(fs::status(lake.dir / "PROVSNAL.SUP").permissions(), plain & rw);
+    }
   }
   // From open station files, the file keeps the bits it has or gets.
   Lake lake;

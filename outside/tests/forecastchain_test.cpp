@@ -402,6 +402,7 @@ TEST(OutsideChain, TheProvisionalCombinationWeighsEachSubbasinsGroundwaterInItsO
 // take.
 TEST(OutsideChain, TheDailyFlowsAreWrittenAsTheyAreMade) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  if (const std::string why = testsupport::unboundable(std::size_t{16} << 20); !why.empty()) GTEST_SKIP() << why;
   Lake lake;
   lake.header.basedate = {1, 1, 1000};
   lake.header.numsubbasins = 1;

@@ -4,13 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 namespace testsupport {
 
-namespace {
-
-// The address space the process holds now, in bytes (0 when unknown).
 std::size_t heldspace() {
   long pages = 0;
   if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -19,6 +18,25 @@ std::size_t heldspace() {
   }
   return pages > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
+
+namespace {
+
+// The bound of a child's address space: room bytes more than held, as a
+// soft limit under the hard limit it has; why not, when that leaves less.
+std::string boundfor(std::size_t held, std::size_t room, rlimit& bound) {
+  if (::getrlimit(RLIMIT_AS, &bound) != 0) return "its address space limit cannot be read";
+  const auto wanted = static_cast<rlim_t>(held + room);
+  if (bound.rlim_max != RLIM_INFINITY && bound.rlim_max < wanted) {
+    return "a child cannot be given " + std::to_string(room >> 20) + " MB of address space more than the " +
+           std::to_string(held >> 20) + " MB it holds: the hard limit is " + std::to_string(bound.rlim_max >> 20) +
+           " MB";
+  }
+  bound.rlim_cur = wanted;
+  return {};
+}
+
+// The exit code of a child that could not be bounded (its reason sent).
+constexpr int unboundedexit = 97;
 
 void tell(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -33,19 +51,26 @@ void tell(int fd, const std::string& text) {
 
 ChildOutcome inchild(const std::function<std::string()>& work, std::size_t room, unsigned seconds) {
   int pipefd[2];
-  if (::pipe(pipefd) != 0) return {false, 0, "no pipe"};
+  if (::pipe(pipefd) != 0) return {false, 0, false, "no pipe"};
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(pipefd[0]);
     ::close(pipefd[1]);
-    return {false, 0, "no child"};
+    return {false, 0, false, "no child"};
   }
   if (child == 0) {
     ::close(pipefd[0]);
     ::alarm(seconds);
-    if (const std::size_t held = heldspace(); room > 0 && held > 0) {
-      const rlimit bound{static_cast<rlim_t>(held + room), RLIM_INFINITY};
-      ::setrlimit(RLIMIT_AS, &bound);
+    if (const std::size_t held = heldspace(); room > 0) {
+      rlimit bound{};
+      std::string why = held > 0 ? boundfor(held, room, bound) : "the address space it holds cannot be read";
+      if (why.empty() && ::setrlimit(RLIMIT_AS, &bound) != 0) {
+        why = "the bound of its address space was refused: " + std::generic_category().message(errno);
+      }
+      if (!why.empty()) {
+        tell(pipefd[1], why);
+        ::_exit(unboundedexit);
+      }
     }
     std::string text;
     try {
@@ -65,12 +90,18 @@ ChildOutcome inchild(const std::function<std::string()>& work, std::size_t room,
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status)) {
-    return {false, WTERMSIG(status), "the child ended by signal " + std::to_string(WTERMSIG(status))};
+    return {false, WTERMSIG(status), false, "the child ended by signal " + std::to_string(WTERMSIG(status))};
   }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == unboundedexit) return {false, 0, true, text};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return {false, 0, "the child exited with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)};
+    return {false, 0, false, "the child exited with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)};
   }
-  return {true, 0, text};
+  return {true, 0, false, text};
+}
+
+std::string unboundable(std::size_t room) {
+  rlimit bound{};
+  return boundfor(heldspace(), room, bound);
 }
 
 bool allocationfailurethrows() {

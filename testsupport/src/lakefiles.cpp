@@ -1,6 +1,5 @@
 #include "testsupport/lakefiles.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "basin/fcstutil.h"
@@ -13,12 +12,6 @@
 namespace testsupport {
 
 namespace {
-
-void writebytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
-}
 
 std::string padded(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(s.size(), n)));
@@ -35,7 +28,7 @@ std::string datetext(const Dmy& d) {
 }  // namespace
 
 void writecrlf(const std::filesystem::path& p, const std::vector<std::string>& lines) {
-  writebytes(p, crlf(lines));
+  writefile(p, crlf(lines));
 }
 
 void writeforecastcfg(const std::filesystem::path& p,
@@ -123,10 +116,10 @@ std::string ebsnnmbytes(const BasinHeader& h) {
                                                            {0, h.descriptor, ""}));
 }
 
-void writebsnnm(const std::filesystem::path& p, const BasinHeader& h) { writebytes(p, bsnnmbytes(h)); }
+void writebsnnm(const std::filesystem::path& p, const BasinHeader& h) { writefile(p, bsnnmbytes(h)); }
 
 void writeebsnnm(const std::filesystem::path& p, const BasinHeader& h) {
-  writebytes(p, ebsnnmbytes(h));
+  writefile(p, ebsnnmbytes(h));
 }
 
 bool readdescriptor(const std::filesystem::path& p, int32_t& descriptor) {

@@ -206,7 +206,9 @@ std::string newfilestem(const std::filesystem::path& target, long pid);
 
 // Removes what replacements of target left behind when their process was
 // killed: the new files beside target named as replacefile and Replacement
-// name them, whose process no longer runs. A new file of a process that
+// name them (and the temporaries that the archive layer's library makes
+// beside such a file: its name, "." and six letters or digits), whose
+// process no longer runs. A new file of a process that
 // still runs (a second program writing beside this one, or this one) stays;
 // only regular files are removed, never anything through a link. At the
 // start of a step that writes target. A writer that is the only one of its
@@ -218,7 +220,8 @@ enum class LeftoverOwners { ended, alsothisprocess };
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners = LeftoverOwners::ended);
 void removeleftovers(const std::filesystem::path& target, LeftoverOwners owners, KeptListings& kept);
 // The same for every target of the directory at once: each new file named
-// "<name>.new-<pid>-<eight letters or digits>" whose process has ended. At
+// "<name>.new-<pid>-<eight letters or digits>" (or that followed by "." and
+// six letters or digits) whose process has ended. At
 // the start of a step that replaces many files of the directory (an empty
 // name sweeps nothing).
 void removeleftoversin(const std::filesystem::path& dir);

@@ -121,16 +121,23 @@ inline constexpr int32_t stationdays = 7;
 // The file that says how the tree was made.
 inline constexpr std::string_view markername = "DEMOTREE.TXT";
 // The list of what the demo wrote in the tree: one entry a line, its path
-// relative to the tree's folder, folders with a final "/".
+// relative to the tree's folder, folders with a final "/". While a run
+// writes, the list claims what it makes before any of it is made: its files
+// at the top and its folders whole ("<folder>/*": the folder and everything
+// below it).
 inline constexpr std::string_view listname = "DEMOFILES.LIS";
 
 // Writes the tree below top (created when missing): FORECAST.CFG, one
 // directory per lake and the lake-level, archive and programs directories,
 // and the list of what it wrote. An earlier tree is removed first, entry by
-// entry from its list; when the folder holds anything that is not on it,
-// nothing is removed or written and the first such entry is named. A path
-// with blanks or too long for the configuration is refused before anything
-// is created. Throws std::runtime_error with the reason.
+// entry from its list (with what a killed writer of a listed file left
+// beside it); when the folder holds anything that is not on it, nothing is
+// removed or written and the first such entry is named. A run that fails
+// or is killed leaves the list claiming what it began, so the next run
+// replaces that tree too. A path with blanks or too long for the
+// configuration is refused before anything is created. Throws
+// std::runtime_error with the reason (a file that cannot be written: "cannot
+// write <path>: <reason>").
 void generate(const std::filesystem::path& top, const Settings& settings);
 
 // Writes the workbench's files of the tree below top for the chosen lakes

@@ -104,9 +104,12 @@ Archive::Archive(Archive&& other) noexcept
     : za_(std::exchange(other.za_, nullptr)),
       path_(std::move(other.path_)),
       full_(std::move(other.full_)),
+      work_(std::exchange(other.work_, {})),
       bits_(other.bits_),
       most_(other.most_),
       readonly_(other.readonly_),
+      truncate_(other.truncate_),
+      changed_(other.changed_),
       status_(other.status_),
       message_(std::move(other.message_)) {}
 
@@ -116,9 +119,12 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     za_ = std::exchange(other.za_, nullptr);
     path_ = std::move(other.path_);
     full_ = std::move(other.full_);
+    work_ = std::exchange(other.work_, {});
     bits_ = other.bits_;
     most_ = other.most_;
     readonly_ = other.readonly_;
+    truncate_ = other.truncate_;
+    changed_ = other.changed_;
     status_ = other.status_;
     message_ = std::move(other.message_);
   }
@@ -145,6 +151,8 @@ bool Archive::open(const fs::path& p, Mode mode) {
   discard();
   path_ = p;
   readonly_ = mode == Mode::readonly;
+  truncate_ = mode == Mode::truncate;
+  changed_ = false;
   int flags = 0;
   switch (mode) {
     case Mode::openorcreate: flags = ZIP_CREATE; break;
@@ -160,9 +168,14 @@ bool Archive::open(const fs::path& p, Mode mode) {
   struct stat st {};
   bits_ = ::stat(full_.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
   most_ = 0777;
+  bool existing = false;
+  if (!readonly_ && !beginwrite(existing)) return false;
+  // (libzip takes an empty file for an empty archive only when it truncates.)
+  if (!readonly_ && !existing) flags |= ZIP_TRUNCATE;
   int code = 0;
-  za_ = zip_open(full_.c_str(), flags, &code);
+  za_ = zip_open(readonly_ ? full_.c_str() : work_.c_str(), flags, &code);
   if (!za_) {
+    dropwork();
     const Status s =
         (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) ? Status::notazip : Status::openfailed;
     return fail(s, p.string() + ": " + std::string(describe(s)) + " (" + zipcodetext(code) + ")");
@@ -170,6 +183,55 @@ bool Archive::open(const fs::path& p, Mode mode) {
   status_ = Status::ok;
   message_.clear();
   return true;
+}
+
+bool Archive::beginwrite(bool& existing) {
+  // What killed writes of this archive left beside it goes first: their
+  // work files and libzip's temporaries beside those, whose process has
+  // ended.
+  basin::paths::removeleftovers(full_);
+  std::string made;
+  const int fd = basin::paths::createunique(AT_FDCWD, basin::paths::newfilestem(full_, ::getpid()), made);
+  if (fd < 0) {
+    return fail(Status::writefailed, path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" +
+                                         std::strerror(errno) + ")");
+  }
+  work_ = made;
+  // An archive that is updated: its entries go to the work file first.
+  int error = 0;
+  if (!truncate_) {
+    const int in = ::open(full_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0 && errno != ENOENT) error = errno;
+    existing = in >= 0;
+    if (in >= 0) {
+      std::array<char, 65536> buf;
+      for (;;) {
+        const ssize_t got = ::read(in, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          if (got < 0) error = errno;
+          break;
+        }
+        if (!writeall(fd, buf.data(), static_cast<std::size_t>(got))) {
+          error = errno;
+          break;
+        }
+      }
+      ::close(in);
+    }
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    dropwork();
+    return fail(Status::openfailed, path_.string() + ": " + std::string(describe(Status::openfailed)) + " (" +
+                                        std::strerror(error) + ")");
+  }
+  return true;
+}
+
+void Archive::dropwork() {
+  if (!work_.empty()) ::unlink(work_.c_str());
+  work_.clear();
 }
 
 bool Archive::add(const fs::path& file) { return add(file, file.filename().string()); }
@@ -212,6 +274,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
     }
     for (std::size_t k = 1; k < copies.size(); ++k) zip_delete(za_, copies[k]);
     most_ &= st.st_mode & 0777;
+    changed_ = true;
     return true;
   }
   if (zip_file_add(za_, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
@@ -220,6 +283,7 @@ bool Archive::add(const fs::path& file, std::string_view entryname) {
                                          ziptext(za_) + ")");
   }
   most_ &= st.st_mode & 0777;
+  changed_ = true;
   return true;
 }
 
@@ -413,66 +477,56 @@ bool Archive::close() {
     message_.clear();
     return true;
   }
-  const Narrowed narrowed = narrow();
-  if (zip_close(za_) != 0) {
-    // libzip has removed its temporary file and left the archive alone.
-    const std::string text = ziptext(za_);
-    undonarrow(narrowed);
+  const auto failed = [this](const std::string& reason) {
     discard();
     return fail(Status::writefailed,
-                path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + text + ")");
+                path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + reason + ")");
+  };
+  zip_int64_t entries = 0;
+  const zip_int64_t n = zip_get_num_entries(za_, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    if (zip_get_name(za_, static_cast<zip_uint64_t>(i), 0)) ++entries;  // deleted entries have no name
   }
+  if (!changed_ && !truncate_) {
+    // Nothing added: the archive stays as it is (or absent).
+    discard();
+    status_ = Status::ok;
+    message_.clear();
+    return true;
+  }
+  if (entries == 0) {
+    // No archive: a truncated one goes, a new one is not made.
+    discard();
+    if (truncate_ && ::unlink(full_.c_str()) != 0 && errno != ENOENT) return failed(std::strerror(errno));
+    status_ = Status::ok;
+    message_.clear();
+    return true;
+  }
+  // The work file's bits, which libzip gives its temporary: those of the
+  // archive it replaces (a link there lends none: a new file's then), within
+  // the bound of the members.
+  struct stat st {};
+  const bool replaces = ::lstat(full_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  struct stat work {};
+  if (::stat(work_.c_str(), &work) == 0) {
+    ::chmod(work_.c_str(), static_cast<mode_t>((replaces ? st.st_mode : work.st_mode) & 0777 & most_));
+  }
+  // libzip writes the archive to its temporary beside the work file and
+  // renames that over it (and has removed it after a failure); the work
+  // file then takes the archive's name.
+  if (zip_close(za_) != 0) return failed(ziptext(za_));
   za_ = nullptr;
+  if (::rename(work_.c_str(), full_.c_str()) != 0) return failed(std::strerror(errno));
+  work_.clear();
   status_ = Status::ok;
   message_.clear();
   return true;
 }
 
-Archive::Narrowed Archive::narrow() {
-  Narrowed done;
-  if (most_ == 0777) return done;
-  struct stat st {};
-  if (::lstat(full_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // A link under the name is replaced by the new archive, never followed:
-    // its target's bits are no bound.
-    ::unlink(full_.c_str());
-  }
-  const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777 & ~most_) != 0 &&
-        ::fchmod(fd, st.st_mode & 0777 & most_) == 0) {
-      done.before = static_cast<int>(st.st_mode & 07777);
-    }
-    ::close(fd);
-    return done;
-  }
-  if (errno != ENOENT) return done;
-  const int made = ::open(full_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(0666 & most_));
-  if (made >= 0) {
-    done.placeholder = true;
-    ::close(made);
-  }
-  return done;
-}
-
-void Archive::undonarrow(const Narrowed& done) {
-  if (done.before >= 0) {
-    const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fchmod(fd, static_cast<mode_t>(done.before));
-      ::close(fd);
-    }
-  }
-  struct stat st {};
-  if (done.placeholder && ::lstat(full_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-    ::unlink(full_.c_str());
-  }
-}
-
 void Archive::discard() {
   if (za_) zip_discard(za_);
   za_ = nullptr;
+  dropwork();
 }
 
 }  // namespace archive

@@ -1,13 +1,20 @@
 #include "archive/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "basin/paths.h"
+#include "testsupport/inchild.h"
+#include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
 
@@ -179,10 +186,9 @@ TEST(ArchiveWrite, FailedCloseLeavesTheOldArchiveWhole) {
   EXPECT_EQ(readfile("KEEP.ZIP"), before);
   EXPECT_EQ(dirnames(tmp.path()), (std::vector<std::string>{"GOOD.TXT", "KEEP.ZIP"}));
 
-  // A new archive in a directory that does not exist: nothing is created.
-  ASSERT_TRUE(a.open("NODIR/NEW.ZIP", Mode::openorcreate));
-  ASSERT_TRUE(a.add("GOOD.TXT"));
-  EXPECT_FALSE(a.close());
+  // A new archive in a directory that does not exist: it cannot be opened
+  // for writing, and nothing is created.
+  EXPECT_FALSE(a.open("NODIR/NEW.ZIP", Mode::openorcreate));
   EXPECT_EQ(a.status(), Status::writefailed);
   EXPECT_EQ(a.message().rfind("NODIR/NEW.ZIP: cannot be written (", 0), 0u) << a.message();
   EXPECT_FALSE(fs::exists("NODIR"));
@@ -281,6 +287,53 @@ TEST(ArchiveWrite, NoMoreOpenThanItsMostPrivateMember) {
   EXPECT_EQ(readfile("KEEP.ZIP"), before);
   EXPECT_EQ(bits("KEEP.ZIP"), P::owner_read | P::owner_write | P::group_read | P::others_read);
   EXPECT_FALSE(fs::exists(fs::symlink_status("NEW.ZIP")));
+}
+
+// A write killed in the middle (here by a file-size limit's signal while
+// libzip writes its temporary) or just before the archive takes its new
+// content leaves files beside the archive, never the archive itself
+// changed; the next write of the archive removes what writers that have
+// ended left, and nothing of a writer that still runs.
+TEST(ArchiveWrite, WhatAKilledWriteLeftGoesAtTheNextWrite) {
+  TempDir tmp;
+  ASSERT_TRUE(writezip("KEEP.ZIP", {{"OLD.TXT", "old"}}));
+  const std::string before = readfile("KEEP.ZIP");
+  // Bytes that do not compress, more than the limit lets a file hold.
+  std::string big(512 << 10, '\0');
+  std::uint32_t r = 12345;
+  for (char& c : big) c = static_cast<char>((r = r * 1103515245u + 12345u) >> 24);
+  writefile("BIG.TXT", big);
+  const testsupport::ChildOutcome killed = testsupport::inchild(
+      [] {
+        const rlimit limit{128 << 10, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        Archive a;
+        const bool written = a.open("KEEP.ZIP", Mode::openorcreate) && a.add("BIG.TXT") && a.close();
+        return std::string(written ? "written" : "not written: ") + a.message();
+      },
+      0, 20);
+  ASSERT_EQ(killed.signal, SIGXFSZ) << killed.text;
+  EXPECT_EQ(readfile("KEEP.ZIP"), before);
+  EXPECT_GT(dirnames(tmp.path()).size(), 2u);  // BIG.TXT, KEEP.ZIP and what the write left
+
+  // One stopped before the rename that would have put its whole new
+  // archive in place, and one of a writer that still runs (this process).
+  const std::string stopped = basin::paths::newfilestem(tmp / "KEEP.ZIP", testsupport::endedprocess()) + "Ab3dE6g8";
+  ASSERT_TRUE(writezip(stopped, {{"OLD.TXT", "old"}, {"BIG.TXT", "big"}}));
+  const std::string running = basin::paths::newfilestem(tmp / "KEEP.ZIP", ::getpid()) + "Ab3dE6g8";
+  writefile(running, "a write under way");
+  writefile(running + ".Q1w2E3", "its temporary");
+
+  writefile("NEW.TXT", "new");
+  Archive a;
+  ASSERT_TRUE(a.open("KEEP.ZIP", Mode::openorcreate)) << a.message();
+  ASSERT_TRUE(a.add("NEW.TXT"));
+  ASSERT_TRUE(a.close()) << a.message();
+  EXPECT_EQ(readzip("KEEP.ZIP"), (ZipEntries{{"OLD.TXT", "old"}, {"NEW.TXT", "new"}}));
+  const std::string runningname = fs::path(running).filename().string();
+  EXPECT_EQ(dirnames(tmp.path()),
+            (std::vector<std::string>{"BIG.TXT", "KEEP.ZIP", runningname, runningname + ".Q1w2E3", "NEW.TXT"}));
 }
 
 TEST(ArchiveOpen, NotAZipOrNotThere) {

@@ -194,6 +194,7 @@ TEST_F(FtpLoopback, FailuresLeaveTheOldFileAndNeverNameThePassword) {
 // ends in time with its message (nothing to hide in it). In a child with a
 // bound on its time and memory.
 TEST_F(FtpLoopback, AnEmptyPasswordFailsInTimeWithItsMessage) {
+  if (const std::string why = testsupport::unboundable(std::size_t{256} << 20); !why.empty()) GTEST_SKIP() << why;
   fs::create_directory(out);
   writefile(out / "KEEP", "kept\r\n");
   const testsupport::ChildOutcome o = testsupport::inchild(

@@ -31,7 +31,11 @@ class TempDir {
   bool entered_ = false;
 };
 
-// Whole-file helpers for checking what the programs wrote.
+// Whole-file helpers for checking what the programs wrote. writefile makes
+// or empties the file at p (a link followed) and writes bytes to it; a
+// write that fails (a full disk, a file-size limit) throws
+// std::runtime_error "cannot write <p>: <reason>". Every writer of a format
+// here writes through it.
 std::string readfile(const std::filesystem::path& p);
 void writefile(const std::filesystem::path& p, std::string_view bytes);
 // The lines of a text file (CRLF or LF), without their line ends.

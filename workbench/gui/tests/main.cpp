@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "basin/fileio.h"
+
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails as on a full disk, as in the
+  // program.
+  basin::nosignalatfilesizelimit();
   // Never a window on somebody's screen, nor a dialog waiting for a person,
   // even when the program is started by hand.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

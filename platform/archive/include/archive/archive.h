@@ -8,13 +8,21 @@
 //     std::cout << a.message() << "\n";
 //   }
 //
-// Changes are recorded and only written by close(): libzip writes the
-// whole new archive to a temporary file beside the archive ("<name>.XXXXXX")
-// and renames it over the archive only when everything was written. A close
-// that fails removes the temporary file and leaves the archive on disk as it
-// was before open() (or absent, when it did not exist). An archive left with
-// no entries is removed by close(); one never written is not created.
-// Destroying an Archive that was not closed discards its changes.
+// Changes are recorded and only written by close(). An archive opened for
+// writing works on a work file of its own beside the archive, named as the
+// replacing writer names its new files (basin::paths::newfilestem: the
+// archive's name, ".new-", the process id, "-" and eight letters or digits;
+// a copy of the archive when it is updated); libzip writes the whole new
+// archive to its temporary beside that ("<work file>.XXXXXX") and renames it
+// over the work file, which is then renamed over the archive, only when
+// everything was written. A close that fails removes both and leaves the
+// archive on disk as it was before open() (or absent, when it did not
+// exist). What a killed write left (a work file, libzip's temporary beside
+// it) goes at the next open() for writing of that archive, once its process
+// has ended (basin::paths::removeleftovers). An archive left with no entries
+// is removed by close(); one never written is not created. Destroying an
+// Archive that was not closed discards its changes. An archive whose folder
+// does not exist cannot be opened for writing (writefailed).
 //
 // The files added are read when close() writes the archive: they must still
 // be there then.
@@ -138,17 +146,12 @@ class Archive {
   bool ready(bool changing);
   bool extractindex(std::int64_t index, const std::string& name, int dirfd,
                     const std::filesystem::path& dir, std::uint64_t& left);
-  // What narrow() did: the bits it took from the file there (-1: none), the
-  // file of its own it made.
-  struct Narrowed {
-    int before = -1;
-    bool placeholder = false;
-  };
-  // Puts the bound of the members on the file under the archive's name
-  // before libzip writes the new archive, which takes that file's bits (a
-  // file of its own when there is none); undone when the writing fails.
-  Narrowed narrow();
-  void undonarrow(const Narrowed& done);
+  // Makes the work file of an archive opened for writing (a copy of the
+  // archive when it is updated: existing then tells whether there was one),
+  // after removing what killed writes of it left; false after the failure.
+  bool beginwrite(bool& existing);
+  // Removes the work file, if any.
+  void dropwork();
   // The named entries checked before extraction; left = the bytes they may
   // write. False after the failure.
   bool checkentries(std::vector<std::pair<std::int64_t, std::string>>& entries, std::uint64_t& left);
@@ -157,9 +160,12 @@ class Archive {
   zip* za_ = nullptr;
   std::filesystem::path path_;
   std::filesystem::path full_;  // path_ made absolute when opened
+  std::filesystem::path work_;  // the work file libzip writes, until it takes the archive's name
   unsigned bits_ = 0;           // the archive's permission bits when opened (0: none there)
   unsigned most_ = 0777;        // the bits every file added has
   bool readonly_ = false;
+  bool truncate_ = false;
+  bool changed_ = false;        // an entry was added since open
   Status status_ = Status::ok;
   std::string message_;
 };

@@ -25,28 +25,50 @@ namespace {
 // Copies src to a new file beside dest, as it reads it, and renames it over
 // dest. The copy carries the source's permission bits (the owner's reading
 // and writing added): nobody else gets more access to it than to the source.
-bool copyreplacing(const fs::path& src, const fs::path& dest) {
+// why, when given, receives why the copy was not made: the file that could
+// not be read or written and the reason.
+bool copyreplacing(const fs::path& src, const fs::path& dest, std::string* why = nullptr) {
+  const auto failed = [why](std::string_view what, const fs::path& p, const std::string& reason) {
+    if (why) *why = std::string(what) + " " + p.string() + ": " + reason;
+    return false;
+  };
+  const auto system = [](int error) { return std::generic_category().message(error); };
   std::error_code ec;
-  if (!fs::is_regular_file(src, ec)) return false;
+  if (!fs::is_regular_file(src, ec)) return failed("cannot read", src, ec ? ec.message() : "not a regular file");
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
+  if (in < 0) return failed("cannot read", src, system(errno));
   struct stat sb {};
-  bool ok = ::fstat(in, &sb) == 0 && S_ISREG(sb.st_mode);
+  if (::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(in);
+    return failed("cannot read", src, "not a regular file");
+  }
   basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600), basin::paths::Sweep::caller);
-  ok = ok && out.isopen();
+  if (!out.isopen()) {
+    const int error = errno;
+    ::close(in);
+    return failed("cannot write", dest, system(error));
+  }
   std::vector<char> buf(1 << 16);
-  while (ok) {
+  for (;;) {
     const ssize_t got = ::read(in, buf.data(), buf.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
+    if (got < 0) {
+      const int error = errno;
+      ::close(in);
+      return failed("cannot read", src, system(error));
     }
-    ok = out.file().write(buf.data(), static_cast<std::size_t>(got));
+    if (got == 0) break;
+    if (!out.file().write(buf.data(), static_cast<std::size_t>(got))) {
+      const int error = errno;
+      ::close(in);
+      return failed("cannot write", dest, system(error));
+    }
   }
   ::close(in);
-  return ok && out.commit();
+  if (!out.replaceable()) return failed("cannot write", dest, "the file is read-only");
+  if (!out.commit()) return failed("cannot write", dest, system(errno));
+  return true;
 }
 
 bool renamefile(const fs::path& src, const fs::path& dest) {
@@ -161,10 +183,13 @@ std::string ReadOnlyLeftMessage(std::string_view Path) {
   return std::string(Path) + " is read-only and was not deleted.";
 }
 
-bool MyCopyFile(std::string_view Src, std::string_view Dest) {
-  const std::vector<std::string> from{std::string(Src)};
-  const std::vector<std::string> to{std::string(Dest)};
-  return DoFileWork(FO_COPY, from, &to, FOF_MULTIDESTFILES | FOF_SILENT | FOF_NOCONFIRMATION | FOF_FILESONLY) == 0;
+bool MyCopyFile(std::string_view Src, std::string_view Dest, std::string* Why) {
+  try {
+    return copyreplacing(basin::paths::resolve(basin::paths::posix(Src)), basin::paths::posix(Dest), Why);
+  } catch (const std::exception& e) {
+    if (Why) *Why = "cannot copy " + std::string(Src) + ": " + e.what();
+    return false;
+  }
 }
 
 std::string PlotLineTypeToString(TMyPlotLineType LineType) {

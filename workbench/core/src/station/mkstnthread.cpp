@@ -127,9 +127,10 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
   // What a killed run left beside the copies goes first.
   basin::paths::removeleftoversin(basin::paths::posix(destdir_));
   bool ok = true;
+  std::string why;
   for (const char* pattern : {"M*.STN", "E*.STN"}) {
     for (const std::string& name : StationFilesIn(src, pattern)) {
-      if (!MyCopyFile(src + name, FileInDir(destdir_, name).string())) {
+      if (!MyCopyFile(src + name, FileInDir(destdir_, name).string(), &why)) {
         ok = false;
         break;
       }
@@ -137,6 +138,8 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
     if (!ok) break;
   }
   if (!ok) {
+    // The file that could not be read or written, and why.
+    SendMemoMessage("Error while copying station files: " + why);
     OnGuiThread([&] {
       dialogs_.error("Error while attempting to copy station files from\r" + src + " to " +
                      destdir_);

@@ -2,6 +2,7 @@
 // unpacked, the station list, the backup and Drosk's steps.
 #include "tarv/station/provdatathread.h"
 
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -77,7 +78,9 @@ bool TProvDataThread::ExtractFromZip(const fs::path& ZipFile, const fs::path& St
   if (!isthere(ZipFile)) return true;
   archive::Archive a;
   if (!a.open(ZipFile, archive::Mode::readonly) || !a.extractall(StnDestDir)) {
-    return Fail("Error unpacking the station archive " + a.message());
+    // An extracted file that could not be written is named with the archive.
+    return Fail("Error unpacking the station archive " +
+                (a.status() == archive::Status::writefailed ? ZipFile.string() + ": " : std::string()) + a.message());
   }
   a.discard();
   return true;
@@ -110,7 +113,10 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
     return Fail("More than " + std::to_string(MaxListedStations) + " station files found for " +
                 modelname(EvpRun) + " for " + LakeName);
   }
-  if (Count == ListNotWritten) return Fail("Error writing the station list PROVSTNS.LIS for " + LakeName);
+  if (Count == ListNotWritten) {
+    const std::string why = std::generic_category().message(errno);
+    return Fail("Error writing the station list " + (LakeDir / "PROVSTNS.LIS").string() + ": " + why);
+  }
   if (Count == 0) {
     SendErrorMessage(std::string("No station files found for ") + modelname(EvpRun) + " for " + LakeName);
     return true;
@@ -145,7 +151,8 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
   }
   StatLbl_ = lead + "(PRVSNAL)";
   const fs::path provfile = FileInDir(LakeDir.string(), prov);
-  if (isthere(provfile) && !MyCopyFile(provfile.string(), (LakeDir / backup).string())) {
+  if (std::string why; isthere(provfile) && !MyCopyFile(provfile.string(), (LakeDir / backup).string(), &why)) {
+    SendMemoMessage("PRVSNAL: " + why);
     return Fail("PRVSNAL: Error making the backup file " + backup + ".  Procedure aborted!");
   }
   // A Drosk step after the check: the call, then its error status.

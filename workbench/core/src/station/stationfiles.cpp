@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "archive/archive.h"
@@ -108,6 +110,12 @@ class LineCheck {
   Refusal refusal_ = Refusal::none;
 };
 
+// Why a file was not written: the system's text of the error, or that the
+// user made the file it would replace read-only (which its writer leaves).
+std::string notwritten(int error, const basin::paths::Replacement& out) {
+  return out.replaceable() ? std::generic_category().message(error) : "the file is read-only";
+}
+
 // The id as a message shows it: trimmed, a byte that is not printable ASCII
 // shown as "?" (a direction mark would turn the line around).
 std::string shownid(std::string_view id) {
@@ -153,6 +161,7 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
 
   std::int64_t b = 0;  // the byte being copied
   bool ok = n > 0;
+  int writeerror = 0;  // why the copy could not be written (0: it could)
   std::int64_t linefeeds = 0;
   std::int64_t inputline = 1;  // the input's line of byte b
   LineCheck check;
@@ -188,6 +197,7 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
     }
     if (check.refusal() != LineCheck::Refusal::none) break;
     if (!work->file().write(out)) {
+      writeerror = errno;
       ok = false;
       b = first;
     }
@@ -208,12 +218,16 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   if (ok) send(st::compose(st::Kind::progress, "100"));
   ::close(in);
   if (!work->close() && ok) {
+    writeerror = errno;
     ok = false;
-    b = n;
   }
   if (!ok) {
+    // A copy that could not be written names itself; the input is blamed
+    // only for a byte that could not be read.
     send("Error while pre-processing station data input file.");
-    send("Error occurred at byte " + std::to_string(b));
+    send(writeerror != 0 ? "Error writing file " + work->temp().string() + ": " +
+                               std::generic_category().message(writeerror)
+                         : "Error occurred at byte " + std::to_string(b));
     send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
     return false;
   }
@@ -344,7 +358,14 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
   const std::string target = basin::paths::resolve(basin::paths::join(job.DestDir, name), dest).string();
   basin::paths::Replacement out(target, {}, basin::paths::Replacement::Leftover::remove, most,
                                 basin::paths::Sweep::caller);
-  bool written = out.isopen() && out.file().writeline(text);
+  int error = 0;  // why the station file could not be written
+  const auto put = [&](std::string_view l) {
+    if (out.file().writeline(l)) return true;
+    error = errno;
+    return false;
+  };
+  if (!out.isopen()) error = errno;
+  bool written = out.isopen() && put(text);
   // The data lines up to the next "$" line or the end of the input.
   for (bool have = data; have && written; have = lines.next(line)) {
     if (startswithdollar(line)) {
@@ -362,13 +383,17 @@ Block ConvertStation(const std::string& hdr, Lines& lines, const StationFileJob&
       }
       text.assign(line, 0, std::min<std::size_t>(line.size(), 40));
       text += fixed(0.0 - *v, 7);
-      written = out.file().writeline(text);
+      written = put(text);
     } else {
-      written = out.file().writeline(line);
+      written = put(line);
     }
   }
-  if (!written || !out.commit()) {
-    send("Error while writing station file " + target);
+  if (written && !out.commit()) {
+    error = errno;
+    written = false;
+  }
+  if (!written) {
+    send("Error while writing station file " + target + ": " + notwritten(error, out));
     blk.result = ConversionResult::Broken;
   }
   return blk;

@@ -276,6 +276,7 @@ std::string loadinchild(const fs::path& file, const std::string& problem) {
 // read without end) and a file larger than 1 MB are refused at once, as a
 // file of the wrong mode is.
 TEST(Credentials, RefusedUnlessARegularFileOfAPasswordFilesSize) {
+  if (const std::string why = testsupport::unboundable(std::size_t{256} << 20); !why.empty()) GTEST_SKIP() << why;
   TempDir tmp;
   const auto notregular = [](const std::string& shown) {
     return "The FTP password file " + shown +

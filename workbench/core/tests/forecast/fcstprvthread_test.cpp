@@ -216,7 +216,8 @@ struct LakeRun {
     t.MakeSimFiles = makesim;
     for (std::size_t i = 0; i < lakes.size(); ++i) {
       const auto w = weights.find(lakes[i]);
-      if (w == weights.end()) continue;
+      // (A case may have taken the lake directory away.)
+      if (w == weights.end() || !fs::is_directory(lakes[i])) continue;
       std::vector<testsupport::OutlookWeight> years;
       const std::string& use = global.GlobalCfgInfo.Simulate.SimFileYearsToUse;
       if (makesim[static_cast<int>(i) + 1]) {

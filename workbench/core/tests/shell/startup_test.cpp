@@ -65,6 +65,7 @@ TEST(StartUp, CommandLineConfigurationIsReadOverTheStoresAndMadeAbsolute) {
 // saved over at close; one named on the command line closes the window.
 // Each start runs in a child, so that a wait fails the case.
 TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
+  if (const std::string why = testsupport::unboundable(std::size_t{256} << 20); !why.empty()) GTEST_SKIP() << why;
   enum class Put { fifo, zero, large };
   const auto place = [](const fs::path& at, Put what, const std::string& text) {
     fs::create_directories(at.parent_path());

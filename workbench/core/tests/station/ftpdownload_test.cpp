@@ -444,6 +444,7 @@ TEST(FtpStationRun, LoopbackServer) {
   // A wrong password, and none (an entry without a stored password logs in
   // with ""): the login message in time, the run fails, the save-as file
   // stays. Each in a child with a bound on its time and memory.
+  if (const std::string why = testsupport::unboundable(std::size_t{512} << 20); !why.empty()) GTEST_SKIP() << why;
   for (const std::string wrong : {"WrongPw4711", ""}) {
     SCOPED_TRACE(wrong);
     FtpStationRun w;

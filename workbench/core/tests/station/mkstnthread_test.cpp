@@ -12,6 +12,7 @@
 #include "stationboxes.h"
 #include "tarv/runtime/statuswindow.h"
 #include "tarv/runtime/worker.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
@@ -354,15 +355,31 @@ TEST(MkStnThread, SameFolderWithDeletionAsksFirst) {
   }
 }
 
+// A copy that fails names the file it could not write and why, then the
+// dialog: a destination that is not there, a file-size limit (as a full
+// disk) that the station file passes.
 TEST(MkStnThread, CopyFailureGoesThroughTheDialogs) {
-  StationRun r;
-  r.info.FileSrc = TStationFileSrc::FSExistingFiles;
-  r.info.EBDestDirText = (r.tmp / "none").string();
-  writefile(r.tmp / "src" / "MU0124.STN", "x\r\n");
-  EXPECT_FALSE(r.go());
-  EXPECT_EQ(r.dialogs.asked,
-            Names{"error: Error while attempting to copy station files from\r" +
-                  (r.tmp / "src").string() + "/ to " + (r.tmp / "none").string() + "/"});
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "file-size limit" : "no destination");
+    StationRun r;
+    r.info.FileSrc = TStationFileSrc::FSExistingFiles;
+    const fs::path dest = limited ? r.tmp / "stn" : r.tmp / "none";
+    r.info.EBDestDirText = dest.string();
+    std::string big = "x\r\n";
+    if (limited) big.resize(64 << 10, 'x');
+    writefile(r.tmp / "src" / "MU0124.STN", big);
+    bool went = true;
+    {
+      const testsupport::DiskFull full(16 << 10);
+      went = r.go();
+    }
+    EXPECT_FALSE(went);
+    EXPECT_TRUE(r.sawmessage("Error while copying station files: cannot write " + (dest / "MU0124.STN").string() +
+                             (limited ? ": File too large" : ": No such file or directory")))
+        << testing::PrintToString(r.sent);
+    EXPECT_EQ(r.dialogs.asked, Names{"error: Error while attempting to copy station files from\r" +
+                                     (r.tmp / "src").string() + "/ to " + dest.string() + "/"});
+  }
 }
 
 TEST(MkStnThread, UnreadableHeaderEndsTheRunAndKeepsTheOldArchives) {

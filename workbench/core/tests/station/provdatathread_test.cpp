@@ -14,6 +14,7 @@
 #include "basin/paths.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/station/stationframe.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/zipfiles.h"
@@ -330,6 +331,7 @@ TEST(ProvDataThread, BackupThatCannotBeMadeStopsBeforeAnyChange) {
   fs::create_directory(r.lake(1) / "PROVSNAL.SUP");  // there, but no file to copy
   EXPECT_FALSE(r.go());
   EXPECT_EQ(r.sent.back(), "~!~PRVSNAL: Error making the backup file PROVSNAL_BKP.SUP.  Procedure aborted!");
+  EXPECT_EQ(r.sent.at(r.sent.size() - 2), "PRVSNAL: cannot read " + (r.lake(1) / "PROVSNAL.SUP").string() + ": not a regular file");
   EXPECT_EQ(r.drosk.calls, Names{"errchk 1 1 h77 @SUP"});
 }
 
@@ -500,9 +502,58 @@ TEST(ProvDataThread, StationListThatCannotBeWrittenStopsBeforeDrosk) {
   r.stations(1, 0, {"EA1.STN"});
   fs::create_directory(r.lake(1) / "PROVSTNS.LIS");  // no file can be put there
   EXPECT_FALSE(r.go());
-  EXPECT_EQ(r.sent.back(), "~!~Error writing the station list PROVSTNS.LIS for " + SUP);
+  EXPECT_EQ(r.sent.back(),
+            "~!~Error writing the station list " + (r.lake(1) / "PROVSTNS.LIS").string() + ": Is a directory");
   EXPECT_TRUE(r.drosk.calls.empty());
   EXPECT_EQ(r.files(1, "*.STN"), Names{"EA1.STN"});
+}
+
+// Under a file-size limit (as on a full disk) the file the step could not
+// write is named with the reason: a station file unpacked from the archive,
+// the backup of the provisional data. Drosk is not called.
+TEST(ProvDataThread, AFileSizeLimitNamesTheFileThatCouldNotBeWritten) {
+  std::string big = stationheader + "\r\n";
+  while (big.size() < (64 << 10)) big += "  1  1 2000   1   2   3\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(PrvRun&)> make;
+    std::function<Names(PrvRun&)> said;  // the last messages
+  } cases[] = {
+      {"a station file",
+       [&](PrvRun& r) {
+         r.info.ProcessList[1] = {true, false};
+         ASSERT_TRUE(testsupport::writezip(r.zip(1, 0), {{"EA1.STN", big}}));
+       },
+       [](PrvRun& r) {
+         return Names{"~!~Error unpacking the station archive " + r.zip(1, 0).string() + ": " +
+                      (r.lake(1) / "EA1.STN").string() + ": cannot be written (File too large)"};
+       }},
+      {"the backup",
+       [&](PrvRun& r) {
+         r.info.ProcessList[1] = {false, true};
+         r.stations(1, 1, {"MA1.STN"});
+         writefile(r.lake(1) / "PROVSNAL.SUP", big);
+       },
+       [](PrvRun& r) {
+         return Names{"PRVSNAL: cannot write " + (r.lake(1) / "PROVSNAL_BKP.SUP").string() + ": File too large",
+                      "~!~PRVSNAL: Error making the backup file PROVSNAL_BKP.SUP.  Procedure aborted!"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrvRun r;
+    c.make(r);
+    bool went = true;
+    {
+      const testsupport::DiskFull full(16 << 10);
+      went = r.go();
+    }
+    EXPECT_FALSE(went);
+    const Names said = c.said(r);
+    ASSERT_GE(r.sent.size(), said.size());
+    EXPECT_EQ(Names(r.sent.end() - static_cast<std::ptrdiff_t>(said.size()), r.sent.end()), said);
+    for (const std::string& call : r.drosk.calls) EXPECT_TRUE(call.starts_with("errchk")) << call;
+  }
 }
 
 // As the station page runs it: on a worker thread, its messages and Drosk's

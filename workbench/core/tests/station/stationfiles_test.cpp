@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basin/paths.h"
+#include "testsupport/diskfull.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
@@ -451,8 +452,8 @@ TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) 
             crlf({"$", " 0123       46.500    84.500   X", "  1  1 2000   1   2   3"}));
   Conversion nodest;
   EXPECT_EQ(nodest.run(tmp / "IN.MCC", tmp / "missing"), ConversionResult::Broken);
-  EXPECT_EQ(nodest.sent.back(),
-            "Error while writing station file " + (tmp / "missing" / "MU0123.STN").string());
+  EXPECT_EQ(nodest.sent.back(), "Error while writing station file " + (tmp / "missing" / "MU0123.STN").string() +
+                                    ": No such file or directory");
 
   writefile(tmp / "BAD.MCC",
             crlf({"$", " 0123       4x.500    84.500   X", "  1  1 2000   1   2   3"}));
@@ -460,6 +461,54 @@ TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) 
   EXPECT_EQ(badlat.run(tmp / "BAD.MCC", tmp.path()), ConversionResult::Broken);
   EXPECT_EQ(badlat.sent.back(), "Error reading the position of station 0123");
   EXPECT_EQ(workfiles(tmp.path()).size(), 1u);
+}
+
+// Under a file-size limit (as on a full disk) the write that fails names
+// the file it writes and why, never the input: the pre-processed copy of
+// an input larger than the limit, and a station file that grows beyond it
+// while the copy fits (a type S station's lines get longer).
+TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWritten) {
+  TempDir tmp;
+  fs::create_directory(tmp / "out");
+  writefile(tmp / "GOLDEN.MCC", golden_input);
+  std::vector<std::string> ship{"$", " S123       45.000    83.000   SHIP"};
+  for (int day = 0; day < 400; ++day) ship.push_back("  1  1 2000   1   2   3                 8");
+  writefile(tmp / "SHIP.MCC", crlf(ship));
+  ASSERT_EQ(ship.back().size(), 41u);
+  const std::string dialog = "~!~Error while pre-processing station data input file.";
+  struct Case {
+    const char* input;
+    rlim_t limit;
+    ConversionResult result;
+    std::string said;  // the line that names the file (its random part left out)
+  } cases[] = {
+      {"GOLDEN.MCC", 512, ConversionResult::Failed, "Error writing file " + (tmp / "TFSOUTPUT.INT.new-").string()},
+      {"SHIP.MCC", 18500, ConversionResult::Broken,
+       "Error while writing station file " + (tmp / "out" / "MS123.STN").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_LT(fs::file_size(tmp / "SHIP.MCC"), 18500u);
+    Conversion conv;
+    ConversionResult r = ConversionResult::Done;
+    {
+      const testsupport::DiskFull full(c.limit);
+      r = conv.run(tmp / c.input, tmp / "out");
+    }
+    EXPECT_EQ(r, c.result);
+    const std::vector<std::string> logged = conv.logged();
+    const auto named = std::find_if(logged.begin(), logged.end(), [&](const std::string& l) { return l.starts_with(c.said); });
+    ASSERT_NE(named, logged.end()) << testing::PrintToString(logged);
+    EXPECT_TRUE(named->ends_with(": File too large")) << *named;
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("Error occurred"); }), 0);
+    if (c.result == ConversionResult::Failed) {
+      EXPECT_EQ(named[-1], "Error while pre-processing station data input file.");
+      ASSERT_NE(named + 1, logged.end());
+      EXPECT_EQ(named[1], dialog);
+    } else {
+      EXPECT_EQ(*named, logged.back());
+    }
+  }
 }
 
 TEST(CreateStationFiles, StopBeforeAStationEndsWithFalse) {

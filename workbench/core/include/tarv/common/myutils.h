@@ -102,10 +102,12 @@ class TOwnedFd {
 // Copies Src over Dest (an existing Dest is replaced, once the copy is
 // whole). The copy carries Src's permission bits with the owner's reading
 // and writing added: nobody else gets more access to it than to Src. Nothing
-// is reported; the result tells whether the copy was made. What killed runs
-// left beside Dest is the step's to sweep (basin::paths::removeleftoversin):
-// a step copies many station files into one folder.
-bool MyCopyFile(std::string_view Src, std::string_view Dest);
+// is reported; the result tells whether the copy was made, and Why (when
+// given) why not: "cannot read <Src>: <reason>" or "cannot write <Dest>:
+// <reason>". What killed runs left beside Dest is the step's to sweep
+// (basin::paths::removeleftoversin): a step copies many station files into
+// one folder.
+bool MyCopyFile(std::string_view Src, std::string_view Dest, std::string* Why = nullptr);
 
 // The text form of a line style in the configuration file; "undefined" for
 // LT_ExtraThick, LT_MedThin and LT_Undefined.

@@ -83,6 +83,9 @@ enum class ConversionResult {
 // archives would refuse, or a type U, C or X station whose id fills all ten
 // columns (its station file could not be read back), is skipped with a log
 // line that names it. Progress goes out when its percentage changes.
+// A file that cannot be written (the pre-processed copy, a station file)
+// is named in the message with the reason ("Error writing file <copy>:
+// File too large"); only a failure to read the input names a byte of it.
 ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSender& send,
                                     const StopRequested& stop);
 
