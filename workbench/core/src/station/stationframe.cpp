@@ -86,8 +86,7 @@ TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
     TMkStnThread t(
         info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); }, dialogs,
         &gui, FtpDownloadSource(creds));
-    t.Execute(terminated);
-    return t.ReturnFlag();
+    return RunWorkerThread(t, terminated);
   };
 }
 
@@ -97,8 +96,7 @@ TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk) {
     TProvDataThread t(
         info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); },
         EditBoxHandle, drosk);
-    t.Execute(terminated);
-    return t.ReturnFlag();
+    return RunWorkerThread(t, terminated);
   };
 }
 
@@ -572,6 +570,7 @@ void TStnFrame::DoTheGoButtonStuff() {
       },
       [this, result] { StnThreadDone(*result); });
   if (!started) {
+    TellStartFailure();
     FailRun();
     return;
   }
@@ -636,6 +635,7 @@ void TStnFrame::AddSelectedPrvData() {
       },
       [this, result] { PrvThreadDone(*result); });
   if (!started) {
+    TellStartFailure();
     FailRun();
     return;
   }
@@ -662,6 +662,10 @@ void TStnFrame::PrvThreadDone(bool ReturnFlag) {
   FixFormAfterCancel();
   global_.FinishedProcessingStn = true;
   Changed();
+}
+
+void TStnFrame::TellStartFailure() {
+  if (!worker_.startfailure().empty()) ChangeViaWin(st::compose(st::Kind::errordialog, worker_.startfailure()));
 }
 
 void TStnFrame::FailRun() {
