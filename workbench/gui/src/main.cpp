@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "addressspace.h"
 #include "basin/fileio.h"
 #include "mainform.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
   basin::nosignalatfilesizelimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vorne Tarv"));
+  // Without the room a run needs the program ends here, before anything of
+  // a tree is locked or written.
+  if (!tarv::RoomToRun()) return 1;
   const std::vector<std::string> args(argv + 1, argv + argc);
   tarv::MainWindow window;
   // The program ends with its window, also when the window never showed.

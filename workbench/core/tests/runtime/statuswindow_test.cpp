@@ -393,7 +393,9 @@ TEST(StatusWindow, AWorkerWhoseThreadCannotStartTellsWhyAndCanStartLater) {
         if (worker.running() || worker.busy()) seen += "; still running";
         rlimit any{RLIM_INFINITY, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &any);
-        if (!worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; })) return seen + "; no start later";
+        if (!worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; })) {
+          return seen + "; no start later";
+        }
         gui.rununtil([&] { return ended; });
         return seen + (ran && worker.startfailure().empty() ? "; ran later" : "; not run later");
       },
