@@ -58,12 +58,18 @@ bool RoomToRun() {
                       QGuiApplication::platformName() != QLatin1String("minimal");
   const std::optional<std::uint64_t> limit = AddressSpaceLimit();
   KeepToOneArena(limit);
-  // Without its painting threads no dialog can be shown either.
-  if (!StartPaintingThreads()) {
-    tell(PaintingThreadsRefusal(), false);
+  const std::optional<std::string> refusal = AddressSpaceRefusal(limit);
+  // Told where nobody sees a dialog: nothing is painted, no thread needed.
+  if (refusal && !person) {
+    tell(*refusal, false);
     return false;
   }
-  if (const std::optional<std::string> refusal = AddressSpaceRefusal(limit)) {
+  // Without its painting threads no dialog can be shown either.
+  if (!StartPaintingThreads()) {
+    tell(refusal ? *refusal : PaintingThreadsRefusal(), false);
+    return false;
+  }
+  if (refusal) {
     tell(*refusal, person);
     return false;
   }

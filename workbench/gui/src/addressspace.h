@@ -19,7 +19,8 @@ bool StartPaintingThreads();
 // threads made, and the limit (if any) no lower than the least a run needs.
 // Otherwise the reason goes to standard error and, where a person can see
 // it (a display, not TARV_NONINTERACTIVE=1), to an error dialog, and the
-// program is to end with 1.
+// program is to end at once with 1 (std::_Exit: a pool thread that never
+// started would keep the pool's destruction waiting for ever).
 bool RoomToRun();
 
 }  // namespace tarv

@@ -1,5 +1,6 @@
 // Tarv: the forecast workbench.
 #include <QApplication>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vorne Tarv"));
   // Without the room a run needs the program ends here, before anything of
-  // a tree is locked or written.
-  if (!tarv::RoomToRun()) return 1;
+  // a tree is locked or written, at once (nothing to close yet, and a
+  // thread pool that may wait for a thread that never started).
+  if (!tarv::RoomToRun()) std::_Exit(1);
   const std::vector<std::string> args(argv + 1, argv + argc);
   tarv::MainWindow window;
   // The program ends with its window, also when the window never showed.

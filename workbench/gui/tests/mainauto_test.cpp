@@ -22,6 +22,7 @@
 #include "demo/demotree.h"
 #include "mainform.h"
 #include "testsupport/envvar.h"
+#include "testsupport/inchild.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
@@ -243,6 +244,7 @@ TEST(MainAuto, AKilledRunLeavesItsLogSoFar) {
 // run needs named on standard error, with 1, before it locks or writes
 // anything of the tree; and above that, runs as any other.
 TEST(MainAuto, UnderTooSmallAnAddressSpaceARunIsRefusedBeforeItTouchesTheTree) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "a sanitizer's runtime needs an unbounded address space";
   AutoTree t;
   testsupport::EnvVar settings{"TARV_SETTINGS_FILE", t.store.file().string()};
   const fs::path tarv = fs::path(testsupport::bindir()) / "tarv", console = t.tmp / "console.txt";
