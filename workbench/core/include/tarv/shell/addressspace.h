@@ -11,10 +11,11 @@ namespace tarv {
 
 // The least address space a run needs, in MiB. A whole demo run (tarv
 // AUTOSTN AUTOFCST AUTOPLOT ALL on the seven lakes, sixty scenario years)
-// holds 157 MiB at its peak (VmPeak) under a limit, where the allocator
-// keeps to one arena (KeepToOneArena); without a limit the arenas of its
-// threads reserve up to a gigabyte they never use. 384 MiB leaves a clear
-// margin, for larger trees and other builds of the libraries.
+// holds 157 to 190 MiB at its peak (VmPeak, more with more outlook
+// threads) under a limit, where the allocator keeps to one arena
+// (KeepToOneArena); without a limit the arenas of its threads reserve up to
+// a gigabyte they never use. 384 MiB leaves a clear margin, for larger
+// trees and other builds of the libraries.
 inline constexpr std::uint64_t LeastAddressSpaceMiB = 384;
 
 // The soft limit on this process's address space, in bytes; none when it
