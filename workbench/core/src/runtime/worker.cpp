@@ -65,27 +65,27 @@ bool Worker::start(Body body, std::function<void()> onend) {
   state_->onend = std::move(onend);
   try {
     state_->thread = std::thread([s = state_, body = std::move(body)] {
-    try {
-      body(s->stop);
-    } catch (...) {
-      // A worker ends like any other; its end handler looks at its results.
-    }
-    // The end is queued behind the body's last send, which has been handled
-    // or queued already; after this the thread touches nothing but its own
-    // exit.
-    s->gui.post([s] {
-      if (s->thread.joinable()) s->thread.join();
-      std::function<void()> end = std::move(s->onend);
-      s->onend = nullptr;
-      struct Ending {
-        State& st;
-        explicit Ending(State& x) : st(x) { st.ending = true; }
-        ~Ending() { st.ending = false; }
-      } ending(*s);
-      s->running = false;
-      if (end) end();
+      try {
+        body(s->stop);
+      } catch (...) {
+        // A worker ends like any other; its end handler looks at its results.
+      }
+      // The end is queued behind the body's last send, which has been handled
+      // or queued already; after this the thread touches nothing but its own
+      // exit.
+      s->gui.post([s] {
+        if (s->thread.joinable()) s->thread.join();
+        std::function<void()> end = std::move(s->onend);
+        s->onend = nullptr;
+        struct Ending {
+          State& st;
+          explicit Ending(State& x) : st(x) { st.ending = true; }
+          ~Ending() { st.ending = false; }
+        } ending(*s);
+        s->running = false;
+        if (end) end();
+      });
     });
-  });
   } catch (...) {
     // No thread: nothing runs, and the caller fails its step with the
     // reason.

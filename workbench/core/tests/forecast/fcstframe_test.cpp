@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -650,14 +653,31 @@ TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
   EXPECT_EQ(w->RunningDir(), (tmp / "NOLAKE").string() + "/");
 }
 
-// The program's worker without a thread (an address space too small for its
-// stack): the run fails at once, and the page's status window gets why in
+// The program's worker without a thread (an address space too small for
+// another stack, the kept stacks of ended threads taken by threads that
+// wait): the run fails at once, and the page's status window gets why in
 // an error dialog.
 TEST(FcstFrame, ProgramsWorkerWithoutAThreadSaysWhy) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
   TempDir tmp;
   const testsupport::ChildOutcome o = testsupport::inchild(
       [&] {
+        std::atomic<bool> release{false};
+        std::deque<std::thread> waiting;
+        try {
+          for (;;) waiting.emplace_back([&] {
+              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        } catch (const std::system_error&) {
+        }
+        const struct Release {
+          std::atomic<bool>& release;
+          std::deque<std::thread>& waiting;
+          ~Release() {
+            release = true;
+            for (std::thread& t : waiting) t.join();
+          }
+        } released{release, waiting};
         tarv::TMyGlobal g;
         tarv::EventQueue gui;
         ScriptedDialogs dialogs;

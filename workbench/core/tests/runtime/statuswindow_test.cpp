@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -378,19 +379,30 @@ TEST(StatusWindow, ThrowingBodyStillEnds) {
   EXPECT_FALSE(worker.running());
 }
 
-// The system may give no thread (here an address space too small for its
-// stack): start says so and why, nothing runs, and the worker can start
-// once a thread can be had.
+// The system may give no thread (here an address space too small for
+// another stack, the stacks of ended threads that it keeps for new ones
+// taken by threads that wait): start says so and why, nothing runs, and the
+// worker can start once a thread can be had.
 TEST(StatusWindow, AWorkerWhoseThreadCannotStartTellsWhyAndCanStartLater) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
   const testsupport::ChildOutcome o = testsupport::inchild(
       [] {
+        std::atomic<bool> release{false};
+        std::deque<std::thread> waiting;
+        try {
+          for (;;) waiting.emplace_back([&] {
+              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        } catch (const std::system_error&) {
+        }
         tarv::EventQueue gui;
         tarv::Worker worker(gui);
         bool ran = false, ended = false;
         const bool started = worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; });
         std::string seen = (started ? "started; " : "refused; ") + worker.startfailure();
         if (worker.running() || worker.busy()) seen += "; still running";
+        release = true;
+        for (std::thread& t : waiting) t.join();
         rlimit any{RLIM_INFINITY, RLIM_INFINITY};
         ::setrlimit(RLIMIT_AS, &any);
         if (!worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; })) {
