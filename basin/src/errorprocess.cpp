@@ -54,18 +54,22 @@ void report(std::string_view text, int32_t level) {
   state.errorlevel = level;
 }
 
+std::string exceptiontext() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::exception& e) {
+    return std::string("Internal failure: ") + e.what();
+  } catch (...) {
+    return "Internal failure";
+  }
+}
+
 void reportexception(std::string_view prefix) noexcept {
   state.errorlevel = 1;
   try {
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      report(std::string(prefix) + "Out of memory");
-    } catch (const std::exception& e) {
-      report(std::string(prefix) + "Internal failure: " + e.what());
-    } catch (...) {
-      report(std::string(prefix) + "Internal failure");
-    }
+    report(std::string(prefix) + exceptiontext());
   } catch (...) {
     state.errorlevel = 1;
   }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -46,6 +47,50 @@ std::string join(std::string_view dir, std::string_view name) {
 
 namespace {
 
+EntryKind kindof(unsigned char type) {
+  switch (type) {
+    case DT_REG: return EntryKind::regular;
+    case DT_DIR: return EntryKind::directory;
+    case DT_LNK: return EntryKind::symlink;
+    case DT_UNKNOWN: return EntryKind::unknown;
+    default: return EntryKind::other;
+  }
+}
+
+// The directory stream, closed however its reading ends.
+struct OpenDir {
+  DIR* d;
+  explicit OpenDir(const fs::path& dir) : d(::opendir(dir.c_str())) {}
+  ~OpenDir() {
+    if (d) ::closedir(d);
+  }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+};
+
+}  // namespace
+
+bool readentries(const fs::path& dir, std::vector<DirEntry>& entries, struct stat* st) {
+  entries.clear();
+  // The stream's buffer is an allocation too: its failure is told as one,
+  // not as a folder that cannot be read.
+  const OpenDir d(dir);
+  if (!d.d && errno == ENOMEM) throw std::bad_alloc();
+  if (!d.d) return false;
+  if (st && ::fstat(::dirfd(d.d), st) != 0) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d.d);
+    if (!e && errno == ENOMEM) throw std::bad_alloc();
+    if (!e) return errno == 0;
+    const std::string_view n(e->d_name);
+    if (n == "." || n == "..") continue;
+    entries.push_back(DirEntry{std::string(n), kindof(e->d_type)});
+  }
+}
+
+namespace {
+
 // The names of one directory, known by its device and inode.
 struct Listing {
   dev_t dev = 0;
@@ -69,18 +114,11 @@ struct Listing {
   // Reads the entries of dir, which must be this listing's directory; false
   // when it cannot be read or dir names another directory by now.
   bool read(const fs::path& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return false;
+    std::vector<DirEntry> entries;
     struct stat st {};
-    const bool same = ::fstat(::dirfd(d), &st) == 0 && is(st);
-    while (same) {
-      const dirent* e = ::readdir(d);
-      if (!e) break;
-      const std::string_view n(e->d_name);
-      if (n != "." && n != "..") add(std::string(n));
-    }
-    ::closedir(d);
-    return same;
+    if (!readentries(dir, entries, &st) || !is(st)) return false;
+    for (const DirEntry& e : entries) add(e.name);
+    return true;
   }
 };
 
@@ -246,12 +284,10 @@ namespace {
 // The first entry of dir whose name matches name without regard to case,
 // read from the directory itself.
 std::optional<std::string> search(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return std::nullopt;
-  for (const fs::directory_entry& e : it) {
-    std::string candidate = e.path().filename().string();
-    if (vorneutil::sametextnocase(candidate, name)) return candidate;
+  std::vector<DirEntry> entries;
+  readentries(dir, entries);
+  for (DirEntry& e : entries) {
+    if (vorneutil::sametextnocase(e.name, name)) return std::move(e.name);
   }
   return std::nullopt;
 }
@@ -398,11 +434,10 @@ void leftoversin(const fs::path& target, LeftoverOwners owners, KeptListings* ke
   const auto stemmed = [&](const std::string& n) { return n.starts_with(stem); };
   if (!kept || !kept->watches().beginning(dir, vorneutil::capsof(stem), stemmed, names)) {
     names.clear();
-    fs::directory_iterator it(dir, ec);
-    if (ec) return;
-    for (const fs::directory_entry& e : it) {
-      std::string name = e.path().filename().string();
-      if (name.starts_with(stem)) names.push_back(std::move(name));
+    std::vector<DirEntry> entries;
+    readentries(dir, entries);
+    for (DirEntry& e : entries) {
+      if (e.name.starts_with(stem)) names.push_back(std::move(e.name));
     }
   }
   std::vector<fs::path> stale;
@@ -415,17 +450,16 @@ void leftoversin(const fs::path& target, LeftoverOwners owners, KeptListings* ke
 
 void removeleftoversin(const fs::path& dir) {
   if (dir.empty()) return;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return;
+  std::vector<DirEntry> entries;
+  readentries(dir, entries);
   std::vector<fs::path> stale;
   constexpr std::string_view mark = ".new-";
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    const std::size_t at = name.rfind(mark);
+  for (const DirEntry& e : entries) {
+    const std::size_t at = e.name.rfind(mark);
     if (at == std::string::npos || at == 0) continue;
-    if (leftover(e.path().parent_path(), name, at + mark.size(), 0)) stale.push_back(e.path());
+    if (leftover(dir, e.name, at + mark.size(), 0)) stale.push_back(dir / e.name);
   }
+  std::error_code ec;
   for (const fs::path& p : stale) fs::remove(p, ec);
 }
 
@@ -648,16 +682,14 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
                                       std::vector<std::string>* others) {
   std::vector<std::string> names;
   if (others) others->clear();
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (!wildmatch(pattern, name)) continue;
-    if (keep(e)) {
-      names.push_back(name);
+  std::vector<DirEntry> entries;
+  readentries(dir, entries);
+  for (DirEntry& e : entries) {
+    if (!wildmatch(pattern, e.name)) continue;
+    if (keep(dir, e)) {
+      names.push_back(std::move(e.name));
     } else if (others) {
-      others->push_back(name);
+      others->push_back(std::move(e.name));
     }
   }
   const auto byname = [](const std::string& a, const std::string& b) {
@@ -674,9 +706,11 @@ std::vector<std::string> listmatching(const fs::path& dir, std::string_view patt
 std::vector<std::string> listfiles(const fs::path& dir, std::string_view pattern) {
   return listmatching(
       dir, pattern,
-      [](const fs::directory_entry& e) {
+      [](const fs::path& in, const DirEntry& e) {
+        if (e.kind == EntryKind::regular) return true;
+        if (e.kind != EntryKind::symlink && e.kind != EntryKind::unknown) return false;
         std::error_code ec;
-        return e.is_regular_file(ec);
+        return fs::is_regular_file(in / e.name, ec);
       },
       nullptr);
 }
@@ -700,9 +734,10 @@ std::vector<std::string> listregularfiles(const fs::path& dir, std::string_view 
                                           std::vector<std::string>* others) {
   return listmatching(
       dir, pattern,
-      [](const fs::directory_entry& e) {
+      [](const fs::path& in, const DirEntry& e) {
+        if (e.kind != EntryKind::unknown) return e.kind == EntryKind::regular;
         std::error_code ec;
-        return fs::is_regular_file(e.symlink_status(ec));
+        return fs::is_regular_file(fs::symlink_status(in / e.name, ec));
       },
       others);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -798,4 +801,67 @@ TEST(Paths, WildcardListingSortedWithoutRegardToCase) {
   EXPECT_TRUE(basin::paths::listfiles(tmp / "none", "*").empty());
   EXPECT_EQ(basin::splitlines("a\r\nb\n\nc"), (std::vector<std::string_view>{"a", "b", "", "c"}));
   EXPECT_TRUE(basin::splitlines("").empty());
+}
+
+// Every listing of a folder (the wildcard listings, the lookup without
+// regard to case, the sweeps of what killed runs left) reads it with names
+// made in this library's code: a listing that runs out of memory leaves by
+// std::bad_alloc, which the step's handler tells, and never ends the
+// program from inside the standard library's iterator. Each listing runs in
+// a child whose memory is used up to its bound, which is then raised by a
+// few kilobytes: one of the amounts runs out while the folder is read.
+TEST(Paths, AListingThatRunsOutOfMemoryThrows) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  // A deep folder, so that each entry's full path is long, of long names.
+  fs::path dir = tmp.path();
+  for (int level = 0; level < 12; ++level) dir /= std::string(240, static_cast<char>('a' + level));
+  fs::create_directories(dir);
+  for (char c : std::string("ABCDEFGH")) writefile(dir / (std::string(240, c) + ".new-1-abcdefgh"), "x");
+  ASSERT_EQ(basin::paths::listfiles(dir, "*").size(), 8u);
+  const std::vector<std::pair<const char*, std::function<void()>>> listings = {
+      {"listfiles", [&] { basin::paths::listfiles(dir, "*.STN"); }},
+      {"listregularfiles", [&] { basin::paths::listregularfiles(dir, "*.STN"); }},
+      {"resolve", [&] { basin::paths::resolve((dir / "absent.txt").string()); }},
+      {"removeleftoversin", [&] { basin::paths::removeleftoversin(dir); }},
+      {"removeleftovers", [&] { basin::paths::removeleftovers(dir / "absent.txt"); }},
+  };
+  for (const auto& [name, list] : listings) {
+    int ranout = 0;
+    for (rlim_t room = 32 << 10; room <= 96 << 10; room += 4 << 10) {
+      const testsupport::ChildOutcome o = testsupport::inchild(
+          [&, room] {
+            // The heap grows by what each allocation needs, no more.
+            mallopt(M_TOP_PAD, 0);
+            struct Block {
+              Block* next;
+            };
+            Block* held = nullptr;
+            for (std::size_t size = std::size_t{1} << 20; size >= sizeof(Block);) {
+              if (void* p = std::malloc(size)) {
+                held = new (p) Block{held};
+              } else {
+                size /= 2;
+              }
+            }
+            rlimit bound{};
+            ::getrlimit(RLIMIT_AS, &bound);
+            bound.rlim_cur += room;
+            ::setrlimit(RLIMIT_AS, &bound);
+            std::string outcome = "listed";
+            try {
+              list();
+            } catch (const std::bad_alloc&) {
+              outcome = "out of memory";
+            }
+            while (held) std::free(std::exchange(held, held->next));
+            return outcome;
+          },
+          std::size_t{16} << 20, 30);
+      ASSERT_TRUE(o.returned) << name << " with " << room << " bytes more: " << o.text;
+      ranout += o.text == "out of memory";
+    }
+    EXPECT_GT(ranout, 0) << name;
+  }
 }

@@ -74,7 +74,7 @@ TEST(Kelvad2EntryTable, AThrowingBodyEndsLikeEveryFailure) {
          ASSERT_TRUE(kelvad2::commonstart(c.handle, c.lake, c.lakelen));
          throw std::runtime_error("x");
        },
-       "CMOFPOSR: Internal failure"},
+       "CMOFPOSR: Internal failure: x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

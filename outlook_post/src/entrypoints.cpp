@@ -186,23 +186,20 @@ bool Step::scenariostart(const basin::ff::Format& field, int32_t& start, std::st
 void guarded(const EntryPoint& e, int32_t* status, const Call& call) noexcept {
   int32_t dummy = 0;
   int32_t& st = status ? *status : dummy;
-  std::string_view what;
   try {
     e.body(call, st);
     return;
-  } catch (const std::bad_alloc&) {
-    what = ": Out of memory";
   } catch (...) {
-    what = ": Internal failure";
-  }
-  // The failure end of the step; should that fail too, the call still ends
-  // with status 1 and no open file.
-  try {
-    errorprocess::report(std::string(e.step) + std::string(what));
-    commonend(st, e.traceback);
-  } catch (...) {
-    errorprocess::state.errorlevel = 1;
-    vorneutil::closeallfiles();
+    // The failure end of the step, told by what was thrown ("Out of
+    // memory" for an allocation failure); should that fail too, the call
+    // still ends with status 1 and no open file.
+    try {
+      errorprocess::reportexception(std::string(e.step) + ": ");
+      commonend(st, e.traceback);
+    } catch (...) {
+      errorprocess::state.errorlevel = 1;
+      vorneutil::closeallfiles();
+    }
   }
   st = 1;
 }

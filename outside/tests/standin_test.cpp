@@ -15,6 +15,7 @@
 
 #include "kelvad1.h"
 #include "kelvad3.h"
+#include "testsupport/inchild.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/windowlog.h"
 
@@ -116,6 +117,28 @@ TEST(StandinLibraries, StandinCfgMakesTheNamedRoutineFailWithItsStatus) {
     EXPECT_EQ(log.texts(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
         << c.cfg;
   }
+}
+
+// Whatever a routine's frame catches is told by what it was: a STANDIN.CFG
+// whose one line does not fit in memory is an allocation failure, told as
+// "Out of memory" with the routine's name, and the routine fails. In a
+// child whose memory is bounded well below the line.
+TEST(StandinLibraries, AnAllocationFailureIsToldAsOutOfMemory) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  Tree tree;
+  writefile("STANDIN.CFG", "FAIL=");
+  fs::resize_file("STANDIN.CFG", std::uintmax_t{256} << 20);  // zero bytes: no line end
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [] {
+        WindowLog log;
+        int32_t status = -7, handle = log.handle();
+        newfrcst_(&status, &handle, "SUP", 3);
+        std::string seen = "status " + std::to_string(status);
+        for (const std::string& t : log.texts()) seen += "|" + t;
+        return seen;
+      },
+      std::size_t{64} << 20, 60);
+  EXPECT_EQ(o.text, "status 1|NEWFRCST: Out of memory");
 }
 
 TEST(StandinLibraries, EveryRoutineHonoursStandinCfgBeforeItTouchesAFile) {

@@ -51,10 +51,17 @@ void report(std::string_view text, int32_t level = 1);
 // "[traceback] : " + name through passmsg; errorlevel unchanged.
 void traceback(std::string_view name);
 
+// Inside a catch block: the text that tells the exception being handled,
+// "Out of memory" (std::bad_alloc) or "Internal failure: " and its text
+// ("Internal failure" when it has none). It touches no state: the
+// workbench's steps and the stand-ins' frames tell their failures with it
+// too. Only std::bad_alloc leaves it (a text of a message that does not fit
+// in memory either).
+std::string exceptiontext();
+
 // Inside a catch block: reports the exception being handled as a failure,
-// prefix + "Out of memory" (std::bad_alloc) or + "Internal failure: " and
-// its text ("Internal failure" when it has none). Should the message itself
-// fail, errorlevel still becomes 1.
+// prefix + exceptiontext(). Should the message itself fail, errorlevel
+// still becomes 1.
 void reportexception(std::string_view prefix) noexcept;
 
 inline bool failed() { return state.errorlevel != 0; }

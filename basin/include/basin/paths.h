@@ -7,6 +7,8 @@
 // regard to case inside their directory. Directories are used as given.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +28,25 @@ inline bool isseparator(char c) { return c == '/' || c == '\\'; }
 // dir followed by name, with one separator between them when dir is not
 // blank and does not already end in one. Trailing blanks of both are removed.
 std::string join(std::string_view dir, std::string_view name);
+
+// What an entry of a directory is, as the directory tells it (a symbolic
+// link is not followed); unknown where the file system does not tell.
+enum class EntryKind { regular, directory, symlink, other, unknown };
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::unknown;
+};
+
+// The one reading of a folder behind every listing of this library and of
+// the workbench: the entries of dir but "." and "..", in the directory's
+// order. False when dir cannot be opened or read to its end (entries then
+// holds what was read). The names are made here, outside the standard
+// library's iterators, so that an allocation failure (the stream's own
+// included) leaves by std::bad_alloc, the directory closed, and reaches the
+// step's handler.
+// With st, the status of the directory as it was opened.
+bool readentries(const std::filesystem::path& dir, std::vector<DirEntry>& entries, struct stat* st = nullptr);
 
 // The names of the directories a step searches in rounds (a lake directory
 // where a name absent in its exact spelling is looked for again and again, a

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "demo/demotree.h"
 #include "mainform.h"
 #include "testsupport/envvar.h"
+#include "testsupport/inchild.h"
 #include "testsupport/programs.h"
 #include "testsupport/tempdir.h"
 
@@ -235,6 +237,41 @@ TEST(MainAuto, AKilledRunLeavesItsLogSoFar) {
   EXPECT_LT(text.find("Beginning to process station data...\r\n"), stn);
   EXPECT_LT(stn, text.find("\r\nProcessing basin : "));
   EXPECT_EQ(text.find("Forecast programs finished."), std::string::npos) << "the run ended before it was killed";
+}
+
+// A run whose address space is limited (ulimit -v, here set by prlimit)
+// below what a run needs is refused at the start, the limit and the least a
+// run needs named on standard error, with 1, before it locks or writes
+// anything of the tree; and above that, runs as any other.
+TEST(MainAuto, UnderTooSmallAnAddressSpaceARunIsRefusedBeforeItTouchesTheTree) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "a sanitizer's runtime needs an unbounded address space";
+  AutoTree t;
+  testsupport::EnvVar settings{"TARV_SETTINGS_FILE", t.store.file().string()};
+  const fs::path tarv = fs::path(testsupport::bindir()) / "tarv", console = t.tmp / "console.txt";
+  const std::string before = testsupport::readfile(t.cfg);
+  // The run under a limit of mib MiB: its exit code.
+  const auto run = [&](int mib, const std::vector<std::string>& steps) {
+    std::vector<std::string> args{"--as=" + std::to_string(std::int64_t{mib} << 20), tarv.string()};
+    args.insert(args.end(), steps.begin(), steps.end());
+    args.push_back(t.cfg.string());
+    return testsupport::runexecutable("/usr/bin/prlimit", args, t.top, console);
+  };
+  for (const int mib : {160, 380}) {
+    const int rc = run(mib, {"AUTOSTN", "AUTOFCST"});
+    EXPECT_EQ(rc, 1) << mib;
+    EXPECT_NE(testsupport::readfile(console).find("tarv: Tarv cannot run with its address space limited to " +
+                                                  std::to_string(mib) + " MB (ulimit -v " +
+                                                  std::to_string(mib * 1024) +
+                                                  "): a run needs at least 384 MB (ulimit -v 393216).\n"),
+              std::string::npos)
+        << testsupport::readfile(console);
+    EXPECT_FALSE(fs::exists(t.top / "logfile.txt")) << mib;
+    EXPECT_EQ(testsupport::readfile(t.cfg), before);
+  }
+  EXPECT_EQ(run(400, {"AUTOSTN"}), 0) << testsupport::readfile(console);
+  EXPECT_NE(testsupport::readfile(t.top / "logfile.txt")
+                .find("Finished adding new station data to provisional databases."),
+            std::string::npos);
 }
 
 TEST(MainAuto, ASecondRunOnTheTreeIsToldWhoHoldsItAndTouchesNothing) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "basin/errorprocess.h"
 #include "basin/vorneutil_text.h"
 #include "outside/forecastchain.h"
 
@@ -60,7 +61,8 @@ class Call {
 inline int32_t valueof(const int32_t* p) { return p ? *p : 0; }
 
 // Runs body(status) with anything thrown turned into status 1, since nothing
-// crosses the C boundary.
+// crosses the C boundary, and told as "<ROUTINE>: " and what was thrown
+// ("Out of memory" for an allocation failure, errorprocess::exceptiontext).
 template <typename Body>
 void guarded(int32_t* status, int32_t handle, std::string_view routine, Body&& body) noexcept {
   int32_t dummy = 0;
@@ -72,7 +74,7 @@ void guarded(int32_t* status, int32_t handle, std::string_view routine, Body&& b
       std::string name(routine);
       name = vorneutil::capsof(name);
       if (!name.empty() && name.back() == '_') name.pop_back();
-      send(handle, name + ": unexpected failure");
+      send(handle, name + ": " + errorprocess::exceptiontext());
     } catch (...) {
     }
     st = 1;

@@ -50,8 +50,13 @@ class PrvThreadWorker final : public TFcstWorker {
       t->MakeSimFiles[k] = Request.MakeSimFiles[k];
     }
     thread_ = t;
-    return worker_.start([t, procs](const std::atomic<bool>& stop) { t->Execute(stop); },
-                         [t, onend = std::move(onend)] { onend(t->ReturnFlag()); });
+    if (worker_.start([t, procs](const std::atomic<bool>& stop) { RunWorkerThread(*t, stop); },
+                      [t, onend = std::move(onend)] { onend(t->ReturnFlag()); })) {
+      return true;
+    }
+    // A thread the system did not give: the run fails with the reason.
+    if (!worker_.startfailure().empty()) SendErrorMessage(h, worker_.startfailure());
+    return false;
   }
   void Terminate() override { worker_.terminate(); }
   std::string RunningDir() const override { return thread_ ? thread_->RunningDir() : std::string(); }

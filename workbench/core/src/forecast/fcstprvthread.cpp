@@ -313,6 +313,7 @@ void TFcstPrvThread::RunOneLake(int I) {
   try {
     simread = ReadSimulateFile(LakeFile("SIMULATE"), sim, send_);
   } catch (...) {
+    SendExceptionMessage("ReadSimulateFile");
     simread = false;
   }
   if (!simread) {
@@ -599,11 +600,11 @@ int32_t TFcstPrvThread::PackedFileDateTime(std::int64_t UnixTime) {
 }
 
 std::string TFcstPrvThread::SimulTmpText(const std::string& Dir, const std::string& Lk3) {
+  std::vector<basin::paths::DirEntry> entries;
+  basin::paths::readentries(Dir, entries);
   std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(Dir, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
+  names.reserve(entries.size());
+  for (basin::paths::DirEntry& e : entries) names.push_back(std::move(e.name));
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string ua = capsof(a), ub = capsof(b);
     return ua != ub ? ua < ub : a < b;
@@ -749,6 +750,7 @@ void TFcstPrvThread::NewSimulationRuns(int32_t& ErrStat) {
   try {
     UpdateModelRunsForNewPrvData(ErrStat);
   } catch (...) {
+    SendExceptionMessage("UpdateModelRunsForNewPrvData");
     return Fail();
   }
   if (ErrStat != 0 || !ReturnFlag_ || Cancelled()) return Fail();
@@ -816,6 +818,7 @@ void TFcstPrvThread::FLoop2(int32_t& ErrStat, const std::vector<std::string>& Ye
       if (change()) return true;
       SendMemoMessage(notmade);
     } catch (...) {
+      SendExceptionMessage("BSNNM");
       SendErrorMessage(threw);
     }
     Fail();
@@ -871,6 +874,7 @@ void TFcstPrvThread::AllocateTheOvekArrays(bool& Flag) {
       a->assign(ds, 0.0f);
     }
   } catch (...) {
+    SendExceptionMessage("AllocateTheOvekArrays");
     SendErrorMessage("Error allocating RAM for Ovek.  Dunno why!");
     global_.ErrorCondition.store(true);
     bool freed = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "basin/errorprocess.h"
 #include "basin/status.h"
 
 namespace tarv {
@@ -39,6 +40,23 @@ void TWorkerThread::SendMemoMessage(const std::string& text) const {
 
 void TWorkerThread::SendErrorMessage(const std::string& text) const {
   SendMemoMessage(st::compose(st::Kind::errordialog, text));
+}
+
+void TWorkerThread::EndByException() noexcept {
+  ReturnFlag_ = false;
+  try {
+    SendErrorMessage(std::string(name_) + ": " + errorprocess::exceptiontext());
+  } catch (...) {
+    // Nothing is left to tell it with; the run has failed all the same.
+  }
+}
+
+void TWorkerThread::SendExceptionMessage(std::string_view Where) const noexcept {
+  try {
+    const std::string what = errorprocess::exceptiontext();
+    SendMemoMessage(Where.empty() ? what : std::string(Where) + ": " + what);
+  } catch (...) {
+  }
 }
 
 void TWorkerThread::UpdateStatBar() const {

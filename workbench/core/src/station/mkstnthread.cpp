@@ -214,7 +214,9 @@ bool TMkStnThread::BuildArchives() {
         for (const StationEntry& e : list) ok = ok && a.add(e.File, e.Entry);
         ok = ok && a.close();
         if (!ok) {
+          // The archive layer's reason follows the system's line.
           SendMemoMessage("ERROR!! Problem while trying to add station file to " + zip.string());
+          SendMemoMessage(a.message());
           return false;
         }
       }

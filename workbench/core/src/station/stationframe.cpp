@@ -139,8 +139,7 @@ TStnFrameSteps::Station StationFileStep(fs::path CredentialsFile) {
     TMkStnThread t(
         info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); }, dialogs,
         &gui, FtpDownloadSource(creds));
-    t.Execute(terminated);
-    return t.ReturnFlag();
+    return RunWorkerThread(t, terminated);
   };
 }
 
@@ -150,8 +149,7 @@ TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk) {
     TProvDataThread t(
         info, [EditBoxHandle](const std::string& m) { SendMemoMessage(EditBoxHandle, m); },
         EditBoxHandle, drosk);
-    t.Execute(terminated);
-    return t.ReturnFlag();
+    return RunWorkerThread(t, terminated);
   };
 }
 
@@ -649,6 +647,7 @@ void TStnFrame::DoTheGoButtonStuff() {
       },
       [this, result] { StnThreadDone(*result); });
   if (!started) {
+    TellStartFailure();
     FailRun();
     return;
   }
@@ -713,6 +712,7 @@ void TStnFrame::AddSelectedPrvData() {
       },
       [this, result] { PrvThreadDone(*result); });
   if (!started) {
+    TellStartFailure();
     FailRun();
     return;
   }
@@ -739,6 +739,10 @@ void TStnFrame::PrvThreadDone(bool ReturnFlag) {
   FixFormAfterCancel();
   global_.FinishedProcessingStn = true;
   Changed();
+}
+
+void TStnFrame::TellStartFailure() {
+  if (!worker_.startfailure().empty()) ChangeViaWin(st::compose(st::Kind::errordialog, worker_.startfailure()));
 }
 
 void TStnFrame::FailRun() {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include "tarv/config/cfgfile.h"
 #include "tarv/runtime/guithread.h"
 #include "tarv/common/statussender.h"
+#include "tarv/runtime/statuswindow.h"
 #include "tarv/runtime/worker.h"
+#include "testsupport/inchild.h"
 #include "testsupport/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -646,6 +651,53 @@ TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
   gui.rununtil([&] { return ended; });
   EXPECT_FALSE(flag);
   EXPECT_EQ(w->RunningDir(), (tmp / "NOLAKE").string() + "/");
+}
+
+// The program's worker without a thread (an address space too small for
+// another stack, the kept stacks of ended threads taken by threads that
+// wait): the run fails at once, and the page's status window gets why in
+// an error dialog.
+TEST(FcstFrame, ProgramsWorkerWithoutAThreadSaysWhy) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  TempDir tmp;
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        std::atomic<bool> release{false};
+        std::deque<std::thread> waiting;
+        try {
+          for (;;) waiting.emplace_back([&] {
+              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        } catch (const std::system_error&) {
+        }
+        const struct Release {
+          std::atomic<bool>& release;
+          std::deque<std::thread>& waiting;
+          ~Release() {
+            release = true;
+            for (std::thread& t : waiting) t.join();
+          }
+        } released{release, waiting};
+        tarv::TMyGlobal g;
+        tarv::EventQueue gui;
+        ScriptedDialogs dialogs;
+        Lines got;
+        tarv::StatusWindow box(gui, dialogs, [&](const std::string& t) { got.push_back(t); });
+        std::unique_ptr<tarv::TFcstWorker> w = tarv::FcstPrvThreadWorker(g, gui);
+        TFcstRunRequest r;
+        r.NumLakesToRun = 1;
+        r.LakeDirs[1] = (tmp / "NOLAKE").string();
+        r.EditBoxHandle = box.handle();
+        bool ended = false;
+        const bool started = w->Start(r, [&](bool) { ended = true; });
+        std::string seen = started ? "started" : "refused";
+        for (const std::string& t : got) seen += "|" + t;
+        return seen + (ended ? "|ended" : "");
+      },
+      std::size_t{2} << 20);
+  EXPECT_EQ(o.text,
+            "refused|~!~The worker thread could not be started: Resource temporarily unavailable (too little memory, "
+            "or a limit on threads or address space reached)");
 }
 
 }  // namespace

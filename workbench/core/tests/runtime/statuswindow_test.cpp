@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,11 +11,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "tarv/runtime/statuswindow.h"
 #include "tarv/runtime/worker.h"
+#include "testsupport/inchild.h"
 #include "wintext.h"
 
 namespace {
@@ -374,6 +377,44 @@ TEST(StatusWindow, ThrowingBodyStillEnds) {
                [&] { ended = true; });
   gui.rununtil([&] { return ended; });
   EXPECT_FALSE(worker.running());
+}
+
+// The system may give no thread (here an address space too small for
+// another stack, the stacks of ended threads that it keeps for new ones
+// taken by threads that wait): start says so and why, nothing runs, and the
+// worker can start once a thread can be had.
+TEST(StatusWindow, AWorkerWhoseThreadCannotStartTellsWhyAndCanStartLater) {
+  if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [] {
+        std::atomic<bool> release{false};
+        std::deque<std::thread> waiting;
+        try {
+          for (;;) waiting.emplace_back([&] {
+              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        } catch (const std::system_error&) {
+        }
+        tarv::EventQueue gui;
+        tarv::Worker worker(gui);
+        bool ran = false, ended = false;
+        const bool started = worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; });
+        std::string seen = (started ? "started; " : "refused; ") + worker.startfailure();
+        if (worker.running() || worker.busy()) seen += "; still running";
+        release = true;
+        for (std::thread& t : waiting) t.join();
+        rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &any);
+        if (!worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; })) {
+          return seen + "; no start later";
+        }
+        gui.rununtil([&] { return ended; });
+        return seen + (ran && worker.startfailure().empty() ? "; ran later" : "; not run later");
+      },
+      std::size_t{2} << 20);
+  EXPECT_EQ(o.text,
+            "refused; The worker thread could not be started: Resource temporarily unavailable (too little memory, "
+            "or a limit on threads or address space reached); ran later");
 }
 
 TEST(StatusWindow, ClosingWhileASenderIsBlockedDoesNotHang) {

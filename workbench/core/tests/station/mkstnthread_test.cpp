@@ -419,7 +419,10 @@ TEST(MkStnThread, AStationTheArchiveRefusesFailsTheRunAndKeepsTheOldArchive) {
   writefile(r.tmp / "src" / "EU0123.STN", crlf({hdr, "  1  1 2000   1   2   3   4"}));
   testsupport::writezip(r.stn("EVPSUP.ZIP"), {{"OLD.STN", "x"}});
   EXPECT_FALSE(r.go());
-  EXPECT_EQ(r.sent.back(), "ERROR!! Problem while trying to add station file to " + r.stn("EVPSUP.ZIP").string());
+  // The system's line, then the archive's reason.
+  EXPECT_EQ(Names(r.sent.end() - 2, r.sent.end()),
+            (Names{"ERROR!! Problem while trying to add station file to " + r.stn("EVPSUP.ZIP").string(),
+                   "entry name not allowed: \"EA\xE2\x80\xAE" "1.STN\""}));
   EXPECT_EQ(zipnames(r.stn("EVPSUP.ZIP")), Names{"OLD.STN"});
 }
 

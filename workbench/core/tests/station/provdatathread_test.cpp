@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "basin/paths.h"
+#include "basin/vorneutil_text.h"
 #include "tarv/common/outsidelibraries.h"
 #include "tarv/station/stationframe.h"
 #include "testsupport/diskfull.h"
@@ -123,8 +125,7 @@ struct PrvRun {
       sent.push_back(m);
       if (onmessage) onmessage(m);
     }, 77, drosk);
-    t.Execute(terminated);
-    return t.ReturnFlag();
+    return tarv::RunWorkerThread(t, terminated);
   }
   bool saw(const std::string& m) const { return std::find(sent.begin(), sent.end(), m) != sent.end(); }
   Names files(int l, const char* pattern = "*") const { return basin::paths::listfiles(lake(l), pattern); }
@@ -350,20 +351,25 @@ TEST(ProvDataThread, FailedPrvsnalKeepsTheBackup) {
 }
 
 TEST(ProvDataThread, DroskFailuresEndTheRun) {
+  // What a call raises: nothing, a routine missing from its library, an
+  // allocation failure (told as such before the dialog).
+  enum Raise { none, missing, nomemory };
   struct Case {
     std::string routine;
-    bool fatal, raise;
+    bool fatal;
+    Raise raise;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"errchk", true, false, "ERRCHK: Fatal errors were encountered in the station data!\rProcedure aborted!"},
-      {"errchk", false, false, "ERRCHK: Error(s) caused data update procedure to abort"},
-      {"errchk", false, true, "Error trying to use ERRCHK from DLL.  Dunno why!"},
-      {"prvsnal", false, true, "Error trying to use PRVSNAL from DLL.  Dunno why!"},
-      {"disavmet", false, false, "DISAVMET: Error(s) caused data update procedure to abort"},
-      {"disavmet", false, true, "Error trying to use DISAVMET from DLL.  Dunno why!"},
-      {"lump_prv", false, false, "LUMP_PRV: Error(s) caused data update procedure to abort"},
-      {"lump_prv", false, true, "Error trying to use LUMP_PRV from DLL.  Dunno why!"},
+      {"errchk", true, none, "ERRCHK: Fatal errors were encountered in the station data!\rProcedure aborted!"},
+      {"errchk", false, none, "ERRCHK: Error(s) caused data update procedure to abort"},
+      {"errchk", false, missing, "Error trying to use ERRCHK from DLL.  Dunno why!"},
+      {"prvsnal", false, missing, "Error trying to use PRVSNAL from DLL.  Dunno why!"},
+      {"disavmet", false, none, "DISAVMET: Error(s) caused data update procedure to abort"},
+      {"disavmet", false, missing, "Error trying to use DISAVMET from DLL.  Dunno why!"},
+      {"disavmet", false, nomemory, "Error trying to use DISAVMET from DLL.  Dunno why!"},
+      {"lump_prv", false, none, "LUMP_PRV: Error(s) caused data update procedure to abort"},
+      {"lump_prv", false, missing, "Error trying to use LUMP_PRV from DLL.  Dunno why!"},
   };
   for (const Case& c : cases) {
     PrvRun r;
@@ -373,13 +379,17 @@ TEST(ProvDataThread, DroskFailuresEndTheRun) {
     r.stations(2, 1, {"MA1.STN"});
     r.drosk.onCall = [&c](const std::string& routine, int32_t& status, int32_t& fcount) {
       if (routine != c.routine) return;
-      if (c.raise) throw tarv::RoutineUnavailable(c.routine + "_: not found in libdrosk.so");
+      if (c.raise == missing) throw tarv::RoutineUnavailable(c.routine + "_: not found in libdrosk.so");
+      if (c.raise == nomemory) throw std::bad_alloc();
       (c.fatal ? fcount : status) = 1;
     };
     EXPECT_FALSE(r.go()) << c.message;
     EXPECT_EQ(r.sent.back(), "~!~" + c.message);
-    if (c.raise) {
+    if (c.raise == missing) {
       EXPECT_EQ(*(r.sent.end() - 2), c.routine + "_: not found in libdrosk.so");
+    }
+    if (c.raise == nomemory) {
+      EXPECT_EQ(*(r.sent.end() - 2), vorneutil::capsof(c.routine) + ": Out of memory");
     }
     // The run ends at the first failure: the next lake is not started.
     const auto first = std::find_if(r.drosk.calls.begin(), r.drosk.calls.end(),
@@ -387,6 +397,20 @@ TEST(ProvDataThread, DroskFailuresEndTheRun) {
     EXPECT_EQ(first + 1, r.drosk.calls.end()) << c.message;
     EXPECT_EQ(r.files(2, "*.STN"), Names{});
   }
+}
+
+// An allocation failure in the run's own work, outside any library call,
+// ends the run and is told as such, in an error dialog.
+TEST(ProvDataThread, AnAllocationFailureOfTheRunIsToldAsSuch) {
+  PrvRun r;
+  r.info.ProcessList[1] = {true, false};
+  r.stations(1, 0, {"EA1.STN"});
+  r.onmessage = [](const std::string& m) {
+    if (m == "----------------------------------") throw std::bad_alloc();
+  };
+  EXPECT_FALSE(r.go());
+  EXPECT_EQ(r.sent.back(), "~!~ProvDataThread: Out of memory");
+  EXPECT_TRUE(r.drosk.calls.empty());
 }
 
 TEST(ProvDataThread, CancelBetweenTheModels) {

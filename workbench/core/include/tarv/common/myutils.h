@@ -75,7 +75,8 @@ int DoFileWork(int aOperation, const std::vector<std::string>& aFrom, const std:
 // its last component, letters compared without regard to case), except the
 // files the user made read-only: those are left, and their paths added to
 // ReadOnly when it is given. Nothing is reported; a pattern that matches
-// nothing does nothing. The result tells whether every match was deleted.
+// nothing does nothing. The result tells whether every match was deleted;
+// an allocation failure leaves by std::bad_alloc, for the step to tell.
 bool MyDeleteFiles(std::string_view FSpec, std::vector<std::string>* ReadOnly = nullptr);
 
 // The log line of a file that a deletion left because it is read-only.

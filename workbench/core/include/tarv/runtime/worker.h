@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "tarv/runtime/guithread.h"
 
@@ -31,9 +32,14 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
 
   // Starts body on a new thread (GUI thread only); false, and nothing
-  // started, while a worker is running. An exception leaving body ends the
-  // worker as if body had returned.
+  // started, while a worker is running or when the system gives no thread
+  // (too little memory, or a limit on threads or address space reached):
+  // startfailure() then says so. An exception leaving body ends the worker
+  // as if body had returned.
   bool start(Body body, std::function<void()> onend);
+  // Why the last start made no thread, the step's failure to tell; empty
+  // after a start that made one or was refused for a worker running.
+  const std::string& startfailure() const;
   // Sets the stop flag the body checks.
   void terminate();
   bool terminated() const;

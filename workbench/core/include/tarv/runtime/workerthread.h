@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tarv/common/outsidelibraries.h"
@@ -35,6 +36,10 @@ class TWorkerThread {
  public:
   // True only when the run finished every step it was asked for.
   bool ReturnFlag() const { return ReturnFlag_; }
+  // Inside a catch block around the run: the run has failed, and what ended
+  // it is told in an error dialog, the worker's name and what was thrown
+  // ("FcstPrvThread: Out of memory" for an allocation failure).
+  void EndByException() noexcept;
 
  protected:
   // Name: the thread's name as `top -H` and a debugger show it (at most 15
@@ -63,9 +68,16 @@ class TWorkerThread {
   // StatLbl_ as the status bar's text and StatGaugePct_ as the progress.
   void UpdateStatBar() const;
 
+  // Inside a catch block: what was thrown, as a line of the log, before the
+  // step's own failure message: Where, ": " and "Out of memory" for an
+  // allocation failure, or what else it was (errorprocess::exceptiontext).
+  void SendExceptionMessage(std::string_view Where) const noexcept;
+
   // Runs one library call. A failure it raises gives the dialog text (or
   // "Error trying to use <Name> from DLL.  Dunno why!") and false; a
-  // routine missing from its library is named in the log first.
+  // routine missing from its library is named in the log first, anything
+  // else thrown (an allocation failure) is told as SendExceptionMessage
+  // tells it.
   template <typename Call>
   bool CallLib(const char* Name, const char* Dialog, Call&& call) {
     try {
@@ -74,6 +86,7 @@ class TWorkerThread {
     } catch (const RoutineUnavailable& e) {
       SendMemoMessage(e.what());
     } catch (...) {
+      SendExceptionMessage(Name);
     }
     SendErrorMessage(Dialog ? std::string(Dialog)
                             : std::string("Error trying to use ") + Name + " from DLL.  Dunno why!");
@@ -90,5 +103,18 @@ class TWorkerThread {
   const char* name_;
   TThreadPriority priority_;
 };
+
+// Runs a worker's run, t.Execute(terminated), on the calling thread and
+// gives its ReturnFlag: anything the run throws ends it as failed, told by
+// EndByException.
+template <typename Thread>
+bool RunWorkerThread(Thread& t, const std::atomic<bool>& terminated) {
+  try {
+    t.Execute(terminated);
+  } catch (...) {
+    t.EndByException();
+  }
+  return t.ReturnFlag();
+}
 
 }  // namespace tarv

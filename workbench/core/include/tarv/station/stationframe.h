@@ -249,6 +249,8 @@ class TStnFrame final : public TShellPage {
   void FixFormAfterCancel();
   // A run ends without success: page restored, StationDataSuccessful false.
   void FailRun();
+  // A step whose thread could not be started: why, in an error dialog.
+  void TellStartFailure();
   void UpdateTheSummaryPage();
   void SendToMain(int Msg);
   void WriteCancelMarkers();
