@@ -60,6 +60,8 @@ const std::vector<Home> Homes = {
      R"("ALL"\s*,\s*"SUP"|"ONT"\s*,\s*"ALL"|"GEO"\s*,\s*"STC"\s*,\s*"ERI"\s*,\s*"ONT"\s*[}\]])"},
     {"MainMinWidth / MainMinHeight (the main window's least sizes)", "workbench/core/include/tarv/shell/placement.h",
      {}, R"(\b475\s*,\s*565\b|[Mm]in\w*\s*[({=]\s*(475|565)\b|setM(in|ax)imumHeight\s*\(\s*(250|999)\b)"},
+    {"openregular (a regular file opened without waiting)", "basin/src/fileio.cpp", {"openregular"},
+     R"(\bO_NONBLOCK\b)"},
     {"PaddedLakeNameToLakeNum / ToLakeName3 (a lake of a name as the lake table holds it)",
      "workbench/core/src/common/lakenames.cpp",
      {"PaddedLakeNameToLakeNum", "PaddedLakeNameToLakeName3", "FullLakeNameToLakeName3"}},

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 
 namespace archive {
@@ -437,15 +438,16 @@ Archive::Narrowed Archive::narrow() {
     // its target's bits are no bound.
     ::unlink(full_.c_str());
   }
-  const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = basin::openregular(full_, O_RDONLY | O_NOFOLLOW, st);
   if (fd >= 0) {
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777 & ~most_) != 0 &&
-        ::fchmod(fd, st.st_mode & 0777 & most_) == 0) {
+    if ((st.st_mode & 0777 & ~most_) != 0 && ::fchmod(fd, st.st_mode & 0777 & most_) == 0) {
       done.before = static_cast<int>(st.st_mode & 07777);
     }
     ::close(fd);
     return done;
   }
+  // Something other than a regular file (EINVAL) is left alone, as is one
+  // that cannot be opened.
   if (errno != ENOENT) return done;
   const int made = ::open(full_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(0666 & most_));
@@ -458,7 +460,8 @@ Archive::Narrowed Archive::narrow() {
 
 void Archive::undonarrow(const Narrowed& done) {
   if (done.before >= 0) {
-    const int fd = ::open(full_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int fd = basin::openregular(full_, O_RDONLY | O_NOFOLLOW, st);
     if (fd >= 0) {
       ::fchmod(fd, static_cast<mode_t>(done.before));
       ::close(fd);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 
@@ -29,12 +30,11 @@ bool copyreplacing(const fs::path& src, const fs::path& dest) {
   std::error_code ec;
   if (!fs::is_regular_file(src, ec)) return false;
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
   struct stat sb {};
-  bool ok = ::fstat(in, &sb) == 0 && S_ISREG(sb.st_mode);
+  const int in = basin::openregular(src, O_RDONLY, sb);
+  if (in < 0) return false;
   basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600), basin::paths::Sweep::caller);
-  ok = ok && out.isopen();
+  bool ok = out.isopen();
   std::vector<char> buf(1 << 16);
   while (ok) {
     const ssize_t got = ::read(in, buf.data(), buf.size());

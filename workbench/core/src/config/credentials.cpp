@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 
@@ -94,26 +95,25 @@ bool TCredentialStore::Load() {
   const std::string unused = "The FTP password file " + shown;
   struct stat link {};
   if (::lstat(file_.c_str(), &link) != 0) return errno == ENOENT || errno == ENOTDIR;
-  // Without blocking: a FIFO standing at the name would wait for a writer.
-  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (S_ISLNK(link.st_mode) || (fd < 0 && errno == ELOOP)) {
+  // Only a regular file, never waited for: a FIFO, a device (/dev/zero
+  // would be read without end), a folder is refused.
+  struct stat st {};
+  const int fd = basin::openregular(file_, O_RDONLY | O_NOFOLLOW, st);
+  const int failure = fd < 0 ? errno : 0;
+  if (S_ISLNK(link.st_mode) || failure == ELOOP) {
     if (fd >= 0) ::close(fd);
     problem_ = unused + " is a symbolic link, so its passwords were not used.\nPut the file itself in its " +
                "place, with mode 600, or name the file itself in TARV_CREDENTIALS_FILE.";
     return false;
   }
-  if (fd < 0) return false;
-  // Passwords that others may read or change are no secret: refused.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    // A FIFO, a device (/dev/zero would be read without end), a folder.
+  if (failure == EINVAL) {
     problem_ = unused + " is not a regular file, so its passwords were not used.\nPut a file with mode 600 " +
                "in its place, or name another file in TARV_CREDENTIALS_FILE.";
-  } else if (st.st_uid != ::geteuid()) {
+    return false;
+  }
+  if (fd < 0) return false;
+  // Passwords that others may read or change are no secret: refused.
+  if (st.st_uid != ::geteuid()) {
     problem_ = unused + " belongs to another user, so its passwords were not used.\nGive it to the user " +
                "who runs Tarv (chown), with mode 600.";
   } else if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
