@@ -193,7 +193,7 @@ void readstootl(std::string_view tag) { readdayfile("STOOTL", tag, yf::StootlRec
 void readlftyear(std::string_view tag) {
   auto& s = state;
   LftFile lft;
-  if (!lft.load(lakefile(lftname(s.bsn) + std::string(tag) + ".INT")) || !lft.heading()) return;
+  if (!lft.load(lakefile(fcstutil::lftyearfile(s.bsn, tag))) || !lft.heading()) return;
   if (lft.first != s.FcStrt || lft.last != s.FcEnd) {
     notatstart(lft.path);
     return;
@@ -276,7 +276,7 @@ void openyear(int32_t year, const basin::calendar::Dmy& start, YearFiles& y, std
     basin::File f;
     std::string text;
     std::vector<std::string_view> lines;
-    if (!basin::paths::openresolved(f, lakefile(lftname(s.bsn) + tag + ".INT"), OpenMode::read) ||
+    if (!basin::paths::openresolved(f, lakefile(fcstutil::lftyearfile(s.bsn, tag)), OpenMode::read) ||
         !f.readall(text)) {
       return;
     }

@@ -242,12 +242,6 @@ TEST(SandorDaily, ForecastOnThe1stHasNoHistory) {
 // ---- Lake-level files ----------------------------------------------------------------------
 
 TEST(SandorDaily, LakeLevelsOfMichiganHuronForMichigan) {
-  EXPECT_EQ(sandr_subs::lftname("MIC"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("HUR"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("GEO"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("MHU"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("SUP"), "LFTSUP");
-
   testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
   spec.lake = "MIC";
   spec.levelfiles = true;

@@ -327,10 +327,6 @@ void histrun(int32_t start, int32_t end, std::vector<float>& hdlyrun);
 void histevp(int32_t start, int32_t end, std::vector<float>& hdlyevp);
 void histlandair(int32_t start, int32_t end, std::vector<float>& hdlyldair);
 
-// Base name of the lake-level files of a lake: LFTMHU for MIC, HUR and GEO,
-// else LFT + the lake code.
-std::string lftname(std::string_view bsn);
-
 // A day line of a lake-level file, "(F8.2, 3F9.0)": level, inflow,
 // outflow and the fourth value, as the fixed-format reader reads them
 // (fields of plain digits read directly, every other line by the reader).
