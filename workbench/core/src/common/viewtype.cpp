@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "basin/fcstutil.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/bsnnm.h"
@@ -92,12 +93,6 @@ constexpr std::array<std::pair<std::string_view, TDataInterval>, 8> intervalword
 // The words an outlook label may begin with, in the order they are tried.
 constexpr std::array<std::string_view, 8> accumulationwords{
     "Total", "Mean", "Average", "End-of-year", "End-of-month", "End-of-qtrmonth", "End-of-week", "End-of-day"};
-
-constexpr std::array<std::string_view, 13> monthcodes{"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 13> monthnames{"",     "January", "February",  "March",   "April",
-                                                      "May",  "June",    "July",      "August",  "September",
-                                                      "October", "November", "December"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 9> lakestrings{{
     {"SUP", "Lake Superior"},
@@ -204,11 +199,13 @@ TDataInterval DataIntervalFromString(std::string_view S) {
 }
 
 std::string MonthCode3(int Month) {
-  return Month >= 1 && Month <= 12 ? std::string(monthcodes[static_cast<std::size_t>(Month)]) : std::string();
+  return Month >= 1 && Month <= 12 ? std::string(::fcstutil::monthname3[static_cast<std::size_t>(Month)])
+                                   : std::string();
 }
 
 std::string MonthNameFull(int Month) {
-  return Month >= 1 && Month <= 12 ? std::string(monthnames[static_cast<std::size_t>(Month)]) : std::string();
+  return Month >= 1 && Month <= 12 ? std::string(::fcstutil::monthname10[static_cast<std::size_t>(Month)])
+                                   : std::string();
 }
 
 std::string LakeString(std::string_view Code) {
