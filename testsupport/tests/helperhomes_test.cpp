@@ -54,6 +54,8 @@ const std::vector<Home> Homes = {
     {"daynumber (a date's day number)", "basin/include/basin/calendar.h", {"seqof"}},
     {"FileInDir (a file the system names, inside a directory)", "workbench/core/src/common/myutils.cpp",
      {"FileInDir", "existing"}},
+    {"FullLakeName (the lakes' titles, LakeString's)", "workbench/core/include/tarv/common/mytypes.h", {},
+     R"(\{\s*"[A-Za-z]{3}"\s*,\s*"(Lake |Georgian Bay))"},
     {"LakeCodeToLakeNum (a lake of its three-letter code)", "workbench/core/src/common/lakenames.cpp",
      {"LakeCodeToLakeNum"}, R"(sametextnocase\([^;{}]*\b(LakeCode|lakename3)\s*\[)"},
     {"LakeWords / AllLakesWord (the command line's lake words)", "workbench/core/include/tarv/common/lakenames.h", {},

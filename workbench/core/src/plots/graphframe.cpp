@@ -388,7 +388,7 @@ void TGFrame::BuildPlot() {
   const bool mhu = (islevel(DataType) || DataType == TDataType::inflow || DataType == TDataType::outflow ||
                     DataType == TDataType::totalsupply) &&
                    ::fcstutil::michiganhuronpart(Bsn);
-  Graph.MainTitle = (mhu ? std::string("Lake Michigan-Huron") : LakeString(Bsn)) + " " + header();
+  Graph.MainTitle = LakeString(mhu ? std::string_view("MHU") : std::string_view(Bsn)) + " " + header();
   int32_t d = 0, m = 0, y = 0;
   SequenceDate(d, m, y, OtlkSSeq);
   Graph.SubTitle = "Forecast Start Date: " + MonthNameFull(m) + " " + std::to_string(d) + ", " + std::to_string(y);
