@@ -56,6 +56,8 @@ const std::vector<Home> Homes = {
      {"FileInDir", "existing"}},
     {"FullLakeName (the lakes' titles, LakeString's)", "workbench/core/include/tarv/common/mytypes.h", {},
      R"(\{\s*"[A-Za-z]{3}"\s*,\s*"(Lake |Georgian Bay))"},
+    {"KeptFileRefusal (why a file a person keeps was not read)", "workbench/core/src/common/myutils.cpp",
+     {"KeptFileRefusal"}, R"(is not a regular file|, which no )"},
     {"LakeCodeToLakeNum (a lake of its three-letter code)", "workbench/core/src/common/lakenames.cpp",
      {"LakeCodeToLakeNum"}, R"(sametextnocase\([^;{}]*\b(LakeCode|lakename3)\s*\[)"},
     {"LakeWords / AllLakesWord (the command line's lake words)", "workbench/core/include/tarv/common/lakenames.h", {},

@@ -165,6 +165,17 @@ bool MyCopyFile(std::string_view Src, std::string_view Dest) {
   return DoFileWork(FO_COPY, from, &to, FOF_MULTIDESTFILES | FOF_SILENT | FOF_NOCONFIRMATION | FOF_FILESONLY) == 0;
 }
 
+std::string KeptFileRefusal(const TKeptFileWords& Words, const fs::path& File, basin::WholeFile Why) {
+  std::string text = std::string(Words.Title) + " " + File.string();
+  switch (Why) {
+    case basin::WholeFile::notregular: return text + " is not a regular file" + std::string(Words.NotRegular);
+    case basin::WholeFile::toolarge:
+      return text + " is larger than " + std::to_string(Words.Most >> 20) + " MB, which no " + std::string(Words.Kind) +
+             " is" + std::string(Words.TooLarge);
+    default: return text + " cannot be read" + std::string(Words.Unreadable);
+  }
+}
+
 std::string PlotLineTypeToString(TMyPlotLineType LineType) {
   for (const auto& [t, s] : linetypes) {
     if (t == LineType) return std::string(s);

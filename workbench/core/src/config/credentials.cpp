@@ -17,6 +17,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/common/myutils.h"
 
 namespace tarv {
 
@@ -106,9 +107,17 @@ bool TCredentialStore::Load() {
                "place, with mode 600, or name the file itself in TARV_CREDENTIALS_FILE.";
     return false;
   }
+  static constexpr TKeptFileWords words{
+      .Title = "The FTP password file",
+      .Kind = "password file",
+      .Most = MaxCredentialsFileBytes,
+      .NotRegular = ", so its passwords were not used.\nPut a file with mode 600 in its place, or name another "
+                    "file in TARV_CREDENTIALS_FILE.",
+      .TooLarge = ", so its passwords were not used.\nPut the password file itself in its place, with mode 600.",
+      .Unreadable = {},
+  };
   if (failure == EINVAL) {
-    problem_ = unused + " is not a regular file, so its passwords were not used.\nPut a file with mode 600 " +
-               "in its place, or name another file in TARV_CREDENTIALS_FILE.";
+    problem_ = KeptFileRefusal(words, file_, basin::WholeFile::notregular);
     return false;
   }
   if (fd < 0) return false;
@@ -120,9 +129,7 @@ bool TCredentialStore::Load() {
     problem_ = unused + " may be read or written by other users, so its passwords were not used.\nMake it " +
                "private with: chmod 600 " + shown;
   } else if (st.st_size > MaxCredentialsFileBytes) {
-    problem_ = unused + " is larger than " + std::to_string(MaxCredentialsFileBytes >> 20) +
-               " MB, which no password file is, so its passwords were not used.\nPut the password file " +
-               "itself in its place, with mode 600.";
+    problem_ = KeptFileRefusal(words, file_, basin::WholeFile::toolarge);
   }
   if (!problem_.empty()) {
     ::close(fd);
