@@ -68,6 +68,8 @@ const std::vector<Home> Homes = {
      {}, R"(\b475\s*,\s*565\b|[Mm]in\w*\s*[({=]\s*(475|565)\b|setM(in|ax)imumHeight\s*\(\s*(250|999)\b)"},
     {"michiganhuronpart (MIC, HUR and GEO make up Michigan-Huron)", "basin/src/fcstutil.cpp",
      {"michiganhuronpart", "ismhucode"}, R"x("(MIC|HUR|GEO)"\s*\)?\s*(\|\||&&|\?))x"},
+    {"ModelView (a view's round trip of a model event)", "workbench/gui/src/pageview.h", {},
+     R"(if\s*\(\s*pushing_\s*\)\s*return\s*;\s*pull\s*\(\s*\)\s*;[^;]*;\s*push\s*\(\s*\)\s*;)"},
     {"monthname3 / monthname10 (the months' names)", "basin/include/basin/fcstutil.h", {},
      R"("Sep(tember)?"\s*,\s*"Oct)"},
     {"openregular (a regular file opened without waiting)", "basin/src/fileio.cpp", {"openregular"},
