@@ -52,6 +52,8 @@ const std::vector<Home> Homes = {
      {"caps", "capsof", "upper", "uppered", "uppercased"}},
     {"dateof (a day number's date)", "basin/include/basin/calendar.h", {"dateof"}},
     {"daynumber (a date's day number)", "basin/include/basin/calendar.h", {"seqof"}},
+    {"exceptionend (a program's end when an exception escapes it)", "basin/src/errorprocess.cpp", {"exceptionend"},
+     R"((reportexception|exceptionfailure)\s*\([^;]*\)\s*;\s*(\}\s*)?try\b)"},
     {"FileInDir (a file the system names, inside a directory)", "workbench/core/src/common/myutils.cpp",
      {"FileInDir", "existing"}},
     {"FullLakeName (the lakes' titles, LakeString's)", "workbench/core/include/tarv/common/mytypes.h", {},

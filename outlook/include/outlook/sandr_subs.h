@@ -445,10 +445,4 @@ void failureend(std::string_view name);
 // of the run's large arrays first.
 void exceptionfailure() noexcept;
 
-// In the handler of an exception that escaped the main program of profile
-// (sandrmon_DOS, brevik_dos): its message as exceptionfailure gives it, the
-// failure end with the traceback line name, every file closed. Returns the
-// exit code, 1.
-int exceptionend(const Profile& profile, std::string_view name);
-
 }  // namespace sandr_subs
