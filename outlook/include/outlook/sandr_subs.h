@@ -341,12 +341,11 @@ void readhistorydata();
 // Every history step in order, with the progress of each.
 void readhistory();
 
-// The scenario-year files of one year into dlyotlk.
-void readdlytbl(std::string_view tag);
-void readestotl(std::string_view tag);
-void readstootl(std::string_view tag);
-void readlftyear(std::string_view tag);
-// dlyotlk of one scenario year: every day missing first, then the files.
+// dlyotlk of one scenario year: every forecast day missing first, then the
+// files DLYTBL, ESTOTL, STOOTL<yyyy>.INT and in level mode the lake-level
+// file (none there: the levels stay missing), read by the one reader of
+// the year that scenarioyears runs on other threads too; a fault is told
+// as a failure (the first one, in that order of the files).
 void readscenarioyear(int32_t year);
 // Every scenario year of otlkyr[0..count-1] in order: before(iy), the
 // year's values in dlyotlk as readscenarioyear leaves them (its messages
