@@ -172,7 +172,8 @@ void writeplotinputs(const fs::path& dir, const fs::path& levelsdir, const LakeI
       const std::size_t i = lhist.index(start + k);
       days.push_back(lftday(levels, lhist, i, now + (lhist.level[i] - then)));
     }
-    testsupport::writelftfile(levelsdir / fcstutil::lftyearfile(levelcode, std::to_string(y)), fcstfirst, fcstlast, days);
+    testsupport::writelftfile(levelsdir / fcstutil::lftyearfile(levelcode, std::to_string(y)), fcstfirst, fcstlast,
+                              days);
   }
 }
 

@@ -170,8 +170,8 @@ std::string KeptFileRefusal(const TKeptFileWords& Words, const fs::path& File, b
   switch (Why) {
     case basin::WholeFile::notregular: return text + " is not a regular file" + std::string(Words.NotRegular);
     case basin::WholeFile::toolarge:
-      return text + " is larger than " + std::to_string(Words.Most >> 20) + " MB, which no " + std::string(Words.Kind) +
-             " is" + std::string(Words.TooLarge);
+      return text + " is larger than " + std::to_string(Words.Most >> 20) + " MB, which no " +
+             std::string(Words.Kind) + " is" + std::string(Words.TooLarge);
     default: return text + " cannot be read" + std::string(Words.Unreadable);
   }
 }

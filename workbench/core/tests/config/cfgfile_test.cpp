@@ -565,7 +565,8 @@ TEST_F(CfgFile, RefusalsNameTheFileAndWhy) {
   EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::toolarge),
             "The configuration file /trees/spring.cfg is larger than 1 MB, which no configuration file is, so it "
             "was not read.");
-  EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::unreadable), "The configuration file /trees/spring.cfg cannot be read.");
+  EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::unreadable),
+            "The configuration file /trees/spring.cfg cannot be read.");
 }
 
 // 25 entries are stored; a 26th is refused on reading and on writing.
