@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "basin/vorneutil_files.h"
 #include "basin/vorneutil_text.h"
 
 namespace errorprocess {
@@ -73,6 +74,22 @@ void reportexception(std::string_view prefix) noexcept {
   } catch (...) {
     state.errorlevel = 1;
   }
+}
+
+int exceptionend(std::string_view prefix, void (*failureend)(std::string_view name), std::string_view name) noexcept {
+  reportexception(prefix);
+  try {
+    failureend(name);
+  } catch (...) {
+    // The exit code still tells.
+    state.errorlevel = 1;
+  }
+  try {
+    vorneutil::closeallfiles();
+  } catch (...) {
+    // What the files held is left to the program's exit.
+  }
+  return 1;
 }
 
 void traceback(std::string_view name) {

@@ -43,6 +43,26 @@ std::string_view fulllakename(int32_t lake) {
   return fulllakename13[static_cast<std::size_t>(lake)];
 }
 
+bool michiganhuronpart(std::string_view code) {
+  return vorneutil::sametextnocase(code, "MIC") || vorneutil::sametextnocase(code, "HUR") ||
+         vorneutil::sametextnocase(code, "GEO");
+}
+
+namespace {
+
+// "LFT" and the code whose lake-level files the lake reads.
+std::string lftstem(std::string_view lake) {
+  return "LFT" + std::string(michiganhuronpart(lake) ? std::string_view("MHU") : lake);
+}
+
+}  // namespace
+
+std::string lfthistoryfile(std::string_view lake) { return lftstem(lake) + "PR.INT"; }
+
+std::string lftyearfile(std::string_view lake, std::string_view tag) {
+  return lftstem(lake) + std::string(tag) + ".INT";
+}
+
 namespace {
 
 // The text padded with blanks or cut to n characters.

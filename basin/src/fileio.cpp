@@ -58,29 +58,20 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t reclen) {
   close();
-  // Only a regular file is a file of this system. Whatever else stands at
-  // the name fails the opening as a missing file does: a directory, a FIFO
-  // (whose reading would wait for a writer for ever), a device (/dev/zero
-  // read without end), a socket. Nothing waits to be opened (O_NONBLOCK,
-  // which changes nothing for a regular file). A file opened for writing is
-  // never reached through a symbolic link at its name (one planted there
-  // would have the writer change any file of the user's).
-  constexpr int always = O_CLOEXEC | O_NONBLOCK;
-  constexpr int writing = always | O_NOFOLLOW;
+  // Only a regular file is a file of this system (openregular). A file
+  // opened for writing is never reached through a symbolic link at its name
+  // (one planted there would have the writer change any file of the
+  // user's).
+  constexpr int writing = O_NOFOLLOW;
   struct stat st {};
   const auto stream = [&](int flags, const char* how) {
-    const int fd = ::open(p.c_str(), flags, 0666);
+    const int fd = openregular(p, flags, st);
     if (fd < 0) return;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      errno = EINVAL;
-      return;
-    }
     fp_ = ::fdopen(fd, how);
     if (!fp_) ::close(fd);
   };
   switch (mode) {
-    case OpenMode::read: stream(O_RDONLY | always, "rb"); break;
+    case OpenMode::read: stream(O_RDONLY, "rb"); break;
     case OpenMode::update: stream(O_RDWR | writing, "r+b"); break;
     // Written over in place; what the new contents do not reach is cut off
     // later (see pending_).
@@ -103,6 +94,27 @@ bool File::open(const std::filesystem::path& p, OpenMode mode, std::size_t recle
   pending_ = mode == OpenMode::create && st.st_size > 0;
   setbuffer(static_cast<long>(st.st_blksize));
   return true;
+}
+
+int openregular(const std::filesystem::path& p, int flags, struct stat& st, unsigned mode) {
+  // Whatever else stands at the name fails the opening as a missing file
+  // does: a directory, a FIFO (whose reading would wait for a writer for
+  // ever), a device (/dev/zero read without end), a socket. O_NONBLOCK
+  // changes nothing for a regular file.
+  const int fd = ::open(p.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
 }
 
 bool File::adopt(int fd, const std::filesystem::path& p, std::size_t reclen) {

@@ -73,6 +73,28 @@ TEST(FcstutilLakes, BuildsDifferInLakesAndLineLength) {
   EXPECT_EQ(state.cfglinelength, 100u);
 }
 
+// The parts of Michigan-Huron (in any case, never trimmed) read its
+// lake-level files; every other code names its own.
+TEST(FcstutilLakes, MichiganHuronsPartsReadItsLakeLevelFiles) {
+  const struct {
+    const char* code;
+    bool part;
+    const char* history;
+    const char* year;
+  } cases[] = {
+      {"MIC", true, "LFTMHUPR.INT", "LFTMHU1951.INT"}, {"hur", true, "LFTMHUPR.INT", "LFTMHU1951.INT"},
+      {"Geo", true, "LFTMHUPR.INT", "LFTMHU1951.INT"}, {"MHU", false, "LFTMHUPR.INT", "LFTMHU1951.INT"},
+      {"SUP", false, "LFTSUPPR.INT", "LFTSUP1951.INT"}, {"eri", false, "LFTeriPR.INT", "LFTeri1951.INT"},
+      {"MIC ", false, "LFTMIC PR.INT", "LFTMIC 1951.INT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(fcstutil::michiganhuronpart(c.code), c.part);
+    EXPECT_EQ(fcstutil::lfthistoryfile(c.code), c.history);
+    EXPECT_EQ(fcstutil::lftyearfile(c.code, "1951"), c.year);
+  }
+}
+
 // ---- FORECAST.CFG ---------------------------------------------------------------
 
 class FcstutilCfg : public ::testing::Test {

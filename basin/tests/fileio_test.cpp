@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +241,45 @@ TEST(FileIo, OnlyARegularFileOpensAndNothingWaits) {
   EXPECT_TRUE(o.returned) << o.text;
   EXPECT_EQ(o.text, "");
   EXPECT_EQ(fs::status(tmp / "PIPE").type(), fs::file_type::fifo);
+}
+
+// What the readers on a descriptor of their own are told: the descriptor
+// of a regular file with its status; EINVAL, and the status, for anything
+// else, at once; open's own errno for a name that cannot be opened.
+TEST(FileIo, OpenRegularTellsWhatStandsThere) {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "PIPE").c_str(), 0600), 0);
+  fs::create_directory(tmp / "DIR");
+  writefile(tmp / "FILE", "kept");
+  const testsupport::ChildOutcome o = testsupport::inchild(
+      [&] {
+        std::string told;
+        const struct {
+          fs::path p;
+          int err;
+          mode_t type;
+        } refused[] = {{tmp / "PIPE", EINVAL, S_IFIFO},
+                       {tmp / "DIR", EINVAL, S_IFDIR},
+                       {"/dev/zero", EINVAL, S_IFCHR},
+                       {tmp / "NONE", ENOENT, 0}};
+        for (const auto& r : refused) {
+          struct stat st {};
+          errno = 0;
+          const int fd = basin::openregular(r.p, O_RDONLY, st);
+          const int err = errno;
+          if (fd >= 0 || err != r.err || (st.st_mode & S_IFMT) != r.type) told += r.p.string() + "; ";
+          if (fd >= 0) ::close(fd);
+        }
+        struct stat st {};
+        const int fd = basin::openregular(tmp / "FILE", O_RDONLY, st);
+        if (fd < 0 || st.st_size != 4 || (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) told += "FILE";
+        if (fd >= 0) ::close(fd);
+        return told;
+      },
+      0);
+  EXPECT_TRUE(o.returned) << o.text;
+  EXPECT_EQ(o.text, "");
 }
 
 // A file a person keeps, read whole only when it is a regular file of at

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "basin/errorprocess.h"
 #include "basin/vorneutil.h"
@@ -40,6 +45,44 @@ TEST(ErrorSink, ReportCutsAt255AndTracebackKeepsLevel) {
   errorprocess::traceback("ReadSimulateFile...");
   EXPECT_EQ(msgs.lines().at(1), "[traceback] : ReadSimulateFile...");
   EXPECT_EQ(errorprocess::state.errorlevel, 1);
+}
+
+// The end of a program that an exception escaped: the exception's message,
+// the program's failure end, every file closed, exit code 1; a failure end
+// that throws in turn still leaves errorlevel 1 and the files closed.
+TEST(ErrorSink, AnExceptionEndsTheProgramAsAFailure) {
+  MessageCapture msgs;
+  TempDir tmp;
+  static int ends = 0;
+  ends = 0;
+  const auto end = [](std::string_view name) {
+    ++ends;
+    errorprocess::traceback(name);
+  };
+  const auto throwingend = [](std::string_view) {
+    ++ends;
+    errorprocess::state.errorlevel = 0;
+    throw std::bad_alloc();
+  };
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws);
+    msgs.clear();
+    errorprocess::state.errorlevel = 0;
+    ASSERT_GE(openfile("F.TXT", basin::OpenMode::create), 0);
+    int code = 0;
+    try {
+      throw std::runtime_error("the disk is on fire");
+    } catch (...) {
+      code = errorprocess::exceptionend("Prog: ", throws ? +throwingend : +end, "Prog...");
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errorprocess::state.errorlevel, 1);
+    EXPECT_EQ(units.openedfiles, 0);
+    std::vector<std::string> told{"Prog: Internal failure: the disk is on fire"};
+    if (!throws) told.push_back("[traceback] : Prog...");
+    EXPECT_EQ(msgs.lines(), told);
+  }
+  EXPECT_EQ(ends, 2);
 }
 
 TEST(UnitBook, FreeUnitAsksTheFileLayerNotTheList) {

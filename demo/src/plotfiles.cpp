@@ -158,7 +158,7 @@ void writeplotinputs(const fs::path& dir, const fs::path& levelsdir, const LakeI
     const std::size_t i = lhist.index(seq);
     days.push_back(lftday(levels, lhist, i, lhist.level[i]));
   }
-  testsupport::writelftfile(levelsdir / ("LFT" + levelcode + "PR.INT"), histfirst, fcstfirst - 1, days);
+  testsupport::writelftfile(levelsdir / fcstutil::lfthistoryfile(levelcode), histfirst, fcstfirst - 1, days);
 
   // Every scenario year: its changes of level from the level of the day
   // before the forecast start, its flows and supplies.
@@ -172,7 +172,8 @@ void writeplotinputs(const fs::path& dir, const fs::path& levelsdir, const LakeI
       const std::size_t i = lhist.index(start + k);
       days.push_back(lftday(levels, lhist, i, now + (lhist.level[i] - then)));
     }
-    testsupport::writelftfile(levelsdir / ("LFT" + levelcode + std::to_string(y) + ".INT"), fcstfirst, fcstlast, days);
+    testsupport::writelftfile(levelsdir / fcstutil::lftyearfile(levelcode, std::to_string(y)), fcstfirst, fcstlast,
+                              days);
   }
 }
 

@@ -1,7 +1,8 @@
 // The files of one scenario year as the outlook programs read them
 // (DLYTBL, ESTOTL and STOOTL<yyyy>.INT, the lake-level file LFT<lake><yyyy>.INT)
 // and the lake-level history LFT<lake>PR.INT, on a lake whose set-up is
-// sound; then the year's values aggregated into the periods of the interval
+// sound (a year file takes the input, the year's others stay as they are,
+// and the year is read); then the year's values aggregated into the periods of the interval
 // and their quantiles. Byte 0 chooses the file that takes the input, byte 1
 // the interval (bits 0-2), level mode (bit 3), CMS mode (bit 4) and
 // Brevik's profile (bit 5); the rest is the file.
@@ -37,15 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int32_t interval = brevik ? ss::octnovdec : 1 + (opts & 7) % 5;
   const bool levelmode = which >= 3 || (opts & 0x08) != 0;
   outlookfuzz::restore(interval, levelmode, (opts & 0x10) != 0);
-  switch (which) {
-    case 0: ss::readdlytbl("1951"); break;
-    case 1: ss::readestotl("1951"); break;
-    case 2: ss::readstootl("1951"); break;
-    case 3: ss::readlftyear("1951"); break;
-    default:
-      ss::histlft();
-      if (!failed()) ss::maphistory();
-      break;
+  if (which < 4) {
+    ss::readscenarioyear(1951);
+  } else {
+    ss::histlft();
+    if (!failed()) ss::maphistory();
   }
   if (!failed() && s.allocate(1)) {
     ss::aggregate(interval, 1);

@@ -295,7 +295,7 @@ int brevik_dos(std::string_view cmdline) {
   try {
     return program(cmdline);
   } catch (...) {
-    return ss::exceptionend(ss::brevikprofile(), "Brevik_DOS...");
+    return errorprocess::exceptionend(ss::brevikprofile().prefix, ss::failureend, "Brevik_DOS...");
   }
 }
 

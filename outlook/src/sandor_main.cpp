@@ -220,7 +220,7 @@ int sandrmon_DOS(std::string_view cmdline) {
   try {
     return program(cmdline);
   } catch (...) {
-    return ss::exceptionend(ss::sandorprofile(), "sandrmon_DOS...");
+    return errorprocess::exceptionend(ss::sandorprofile().prefix, ss::failureend, "sandrmon_DOS...");
   }
 }
 

@@ -118,17 +118,12 @@ void histlandair(int32_t start, int32_t end, std::vector<float>& hdlyldair) {
   }
 }
 
-std::string lftname(std::string_view bsn) {
-  if (bsn == "MIC" || bsn == "HUR" || bsn == "GEO") return "LFTMHU";
-  return "LFT" + std::string(bsn);
-}
-
 void histlft() {
   auto& s = state;
   s.hdlylft.assign(histrows * 4, missingvalue);
   if (!s.levelmode) return;
   LftFile lft;
-  if (!lft.load(lakefile(lftname(s.bsn) + "PR.INT"))) return;
+  if (!lft.load(lakefile(fcstutil::lfthistoryfile(s.bsn)))) return;
   if (lft.first > s.dlyhiststart || lft.last < s.dlyhistend) {
     report(prefixed(lft.path + " does not contain data for the required period!"));
     return;

@@ -428,16 +428,4 @@ void exceptionfailure() noexcept {
   errorprocess::reportexception(state.profile ? state.profile->prefix : std::string_view());
 }
 
-int exceptionend(const Profile& profile, std::string_view name) {
-  state.profile = &profile;
-  exceptionfailure();
-  try {
-    failureend(name);
-  } catch (...) {
-    // The error level and the exit code still tell.
-  }
-  vorneutil::closeallfiles();
-  return 1;
-}
-
 }  // namespace sandr_subs

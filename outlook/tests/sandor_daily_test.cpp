@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "basin/fixedformat.h"
 #include "basin/readdata.h"
 #include "sandor_fixture.h"
+#include "testsupport/envvar.h"
 #include "testsupport/datafiles.h"
 
 namespace {
@@ -242,12 +244,6 @@ TEST(SandorDaily, ForecastOnThe1stHasNoHistory) {
 // ---- Lake-level files ----------------------------------------------------------------------
 
 TEST(SandorDaily, LakeLevelsOfMichiganHuronForMichigan) {
-  EXPECT_EQ(sandr_subs::lftname("MIC"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("HUR"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("GEO"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("MHU"), "LFTMHU");
-  EXPECT_EQ(sandr_subs::lftname("SUP"), "LFTSUP");
-
   testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
   spec.lake = "MIC";
   spec.levelfiles = true;
@@ -329,6 +325,56 @@ TEST(SandorDaily, LakeLevelFilesOfTheWrongPeriodFail) {
   EXPECT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 1);
   EXPECT_EQ(tree.lines(), (Lines{"SANDOR: Error reading file " + tree.shown("LFTSTC1952.INT"),
                                  "[traceback] : DO_SANDOR..."}));
+}
+
+// What a scenario year's files hold wrong is told as the year is read, the
+// same on one thread and with the years read ahead: a lake-level file cut
+// short before its heading or its dates, a date that is no day of the
+// calendar (datesequence's own words), a date that does not read; a year
+// file without even its first record.
+TEST(SandorDaily, ScenarioYearFaultsAreToldInTheirOwnWords) {
+  using Edit = std::function<void(SandorTree&)>;
+  const auto lftedit = [](const std::function<void(std::vector<std::string>&)>& change) {
+    return [=](SandorTree& t) {
+      auto lines = testsupport::readlines(t.file("LFTSTC1952.INT"));
+      change(lines);
+      testsupport::writecrlf(t.file("LFTSTC1952.INT"), lines);
+    };
+  };
+  const struct {
+    const char* what;
+    Edit edit;
+    std::function<Lines(SandorTree&)> told;
+  } cases[] = {
+      {"three lines", lftedit([](auto& l) { l.resize(3); }),
+       [](SandorTree& t) { return Lines{"SANDOR: Error reading file " + t.shown("LFTSTC1952.INT")}; }},
+      {"no heading", lftedit([](auto& l) { l.resize(4); }),
+       [](SandorTree& t) { return Lines{"SANDOR: Error reading file " + t.shown("LFTSTC1952.INT")}; }},
+      {"year 0 first", lftedit([](auto& l) { l[2] = "Start    0  3 15"; }),
+       [](SandorTree&) { return Lines{" DateSequence: Year .LE. BaseYear   MM/DD/YYYY=03/15/   0"}; }},
+      {"a year before the first last", lftedit([](auto& l) { l[3] = "End     -7  5 31"; }),
+       [](SandorTree&) { return Lines{" DateSequence: Year .LE. BaseYear   MM/DD/YYYY=05/31/  -7"}; }},
+      {"letters in the last date", lftedit([](auto& l) { l[3] = "End   20x5  5 31"; }),
+       [](SandorTree& t) { return Lines{"SANDOR: Error reading file " + t.shown("LFTSTC1952.INT")}; }},
+      {"empty DLYTBL", [](SandorTree& t) { fs::resize_file(t.file("DLYTBL1952.INT"), 0); },
+       [](SandorTree& t) { return Lines{"SANDOR: Error reading file " + t.shown("DLYTBL1952.INT")}; }},
+      {"ESTOTL without its first record", [](SandorTree& t) { fs::resize_file(t.file("ESTOTL1952.INT"), 10); },
+       [](SandorTree& t) { return Lines{"SANDOR: Error reading file " + t.shown("ESTOTL1952.INT")}; }},
+  };
+  testsupport::OutlookLakeSpec spec = testsupport::defaultoutlooklake();
+  spec.levelfiles = true;
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + threads + " threads");
+      const testsupport::EnvVar env(std::string(sandr_subs::threadsvariable), threads);
+      SandorTree tree(spec);
+      c.edit(tree);
+      EXPECT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 1);
+      Lines expected = c.told(tree);
+      expected.push_back("[traceback] : DO_SANDOR...");
+      EXPECT_EQ(tree.lines(), expected);
+    }
+  }
 }
 
 // A day line of a lake-level file reads as the general fixed-format reader

@@ -23,6 +23,7 @@
 
 #include "basin/calendar.h"
 #include "basin/datafiles.h"
+#include "basin/fcstutil.h"
 #include "basin/fixedformat.h"
 #include "basin/yearfiles.h"
 #include "descriptor.h"
@@ -89,10 +90,6 @@ constexpr int64_t blockdays = 4096;       // lead-in days read at a time
 constexpr float counts = -999.0f;
 constexpr float nomean = -999.99f;
 constexpr float placeholder = -999.0f;
-
-constexpr std::array<std::string_view, 12> monthnames{"January", "February", "March",     "April",
-                                                      "May",     "June",     "July",      "August",
-                                                      "September", "October", "November",  "December"};
 
 // Reads count records from record k into state.records; returns how many of
 // them, from the first, the file holds.
@@ -297,7 +294,7 @@ bool mfcsttbl(const Basin& b, int32_t length) {
       mean[q] = c >= 1 ? state.monsum[q][m] / static_cast<float>(c) : nomean;
     }
     const auto mi = static_cast<std::size_t>(label.month - 1);
-    std::string name(monthnames[mi]);
+    std::string name(fcstutil::monthname10[mi + 1]);
     name.resize(10, ' ');
     const float runq = state.runquant[mi][4] * 10.0f;
     const float nbsq = state.nbsquant[mi][4] * 10.0f;

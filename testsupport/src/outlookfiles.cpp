@@ -185,10 +185,6 @@ int32_t lakenumber(const std::string& lake) {
   throw std::invalid_argument("outlook lake must be one of lakes 1..8: " + lake);
 }
 
-std::string lftbase(const std::string& lake) {
-  return lake == "MIC" || lake == "HUR" || lake == "GEO" ? "LFTMHU" : "LFT" + lake;
-}
-
 std::string tag(int32_t year) {
   static const basin::ff::Format i4("(I4)");
   return i4.write(year);
@@ -236,7 +232,7 @@ void writeyear(const fs::path& dir, const OutlookLakeSpec& s, int32_t year) {
   writeestotl(dir / ("ESTOTL" + t + ".INT"), est);
   writestootl(dir / ("STOOTL" + t + ".INT"), sto);
   writenbsotl(dir / ("NBSOTL" + t + ".INT"), nbs);
-  if (s.levelfiles) writelftfile(dir / (lftbase(s.lake) + t + ".INT"), f0, f1, lft);
+  if (s.levelfiles) writelftfile(dir / fcstutil::lftyearfile(s.lake, t), f0, f1, lft);
 }
 
 }  // namespace
@@ -324,7 +320,7 @@ void writeoutlooklake(const fs::path& top, const OutlookLakeSpec& spec) {
   if (s.levelfiles) {
     std::vector<LftDay> lft;
     for (int32_t q = hfirst; q <= hlast; ++q) lft.push_back(s.lfthistory(q));
-    writelftfile(dir / (lftbase(s.lake) + "PR.INT"), hfirst, hlast, lft);
+    writelftfile(dir / fcstutil::lfthistoryfile(s.lake), hfirst, hlast, lft);
   }
 
   for (int32_t year : s.years) writeyear(dir, s, year);

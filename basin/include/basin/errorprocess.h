@@ -64,6 +64,15 @@ std::string exceptiontext();
 // still becomes 1.
 void reportexception(std::string_view prefix) noexcept;
 
+// The end of a program that an exception escaped (Sandor, Brevik, Gormet,
+// Ketlin), in the handler: the program ends as at any failure. The
+// exception is reported (reportexception(prefix)), the program's own
+// failure end runs, failureend(name) (its traceback line name, and
+// ERROR.INT where the program writes one), and every file on a unit is
+// closed. Nothing thrown leaves it: should the failure end itself throw,
+// errorlevel is still 1. Returns the exit code, 1.
+int exceptionend(std::string_view prefix, void (*failureend)(std::string_view name), std::string_view name) noexcept;
+
 inline bool failed() { return state.errorlevel != 0; }
 
 }  // namespace errorprocess

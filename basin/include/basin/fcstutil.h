@@ -133,6 +133,17 @@ void setbuild(const Build& build);
 // builds. Empty for a number outside the build's lakes.
 std::string_view fulllakename(int32_t lake);
 
+// Whether code names a part of Michigan-Huron: MIC, HUR or GEO, compared
+// without regard to case (MHU itself is the whole lake, no part of it).
+bool michiganhuronpart(std::string_view code);
+
+// The lake-level files of a lake: LFT<lake>PR.INT, its history, and
+// LFT<lake><tag>.INT, a scenario year's (tag: the year as the files name
+// it, four digits). The parts of Michigan-Huron read its files
+// (LFTMHU...); any other code is used as given.
+std::string lfthistoryfile(std::string_view lake);
+std::string lftyearfile(std::string_view lake, std::string_view tag);
+
 // ---- Routines -------------------------------------------------------------------
 
 // Reads the directories of FORECAST.CFG (relative names are taken from the

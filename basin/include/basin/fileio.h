@@ -4,6 +4,8 @@
 // decoded with the helpers at the end, at their byte offsets.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +131,15 @@ class File {
     end_ = std::max(end_, pos_);
   }
 };
+
+// Opens p with flags (O_CLOEXEC and O_NONBLOCK added: nothing at p is
+// waited for, a FIFO's writer no more than anything else) when what it
+// opens is a regular file: its descriptor, and st its status. Otherwise -1,
+// with errno as open or fstat left it, or EINVAL when something other than
+// a regular file stands at p (a directory, a FIFO, a device; st then holds
+// its status). mode: the bits of a file made by O_CREAT. File::open opens
+// this way; so does whatever reads a file on a descriptor of its own.
+int openregular(const std::filesystem::path& p, int flags, struct stat& st, unsigned mode = 0666);
 
 // Reads up to count records from record k into buf and returns how many
 // whole records were read, stopping where the file ends (0 for k < 1 or

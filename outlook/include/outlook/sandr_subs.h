@@ -327,10 +327,6 @@ void histrun(int32_t start, int32_t end, std::vector<float>& hdlyrun);
 void histevp(int32_t start, int32_t end, std::vector<float>& hdlyevp);
 void histlandair(int32_t start, int32_t end, std::vector<float>& hdlyldair);
 
-// Base name of the lake-level files of a lake: LFTMHU for MIC, HUR and GEO,
-// else LFT + the lake code.
-std::string lftname(std::string_view bsn);
-
 // A day line of a lake-level file, "(F8.2, 3F9.0)": level, inflow,
 // outflow and the fourth value, as the fixed-format reader reads them
 // (fields of plain digits read directly, every other line by the reader).
@@ -345,12 +341,11 @@ void readhistorydata();
 // Every history step in order, with the progress of each.
 void readhistory();
 
-// The scenario-year files of one year into dlyotlk.
-void readdlytbl(std::string_view tag);
-void readestotl(std::string_view tag);
-void readstootl(std::string_view tag);
-void readlftyear(std::string_view tag);
-// dlyotlk of one scenario year: every day missing first, then the files.
+// dlyotlk of one scenario year: every forecast day missing first, then the
+// files DLYTBL, ESTOTL, STOOTL<yyyy>.INT and in level mode the lake-level
+// file (none there: the levels stay missing), read by the one reader of
+// the year that scenarioyears runs on other threads too; a fault is told
+// as a failure (the first one, in that order of the files).
 void readscenarioyear(int32_t year);
 // Every scenario year of otlkyr[0..count-1] in order: before(iy), the
 // year's values in dlyotlk as readscenarioyear leaves them (its messages
@@ -448,11 +443,5 @@ void failureend(std::string_view name);
 // failure: " + the exception's text, and errorlevel 1. The caller has let go
 // of the run's large arrays first.
 void exceptionfailure() noexcept;
-
-// In the handler of an exception that escaped the main program of profile
-// (sandrmon_DOS, brevik_dos): its message as exceptionfailure gives it, the
-// failure end with the traceback line name, every file closed. Returns the
-// exit code, 1.
-int exceptionend(const Profile& profile, std::string_view name);
 
 }  // namespace sandr_subs

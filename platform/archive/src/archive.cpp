@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 
 namespace archive {
@@ -200,7 +201,8 @@ bool Archive::beginwrite(bool& existing) {
   // An archive that is updated: its entries go to the work file first.
   int error = 0;
   if (!truncate_) {
-    const int in = ::open(full_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int in = basin::openregular(full_, O_RDONLY, st);
     if (in < 0 && errno != ENOENT) error = errno;
     existing = in >= 0;
     if (in >= 0) {

@@ -155,12 +155,17 @@ bool writedescriptor(const std::string& path, int32_t pd) {
   return true;
 }
 
-// The end of a failed run.
-int failure() {
+// The end of a failed run: the traceback line name, ERROR.INT, every file
+// closed.
+void failureend(std::string_view name) {
   errorprocess::state.errorlevel = 1;
-  errorprocess::traceback(maintrace);
+  errorprocess::traceback(name);
   fcstutil::makeerrorint();
   vorneutil::closeallfiles();
+}
+
+int failure() {
+  failureend(maintrace);
   return 1;
 }
 
@@ -218,13 +223,7 @@ int run() {
   try {
     return steps();
   } catch (...) {
-    errorprocess::reportexception("Gormet: ");
-  }
-  try {
-    return failure();
-  } catch (...) {
-    vorneutil::closeallfiles();
-    return 1;
+    return errorprocess::exceptionend("Gormet: ", failureend, maintrace);
   }
 }
 

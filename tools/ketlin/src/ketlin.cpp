@@ -186,14 +186,8 @@ int run() {
   try {
     return steps();
   } catch (...) {
-    errorprocess::reportexception("Ketlin: ");
+    return errorprocess::exceptionend("Ketlin: ", errorprocess::traceback, tracename);
   }
-  try {
-    errorprocess::traceback(tracename);
-  } catch (...) {
-    // The exit code still tells.
-  }
-  return 1;
 }
 
 }  // namespace ketlin

@@ -215,14 +215,6 @@ void PlotFrameView::push() {
   pushing_ = false;
 }
 
-template <class F>
-void PlotFrameView::run(F&& event) {
-  if (pushing_) return;
-  pull();
-  event();
-  push();
-}
-
 void PlotFrameView::NewCfgInfo() {
   if (model_->RunActive()) return;
   run([this] { model_->NewCfgInfo(); });

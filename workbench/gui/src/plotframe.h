@@ -5,7 +5,8 @@
 // splitter, the graph. The page's timer is a QTimer; its graphs go to the
 // WMF writer, the BMP export and the printer (a PDF beside the graph files
 // where no printer exists). Every event copies the controls into the model,
-// runs the model's handler and shows the model's controls again.
+// runs the model's handler and shows the model's controls again (the round
+// trip of pageview.h).
 //
 // The graph's pop-up menu opens the chart's windows over the page's model:
 // the customisation dialog, the export dialog, the graph maximised, and the
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "graphframe.h"
+#include "pageview.h"
 #include "tarv/plots/plotframe.h"
 
 class QComboBox;
@@ -32,7 +34,7 @@ class QSplitter;
 
 namespace tarv {
 
-class PlotFrameView final : public QWidget, private TGraphOutput, private TPageTimer {
+class PlotFrameView final : public QWidget, private TGraphOutput, private TPageTimer, private ModelView<PlotFrameView> {
  public:
   // Builds the page over the model as the program makes it and loads the
   // configured lake; GoodToGo tells whether it can be shown (the page
@@ -63,6 +65,7 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   void SetDialogRunner(DialogRunner Runner) { runner_ = std::move(Runner); }
 
  private:
+  friend class ModelView<PlotFrameView>;
   // TGraphOutput
   bool WriteGraphFile(const TGraphDescription& Graph, TGraphFileKind Kind, const std::string& FileName) override;
   bool CopyGraph(const TGraphDescription& Graph, TGraphFileKind Kind) override;
@@ -76,8 +79,6 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   void placesplitter();
   void pull();
   void push();
-  template <class F>
-  void run(F&& event);
 
   bool rundialog(QDialog& Dialog, const char* Answer);
   // Over the maximised graph while it is open.
@@ -89,7 +90,6 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   DialogRunner runner_;
   QTimer timer_;
   std::unique_ptr<TPltFrame> model_;
-  bool pushing_ = false;
 
   QSplitter* splitter_ = nullptr;
   QWidget* left_ = nullptr;

@@ -396,10 +396,7 @@ void SimFileFrameView::UpdateWithNewCfgInfo() {
 }
 
 void SimFileFrameView::SyncGlobalCfgInfoWithVisible() {
-  if (pushing_) return;
-  pull();
-  model_->SyncGlobalCfgInfoWithVisible();
-  push();
+  run([this] { model_->SyncGlobalCfgInfoWithVisible(); });
 }
 
 }  // namespace tarv

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 
@@ -36,13 +37,9 @@ bool copyreplacing(const fs::path& src, const fs::path& dest, std::string* why =
   std::error_code ec;
   if (!fs::is_regular_file(src, ec)) return failed("cannot read", src, ec ? ec.message() : "not a regular file");
   if (fs::exists(dest, ec) && fs::equivalent(src, dest, ec)) return true;
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return failed("cannot read", src, system(errno));
   struct stat sb {};
-  if (::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    ::close(in);
-    return failed("cannot read", src, "not a regular file");
-  }
+  const int in = basin::openregular(src, O_RDONLY, sb);
+  if (in < 0) return failed("cannot read", src, errno == EINVAL ? "not a regular file" : system(errno));
   basin::paths::Replacement out(dest, static_cast<fs::perms>((sb.st_mode & 0777) | 0600), basin::paths::Sweep::caller);
   if (!out.isopen()) {
     const int error = errno;
@@ -185,6 +182,17 @@ bool MyCopyFile(std::string_view Src, std::string_view Dest, std::string* Why) {
   } catch (const std::exception& e) {
     if (Why) *Why = "cannot copy " + std::string(Src) + ": " + e.what();
     return false;
+  }
+}
+
+std::string KeptFileRefusal(const TKeptFileWords& Words, const fs::path& File, basin::WholeFile Why) {
+  std::string text = std::string(Words.Title) + " " + File.string();
+  switch (Why) {
+    case basin::WholeFile::notregular: return text + " is not a regular file" + std::string(Words.NotRegular);
+    case basin::WholeFile::toolarge:
+      return text + " is larger than " + std::to_string(Words.Most >> 20) + " MB, which no " +
+             std::string(Words.Kind) + " is" + std::string(Words.TooLarge);
+    default: return text + " cannot be read" + std::string(Words.Unreadable);
   }
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "basin/fcstutil.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/bsnnm.h"
+#include "tarv/common/lakenames.h"
 
 namespace tarv {
 
@@ -92,24 +94,6 @@ constexpr std::array<std::pair<std::string_view, TDataInterval>, 8> intervalword
 // The words an outlook label may begin with, in the order they are tried.
 constexpr std::array<std::string_view, 8> accumulationwords{
     "Total", "Mean", "Average", "End-of-year", "End-of-month", "End-of-qtrmonth", "End-of-week", "End-of-day"};
-
-constexpr std::array<std::string_view, 13> monthcodes{"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 13> monthnames{"",     "January", "February",  "March",   "April",
-                                                      "May",  "June",    "July",      "August",  "September",
-                                                      "October", "November", "December"};
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> lakestrings{{
-    {"SUP", "Lake Superior"},
-    {"MIC", "Lake Michigan"},
-    {"HUR", "Lake Huron"},
-    {"GEO", "Georgian Bay"},
-    {"STC", "Lake St. Clair"},
-    {"ERI", "Lake Erie"},
-    {"ONT", "Lake Ontario"},
-    {"MHU", "Lake Michigan-Huron"},
-    {"MHG", "Lake Michigan-Huron"},
-}};
 
 }  // namespace
 
@@ -204,18 +188,20 @@ TDataInterval DataIntervalFromString(std::string_view S) {
 }
 
 std::string MonthCode3(int Month) {
-  return Month >= 1 && Month <= 12 ? std::string(monthcodes[static_cast<std::size_t>(Month)]) : std::string();
+  return Month >= 1 && Month <= 12 ? std::string(::fcstutil::monthname3[static_cast<std::size_t>(Month)])
+                                   : std::string();
 }
 
 std::string MonthNameFull(int Month) {
-  return Month >= 1 && Month <= 12 ? std::string(monthnames[static_cast<std::size_t>(Month)]) : std::string();
+  return Month >= 1 && Month <= 12 ? std::string(::fcstutil::monthname10[static_cast<std::size_t>(Month)])
+                                   : std::string();
 }
 
 std::string LakeString(std::string_view Code) {
-  for (const auto& [code, name] : lakestrings) {
-    if (sametextnocase(code, Code)) return std::string(name);
-  }
-  return "Lake ???";
+  // The lake table's full names; MHG too names Michigan-Huron.
+  int lake = LakeCodeToLakeNum(Code);
+  if (lake == 0 && sametextnocase(Code, "MHG")) lake = LakeCodeToLakeNum("MHU");
+  return lake > 0 ? std::string(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(lake)])) : "Lake ???";
 }
 
 }  // namespace tarv

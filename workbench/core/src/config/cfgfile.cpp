@@ -297,13 +297,15 @@ bool StoreFtpPasswords(const fs::path& CredentialsFile, const CfgFtp& Cfg,
 }
 
 std::string CfgFileRefusal(const fs::path& FileName, basin::WholeFile Why) {
-  const std::string what = "The configuration file " + FileName.string();
-  switch (Why) {
-    case basin::WholeFile::notregular: return what + " is not a regular file, so it was not read.";
-    case basin::WholeFile::toolarge:
-      return what + " is larger than 1 MB, which no configuration file is, so it was not read.";
-    default: return what + " cannot be read.";
-  }
+  static constexpr TKeptFileWords words{
+      .Title = "The configuration file",
+      .Kind = "configuration file",
+      .Most = MaxCfgFileBytes,
+      .NotRegular = ", so it was not read.",
+      .TooLarge = ", so it was not read.",
+      .Unreadable = ".",
+  };
+  return KeptFileRefusal(words, FileName, Why);
 }
 
 std::int32_t ReadFcstStart(std::string_view Text) {

@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/common/myutils.h"
 
 namespace tarv {
 
@@ -94,35 +96,40 @@ bool TCredentialStore::Load() {
   const std::string unused = "The FTP password file " + shown;
   struct stat link {};
   if (::lstat(file_.c_str(), &link) != 0) return errno == ENOENT || errno == ENOTDIR;
-  // Without blocking: a FIFO standing at the name would wait for a writer.
-  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (S_ISLNK(link.st_mode) || (fd < 0 && errno == ELOOP)) {
+  // Only a regular file, never waited for: a FIFO, a device (/dev/zero
+  // would be read without end), a folder is refused.
+  struct stat st {};
+  const int fd = basin::openregular(file_, O_RDONLY | O_NOFOLLOW, st);
+  const int failure = fd < 0 ? errno : 0;
+  if (S_ISLNK(link.st_mode) || failure == ELOOP) {
     if (fd >= 0) ::close(fd);
     problem_ = unused + " is a symbolic link, so its passwords were not used.\nPut the file itself in its " +
                "place, with mode 600, or name the file itself in TARV_CREDENTIALS_FILE.";
     return false;
   }
-  if (fd < 0) return false;
-  // Passwords that others may read or change are no secret: refused.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  static constexpr TKeptFileWords words{
+      .Title = "The FTP password file",
+      .Kind = "password file",
+      .Most = MaxCredentialsFileBytes,
+      .NotRegular = ", so its passwords were not used.\nPut a file with mode 600 in its place, or name another "
+                    "file in TARV_CREDENTIALS_FILE.",
+      .TooLarge = ", so its passwords were not used.\nPut the password file itself in its place, with mode 600.",
+      .Unreadable = {},
+  };
+  if (failure == EINVAL) {
+    problem_ = KeptFileRefusal(words, file_, basin::WholeFile::notregular);
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
-    // A FIFO, a device (/dev/zero would be read without end), a folder.
-    problem_ = unused + " is not a regular file, so its passwords were not used.\nPut a file with mode 600 " +
-               "in its place, or name another file in TARV_CREDENTIALS_FILE.";
-  } else if (st.st_uid != ::geteuid()) {
+  if (fd < 0) return false;
+  // Passwords that others may read or change are no secret: refused.
+  if (st.st_uid != ::geteuid()) {
     problem_ = unused + " belongs to another user, so its passwords were not used.\nGive it to the user " +
                "who runs Tarv (chown), with mode 600.";
   } else if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
     problem_ = unused + " may be read or written by other users, so its passwords were not used.\nMake it " +
                "private with: chmod 600 " + shown;
   } else if (st.st_size > MaxCredentialsFileBytes) {
-    problem_ = unused + " is larger than " + std::to_string(MaxCredentialsFileBytes >> 20) +
-               " MB, which no password file is, so its passwords were not used.\nPut the password file " +
-               "itself in its place, with mode 600.";
+    problem_ = KeptFileRefusal(words, file_, basin::WholeFile::toolarge);
   }
   if (!problem_.empty()) {
     ::close(fd);

@@ -7,6 +7,7 @@
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
+#include "tarv/common/myutils.h"
 
 namespace fs = std::filesystem;
 
@@ -41,18 +42,19 @@ bool iskeyline(std::string_view line, std::string_view& value) {
 
 // Why the settings file was not read, naming it.
 std::string refusal(const fs::path& file, basin::WholeFile why) {
-  const std::string what = "The settings file " + file.string();
-  const std::string unused = ", so the configuration file it names was not used.\n";
-  switch (why) {
-    case basin::WholeFile::notregular:
-      return what + " is not a regular file" + unused +
-             "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
-    case basin::WholeFile::toolarge:
-      return what + " is larger than 1 MB, which no settings file is" + unused +
-             "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
-    default:
-      return what + " cannot be read" + unused + "Make it readable, or name another file in TARV_SETTINGS_FILE.";
-  }
+  static constexpr std::string_view putback =
+      ", so the configuration file it names was not used.\n"
+      "Put the settings file itself in its place, or name another file in TARV_SETTINGS_FILE.";
+  static constexpr TKeptFileWords words{
+      .Title = "The settings file",
+      .Kind = "settings file",
+      .Most = MaxSettingsFileBytes,
+      .NotRegular = putback,
+      .TooLarge = putback,
+      .Unreadable = ", so the configuration file it names was not used.\n"
+                    "Make it readable, or name another file in TARV_SETTINGS_FILE.",
+  };
+  return KeptFileRefusal(words, file, why);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "basin/fcstutil.h"
 #include "tarv/common/bsnnm.h"
 #include "tarv/common/fcstutil.h"
 #include "tarv/common/mydates.h"
@@ -16,15 +17,12 @@ namespace {
 using vorneutil::sametextnocase;
 
 bool islevel(TDataType t) { return t == TDataType::meanlevel || t == TDataType::eomlevel; }
-bool ismhucode(std::string_view b) {
-  return sametextnocase(b, "MIC") || sametextnocase(b, "HUR") || sametextnocase(b, "GEO");
-}
 
 // The history label of the part labels and the legend: flows that the
 // system observes rather than simulates.
 std::string histlabel(TDataType t, std::string_view bsn, bool mhuobserved) {
   if (t == TDataType::outflow && sametextnocase(bsn, "SUP")) return "Observed";
-  if (t == TDataType::inflow && (ismhucode(bsn) || (mhuobserved && sametextnocase(bsn, "MHU")))) {
+  if (t == TDataType::inflow && (::fcstutil::michiganhuronpart(bsn) || (mhuobserved && sametextnocase(bsn, "MHU")))) {
     return "Observed";
   }
   return HistTypeString(t);
@@ -114,7 +112,7 @@ bool ExportNameFits(std::string_view FileName) {
 
 float ChartDatum(std::string_view Bsn) {
   if (sametextnocase(Bsn, "SUP")) return 183.2f;
-  if (ismhucode(Bsn)) return 176.0f;
+  if (::fcstutil::michiganhuronpart(Bsn)) return 176.0f;
   if (sametextnocase(Bsn, "STC")) return 174.4f;
   if (sametextnocase(Bsn, "ERI")) return 173.5f;
   return 0.0f;
@@ -389,8 +387,8 @@ void TGFrame::BuildPlot() {
   // Titles.
   const bool mhu = (islevel(DataType) || DataType == TDataType::inflow || DataType == TDataType::outflow ||
                     DataType == TDataType::totalsupply) &&
-                   ismhucode(Bsn);
-  Graph.MainTitle = (mhu ? std::string("Lake Michigan-Huron") : LakeString(Bsn)) + " " + header();
+                   ::fcstutil::michiganhuronpart(Bsn);
+  Graph.MainTitle = LakeString(mhu ? std::string_view("MHU") : std::string_view(Bsn)) + " " + header();
   int32_t d = 0, m = 0, y = 0;
   SequenceDate(d, m, y, OtlkSSeq);
   Graph.SubTitle = "Forecast Start Date: " + MonthNameFull(m) + " " + std::to_string(d) + ", " + std::to_string(y);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basin/datafiles.h"
+#include "basin/fcstutil.h"
 #include "basin/fileio.h"
 #include "basin/paths.h"
 #include "basin/vorneutil_text.h"
@@ -412,12 +413,7 @@ bool ReadZSEV(const HistSource& src, TDataType DataType, int32_t SSeq, int32_t E
 // ---- Lake levels -------------------------------------------------------------------------
 
 std::string LFTFileName(std::string_view Bsn, std::string_view Ext) {
-  std::string lake(Bsn);
-  if (vorneutil::sametextnocase(lake, "MIC") || vorneutil::sametextnocase(lake, "HUR") || vorneutil::sametextnocase(lake, "GEO")) {
-    lake = "MHU";
-  }
-  if (Ext == "PRV") return "LFT" + lake + "PR.INT";
-  return "LFT" + lake + std::string(Ext.substr(0, 4)) + ".INT";
+  return Ext == "PRV" ? ::fcstutil::lfthistoryfile(Bsn) : ::fcstutil::lftyearfile(Bsn, Ext.substr(0, 4));
 }
 
 namespace {

@@ -137,10 +137,9 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
                 std::optional<basin::paths::Replacement>& work, std::int64_t& numlines,
                 basin::paths::Atmost& most, const StatusSender& send) {
   // Not waiting for a writer: a FIFO at the name is no input file.
-  const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat sb {};
-  if (in < 0 || ::fstat(in, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    if (in >= 0) ::close(in);
+  const int in = basin::openregular(input, O_RDONLY, sb);
+  if (in < 0) {
     send(
         st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
     return false;

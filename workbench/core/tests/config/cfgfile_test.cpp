@@ -576,6 +576,19 @@ TEST_F(CfgFile, MissingOrUnreadableFileLeavesTheRecord) {
   EXPECT_TRUE(status.empty());
 }
 
+// A configuration file that is not read is named, with why (the words the
+// start shows in its error dialog).
+TEST_F(CfgFile, RefusalsNameTheFileAndWhy) {
+  const fs::path p = "/trees/spring.cfg";
+  EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::notregular),
+            "The configuration file /trees/spring.cfg is not a regular file, so it was not read.");
+  EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::toolarge),
+            "The configuration file /trees/spring.cfg is larger than 1 MB, which no configuration file is, so it "
+            "was not read.");
+  EXPECT_EQ(tarv::CfgFileRefusal(p, basin::WholeFile::unreadable),
+            "The configuration file /trees/spring.cfg cannot be read.");
+}
+
 // 25 entries are stored; a 26th is refused on reading and on writing.
 TEST_F(CfgFile, TwentyFiveFtpEntries) {
   Lines lines{"FtpEntries=30", "FtpEntryNum=25"};

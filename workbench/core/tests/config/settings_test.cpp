@@ -118,6 +118,21 @@ TEST(Settings, FailuresLeaveEverythingAsItWas) {
   EXPECT_EQ(testsupport::readfile(tmp / "large.ini"), large);
 }
 
+// A settings file that cannot be read (a link that leads round to itself)
+// is named, with what the user can do; a missing one is no problem.
+TEST(Settings, AFileThatCannotBeReadIsNamed) {
+  testsupport::TempDir tmp;
+  fs::create_symlink(tmp / "loop.ini", tmp / "loop.ini");
+  std::string problem;
+  EXPECT_FALSE(tarv::SettingsStore(tmp / "loop.ini").configfile(&problem).has_value());
+  EXPECT_EQ(problem, "The settings file " + (tmp / "loop.ini").string() +
+                         " cannot be read, so the configuration file it names was not used.\nMake it readable, or "
+                         "name another file in TARV_SETTINGS_FILE.");
+  problem.clear();
+  EXPECT_FALSE(tarv::SettingsStore(tmp / "none.ini").configfile(&problem).has_value());
+  EXPECT_EQ(problem, "");
+}
+
 TEST(Settings, RegisteredFileMustExistAndAMissingOneBecomesTarvCfgBesideTheProgram) {
   testsupport::TempDir tmp;
   const tarv::SettingsStore store(tmp / "Tarv.ini");

@@ -5,11 +5,13 @@
 // without regard to case inside its directory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "basin/fileio.h"
 #include "tarv/common/mytypes.h"
 
 namespace tarv {
@@ -109,6 +111,27 @@ class TOwnedFd {
 // (basin::paths::removeleftoversin): a step copies many station files into
 // one folder.
 bool MyCopyFile(std::string_view Src, std::string_view Dest, std::string* Why = nullptr);
+
+// How the refusal of a file a person keeps and names (the settings file,
+// a configuration file, the FTP password file) is worded: what the file is
+// called, what no file that large is, the bound in bytes (whole MB), and
+// what follows each answer of basin::readwhole that refuses it (what was
+// not used, and what the user can do).
+struct TKeptFileWords {
+  std::string_view Title;       // "The settings file"
+  std::string_view Kind;        // "settings file", as in "which no settings file is"
+  std::uintmax_t Most = 0;
+  std::string_view NotRegular;  // after " is not a regular file"
+  std::string_view TooLarge;    // after " is larger than <N> MB, which no <Kind> is"
+  std::string_view Unreadable;  // after " cannot be read"
+};
+
+// The refusal of File, not read for the reason Why (any answer but read
+// and missing): "<Title> <File>", then " is not a regular file"
+// (notregular), " is larger than <Most in MB> MB, which no <Kind> is"
+// (toolarge) or " cannot be read" (any other), then that answer's words.
+std::string KeptFileRefusal(const TKeptFileWords& Words, const std::filesystem::path& File,
+                            basin::WholeFile Why);
 
 // The text form of a line style in the configuration file; "undefined" for
 // LT_ExtraThick, LT_MedThin and LT_Undefined.
