@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 namespace testsupport {
@@ -116,6 +118,33 @@ bool allocationfailurethrows() {
 #else
   return true;
 #endif
+}
+
+TakenThreads::TakenThreads() {
+  try {
+    for (;;) {
+      waiting_.emplace_back([this] {
+        while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+TakenThreads::~TakenThreads() { release(); }
+
+void TakenThreads::release() {
+  release_ = true;
+  for (std::thread& t : waiting_) {
+    if (t.joinable()) t.join();
+  }
+  waiting_.clear();
+  rlimit r{};
+  if (::getrlimit(RLIMIT_AS, &r) == 0) {
+    r.rlim_cur = r.rlim_max;
+    ::setrlimit(RLIMIT_AS, &r);
+  }
 }
 
 }  // namespace testsupport

@@ -2,9 +2,12 @@
 // process so that it ends the child, not the test.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -42,5 +45,24 @@ std::string unboundable(std::size_t room);
 // Whether a failed allocation in this build throws std::bad_alloc, as it
 // does without AddressSanitizer and ThreadSanitizer.
 bool allocationfailurethrows();
+
+// Every thread the system gives, taken by threads that wait until release
+// (or the end of this object): in a child that inchild bounds, the next
+// thread cannot be made (the stacks of ended threads, which the system
+// keeps for new ones, are taken too).
+class TakenThreads {
+ public:
+  TakenThreads();
+  ~TakenThreads();
+  TakenThreads(const TakenThreads&) = delete;
+  TakenThreads& operator=(const TakenThreads&) = delete;
+  // Lets the waiting threads end, joins them, and lifts the child's bound
+  // as far as the hard limit allows: threads can be made again.
+  void release();
+
+ private:
+  std::atomic<bool> release_{false};
+  std::deque<std::thread> waiting_;
+};
 
 }  // namespace testsupport

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -659,25 +658,11 @@ TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
 // an error dialog.
 TEST(FcstFrame, ProgramsWorkerWithoutAThreadSaysWhy) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  if (const std::string why = testsupport::unboundable(std::size_t{2} << 20); !why.empty()) GTEST_SKIP() << why;
   TempDir tmp;
   const testsupport::ChildOutcome o = testsupport::inchild(
       [&] {
-        std::atomic<bool> release{false};
-        std::deque<std::thread> waiting;
-        try {
-          for (;;) waiting.emplace_back([&] {
-              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            });
-        } catch (const std::system_error&) {
-        }
-        const struct Release {
-          std::atomic<bool>& release;
-          std::deque<std::thread>& waiting;
-          ~Release() {
-            release = true;
-            for (std::thread& t : waiting) t.join();
-          }
-        } released{release, waiting};
+        const testsupport::TakenThreads taken;
         tarv::TMyGlobal g;
         tarv::EventQueue gui;
         ScriptedDialogs dialogs;

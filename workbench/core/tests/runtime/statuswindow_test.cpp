@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -385,26 +384,17 @@ TEST(StatusWindow, ThrowingBodyStillEnds) {
 // worker can start once a thread can be had.
 TEST(StatusWindow, AWorkerWhoseThreadCannotStartTellsWhyAndCanStartLater) {
   if (!testsupport::allocationfailurethrows()) GTEST_SKIP() << "this build's allocator ends the process instead";
+  if (const std::string why = testsupport::unboundable(std::size_t{2} << 20); !why.empty()) GTEST_SKIP() << why;
   const testsupport::ChildOutcome o = testsupport::inchild(
       [] {
-        std::atomic<bool> release{false};
-        std::deque<std::thread> waiting;
-        try {
-          for (;;) waiting.emplace_back([&] {
-              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            });
-        } catch (const std::system_error&) {
-        }
+        testsupport::TakenThreads taken;
         tarv::EventQueue gui;
         tarv::Worker worker(gui);
         bool ran = false, ended = false;
         const bool started = worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; });
         std::string seen = (started ? "started; " : "refused; ") + worker.startfailure();
         if (worker.running() || worker.busy()) seen += "; still running";
-        release = true;
-        for (std::thread& t : waiting) t.join();
-        rlimit any{RLIM_INFINITY, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_AS, &any);
+        taken.release();
         if (!worker.start([&](const std::atomic<bool>&) { ran = true; }, [&] { ended = true; })) {
           return seen + "; no start later";
         }

@@ -57,7 +57,11 @@ TEST(AddressSpace, TheLimitIsTheProcesssSoftLimit) {
         return text + ", " + seen();
       },
       0);
-  EXPECT_EQ(o.text, "300000 KiB, none");
+  // Lifted as far as the hard limit goes (a shell's ulimit -v sets one).
+  rlimit hard{};
+  ::getrlimit(RLIMIT_AS, &hard);
+  EXPECT_EQ(o.text, "300000 KiB, " + (hard.rlim_max == RLIM_INFINITY ? std::string("none")
+                                                                     : std::to_string(hard.rlim_max / 1024) + " KiB"));
 }
 
 }  // namespace
