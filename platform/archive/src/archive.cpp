@@ -484,17 +484,17 @@ bool Archive::close() {
     return fail(Status::writefailed,
                 path_.string() + ": " + std::string(describe(Status::writefailed)) + " (" + reason + ")");
   };
-  zip_int64_t entries = 0;
-  const zip_int64_t n = zip_get_num_entries(za_, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    if (zip_get_name(za_, static_cast<zip_uint64_t>(i), 0)) ++entries;  // deleted entries have no name
-  }
   if (!changed_ && !truncate_) {
     // Nothing added: the archive stays as it is (or absent).
     discard();
     status_ = Status::ok;
     message_.clear();
     return true;
+  }
+  zip_int64_t entries = 0;
+  const zip_int64_t n = zip_get_num_entries(za_, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    if (zip_get_name(za_, static_cast<zip_uint64_t>(i), 0)) ++entries;  // deleted entries have no name
   }
   if (entries == 0) {
     // No archive: a truncated one goes, a new one is not made.

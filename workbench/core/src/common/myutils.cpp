@@ -152,8 +152,7 @@ bool MyDeleteFiles(std::string_view FSpec, std::vector<std::string>* ReadOnly) {
   const std::size_t slash = spec.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : spec.substr(0, slash + 1);
   const std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-  std::vector<std::string> names;
-  names = basin::paths::listfiles(dir.empty() ? fs::path(".") : fs::path(dir), pattern);
+  const std::vector<std::string> names = basin::paths::listfiles(dir.empty() ? fs::path(".") : fs::path(dir), pattern);
   if (names.empty()) return true;
   // A file the user made read-only is left, as the platform's deletion
   // leaves it.

@@ -349,31 +349,24 @@ std::int32_t Program::SplitterMoved(std::int32_t PanelHeight) { return Splitter1
 void Program::appendlogline(std::string_view line) {
   log_.Append(window_.LogLine(line));
   logchanged();
-  if (logonstderr_) printlog();
 }
 
 void Program::dialoglogline(std::string_view line) {
   log_.Append(window_.LogLine(line));
+  // Dialogs that nobody answers write their lines to standard error
+  // themselves.
+  if (logonstderr_ && dynamic_cast<const LoggedDialogs*>(dialogs_.get()) != nullptr) log_.Taken(TLogLines::File);
   logchanged();
-  if (!logonstderr_) return;
-  // Dialogs that nobody answers write their lines there themselves.
-  if (dynamic_cast<const LoggedDialogs*>(dialogs_.get()) != nullptr) {
-    log_.Taken(TLogLines::File);
-  } else {
-    printlog();
-  }
 }
 
 void Program::replacelastlogline(std::string_view line) {
   log_.ReplaceLast(window_.LogLine(line));
   logchanged();
-  if (logonstderr_) printlog();
 }
 
 void Program::deletelastlogline() {
   log_.DeleteLast();
   logchanged();
-  if (logonstderr_) printlog();
 }
 
 void Program::printlog() {
@@ -408,6 +401,8 @@ void Program::setstatustext(std::string_view text) {
 void Program::setcaption(std::string_view caption) { window_.SetCaption(caption); }
 
 void Program::logchanged() {
+  // A log that logfile.txt cannot take goes to standard error as it grows.
+  if (logonstderr_) printlog();
   if (logsyncqueued_) return;
   logsyncqueued_ = true;
   later_.After(SyncMs, [this] { synclog(); });
