@@ -159,7 +159,7 @@ bool setftp(const fs::path& top, std::uint16_t port, const std::string& files) {
   ftp.UserName = "forecast";
   ftp.Password = "bench";
   ftp.FileList = files;
-  ftp.SaveAs = (top / demo::stationdirname / demo::mccname).string();
+  ftp.SaveAs = tarv::CfgPath((top / demo::stationdirname / demo::mccname).string());
   c.Ftp.FTPInfoArr[1] = ftp;
   c.Ftp.FTPInfoNow = ftp;
   c.Ftp.FTPEntries = 1;

@@ -112,12 +112,12 @@ void writeworkbenchfiles(const fs::path& top, const std::vector<const LakeInfo*>
   tarv::TMyCfgInfo c;
   writer.ReadDefaults(c);
   c.Dirs.CfgName = "Demo lake tree";
-  for (const LakeInfo* l : chosen) c.Dirs.LakeDirs[l->number] = folder + "/" + std::string(l->code);
-  c.Dirs.LakeDirs[9] = folder + "/" + std::string(leveldirname);
-  c.Dirs.LakeDirs[10] = folder + "/" + std::string(programdirname);
+  for (const LakeInfo* l : chosen) c.Dirs.LakeDirs[l->number] = tarv::CfgPath(folder + "/" + std::string(l->code));
+  c.Dirs.LakeDirs[9] = tarv::CfgPath(folder + "/" + std::string(leveldirname));
+  c.Dirs.LakeDirs[10] = tarv::CfgPath(folder + "/" + std::string(programdirname));
   c.Station.StnDatSrc = "mccfile";
-  c.Station.StnMCCFile = (stations / mccname).string();
-  c.Station.StnDestDir = stations.string();
+  c.Station.StnMCCFile = tarv::CfgPath((stations / mccname).string());
+  c.Station.StnDestDir = tarv::CfgPath(stations.string());
   c.Station.ZipDestDir = "lakedir";
   c.Station.StnDoRun = true;
   c.Station.StnDoEvap = true;

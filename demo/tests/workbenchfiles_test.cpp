@@ -32,10 +32,10 @@ TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   tarv::TMyCfgInfo c;
   ASSERT_TRUE(reader.ReadCfgFile(top / tarv::DefaultConfigFileName, c));
   EXPECT_EQ(errors, std::vector<std::string>{});
-  EXPECT_EQ(c.Dirs.LakeDirs[1], (top / "SUP").string());
-  EXPECT_EQ(c.Dirs.LakeDirs[6], (top / "ERI").string());
-  EXPECT_EQ(c.Dirs.LakeDirs[2], "");
-  EXPECT_EQ(c.Dirs.LakeDirs[9], (top / demo::leveldirname).string());
+  EXPECT_EQ(c.Dirs.LakeDirs[1].Text(), (top / "SUP").string());
+  EXPECT_EQ(c.Dirs.LakeDirs[6].Text(), (top / "ERI").string());
+  EXPECT_EQ(c.Dirs.LakeDirs[2].Text(), "");
+  EXPECT_EQ(c.Dirs.LakeDirs[9].Text(), (top / demo::leveldirname).string());
   for (int l = 1; l <= 7; ++l) {
     const bool in = l == 1 || l == 6;
     EXPECT_EQ(c.Simulate.SimFileLakesOn[l], in) << l;
@@ -43,7 +43,7 @@ TEST(WorkbenchFiles, ConfigurationAndStationInputFitTheTree) {
   }
   EXPECT_EQ(c.Simulate.SimFileFcstStart, "06/01/2020");
   EXPECT_EQ(c.Simulate.SimFileFcstLen, 12);
-  EXPECT_EQ(c.Station.StnMCCFile, (top / demo::stationdirname / demo::mccname).string());
+  EXPECT_EQ(c.Station.StnMCCFile.Text(), (top / demo::stationdirname / demo::mccname).string());
   EXPECT_TRUE(c.Station.AddToTarv);
   // What the demo does not choose keeps the configuration's default: white
   // graphs, not black on black.

@@ -19,8 +19,8 @@ std::vector<testsupport::fuzz::Seed> fuzzseeds() {
   tarv::TMyCfgInfo info;
   cfg.ReadDefaults(info);
   const std::string defaults = testsupport::fuzz::written([&](const auto& p) { cfg.WriteCfgFile(p, info); });
-  info.Ftp.FTPInfoArr[1] = {"MCC", "ftp.example.org", "anonymous", "pa=ss\\word", "a.txt;b.txt", "/tmp/x/in.mcc", 0};
-  info.Ftp.FTPInfoArr[2] = {"Second", "10.0.0.1", "u", "", "c.txt", "/tmp/x/c.mcc", 0};
+  info.Ftp.FTPInfoArr[1] = {"MCC", "ftp.example.org", "anonymous", "pa=ss\\word", "a.txt;b.txt", tarv::CfgPath("/tmp/x/in.mcc"), 0};
+  info.Ftp.FTPInfoArr[2] = {"Second", "10.0.0.1", "u", "", "c.txt", tarv::CfgPath("/tmp/x/c.mcc"), 0};
   const std::string withftp = testsupport::fuzz::written([&](const auto& p) { cfg.WriteCfgFile(p, info); });
   s.drop("seed.credentials");
   const std::string credentials = testsupport::fuzz::written([](const auto& p) {

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (data[1] != 0) limits.Bytes = 64u * data[1];
 
   tarv::TMakeStnInfo info;
-  info.FtpInfo = {"MCC", "ftp.example.org", "anonymous", "", std::string(parts[0]), s.dir() + "dl/IN.MCC", 0};
+  info.FtpInfo = {"MCC", "ftp.example.org", "anonymous", "", std::string(parts[0]), tarv::CfgPath(s.dir() + "dl/IN.MCC"), 0};
   const tarv::TCredentialStore store(s / "none.credentials");
   tarv::GetFileViaFTP(info, client, store, [](const std::string&) {}, [] { return false; }, limits);
   return 0;

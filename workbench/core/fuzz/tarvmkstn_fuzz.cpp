@@ -30,14 +30,14 @@ const tarv::TMakeStnInfo& settings(testsupport::fuzz::Scratch& s) {
     for (int l = 1; l <= 7; ++l) {
       const std::filesystem::path d = s / "lakes" / std::string(tarv::LakeCode[l]);
       std::filesystem::create_directories(d);
-      i.Lake_Path[l] = d.string();
+      i.Lake_Path[l] = tarv::CfgPath(d.string());
       i.ProcessList[l] = {l == 1, l == 5};
     }
     std::filesystem::create_directories(s / "stn");
     std::filesystem::create_directories(s / "dest");
     i.FileSrc = tarv::TStationFileSrc::FSExistingFiles;
-    i.EBStnDirText = s.dir() + "stn";
-    i.EBDestDirText = s.dir() + "dest";
+    i.EBStnDirText = tarv::CfgPath(s.dir() + "stn");
+    i.EBDestDirText = tarv::CfgPath(s.dir() + "dest");
     i.DeleteStns = true;
     i.DoEvapStns = true;
     i.DoRunStns = true;

@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   info.ZipInStnDir = (choice & 4) != 0;
   info.ProcessList[1][0] = (choice & 1) != 0;
   info.ProcessList[1][1] = (choice & 2) != 0;
-  info.Lake_Dir[1] = (s / "SUP").string();
-  info.StnSrcDir = (s / "stn").string();
+  info.Lake_Dir[1] = tarv::CfgPath((s / "SUP").string());
+  info.StnSrcDir = tarv::CfgPath((s / "stn").string());
   InputDrosk drosk((choice >> 4) & 7);
   tarv::TProvDataThread thread(info, [](const std::string&) {}, 0, drosk);
   const std::atomic<bool> terminated{false};

@@ -25,7 +25,7 @@ inline void preparestationrun(tarv::TMakeStnInfo& info, const std::filesystem::p
   for (int l = 1; l <= 7; ++l) {
     const std::filesystem::path d = top / "lakes" / std::string(tarv::LakeCode[l]);
     std::filesystem::create_directories(d);
-    info.Lake_Path[l] = d.string();
+    info.Lake_Path[l] = tarv::CfgPath(d.string());
     info.ProcessList[l] = {true, true};
   }
 }

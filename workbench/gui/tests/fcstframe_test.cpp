@@ -39,8 +39,8 @@ class MarkingWorker final : public tarv::TFcstWorker {
     return worker_.start(
         [this, r](const std::atomic<bool>&) {
           for (int k = 1; k <= r.NumLakesToRun; ++k) {
-            dir_.set(r.LakeDirs[k]);
-            const std::string name = fs::path(r.LakeDirs[k]).filename().string();
+            dir_.set(r.LakeDirs[k].Text());
+            const std::string name = r.LakeDirs[k].Path().filename().string();
             tarv::SendMemoMessage(r.EditBoxHandle, "~P~" + name);
             tarv::SendMemoMessage(r.EditBoxHandle, "~D~" + name);
           }
@@ -64,8 +64,8 @@ TEST(FcstFrameView, OpensWithTheLakeGridAndRunsTheCheckedLakes) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (tmp / "Superior").string();
-  g.GlobalCfgInfo.Dirs.LakeDirs[6] = (tmp / "Erie").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = tarv::CfgPath((tmp / "Superior").string());
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = tarv::CfgPath((tmp / "Erie").string());
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
   env.CredentialsFile = tmp / "creds";
@@ -134,7 +134,7 @@ TEST(FcstFrameView, NarrowStoredWidthsGiveWayToTheColumnsTexts) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.Dirs.LakeDirs[2] = longdir.string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[2] = tarv::CfgPath(longdir.string());
   g.GlobalCfgInfo.Forecast.FcstColWidths = {80, 80, 80, 80, 80};
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
@@ -181,9 +181,9 @@ TEST(FcstFrameView, RunsTwoDemoLakesThroughTheForecastWorker) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (top / "SUP").string();
-  g.GlobalCfgInfo.Dirs.LakeDirs[6] = (top / "ERI").string();
-  g.GlobalCfgInfo.Dirs.LakeDirs[9] = (top / demo::leveldirname).string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = tarv::CfgPath((top / "SUP").string());
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = tarv::CfgPath((top / "ERI").string());
+  g.GlobalCfgInfo.Dirs.LakeDirs[9] = tarv::CfgPath((top / demo::leveldirname).string());
   g.ConfigFileName = (tmp / "Tarv.CFG").string();
   tarv::TCfgFileEnv env;
   env.CredentialsFile = tmp / "creds";

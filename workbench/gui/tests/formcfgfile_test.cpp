@@ -48,7 +48,7 @@ struct Fixture {
   Fixture() {
     g.ConfigFileName = tarvcfg;
     g.GlobalCfgInfo.Dirs.CfgName = "Spring";
-    for (int i = 1; i <= 10; ++i) g.GlobalCfgInfo.Dirs.LakeDirs[i] = "/lakes/" + std::to_string(i);
+    for (int i = 1; i <= 10; ++i) g.GlobalCfgInfo.Dirs.LakeDirs[i] = tarv::CfgPath("/lakes/" + std::to_string(i));
   }
 };
 
@@ -83,13 +83,13 @@ TEST(CfgFileDialog, OpensFilledAndOkHandsTheEditsOver) {
   EXPECT_EQ(erie->selectedText(), QStringLiteral("ERI"));
   EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Dialog (error): No forecast can run in these lake directories:"),
             f.log.end());
-  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[6], "/lakes/6");
+  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[6].Text(), "/lakes/6");
   EXPECT_FALSE(fs::exists(f.tarvcfg));
   type(erie, QStringLiteral("/lakes/6"), true);
   child<QPushButton>(d, "BtnOK")->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[8], "/lakes/8x");
+  EXPECT_EQ(f.g.GlobalCfgInfo.Dirs.LakeDirs[8].Text(), "/lakes/8x");
   EXPECT_TRUE(fs::exists(f.tarvcfg));
 }
 

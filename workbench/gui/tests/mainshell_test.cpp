@@ -99,11 +99,11 @@ struct Tree {
   tarv::TMyCfgInfo config() const {
     tarv::TMyCfgInfo c;
     c.Dirs.CfgName = "Two lakes";
-    c.Dirs.LakeDirs[1] = (tmp / "SUP").string() + "/";
-    c.Dirs.LakeDirs[2] = (tmp / "MIC").string() + "/";
+    c.Dirs.LakeDirs[1] = tarv::CfgPath((tmp / "SUP").string() + "/");
+    c.Dirs.LakeDirs[2] = tarv::CfgPath((tmp / "MIC").string() + "/");
     c.Station.StnDatSrc = "existing";
-    c.Station.StnSrcDir = (tmp / "src").string() + "/";
-    c.Station.StnDestDir = (tmp / "src").string() + "/";
+    c.Station.StnSrcDir = tarv::CfgPath((tmp / "src").string() + "/");
+    c.Station.StnDestDir = tarv::CfgPath((tmp / "src").string() + "/");
     c.Station.StnDoRun = true;
     c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
     c.Simulate.SimFileFcstLen = 12;
@@ -420,13 +420,13 @@ TEST(MainShell, NewConfigurationReachesTheOpenPages) {
   EXPECT_EQ(w.global().GlobalCfgInfo.Simulate.SimFileFcstLen, 24);
   // The station page takes WM_NEWCFGFILE.
   fs::create_directories(t.tmp / "other");
-  w.global().GlobalCfgInfo.Station.StnSrcDir = (t.tmp / "other").string() + "/";
+  w.global().GlobalCfgInfo.Station.StnSrcDir = tarv::CfgPath((t.tmp / "other").string() + "/");
   w.handovercfg();
   auto* page = stnview(w);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->model().Controls().EBStnDir, (t.tmp / "other").string() + "/");
   w.loadpage(TMyActiveWindow::AWSimFile);
-  EXPECT_EQ(w.global().GlobalCfgInfo.Station.StnSrcDir, (t.tmp / "other").string() + "/");
+  EXPECT_EQ(w.global().GlobalCfgInfo.Station.StnSrcDir.Text(), (t.tmp / "other").string() + "/");
 }
 
 TEST(MainShell, PrintLogWritesAPdfBesideTheConfigurationAndNamesIt) {
@@ -568,10 +568,10 @@ TEST(MainShell, ClosingWhileTheForecastRunsOnTwoLakesStopsItAndFreesNothingUnder
   const fs::path top = t.tmp / "t";
   demo::generate(top, demo::twolakes());
   tarv::TMyCfgInfo c = t.config();
-  for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i].clear();
-  c.Dirs.LakeDirs[1] = (top / "SUP").string() + "/";
-  c.Dirs.LakeDirs[6] = (top / "ERI").string() + "/";
-  c.Dirs.LakeDirs[9] = (top / demo::leveldirname).string() + "/";
+  for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i] = {};
+  c.Dirs.LakeDirs[1] = tarv::CfgPath((top / "SUP").string() + "/");
+  c.Dirs.LakeDirs[6] = tarv::CfgPath((top / "ERI").string() + "/");
+  c.Dirs.LakeDirs[9] = tarv::CfgPath((top / demo::leveldirname).string() + "/");
   c.Window.MainActiveWindow = TMyActiveWindow::AWForecast;
   t.writecfg(top / "Tarv.CFG", c);
 

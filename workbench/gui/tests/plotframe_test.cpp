@@ -63,7 +63,7 @@ struct StcPage {
 
   explicit StcPage(tarv::TDataType Type) {
     EXPECT_TRUE(lake.sandor({"month", "quiet"}));
-    global.GlobalCfgInfo.Dirs.LakeDirs[5] = lake.dir();
+    global.GlobalCfgInfo.Dirs.LakeDirs[5] = tarv::CfgPath(lake.dir());
     global.GlobalCfgInfo.Plot.PlotInfo.NumHVals = 12;
     global.GlobalCfgInfo.Plot.PlotInfo.DataType = Type;
   }

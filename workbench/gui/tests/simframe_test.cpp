@@ -73,7 +73,7 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
 
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.Dirs.LakeDirs[1] = sup.string();
+  c.Dirs.LakeDirs[1] = tarv::CfgPath(sup.string());
   tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
   c.Simulate.SimFileOtlkStart = "MatchFcstStart";
   c.Simulate.SimFileFcstLen = 12;
@@ -231,7 +231,7 @@ TEST(SimFileFrameView, EveryControlCanBeReachedAndEveryYearTickedAtEveryPageSize
 
   tarv::TMyGlobal g;
   tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-  c.Dirs.LakeDirs[1] = sup.string();
+  c.Dirs.LakeDirs[1] = tarv::CfgPath(sup.string());
   c.Simulate.SimFileLakesOn[1] = true;
   tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
   c.Simulate.SimFileOtlkStart = "MatchFcstStart";

@@ -45,7 +45,7 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   w.show();
   tarv::TMyGlobal g;
   g.MainWindowHandle = w.handle();
-  g.GlobalCfgInfo.Dirs.LakeDirs[1] = (tmp / "SUP").string();
+  g.GlobalCfgInfo.Dirs.LakeDirs[1] = tarv::CfgPath((tmp / "SUP").string());
   g.GlobalCfgInfo.Station.StnDatSrc = "existing";
   g.GlobalCfgInfo.Station.StnFormPageNum = 1;
   tarv::StnFrameView page(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"), w.pagearea());
@@ -203,11 +203,11 @@ struct TwoLakeRun {
     w.show();
     g.MainWindowHandle = w.handle();
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-    c.Dirs.LakeDirs[1] = dir(1).string() + "/";
-    c.Dirs.LakeDirs[2] = dir(2).string() + "/";
+    c.Dirs.LakeDirs[1] = tarv::CfgPath(dir(1).string() + "/");
+    c.Dirs.LakeDirs[2] = tarv::CfgPath(dir(2).string() + "/");
     c.Station.StnDatSrc = "mccfile";
-    c.Station.StnMCCFile = (tmp / "IN.MCC").string();
-    c.Station.StnDestDir = (tmp / "stn").string();
+    c.Station.StnMCCFile = tarv::CfgPath((tmp / "IN.MCC").string());
+    c.Station.StnDestDir = tarv::CfgPath((tmp / "stn").string());
     c.Station.StnDoRun = c.Station.StnDoEvap = true;
     c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
     c.Station.ZipDestDir = "station";

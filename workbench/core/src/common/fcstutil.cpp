@@ -40,9 +40,12 @@ std::int32_t GetCommonProvDataEndDate(const IdxArray<bool, 1, 7>& DoLake, const 
   std::int32_t best = NoDateSeq;
   for (int lake = 1; lake <= 7; ++lake) {
     if (!DoLake[lake]) continue;
-    std::int32_t run = 0, evap = 0;
-    GetProvDataEndDate_Run(Cfg.LakeDirs[lake], run);
-    GetProvDataEndDate_Evap(Cfg.LakeDirs[lake], evap);
+    std::int32_t run = NoDateSeq, evap = NoDateSeq;
+    // An entry of fewer than three characters names no lake directory.
+    if (const CfgPath& dir = Cfg.LakeDirs[lake]; dir.Text().size() >= 3) {
+      GetProvDataEndDate_Run(dir.Path().string(), run);
+      GetProvDataEndDate_Evap(dir.Path().string(), evap);
+    }
     for (std::int32_t v : {run, evap}) {
       if (v > 0 && (best == NoDateSeq || v < best)) best = v;
     }

@@ -8,7 +8,7 @@ void ClearFtpInfo(TMyFtpInfo& FtpInfo) {
   FtpInfo.UserName.clear();
   FtpInfo.Password.clear();
   FtpInfo.FileList.clear();
-  FtpInfo.SaveAs.clear();
+  FtpInfo.SaveAs = {};
   FtpInfo.FilesDone = 0;
 }
 

@@ -92,18 +92,22 @@ std::string StripTrailingSlash(std::string_view DirName) {
   return std::string(DirName);
 }
 
-std::string CfgPath(std::string_view Text) { return std::string(vorneutil::stripped(Text)); }
-
 std::string WithTrailingSeparator(std::string_view Dir) {
   if (Dir.empty()) return {};
   while (!Dir.empty() && basin::paths::isseparator(Dir.back())) Dir.remove_suffix(1);
   return basin::paths::posix(Dir) + "/";
 }
 
-std::string_view TreeDirFault(std::string_view Dir) {
-  const std::string dir = basin::paths::posix(CfgPath(Dir));
-  if (dir.empty() || dir.front() != '/') return DirNotAbsolute;
-  if (fs::path(dir).lexically_normal() == fs::path("/")) return DirIsRoot;
+std::string_view TreeDirFault(const CfgPath& Dir) {
+  const std::string text = basin::paths::posix(Dir.Text());
+  if (text.empty() || text.front() != '/') return DirNotAbsolute;
+  // The root as the system reaches it ("/..", "/LNK/.." where LNK leads
+  // to a folder of the root): what is written above it has no tree.
+  struct stat dir {}, root {};
+  if (::stat(Dir.Path().c_str(), &dir) == 0 && ::stat("/", &root) == 0 && dir.st_dev == root.st_dev &&
+      dir.st_ino == root.st_ino) {
+    return DirIsRoot;
+  }
   return {};
 }
 
@@ -187,7 +191,11 @@ bool MyCopyFile(std::string_view Src, std::string_view Dest, std::string* Why) {
 std::string KeptFileRefusal(const TKeptFileWords& Words, const fs::path& File, basin::WholeFile Why) {
   std::string text = std::string(Words.Title) + " " + File.string();
   switch (Why) {
-    case basin::WholeFile::notregular: return text + " is not a regular file" + std::string(Words.NotRegular);
+    case basin::WholeFile::notregular: {
+      std::error_code ec;
+      if (fs::is_directory(File, ec)) return text + " is a folder, not a " + std::string(Words.Kind) + std::string(Words.NotRegular);
+      return text + " is not a regular file" + std::string(Words.NotRegular);
+    }
     case basin::WholeFile::toolarge:
       return text + " is larger than " + std::to_string(Words.Most >> 20) + " MB, which no " +
              std::string(Words.Kind) + " is" + std::string(Words.TooLarge);

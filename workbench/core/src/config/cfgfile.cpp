@@ -216,9 +216,10 @@ struct ReadOp {
     f.ReadCfgString(key, v, def);
   }
   // A folder or file of the configuration, as the whole program reads it.
-  void path(std::string_view key, std::string& v) {
-    f.ReadCfgString(key, v, "");
-    v = CfgPath(v);
+  void path(std::string_view key, CfgPath& v) {
+    std::string text;
+    f.ReadCfgString(key, text, "");
+    v = f.Path(text);
   }
   void integer(std::string_view key, std::int32_t& v, std::int32_t def, std::int32_t lo,
                std::int32_t hi) {
@@ -254,7 +255,7 @@ struct WriteOp {
   void text(std::string_view key, const std::string& v, std::string_view) {
     f.WriteCfgString(key, v);
   }
-  void path(std::string_view key, const std::string& v) { f.WriteCfgString(key, v); }
+  void path(std::string_view key, const CfgPath& v) { f.WriteCfgString(key, v.Text()); }
   void integer(std::string_view key, std::int32_t v, std::int32_t, std::int32_t, std::int32_t) {
     f.WriteCfgInteger(key, v);
   }
@@ -417,8 +418,9 @@ void TCfgFile::ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const {
   ReadCfgString("FTPUserName" + nn, Ftp1.UserName, "");
   ReadCfgString("FTPPassword" + nn, Ftp1.Password, "");
   ReadCfgString("FTPFileList" + nn, Ftp1.FileList, "");
-  ReadCfgString("FTPSaveAs" + nn, Ftp1.SaveAs, "");
-  Ftp1.SaveAs = CfgPath(Ftp1.SaveAs);
+  std::string saveas;
+  ReadCfgString("FTPSaveAs" + nn, saveas, "");
+  Ftp1.SaveAs = Path(saveas);
 }
 
 bool TCfgFile::ReadCfgFile(const fs::path& FileName, TMyCfgInfo& Cfg) {
@@ -512,7 +514,7 @@ void TCfgFile::WriteCfgFtpEntry(int Num, const TMyFtpInfo& Ftp1, std::string_vie
   WriteCfgString("FTPUserName" + nn, Ftp1.UserName);
   WriteCfgString("FTPPassword" + nn, KeptPassword);
   WriteCfgString("FTPFileList" + nn, Ftp1.FileList);
-  WriteCfgString("FTPSaveAs" + nn, Ftp1.SaveAs);
+  WriteCfgString("FTPSaveAs" + nn, Ftp1.SaveAs.Text());
 }
 
 bool TCfgFile::WriteCfgFile(const fs::path& FileName, TMyCfgInfo Cfg) {

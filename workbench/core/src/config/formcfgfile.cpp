@@ -40,7 +40,7 @@ void TFormCFGFile::InitialLoad() {
 void TFormCFGFile::FillBoxes() {
   EBCfgFile = global_.ConfigFileName;
   EBCfgName = CfgInfo.Dirs.CfgName;
-  for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.Dirs.LakeDirs[i];
+  for (int i = 1; i <= 10; ++i) EBDirs[i] = CfgInfo.Dirs.LakeDirs[i].Text();
   CfgInfoIsDirty = false;
 }
 
@@ -54,7 +54,7 @@ void TFormCFGFile::EmptyBoxes() {
 void TFormCFGFile::StoreCfgWindowInfo() {
   global_.ConfigFileName = EBCfgFile;
   CfgInfo.Dirs.CfgName = EBCfgName;
-  for (int i = 1; i <= 10; ++i) CfgInfo.Dirs.LakeDirs[i] = CfgPath(EBDirs[i]);
+  for (int i = 1; i <= 10; ++i) CfgInfo.Dirs.LakeDirs[i] = CfgPath(EBDirs[i], global_.StartFolder);
 }
 
 void TFormCFGFile::EditCfgName(std::string_view Text) {
@@ -177,21 +177,21 @@ bool TFormCFGFile::DirectoriesAccepted() {
   std::string lines;
   for (const TCfgDirBox& box : CfgDirBoxes) {
     std::string& text = EBDirs[box.LakeDirIndex];
-    if (const std::string bare = CfgPath(text); bare != text) EditDir(box.LakeDirIndex, bare);
+    const CfgPath dir(text, global_.StartFolder);
+    if (dir.Text() != text) EditDir(box.LakeDirIndex, dir.Text());
     if (text.empty()) continue;
     const std::string named = "\n" + std::string(vorneutil::stripped(box.Label)) + " [" + text + "]";
     // Files written beside or above a relative directory or the root land
     // outside any tree. The forecast refuses to run in such a lake
     // directory, so it is never kept; the other boxes are only asked about.
-    std::string_view wrong = TreeDirFault(text);
+    std::string_view wrong = TreeDirFault(dir);
     if (!wrong.empty() && box.LakeDirIndex <= LastForecastLakeDir) {
       if (DirToFocus == 0) DirToFocus = box.LakeDirIndex;
       refused += named + std::string(wrong);
       continue;
     }
     if (wrong.empty()) {
-      const std::string dir = basin::paths::posix(text);
-      if (std::error_code ec; std::filesystem::is_directory(dir, ec)) continue;
+      if (std::error_code ec; std::filesystem::is_directory(dir.Path(), ec)) continue;
       wrong = CfgDirMissing;
     }
     lines += named + std::string(wrong);

@@ -137,12 +137,13 @@ TFcstFrame::~TFcstFrame() {
 void TFcstFrame::BuildRows(const CfgDirectories& Dirs, const CfgForecast& Forecast) {
   c_.Rows.clear();
   for (int i = 1; i <= 7; ++i) {
-    const std::string dir(vorneutil::stripped(Dirs.LakeDirs[i]));
+    const CfgPath& dir = Dirs.LakeDirs[i];
     if (dir.empty()) continue;
     TFcstRow r;
     r.Process = Forecast.FcsDoLake[i] ? "Y" : "N";
     r.LakeName = vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)]);
-    r.Directory = dir;
+    r.Directory = dir.Text();
+    r.Folder = dir;
     r.ControlFile = std::string(vorneutil::sametextnocase(Forecast.SimFileSrc[i], UseExisting) ? UseExisting
                                                                                        : CreateFile);
     r.Status = " ";
@@ -178,7 +179,7 @@ bool TFcstFrame::HasLakeRows() const {
 int TFcstFrame::NameLakesWithoutADirectory() {
   int named = 0;
   for (int i = 1; i <= 7; ++i) {
-    if (!LocalCfg_.Forecast.FcsDoLake[i] || !vorneutil::stripped(LocalCfg_.Dirs.LakeDirs[i]).empty()) continue;
+    if (!LocalCfg_.Forecast.FcsDoLake[i] || !LocalCfg_.Dirs.LakeDirs[i].empty()) continue;
     ChangeViaWin(std::string(vorneutil::stripped(FullLakeName[static_cast<std::size_t>(i)])) +
                  " is selected for the forecast but has no lake directory (" +
                  std::string(ForecastCfgKeys[static_cast<std::size_t>(i - 1)]) + "): it is not forecast.");
@@ -407,9 +408,8 @@ void TFcstFrame::StartRun() {
     if (r.Directory.empty()) continue;
     if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
     const int k = ++request.NumLakesToRun;
-    request.LakeDirs[k] = r.Directory;
-    request.MakeSimFiles[k] = !(r.ControlFile == UseExisting &&
-                                basin::paths::isfile(basin::paths::join(r.Directory, "SIMULATE")));
+    request.LakeDirs[k] = r.Folder;
+    request.MakeSimFiles[k] = !(r.ControlFile == UseExisting && basin::paths::isfile(r.Folder.In("SIMULATE").string()));
   }
   // A lake asked for that cannot run is named; a run with no lake to
   // forecast is no success.

@@ -141,12 +141,12 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
   BeginRun(terminated);
   ReturnFlag_ = true;
   const int n = std::clamp(NumLakesToRun, 0, MaxLakesToRun);
-  const auto lakedir = [&](int I) { return WithTrailingSeparator(vorneutil::stripped(LakeDirs[I])); };
+  const auto lakedir = [&](int I) { return LakeDirs[I].Dir(); };
 
   // A lake without a directory would run in the file system's root: the run
   // does not start.
   for (int I = 1; I <= n; ++I) {
-    if (vorneutil::stripped(LakeDirs[I]).empty()) {
+    if (LakeDirs[I].empty()) {
       SendMemoMessage(std::string(NoLakeDirToRun));
       ReturnFlag_ = false;
       return;
@@ -185,10 +185,10 @@ void TFcstPrvThread::Execute(const std::atomic<bool>& terminated) {
     // SIMULATE file and the libraries' files outside any lake tree: nothing
     // is written there, and the lake fails.
     if (const std::string_view fault = TreeDirFault(LakeDirs[I]); !fault.empty()) {
-      SendMemoMessage("The lake directory [" + std::string(vorneutil::stripped(LakeDirs[I])) + "]" +
+      SendMemoMessage("The lake directory [" + LakeDirs[I].Text() + "]" +
                       std::string(fault) + ": nothing was written or run there.");
       for (int k = 1; k <= NumLakes; ++k) {
-        if (vorneutil::stripped(dirs_.LakeDirs[k]) == vorneutil::stripped(LakeDirs[I])) {
+        if (dirs_.LakeDirs[k].Text() == LakeDirs[I].Text()) {
           SendMemoMessage(st::compose(st::Kind::lakefailed,
                                       vorneutil::stripped(LakeName10[static_cast<std::size_t>(k)])));
           break;

@@ -51,7 +51,7 @@ bool CreateForecastCfg(std::string_view LakeDir, const CfgDirectories& Cfg, std:
   std::array<std::string, 9> dirs;
   // The configuration's directories as the pages use them: without blanks
   // at either end (one typed by hand must not fail every lake of the run).
-  for (int k = 1; k <= 9; ++k) dirs[static_cast<std::size_t>(k - 1)] = CfgPath(Cfg.LakeDirs[k]);
+  for (int k = 1; k <= 9; ++k) dirs[static_cast<std::size_t>(k - 1)] = Cfg.LakeDirs[k].Text();
   return WriteForecastCfg(LakeDir, dirs, message);
 }
 

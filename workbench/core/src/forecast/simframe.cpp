@@ -227,8 +227,8 @@ void TSimFileFrame::UpdateYearsToUseString() {
   }
   std::int32_t first = -999999, last = 9999999;
   for (int lake = 1; lake <= 7; ++lake) {
-    if (!Controls.LakeBoxes[lake] || dirs_.LakeDirs[lake].size() <= 2) continue;
-    const std::string clm = basin::paths::join(dirs_.LakeDirs[lake], std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM");
+    if (!Controls.LakeBoxes[lake] || dirs_.LakeDirs[lake].Text().size() <= 2) continue;
+    const std::string clm = dirs_.LakeDirs[lake].In(std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM").string();
     std::int32_t s = 0, e = 0;
     if (!FcstUtil::GetMetFileDateLimits(clm, s, e)) continue;
     first = std::max(first, s);
@@ -336,12 +336,12 @@ std::vector<std::string> TSimFileFrame::UpdateWeightsText() {
   std::string text;
   std::vector<std::string> differ;
   for (int lake = 1; lake <= 7; ++lake) {
-    if (!Controls.LakeBoxes[lake] || vorneutil::stripped(dirs_.LakeDirs[lake]).empty()) continue;
+    if (!Controls.LakeBoxes[lake] || dirs_.LakeDirs[lake].empty()) continue;
     const std::string code(LakeCode[static_cast<std::size_t>(lake)]);
     const std::string name = "OTLKWGTS." + code;
     std::vector<std::int32_t> held;
     std::string line = code + ": ";
-    if (!ReadWeightsYears(basin::paths::join(dirs_.LakeDirs[lake], name), held)) {
+    if (!ReadWeightsYears(dirs_.LakeDirs[lake].In(name).string(), held)) {
       line += "no " + name;
     } else {
       std::sort(held.begin(), held.end());
@@ -467,7 +467,13 @@ void TSimFileFrame::BtnCreateFileClick() {
   for (int lake = 1; lake <= 7; ++lake) {
     if (!simulate_.SimFileLakesOn[lake]) continue;
     const std::string name = lake == 5 ? std::string("STCLAIR") : std::string(LakeName10[static_cast<std::size_t>(lake)]);
-    MakeSimulateFile(basin::paths::join(dirs_.LakeDirs[lake], "SIMULATE"), name, FStartDate, simulate_.SimFileOtlkStart,
+    // A lake without an absolute directory would put the file wherever the
+    // program happens to run; the root is no lake's directory.
+    if (!TreeDirFault(dirs_.LakeDirs[lake]).empty()) {
+      if (Send) Send("Error creating SIMULATE file [" + basin::paths::join(dirs_.LakeDirs[lake].Text(), "SIMULATE") + "]");
+      continue;
+    }
+    MakeSimulateFile(dirs_.LakeDirs[lake].In("SIMULATE").string(), name, FStartDate, simulate_.SimFileOtlkStart,
                      simulate_.SimFileFcstLen, years);
   }
 }
@@ -479,7 +485,7 @@ void TSimFileFrame::MakeSimulateFile(std::string_view FName, std::string_view La
   // program happens to run; the root is no lake's directory.
   const std::string path = basin::paths::posix(FName);
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || !TreeDirFault(path.substr(0, slash + 1)).empty()) {
+  if (slash == std::string::npos || !TreeDirFault(CfgPath(path.substr(0, slash + 1))).empty()) {
     if (Send) Send("Error creating SIMULATE file [" + std::string(FName) + "]");
     return;
   }

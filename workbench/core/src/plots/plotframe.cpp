@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "basin/paths.h"
 #include "basin/status.h"
 #include "basin/vorneutil_text.h"
 #include "tarv/common/lakenames.h"
@@ -69,7 +70,7 @@ void TPltFrame::load() {
   // The lakes that have a directory, the plot settings' lake selected.
   const int wanted = PlotLakeNameToLakeNum(plot_.PlotInfo.LakeName);
   for (int n = 1; n <= 7; ++n) {
-    if (dirs_.LakeDirs[n].size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
+    if (dirs_.LakeDirs[n].Text().size() > 1) Controls.LakeNames.emplace_back(FullLakeName[at(n)]);
   }
   Controls.LakeIndex = Controls.LakeNames.empty() ? -1 : 0;
   for (int i = 0; inlist(Controls.LakeNames, i); ++i) {
@@ -107,8 +108,7 @@ std::string TPltFrame::LakeCode3() const {
 
 void TPltFrame::selectlake() {
   const int n = LakeNum();
-  lakedir_ =
-      n > 0 ? WithTrailingSeparator(CfgPath(dirs_.LakeDirs[n])) : std::string();
+  lakedir_ = n > 0 ? dirs_.LakeDirs[n].Dir() : std::string();
   GF.BsnnmDir = lakedir_;
 }
 
@@ -389,10 +389,10 @@ bool TPltFrame::ownlook() const {
 }
 
 bool TPltFrame::isautomaticfile(const std::string& F) const {
-  const std::filesystem::path f = std::filesystem::path(F).lexically_normal();
+  // The file the system reaches by either name, whatever the spelling.
   for (const char* ext : {".WMF", ".BMP"}) {
     for (const std::string& name : graphfiles(ext)) {
-      if (std::filesystem::path(name).lexically_normal() == f) return true;
+      if (name == F || basin::paths::samefile(name, F)) return true;
     }
   }
   return false;

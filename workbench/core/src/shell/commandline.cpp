@@ -11,33 +11,29 @@ namespace fs = std::filesystem;
 
 namespace tarv {
 
-namespace {
-
-// The name stands for an existing file of any kind but a folder: a FIFO
-// or a device named as the configuration is named, and its reading says
-// why it is not read.
-bool isfile(const fs::path& p) {
-  std::error_code ec;
-  const fs::file_status s = fs::status(p, ec);
-  return !p.empty() && !ec && fs::exists(s) && !fs::is_directory(s);
-}
-
-}  // namespace
-
 fs::path AbsoluteFrom(const fs::path& P, const fs::path& Cwd) {
-  if (P.is_absolute()) return P.lexically_normal();
-  if (!Cwd.empty()) return (Cwd / P).lexically_normal();
+  // Never normalised: "LNK/../x" is the file the system (and the shell
+  // that completed the name) reaches, beside the folder LNK leads to.
+  if (P.is_absolute()) return P;
+  if (!Cwd.empty()) return Cwd / P;
   std::error_code ec;
   fs::path a = fs::absolute(P, ec);
-  return ec ? P : a.lexically_normal();
+  return ec ? P : a;
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::path& Cwd) {
   TCommandLine c;
+  std::string folder;
   for (const std::string& a : Args) {
     if (!a.empty()) {
       const fs::path p = AbsoluteFrom(fs::path(a), Cwd);
-      if (isfile(p)) c.ConfigCandidate = p.string();
+      std::error_code ec;
+      const fs::file_status s = fs::status(p, ec);
+      if (!ec && fs::is_directory(s)) {
+        folder = p.string();
+      } else if (!ec && fs::exists(s)) {
+        c.ConfigCandidate = p.string();
+      }
     }
     const std::string w = vorneutil::capsof(a);
     if (w == "AUTOSTN") c.AutoStn = true;
@@ -48,6 +44,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const fs::pa
       c.LakeToAutoPlot = w;
     }
   }
+  // A folder named where no file is: its reading says it is a folder.
+  if (c.ConfigCandidate.empty()) c.ConfigCandidate = folder;
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "tarv/shell/program.h"
 
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 #include "basin/paths.h"
@@ -69,6 +70,11 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
     dispatcher_ = std::make_unique<StatusDispatcher>(*this, *dialogs_, &gui_);
   }
   stderruntillog_ = autorun;
+  // Relative folders and files of the configuration are taken from the
+  // folder the program started in, wherever the workers go since.
+  std::error_code ec;
+  global_.StartFolder = Cwd.empty() ? fs::current_path(ec) : Cwd;
+  cfgfile_->SetStartFolder(global_.StartFolder);
   startup_ = StartUp(global_, *cfgfile_, store_, *dialogs_, Args, Cwd);
   shell_ = std::make_unique<TPageShell>(
       global_, *dialogs_, [this](TMyActiveWindow Kind) { return MakePage(pages_, Kind, *this); },
@@ -87,7 +93,7 @@ bool Program::Start(const std::vector<std::string>& Args, const fs::path& Cwd, b
     folders = StationRunFolders(global_.GlobalCfgInfo.Station, global_.GlobalCfgInfo.Ftp);
     made = MakeStationRunFolders(folders);
   }
-  if (AutoRun() && !startup_.CloseAtOnce && !taketreelock()) {
+  if (AutoRun() && !startup_.CloseAtOnce && !taketreelock({}, true, startup_.Cmd.AutoStn)) {
     RemoveMadeFolders(made);
     treebusy_ = true;
     closeatonce();
@@ -184,13 +190,16 @@ bool Program::MayStartWorker(TMyActiveWindow Kind) {
   if (!Started()) return true;
   if (closepending_) return false;
   if (!shell_->MayStartWorker(Kind)) return false;
-  return AutoRun() || taketreelock();
+  // An automatic run holds its tree from its start: what it holds stays
+  // held, and a folder the page made for this run (its station folders)
+  // joins it.
+  return taketreelock({}, true, Kind == TMyActiveWindow::AWStation);
 }
 
-bool Program::taketreelock(const fs::path& Also, bool WholeTree) {
-  std::vector<fs::path> folders;
-  if (WholeTree) folders = TreeFolders(ConfigFolder(global_.ConfigFileName, store_), global_.GlobalCfgInfo);
-  if (!Also.empty()) folders.push_back(Also);
+bool Program::taketreelock(const TTreeFolder& Also, bool WholeTree, bool StationRun) {
+  std::vector<TTreeFolder> folders;
+  if (WholeTree) folders = TreeFolders(ConfigFolder(global_.ConfigFileName, store_), global_.GlobalCfgInfo, StationRun);
+  if (!Also.Name.empty()) folders.push_back(Also);
   const bool writing = AutoRun() || treeholds_ > 0 || (Started() && shell_->AnyWorkerRunning());
   TTreeRefusal refusal;
   if (treelock_.Take(folders, refusal, writing)) return true;
@@ -214,7 +223,7 @@ class ProgramTreeHold final : public TreeHold {
 }  // namespace
 
 std::unique_ptr<TreeHold> Program::hold(const fs::path& Also, bool WholeTree) {
-  if (!taketreelock(Also, WholeTree)) return nullptr;
+  if (!taketreelock({Also}, WholeTree)) return nullptr;
   ++treeholds_;
   return std::make_unique<ProgramTreeHold>([this] { treeholdended(); });
 }
@@ -312,7 +321,13 @@ void Program::formclose() {
   // The configuration goes back into its tree only while no other run
   // writes there (an automatic run holds its tree from the start).
   const bool writescfg = global_.SaveCfgAtClose && !global_.ConfigFileName.empty();
-  const bool treeheld = !writescfg || AutoRun() || taketreelock(ConfigFolder(global_.ConfigFileName, store_), false);
+  const fs::path cfgfolder = ConfigFolder(global_.ConfigFileName, store_);
+  // The user's configuration folder may not exist yet: it is made before
+  // its lock, which then holds it (never made once the lock is taken).
+  std::error_code ec;
+  if (writescfg && !AutoRun() && !cfgfolder.empty()) fs::create_directories(cfgfolder, ec);
+  const bool treeheld =
+      !writescfg || AutoRun() || taketreelock({cfgfolder, fs::is_directory(cfgfolder, ec)}, false);
   SaveAtClose(global_, *cfgfile_, store_, treeheld);
   // Nothing more is written: the tree is free.
   treelock_.Release();

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "basin/fileio.h"
 #include "basin/paths.h"
-#include "tarv/shell/commandline.h"
+#include "tarv/station/stationframe.h"
 
 namespace fs = std::filesystem;
 
@@ -35,46 +37,35 @@ std::string TTreeRefusal::Message() const {
   return Error == 0 ? TreeBusyMessage(Folder, Holder) : TreeLockErrorMessage(Folder, Error);
 }
 
-namespace {
-
-// A folder of the configuration as an absolute name without a trailing
-// separator; empty for an empty entry.
-fs::path foldername(const fs::path& p) {
-  if (p.empty()) return {};
-  fs::path a = AbsoluteFrom(p, {});
-  if (!a.has_filename() && a != a.root_path()) a = a.parent_path();
-  return a;
-}
-
-// The folder "<dir>/.." names, links followed; the parent of the name
-// when that cannot be found (nothing is written there then).
-fs::path writtenparent(const fs::path& dir) {
-  std::error_code ec;
-  fs::path real = fs::canonical(dir / "..", ec);
-  return ec ? dir.parent_path() : real;
-}
-
-}  // namespace
-
-std::vector<fs::path> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo& Cfg) {
-  std::vector<fs::path> out;
-  const auto add = [&out](const fs::path& p) {
-    if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+std::vector<TTreeFolder> TreeFolders(const fs::path& ConfigFolder, const TMyCfgInfo& Cfg, bool StationRun) {
+  std::vector<TTreeFolder> out;
+  const auto add = [&out](const fs::path& folder, bool made = false) {
+    if (folder.empty()) return;
+    // A trailing separator names the same folder; nothing else of the
+    // spelling is touched ("LNK/.." stays what the system makes of it).
+    std::string name = WithTrailingSeparator(folder.string());
+    if (name.size() > 1) name.pop_back();
+    const fs::path p(name);
+    const auto same = std::find_if(out.begin(), out.end(), [&p](const TTreeFolder& f) { return f.Name == p; });
+    if (same == out.end()) {
+      out.push_back({p, made});
+    } else {
+      same->Made = same->Made || made;
+    }
   };
-  const auto entry = [](std::string_view text) {
-    return foldername(fs::path(basin::paths::posix(CfgPath(text))));
-  };
-  add(foldername(ConfigFolder));
+  add(ConfigFolder);
   for (int k = 1; k <= 9; ++k) {
-    const fs::path dir = entry(Cfg.Dirs.LakeDirs[k]);
-    add(dir);
+    const CfgPath& dir = Cfg.Dirs.LakeDirs[k];
+    if (dir.empty()) continue;
+    add(dir.Path());
     // FORECAST.CFG goes beside the lake directory: into "<directory>/.." as
     // the system resolves it, which is not the parent of the name when the
     // directory is reached through a link.
-    if (!dir.empty()) add(writtenparent(dir));
+    add(dir.In(".."));
   }
-  add(entry(Cfg.Station.StnDestDir));
-  add(foldername(entry(Cfg.Ftp.FTPInfoNow.SaveAs).parent_path()));
+  const TStationRunFolders made = StationRun ? StationRunFolders(Cfg.Station, Cfg.Ftp) : TStationRunFolders{};
+  add(Cfg.Station.StnDestDir.Path(), !made.Destination.empty());
+  add(Cfg.Ftp.FTPInfoNow.SaveAs.Folder(), !made.Download.empty());
   return out;
 }
 
@@ -115,18 +106,42 @@ long holderof(dev_t Dev, ino_t Ino) {
   return basin::readwhole("/proc/locks", table) ? FlockHolder(table, Dev, Ino) : 0;
 }
 
+// Locks the opened folder Fd without waiting, or after waiting for a run
+// that holds it to let go, at most Patience: 0, or the errno of a failure
+// (EWOULDBLOCK: still held at the end, Holder the process that holds it
+// then).
+int lockwaiting(int Fd, dev_t Dev, ino_t Ino, std::chrono::milliseconds Patience, long& Holder) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point end = clock::now() + Patience;
+  // Looks after the end that see the lock held and no holder (it let go
+  // between the two looks; or it is out of this process's sight).
+  int unseen = 0;
+  for (;;) {
+    if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK) return errno;
+    Holder = holderof(Dev, Ino);
+    if (clock::now() >= end) {
+      if (Holder != 0 || ++unseen > 3) return EWOULDBLOCK;
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace
 
-bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal, bool Keep) {
+bool TTreeLock::Take(const std::vector<TTreeFolder>& Folders, TTreeRefusal& Refusal, bool Keep) {
   Refusal = {};
-  // Each folder opened and known by its device and inode, once.
+  // Each folder opened by the name the run writes through and known by the
+  // device and inode reached, once.
   std::vector<Entry> want;
-  for (const fs::path& name : Folders) {
+  for (const TTreeFolder& folder : Folders) {
+    const fs::path& name = folder.Name;
     if (name.empty()) continue;
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
-      if (error == ENOENT) continue;
+      if (error == ENOENT && !folder.Made) continue;
       Refusal = {name, 0, error};
       return false;
     }
@@ -139,8 +154,9 @@ bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal
     }
     const auto same = [&st](const Entry& f) { return f.Dev == st.st_dev && f.Ino == st.st_ino; };
     if (std::any_of(want.begin(), want.end(), same)) continue;
+    // The order of the real path of what was opened, not of the name.
     std::error_code ec;
-    const fs::path real = fs::canonical(name, ec);
+    const fs::path real = fs::canonical("/proc/self/fd/" + std::to_string(fd), ec);
     want.push_back({name, (ec ? name : real).string(), st.st_dev, st.st_ino, std::move(owned)});
   }
   std::sort(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.Order < b.Order; });
@@ -153,10 +169,10 @@ bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal
   };
   for (const Entry& f : want) {
     if (heldas(f) != held_.end()) continue;
-    if (::flock(f.Fd->Get(), LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      Refusal = {f.Name, 0, error == EWOULDBLOCK ? 0 : error};
-      if (Refusal.Error == 0) Refusal.Holder = holderof(f.Dev, f.Ino);
+    long holder = 0;
+    if (const int error = lockwaiting(f.Fd->Get(), f.Dev, f.Ino, patience_, holder); error != 0) {
+      // Named as the folder it is ("/t/lakes", not "/t/lakes/SUP/..").
+      Refusal = {f.Order, error == EWOULDBLOCK ? holder : 0, error == EWOULDBLOCK ? 0 : error};
       return false;
     }
     // Removed between its opening and its lock (a refused run taking back
@@ -164,7 +180,7 @@ bool TTreeLock::Take(const std::vector<fs::path>& Folders, TTreeRefusal& Refusal
     // again under the name would be written unlocked.
     struct stat now {};
     if (::fstat(f.Fd->Get(), &now) != 0 || now.st_nlink == 0) {
-      Refusal = {f.Name, 0, ENOENT};
+      Refusal = {f.Order, 0, ENOENT};
       return false;
     }
   }

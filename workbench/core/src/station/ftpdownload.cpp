@@ -124,7 +124,7 @@ bool GetFileViaFTP(const TMakeStnInfo& Info, FtpClient& Client, const TCredentia
   // The files are joined into a new file beside the save-as file, which
   // replaces it once every file has arrived; a new file left by a download
   // whose process was killed goes first.
-  const fs::path SaveAs = basin::paths::posix(Ftp.SaveAs);
+  const fs::path& SaveAs = Ftp.SaveAs.Path();
   if (SaveAs.empty()) {
     Send("Error occurred while opening file for ftp transfer.");
     return false;

@@ -67,7 +67,7 @@ TMkStnThread::TMkStnThread(const TMakeStnInfo& info, StatusSender send, Dialogs&
       dialogs_(dialogs),
       gui_(gui),
       download_(std::move(download)) {
-  destdir_ = WithTrailingSeparator(info_.EBDestDirText);
+  destdir_ = info_.EBDestDirText.Dir();
 }
 
 void TMkStnThread::OnGuiThread(const std::function<void()>& fn) {
@@ -104,11 +104,11 @@ std::vector<std::string> TMkStnThread::BuildListOfExistingStations(const fs::pat
 }
 
 bool TMkStnThread::SameAsSource(const std::string& dir) const {
-  return basin::paths::samefile(WithTrailingSeparator(info_.EBStnDirText), dir);
+  return basin::paths::samefile(info_.EBStnDirText.Path(), dir);
 }
 
 bool TMkStnThread::CopyStationFilesToDestDir() {
-  const std::string src = WithTrailingSeparator(info_.EBStnDirText);
+  const std::string src = info_.EBStnDirText.Dir();
   if (SameAsSource(destdir_)) {
     if (!info_.DeleteStns) return true;
     Answer a = Answer::no;
@@ -149,7 +149,7 @@ bool TMkStnThread::CopyStationFilesToDestDir() {
 }
 
 fs::path TMkStnThread::ArchiveDir(int LkNum) const {
-  return info_.ZipInLakeDir ? fs::path(WithTrailingSeparator(info_.Lake_Path[LkNum])) : fs::path(destdir_);
+  return info_.ZipInLakeDir ? fs::path(info_.Lake_Path[LkNum].Dir()) : fs::path(destdir_);
 }
 
 bool TMkStnThread::SortIntoLakes(const std::vector<std::string>& StationList) {
@@ -239,14 +239,14 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   const bool UseAFile = src == TStationFileSrc::FSMCCFile || src == TStationFileSrc::FSFTP;
   if (StopCheck()) return;
   // Never the file system's root for want of a destination.
-  if (vorneutil::trimmed(info_.EBDestDirText).empty()) {
+  if (info_.EBDestDirText.empty()) {
     SendMemoMessage(st::compose(st::Kind::errordialog, "No destination directory for the station files."));
     return;
   }
 
   if (src == TStationFileSrc::FSFTP) {
     SendMemoMessage("Retrieving file(s) via FTP...");
-    FileToProcess_ = basin::paths::posix(info_.FtpInfo.SaveAs);
+    FileToProcess_ = info_.FtpInfo.SaveAs.Path().string();
     if (!download_) {
       SendMemoMessage("Invalid information for FTP connection");
       return;
@@ -256,7 +256,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   }
   if (src == TStationFileSrc::FSMCCFile) {
     SendMemoMessage("Processing MCC-format file...");
-    FileToProcess_ = basin::paths::posix(vorneutil::trimmed(info_.EBFileText));
+    FileToProcess_ = info_.EBFileText.Path().string();
     if (!basin::paths::isfile(FileToProcess_)) {
       SendMemoMessage(st::compose(st::Kind::errordialog, "The input file you specified does not exist!"));
       return;
@@ -289,7 +289,7 @@ void TMkStnThread::Execute(const std::atomic<bool>& terminated) {
   SendMemoMessage(st::compose(st::Kind::progress, "0"));
   SendMemoMessage(st::compose(st::Kind::statusbar, "Station files are ready "));
   const std::vector<std::string> StationList = BuildListOfExistingStations(
-      src == TStationFileSrc::FSExistingFiles ? fs::path(WithTrailingSeparator(info_.EBStnDirText))
+      src == TStationFileSrc::FSExistingFiles ? fs::path(info_.EBStnDirText.Dir())
                                               : fs::path(destdir_),
       info_.DoEvapStns, info_.DoRunStns);
   if (StopCheck()) return;

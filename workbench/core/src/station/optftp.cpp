@@ -20,8 +20,8 @@ std::string directorypart(std::string_view path) {
 }
 }  // namespace
 
-TFormFTP::TFormFTP(Dialogs& dialogs, std::filesystem::path CredentialsFile)
-    : dialogs_(dialogs), credentials_(std::move(CredentialsFile)) {
+TFormFTP::TFormFTP(Dialogs& dialogs, std::filesystem::path CredentialsFile, std::filesystem::path StartFolder)
+    : dialogs_(dialogs), credentials_(std::move(CredentialsFile)), startfolder_(std::move(StartFolder)) {
   ClearFtpInfo(Ftp_);
   for (TMyFtpInfo& f : InfoArray_) ClearFtpInfo(f);
 }
@@ -83,7 +83,7 @@ void TFormFTP::FillBoxes(const TMyFtpInfoArr& ArrayOfInfo, const TMyFtpInfo& Cur
     EBUserName = ArrayOfInfo[n].UserName;
     EBPassword = ArrayOfInfo[n].Password;
     EBFiles = ArrayOfInfo[n].FileList;
-    EBSaveAs = ArrayOfInfo[n].SaveAs;
+    EBSaveAs = ArrayOfInfo[n].SaveAs.Text();
     break;
   }
 }
@@ -95,7 +95,7 @@ void TFormFTP::SaveFtpInfo(const std::string& CfgName, bool AllowNew) {
   Ftp_.Password = EBPassword;
   if (!Ftp_.Password.empty()) KeepPasswordsOutOfCoreDumps();
   Ftp_.FileList = EBFiles;
-  Ftp_.SaveAs = CfgPath(EBSaveAs);
+  Ftp_.SaveAs = CfgPath(EBSaveAs, startfolder_);
   if (const int n = FindEntry(CfgName); n > 0) {
     TMyFtpInfo& e = InfoArray_[n];  // its name is kept
     e.HostName = Ftp_.HostName;
@@ -126,7 +126,7 @@ void TFormFTP::CBCfgNameChange(int NewIndex) {
   EBUserName = e.UserName;
   EBPassword = e.Password;
   EBFiles = e.FileList;
-  EBSaveAs = e.SaveAs;
+  EBSaveAs = e.SaveAs.Text();
 }
 
 void TFormFTP::BtnNewCfgClick() {

@@ -19,16 +19,6 @@ namespace st = basin::status;
 
 namespace {
 
-// A directory of the inputs as an absolute path without a trailing
-// separator ("\" taken as one); blank stays blank.
-std::string absolutedir(std::string_view dir) {
-  const std::string d(vorneutil::trimmed(dir));
-  if (d.empty()) return d;
-  std::error_code ec;
-  const fs::path p = fs::absolute(basin::paths::posix(StripTrailingSlash(d)), ec);
-  return ec ? basin::paths::posix(d) : p.string();
-}
-
 bool isthere(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -46,10 +36,7 @@ const char* stationpattern(int EvpRun) { return EvpRun == 0 ? "E*.STN" : "M*.STN
 
 TProvDataThread::TProvDataThread(const TAddPrvDataInfo& info, StatusSender send, int32_t EditBoxHandle,
                                  DroskRoutines& drosk)
-    : TWorkerThread(std::move(send), "ProvDataThread", TThreadPriority::Normal), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {
-  for (int l = 1; l <= 7; ++l) info_.Lake_Dir[l] = absolutedir(info_.Lake_Dir[l]);
-  info_.StnSrcDir = absolutedir(info_.StnSrcDir);
-}
+    : TWorkerThread(std::move(send), "ProvDataThread", TThreadPriority::Normal), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {}
 
 bool TProvDataThread::Fail(const std::string& text) {
   SendErrorMessage(text);
@@ -104,7 +91,7 @@ bool TProvDataThread::RunModel(int L, int EvpRun, const fs::path& LakeDir) {
     return false;
   }
 
-  const fs::path ArchiveDir = info_.ZipInStnDir ? fs::path(info_.StnSrcDir) : LakeDir;
+  const fs::path ArchiveDir = info_.ZipInStnDir ? info_.StnSrcDir.Path() : LakeDir;
   const fs::path ZipFile = FileInDir(ArchiveDir.string(), (EvpRun == 0 ? "EVP" : "RUN") + Bsn + ".ZIP");
   if (!ExtractFromZip(ZipFile, LakeDir)) return false;
 
@@ -204,14 +191,13 @@ void TProvDataThread::Execute(const std::atomic<bool>& terminated) {
   for (int L = 1; L <= 7; ++L) {
     if (StopCheck()) return;
     if (!info_.ProcessList[L][0] && !info_.ProcessList[L][1]) continue;
-    const std::string& dir = info_.Lake_Dir[L];
+    const fs::path& LakeDir = info_.Lake_Dir[L].Path();
     std::error_code ec;
-    if (dir.empty() || !fs::is_directory(dir, ec)) {
+    if (LakeDir.empty() || !fs::is_directory(LakeDir, ec)) {
       Fail("The lake directory of " + std::string(vorneutil::trimmed(FullLakeName[L])) +
-           " does not exist: \"" + dir + "\"");
+           " does not exist: \"" + LakeDir.string() + "\"");
       return;
     }
-    const fs::path LakeDir(dir);
     // What a killed run left beside the files this step replaces (Drosk's,
     // the stand-in chain's) goes first.
     basin::paths::removeleftoversin(LakeDir);

@@ -28,65 +28,53 @@ const std::string DestinationError =
     "The directory specified as the location for\rthe destination files does'nt exist and I "
     "was\runable to create it. Please set it to a valid\rlocation. (On page \"Destinations\")";
 
-// The text as a path on this file system ("\" read as a separator).
-fs::path onfs(std::string_view text) { return fs::path(basin::paths::posix(text)); }
-
-bool isdir(std::string_view text) {
-  if (text.empty()) return false;
+bool isdir(const fs::path& p) {
+  if (p.empty()) return false;
   std::error_code ec;
-  return fs::is_directory(onfs(text), ec);
+  return fs::is_directory(p, ec);
 }
 
 // The directory part of a file's path, with its separator; empty when the
-// path names no directory.
+// path names no directory (what the file dialogs start in).
 std::string directorypart(std::string_view path) {
   const std::size_t cut = path.find_last_of("\\/");
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 
 // Creates the directory with every missing parent; true when it exists afterwards.
-bool makedirectory(std::string_view dir) {
+bool makedirectory(const fs::path& dir) {
   if (dir.empty()) return false;
   std::error_code ec;
-  fs::create_directories(onfs(dir), ec);
+  fs::create_directories(dir, ec);
   return isdir(dir);
-}
-
-// A file in a lake directory: the entry without its trailing separator,
-// then the name.
-fs::path inlake(std::string_view lakedir, std::string_view name) {
-  return onfs(WithTrailingSeparator(vorneutil::stripped(lakedir)) + std::string(name));
 }
 
 }  // namespace
 
-bool HasLakeDirEntry(std::string_view dir) {
-  return dir.find_first_not_of(" \\/") != std::string_view::npos;
+bool HasLakeDirEntry(const CfgPath& dir) {
+  return dir.Text().find_first_not_of(" \\/") != std::string::npos;
 }
 
 TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp) {
   TStationRunFolders f;
-  if (const std::string dest = CfgPath(Station.StnDestDir);
-      !vorneutil::sametextnocase(Station.StnDatSrc, "existing") && !dest.empty()) {
-    f.Destination = WithTrailingSeparator(dest);
-  }
-  if (vorneutil::sametextnocase(Station.StnDatSrc, "ftp")) {
-    const std::string dir = directorypart(CfgPath(Ftp.FTPInfoNow.SaveAs));
-    if (!dir.empty()) f.Download = WithTrailingSeparator(dir);
-  }
+  if (!vorneutil::sametextnocase(Station.StnDatSrc, "existing")) f.Destination = Station.StnDestDir;
+  if (vorneutil::sametextnocase(Station.StnDatSrc, "ftp")) f.Download = Ftp.FTPInfoNow.SaveAs.Folder();
   return f;
 }
 
-std::string NewDirectoryMessage(std::string_view Dir) { return "New directory " + std::string(Dir) + " was created."; }
+std::string NewDirectoryMessage(const CfgPath& Dir) {
+  return "New directory " + WithTrailingSeparator(Dir.Text()) + " was created.";
+}
 
 namespace {
 
-// Makes the folder Dir (a text of the configuration, "\" read as "/") and
-// its missing parents, each with create_directory, and adds to Made those
-// that this call made (one that appears meanwhile is someone else's).
-// Whether Dir is a folder afterwards.
-bool makefolders(std::string_view Dir, std::vector<fs::path>& Made) {
-  std::string name = WithTrailingSeparator(Dir);
+// Makes the folder Dir and its missing parents, each with
+// create_directory, and adds to Made those that this call made (one that
+// appears meanwhile is someone else's). The parents are the path's own
+// ("a/LNK/../b" is made under "a/LNK/..", as the system reaches it). Whether
+// Dir is a folder afterwards.
+bool makefolders(const fs::path& Dir, std::vector<fs::path>& Made) {
+  std::string name = WithTrailingSeparator(Dir.string());
   if (name.empty()) return false;
   name.pop_back();
   if (name.empty()) name = "/";
@@ -113,7 +101,7 @@ TMadeFolders MakeStationRunFolders(const TStationRunFolders& Folders) {
   if (!Folders.Download.empty()) makefolders(Folders.Download, made.Made);
   if (!Folders.Destination.empty()) {
     const std::size_t before = made.Made.size();
-    makefolders(Folders.Destination, made.Made);
+    makefolders(Folders.Destination.Path(), made.Made);
     made.Destination = made.Made.size() > before;
   }
   return made;
@@ -254,15 +242,15 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
   } else if (vorneutil::sametextnocase(station_.StnDatSrc, "ftp")) {
     RB_DataSource_Click(TStationFileSrc::FSFTP);
   }
-  c_.EBStnDir = station_.StnSrcDir;
-  c_.EBFile = station_.StnMCCFile;
-  c_.EBDestDir = station_.StnDestDir;
+  c_.EBStnDir = station_.StnSrcDir.Text();
+  c_.EBFile = station_.StnMCCFile.Text();
+  c_.EBDestDir = station_.StnDestDir.Text();
   c_.RnOffChB = station_.StnDoRun;
   c_.EvapChB = station_.StnDoEvap;
   for (int i = 1; i <= 7; ++i) {
     c_.LakeChB[i] = false;
     c_.LakeChBEnabled[i] = false;
-    if (HasLakeDirEntry(dirs_.LakeDirs[i]) && isdir(dirs_.LakeDirs[i])) {
+    if (HasLakeDirEntry(dirs_.LakeDirs[i]) && isdir(dirs_.LakeDirs[i].Path())) {
       c_.LakeChBEnabled[i] = true;
       c_.LakeChB[i] = station_.StnDoLake[i];
     }
@@ -283,15 +271,15 @@ void TStnFrame::SyncVisibleWithGlobalCfgInfo() {
 }
 
 void TStnFrame::SyncGlobalCfgInfoWithVisible() {
-  // The folders and the file as the configuration reads them: the boxes
-  // show what a run uses.
-  c_.EBStnDir = CfgPath(c_.EBStnDir);
-  c_.EBFile = CfgPath(c_.EBFile);
-  c_.EBDestDir = CfgPath(c_.EBDestDir);
+  // The folders and the file the boxes hand over are made values here, once:
+  // the boxes show their texts, what a run uses.
   station_.StnDatSrc = c_.RBUseFile ? "mccfile" : c_.RBUseFtp ? "ftp" : "existing";
-  station_.StnSrcDir = c_.EBStnDir;
-  station_.StnMCCFile = c_.EBFile;
-  station_.StnDestDir = c_.EBDestDir;
+  station_.StnSrcDir = CfgPath(c_.EBStnDir, global_.StartFolder);
+  station_.StnMCCFile = CfgPath(c_.EBFile, global_.StartFolder);
+  station_.StnDestDir = CfgPath(c_.EBDestDir, global_.StartFolder);
+  c_.EBStnDir = station_.StnSrcDir.Text();
+  c_.EBFile = station_.StnMCCFile.Text();
+  c_.EBDestDir = station_.StnDestDir.Text();
   station_.StnDoRun = c_.RnOffChB;
   station_.StnDoEvap = c_.EvapChB;
   for (int i = 1; i <= 7; ++i) station_.StnDoLake[i] = c_.LakeChB[i];
@@ -310,10 +298,10 @@ void TStnFrame::WMNewCfgFile() {
 void TStnFrame::UpdateTheSummaryPage() {
   if (vorneutil::sametextnocase(station_.StnDatSrc, "existing")) {
     c_.SumDataSrcText1 = "Use existing files in...";
-    c_.SumDataSrcText2 = station_.StnSrcDir;
+    c_.SumDataSrcText2 = station_.StnSrcDir.Text();
   } else if (vorneutil::sametextnocase(station_.StnDatSrc, "mccfile")) {
     c_.SumDataSrcText1 = "Make station files from...";
-    c_.SumDataSrcText2 = station_.StnMCCFile;
+    c_.SumDataSrcText2 = station_.StnMCCFile.Text();
   } else if (vorneutil::sametextnocase(station_.StnDatSrc, "ftp")) {
     c_.SumDataSrcText1 = "Use FTP configuration...";
     c_.SumDataSrcText2 = ftp_.FTPInfoNow.CfgName;
@@ -332,7 +320,7 @@ void TStnFrame::UpdateTheSummaryPage() {
   }
   c_.SumDestText1 =
       station_.StnClearDest ? "Replace station files in directory" : "Add new station files to directory";
-  c_.SumDestText2 = station_.StnDestDir;
+  c_.SumDestText2 = station_.StnDestDir.Text();
   c_.SumDestText3 = std::string("Building ZIP files in ") +
                     (vorneutil::sametextnocase(station_.ZipDestDir, "station") ? "that same directory"
                                                                        : "the lake directories");
@@ -364,13 +352,13 @@ void TStnFrame::FileBtnClick() {
 
 void TStnFrame::EBFileExit() {
   std::error_code ec;
-  if (const std::string file = CfgPath(c_.EBFile); !file.empty() && fs::is_regular_file(onfs(file), ec)) return;
+  if (const CfgPath file(c_.EBFile, global_.StartFolder); !file.empty() && fs::is_regular_file(file.Path(), ec)) return;
   dialogs_.error("Invalid file specified for the MCC-format\rfile from which to extract station files.\r[" +
                  c_.EBFile + "]");
 }
 
 void TStnFrame::BtnFtpOptClick() {
-  TFormFTP form(dialogs_, credentials_);
+  TFormFTP form(dialogs_, credentials_, global_.StartFolder);
   form.Open(ftp_);
   const bool ok = host_.ShowFtpDialog(form);
   form.FormClose(ok);
@@ -392,13 +380,13 @@ void TStnFrame::EBDestDirChange(std::string_view text) {
 
 void TStnFrame::EBDestDirExit() {
   if (!DestDirWasChanged_) return;
-  const std::string dest = CfgPath(c_.EBDestDir);
-  if (isdir(dest)) return;
+  const CfgPath dest(c_.EBDestDir, global_.StartFolder);
+  if (isdir(dest.Path())) return;
   const Answer a = dialogs_.yesno(
       "The directory you specified as the destination for \rstation files does not exist.  Do you "
       "wish to create it?",
       Answer::yes);
-  if (a == Answer::yes && !makedirectory(WithTrailingSeparator(dest))) {
+  if (a == Answer::yes && !makedirectory(dest.Path())) {
     dialogs_.error("Invalid directory specified for the\rlocation of the station files.\r[" +
                    c_.EBDestDir + "] does not\rexist and could not be created.");
   }
@@ -483,14 +471,14 @@ void TStnFrame::DeleteCancelMarkers() {
   for (int i = 1; i <= 7; ++i) {
     if (!(ProcessList_[i][0] || ProcessList_[i][1]) || !HasLakeDirEntry(LkPath[i])) continue;
     std::error_code ec;
-    fs::remove(inlake(LkPath[i], "CANCEL.INT"), ec);
+    fs::remove(LkPath[i].In("CANCEL.INT"), ec);
   }
 }
 
 void TStnFrame::WriteCancelMarkers() {
   for (int i = 1; i <= 7; ++i) {
     if (!(ProcessList_[i][0] || ProcessList_[i][1]) || !HasLakeDirEntry(LkPath[i])) continue;
-    basin::paths::replacefile(inlake(LkPath[i], "CANCEL.INT"), "The user wants to cancel.\r\n");
+    basin::paths::replacefile(LkPath[i].In("CANCEL.INT"), "The user wants to cancel.\r\n");
   }
 }
 
@@ -525,27 +513,28 @@ bool TStnFrame::VerifyInputs() {
   const TStationFileSrc src = Source();
   // An empty destination would be the file system's root once a separator
   // is added: station files written, cleared or deleted there.
-  if (vorneutil::stripped(c_.EBDestDir).empty()) {
+  const CfgPath& dest = station_.StnDestDir;
+  if (dest.empty()) {
     dialogs_.error(DestinationError);
     return false;
   }
   if (src != TStationFileSrc::FSExistingFiles) {
-    const std::string dest = WithTrailingSeparator(c_.EBDestDir);
-    // Made by Go for the tree's lock, or else now.
-    if (std::exchange(DestDirMade_, false) || (!isdir(dest) && makedirectory(dest))) {
+    // Made by Go before the tree's lock, never now: a folder made once the
+    // lock is held would be written unlocked.
+    if (std::exchange(DestDirMade_, false)) {
       dialogs_.message(NewDirectoryMessage(dest));
-    } else if (!isdir(dest)) {
+    } else if (!isdir(dest.Path())) {
       dialogs_.error(DestinationError);
       return false;
     }
   }
-  if (src == TStationFileSrc::FSExistingFiles && !isdir(c_.EBStnDir)) {
+  if (src == TStationFileSrc::FSExistingFiles && !isdir(station_.StnSrcDir.Path())) {
     dialogs_.error(
         "The directory specified as the location for\rthe existing station files is invalid.  Please "
         "set\rit to a valid location. (On page \"Data Source\")");
     return false;
   }
-  if (src == TStationFileSrc::FSMCCFile && !isdir(directorypart(c_.EBFile))) {
+  if (src == TStationFileSrc::FSMCCFile && !isdir(station_.StnMCCFile.Folder())) {
     dialogs_.error(
         "The directory specified as the location for\rthe MCC-format input file is invalid.  Please "
         "set\rit to a valid location. (On page \"Data Source\")");
@@ -586,12 +575,11 @@ void TStnFrame::DoTheGoButtonStuff() {
   host_.SetCaption(ProcessingCaption);
 
   const TStationFileSrc src = Source();
-  const std::string workdir =
-      src == TStationFileSrc::FSExistingFiles ? WithTrailingSeparator(c_.EBStnDir)
-      : src == TStationFileSrc::FSMCCFile
-          ? WithTrailingSeparator(directorypart(c_.EBFile))
-          : WithTrailingSeparator(directorypart(ftp_.FTPInfoNow.SaveAs));
-  if (src == TStationFileSrc::FSFTP && !isdir(workdir) && !makedirectory(workdir)) {
+  const fs::path workdir = src == TStationFileSrc::FSExistingFiles ? station_.StnSrcDir.Path()
+                           : src == TStationFileSrc::FSMCCFile     ? station_.StnMCCFile.Folder()
+                                                                   : ftp_.FTPInfoNow.SaveAs.Folder();
+  // The download's folder was made by Go before the tree's lock, never now.
+  if (src == TStationFileSrc::FSFTP && !isdir(workdir)) {
     dialogs_.error(
         "The directory path you specified as the destination\rfor the FTP download does not exist and "
         "could not be\rcreated.  Change that value in the FTP options dialog.");
@@ -616,9 +604,9 @@ void TStnFrame::DoTheGoButtonStuff() {
   info.ProcessList = ProcessList_;
   FillStationSearchBoxes(info.LatBox, info.LongBox);
   for (int i = 1; i <= 7; ++i) info.Lake_Path[i] = LkPath[i];
-  info.EBFileText = c_.EBFile;
-  info.EBStnDirText = c_.EBStnDir;
-  info.EBDestDirText = c_.EBDestDir;
+  info.EBFileText = station_.StnMCCFile;
+  info.EBStnDirText = station_.StnSrcDir;
+  info.EBDestDirText = station_.StnDestDir;
   info.ZipInStnDir = c_.RBStationDir;
   info.ZipInLakeDir = c_.RBLakeDir;
   info.DoEvapStns = c_.EvapChB;
@@ -629,8 +617,8 @@ void TStnFrame::DoTheGoButtonStuff() {
   // separator, a link).
   info.ClearDestDir = c_.CBClearDestDir &&
                       !(src == TStationFileSrc::FSExistingFiles &&
-                        (vorneutil::sametextnocase(vorneutil::stripped(c_.EBDestDir), vorneutil::stripped(c_.EBStnDir)) ||
-                         basin::paths::samefile(onfs(vorneutil::stripped(c_.EBDestDir)), onfs(vorneutil::stripped(c_.EBStnDir)))));
+                        (vorneutil::sametextnocase(station_.StnDestDir.Text(), station_.StnSrcDir.Text()) ||
+                         basin::paths::samefile(station_.StnDestDir.Path(), station_.StnSrcDir.Path())));
 
   if (!steps_.StationStep) {
     FailRun();
@@ -732,8 +720,8 @@ void TStnFrame::PrvThreadDone(bool ReturnFlag) {
   if (KeepGoing_) {
     for (int i = 1; i <= 7; ++i) {
       if (!HasLakeDirEntry(LkPath[i])) continue;
-      if (ProcessList_[i][0]) MyDeleteFiles(inlake(LkPath[i], "E*.STN").string());
-      if (ProcessList_[i][1]) MyDeleteFiles(inlake(LkPath[i], "M*.STN").string());
+      if (ProcessList_[i][0]) MyDeleteFiles(LkPath[i].In("E*.STN").string());
+      if (ProcessList_[i][1]) MyDeleteFiles(LkPath[i].In("M*.STN").string());
     }
   }
   FixFormAfterCancel();

@@ -202,15 +202,15 @@ TEST_F(Bsnnm, ProvisionalDataEnds) {
     return tmp.dir() + dir + "/";
   };
   TMyCfgInfo cfg;
-  cfg.Dirs.LakeDirs[1] = lake("sup", {31, 5, 2020}, {30, 5, 2020});
-  cfg.Dirs.LakeDirs[3] = lake("hur", {20, 5, 2020}, {31, 5, 2020});
-  cfg.Dirs.LakeDirs[6] = tmp.dir() + "missing/";
+  cfg.Dirs.LakeDirs[1] = tarv::CfgPath(lake("sup", {31, 5, 2020}, {30, 5, 2020}));
+  cfg.Dirs.LakeDirs[3] = tarv::CfgPath(lake("hur", {20, 5, 2020}, {31, 5, 2020}));
+  cfg.Dirs.LakeDirs[6] = tarv::CfgPath(tmp.dir() + "missing/");
   std::int32_t v = 0;
-  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[1], v);
+  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[1].Dir(), v);
   EXPECT_EQ(v, seq(31, 5, 2020));
-  FcstUtil::GetProvDataEndDate_Evap(cfg.Dirs.LakeDirs[1], v);
+  FcstUtil::GetProvDataEndDate_Evap(cfg.Dirs.LakeDirs[1].Dir(), v);
   EXPECT_EQ(v, seq(30, 5, 2020));
-  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[6], v);
+  FcstUtil::GetProvDataEndDate_Run(cfg.Dirs.LakeDirs[6].Dir(), v);
   EXPECT_EQ(v, -9999999);
   FcstUtil::GetProvDataEndDate_Run("/x", v);  // fewer than 3 characters
   EXPECT_EQ(v, -9999999);

@@ -30,8 +30,8 @@ TEST(LakeTables, EnumerationOrdinals) {
 TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
   TMyCfgInfo cfg;
   cfg.Dirs.CfgName = "mine";
-  cfg.Dirs.LakeDirs[1] = "/lakes/sup/";
-  cfg.Dirs.LakeDirs[11] = "/x/";
+  cfg.Dirs.LakeDirs[1] = tarv::CfgPath("/lakes/sup/");
+  cfg.Dirs.LakeDirs[11] = tarv::CfgPath("/x/");
   cfg.Station.StnDatSrc = "ftp";
   cfg.Ftp.FTPInfoArr[25].Password = "p";
   cfg.Ftp.FTPInfoArr[25].FilesDone = 3;
@@ -84,7 +84,7 @@ TEST(ClearCfgInfo, ClearsTheRunSettingsAndKeepsTheRest) {
 }
 
 TEST(ClearFtpInfo, EmptiesEveryField) {
-  TMyFtpInfo f{"a", "b", "c", "d", "e", "f", 7};
+  TMyFtpInfo f{"a", "b", "c", "d", "e", CfgPath("f"), 7};
   ClearFtpInfo(f);
   EXPECT_EQ(f, TMyFtpInfo{});
 }

@@ -73,7 +73,7 @@ TMyFtpInfo ftp(const std::string& name, const std::string& host, const std::stri
   f.UserName = user;
   f.Password = password;
   f.FileList = files;
-  f.SaveAs = saveas;
+  f.SaveAs = tarv::CfgPath(saveas);
   return f;
 }
 
@@ -204,17 +204,17 @@ TEST_F(CfgFile, GoldenFileOfTheDefaults) {
 TEST_F(CfgFile, WriteReadRoundTrip) {
   TMyCfgInfo c = defaults();
   c.Dirs.CfgName = "Spring outlook";
-  for (int k = 1; k <= 10; ++k) c.Dirs.LakeDirs[k] = "/lakes/d\xc3\xa9p\xc3\xb4t " + std::to_string(k) + "/";
+  for (int k = 1; k <= 10; ++k) c.Dirs.LakeDirs[k] = tarv::CfgPath("/lakes/d\xc3\xa9p\xc3\xb4t " + std::to_string(k) + "/");
   c.Station.StnDatSrc = "ftp";
-  c.Station.StnSrcDir = "/stations";
-  c.Station.StnMCCFile = "/stations/mcc.txt";
+  c.Station.StnSrcDir = tarv::CfgPath("/stations");
+  c.Station.StnMCCFile = tarv::CfgPath("/stations/mcc.txt");
   c.Ftp.FTPEntries = 3;
   c.Ftp.FTPEntryNum = 2;
   c.Ftp.FTPInfoArr[1] = ftp("NOAA", "ftp.noaa.gov", "anon", "pw=1\\x", "a.txt;b.txt", "/s/noaa.txt");
   c.Ftp.FTPInfoArr[2] = ftp("Glerl", "ftp.glerl", "me", "s3cr3t", "c.txt", "/s/glerl.txt");
   c.Ftp.FTPInfoArr[3] = ftp("Empty", "", "", "", "", "");
   c.Ftp.FTPInfoNow = c.Ftp.FTPInfoArr[2];
-  c.Station.StnDestDir = "/dest";
+  c.Station.StnDestDir = tarv::CfgPath("/dest");
   c.Station.ZipDestDir = "lakedir";
   c.Station.StnClearDest = false;
   c.Station.StnDoRun = false;
@@ -498,12 +498,12 @@ TEST_F(CfgFile, FoldersAndFilesAreReadWithoutTheirBlanks) {
                  "FtpEntries=1", "FtpEntryNum=1", "FTPCfgName01= Daily ", "FTPSaveAs01=/t/dl/mcc.txt  "};
   for (const char* k : dirkeys) lines.push_back(std::string(k) + "=  /t/" + k + "/ ");
   const TMyCfgInfo c = readlines(lines);
-  for (int k = 1; k <= 10; ++k) EXPECT_EQ(c.Dirs.LakeDirs[k], "/t/" + std::string(dirkeys[k - 1]) + "/");
-  EXPECT_EQ(c.Station.StnSrcDir, "/t/src");
-  EXPECT_EQ(c.Station.StnMCCFile, "/t/IN.MCC");
-  EXPECT_EQ(c.Station.StnDestDir, "/t/Dest");
-  EXPECT_EQ(c.Ftp.FTPInfoArr[1].SaveAs, "/t/dl/mcc.txt");
-  EXPECT_EQ(c.Ftp.FTPInfoNow.SaveAs, "/t/dl/mcc.txt");
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(c.Dirs.LakeDirs[k].Text(), "/t/" + std::string(dirkeys[k - 1]) + "/");
+  EXPECT_EQ(c.Station.StnSrcDir.Text(), "/t/src");
+  EXPECT_EQ(c.Station.StnMCCFile.Text(), "/t/IN.MCC");
+  EXPECT_EQ(c.Station.StnDestDir.Text(), "/t/Dest");
+  EXPECT_EQ(c.Ftp.FTPInfoArr[1].SaveAs.Text(), "/t/dl/mcc.txt");
+  EXPECT_EQ(c.Ftp.FTPInfoNow.SaveAs.Text(), "/t/dl/mcc.txt");
   EXPECT_EQ(c.Dirs.CfgName, " Spring ");
   EXPECT_EQ(c.Ftp.FTPInfoNow.CfgName, " Daily ");
 }
@@ -558,7 +558,7 @@ TEST_F(CfgFile, CrlfReadsAsLf) {
   TCfgFile f = make();
   ASSERT_TRUE(f.ReadCfgFile(tmp / "C.CFG", c));
   EXPECT_EQ(c, lf);
-  EXPECT_EQ(c.Dirs.LakeDirs[1], "/s/");
+  EXPECT_EQ(c.Dirs.LakeDirs[1].Text(), "/s/");
   EXPECT_FALSE(c.Station.StnDoRun);
 }
 
@@ -782,18 +782,18 @@ TEST_F(CfgFile, PasswordsStayInTheFileWhenTheStoreCannotTakeThem) {
 TEST_F(CfgFile, OverlongValueIsRefusedByName) {
   TCfgFile f = make();
   TMyCfgInfo c = defaults();
-  c.Station.StnMCCFile = "/" + std::string(241, 'm');  // "StnMccFile=" + 242 + CR LF = 255
-  c.Station.StnSrcDir = "/" + std::string(243, 's');   // "StnSrcDir=" + 244 + CR LF = 256
+  c.Station.StnMCCFile = tarv::CfgPath("/" + std::string(241, 'm'));  // "StnMccFile=" + 242 + CR LF = 255
+  c.Station.StnSrcDir = tarv::CfgPath("/" + std::string(243, 's'));   // "StnSrcDir=" + 244 + CR LF = 256
   ASSERT_TRUE(f.WriteCfgFile(tmp / "Tarv.CFG", c));
   EXPECT_EQ(errors, Lines{"The value of StnSrcDir is too long for the configuration file (a line "
                           "holds at most 255 characters) and was not saved."});
   const Lines lines = testsupport::readlines(tmp / "Tarv.CFG");
   EXPECT_EQ(lines.size(), 104u);
-  EXPECT_EQ(lines[12], "StnMccFile=" + c.Station.StnMCCFile);
+  EXPECT_EQ(lines[12], "StnMccFile=" + c.Station.StnMCCFile.Text());
   TMyCfgInfo back;
   ASSERT_TRUE(f.ReadCfgFile(tmp / "Tarv.CFG", back));
-  EXPECT_EQ(back.Station.StnMCCFile, c.Station.StnMCCFile);
-  EXPECT_EQ(back.Station.StnSrcDir, "");
+  EXPECT_EQ(back.Station.StnMCCFile.Text(), c.Station.StnMCCFile.Text());
+  EXPECT_EQ(back.Station.StnSrcDir.Text(), "");
 }
 
 // What the FTP dialog calls when it stores its entries.
@@ -816,7 +816,7 @@ TEST_F(CfgFile, StoringPasswordsForgetsDeletedEntriesOnly) {
   fs::create_directory(tmp / "adir");
   EXPECT_FALSE(tarv::StoreFtpPasswords(tmp / "adir", c.Ftp, {}, message));
   EXPECT_EQ(message, "The FTP password file " + tmp.dir() +
-                         "adir is not a regular file, so its passwords were not used.\nPut a file with mode 600 in "
+                         "adir is a folder, not a password file, so its passwords were not used.\nPut a file with mode 600 in "
                          "its place, or name another file in TARV_CREDENTIALS_FILE.");
   EXPECT_TRUE(fs::is_empty(tmp / "adir"));
 }

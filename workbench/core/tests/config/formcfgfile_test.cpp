@@ -77,7 +77,7 @@ class CfgDialog : public ::testing::Test {
   CfgDialog() {
     TMyCfgInfo& c = g.GlobalCfgInfo;
     c.Dirs.CfgName = "Spring outlook";
-    for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i] = d("/lakes/" + std::to_string(i));
+    for (int i = 1; i <= 10; ++i) c.Dirs.LakeDirs[i] = tarv::CfgPath(d("/lakes/" + std::to_string(i)));
     c.Simulate.SimFileFcstLen = 9;
     c.Station.StnDatSrc = "mccfile";
     c.Plot.PlotInfo.NumHVals = 5;
@@ -131,12 +131,12 @@ TEST_F(CfgDialog, EditAndOkWritesTheShownFileThenHandsTheCopyOver) {
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[5], d("/lakes/stclair"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[5].Text(), d("/lakes/stclair"));
   EXPECT_EQ(g.GlobalCfgInfo.Dirs.CfgName, "Autumn");
   EXPECT_EQ(g.GlobalCfgInfo.Simulate.SimFileFcstLen, 9);  // the other settings travel along
   EXPECT_EQ(g.GlobalCfgInfo.Plot.PlotInfo.NumHVals, 5);
   const TMyCfgInfo onfile = readcfg(tarvcfg);
-  EXPECT_EQ(onfile.Dirs.LakeDirs[5], d("/lakes/stclair"));
+  EXPECT_EQ(onfile.Dirs.LakeDirs[5].Text(), d("/lakes/stclair"));
   EXPECT_EQ(onfile.Dirs.CfgName, "Autumn");
   EXPECT_FALSE(f.GlobalCfgToBeChanged);
   EXPECT_FALSE(f.CfgInfoIsDirty);
@@ -170,8 +170,8 @@ TEST_F(CfgDialog, EditThenCancelAsksAndEachAnswerDoesItsPart) {
     EXPECT_EQ(fs::exists(tarvcfg), c.written);
     EXPECT_EQ(f.HandedOver, c.written);
     if (c.written) {
-      EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/lakes/superior"));
-      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/lakes/superior"));
+      EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1].Text(), d("/lakes/superior"));
+      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1].Text(), d("/lakes/superior"));
     } else {
       EXPECT_EQ(g.GlobalCfgInfo, before);
     }
@@ -201,7 +201,7 @@ TEST_F(CfgDialog, ClearThenOkKeepsTheOtherSettingsAndWritesNothing) {
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   const TMyCfgInfo& c = g.GlobalCfgInfo;
   EXPECT_EQ(c.Dirs.CfgName, "");
-  for (int i = 1; i <= 11; ++i) EXPECT_EQ(c.Dirs.LakeDirs[i], "") << i;
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(c.Dirs.LakeDirs[i].Text(), "") << i;
   EXPECT_EQ(c.Station.StnDatSrc, "");                // cleared with the copy
   EXPECT_EQ(c.Simulate.SimFileFcstLen, 9);            // left alone by the clearing
   EXPECT_EQ(c.Plot.PlotInfo.NumHVals, 5);
@@ -226,7 +226,7 @@ TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
   dlg.answers = {Answer::yes};
   dlg.picks = {saved};
   f.BtnClearClick();
-  EXPECT_EQ(readcfg(saved + ".cfg").Dirs.LakeDirs[2], d("/lakes/michigan"));
+  EXPECT_EQ(readcfg(saved + ".cfg").Dirs.LakeDirs[2].Text(), d("/lakes/michigan"));
   EXPECT_EQ(f.EBDirs[2], "");
   EXPECT_EQ(g.ConfigFileName, "");
 }
@@ -234,7 +234,7 @@ TEST_F(CfgDialog, ClearAfterEditsAsksFirstAndCancelKeepsEverything) {
 TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
   other.Dirs.CfgName = "Other";
-  other.Dirs.LakeDirs[6] = d("/elsewhere/erie");
+  other.Dirs.LakeDirs[6] = tarv::CfgPath(d("/elsewhere/erie"));
   other.Simulate.SimFileFcstLen = 24;
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
@@ -266,7 +266,7 @@ TEST_F(CfgDialog, LoadThenCancelKeepsTheProgramsSettingsAndItsFile) {
 
 TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
   TMyCfgInfo other = g.GlobalCfgInfo;
-  other.Dirs.LakeDirs[7] = d("/elsewhere/ontario");
+  other.Dirs.LakeDirs[7] = tarv::CfgPath(d("/elsewhere/ontario"));
   const std::string otherfile = (tmp / "OTHER.CFG").string();
   writecfg(otherfile, other);
   TFormCFGFile f = open();
@@ -276,8 +276,8 @@ TEST_F(CfgDialog, LoadThenOkTakesTheLoadedFile) {
   f.BtnLoadClick();
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7], d("/elsewhere/ontario"));
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/lakes/1"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7].Text(), d("/elsewhere/ontario"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1].Text(), d("/lakes/1"));
   EXPECT_EQ(g.ConfigFileName, otherfile);
   EXPECT_FALSE(fs::exists(tarvcfg));
 }
@@ -294,7 +294,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   EXPECT_EQ(dlg.requests[0].title, "Save Configuration As");
   EXPECT_EQ(dlg.requests[0].filename, "ConfigFile.Cfg");
   EXPECT_EQ(dlg.requests[0].directory, tmp.path().string());
-  EXPECT_EQ(readcfg(name + ".cfg").Dirs.LakeDirs[9], d("/levels"));
+  EXPECT_EQ(readcfg(name + ".cfg").Dirs.LakeDirs[9].Text(), d("/levels"));
   EXPECT_EQ(f.EBCfgFile, name + ".cfg");
   EXPECT_FALSE(f.CfgInfoIsDirty);
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
@@ -302,7 +302,7 @@ TEST_F(CfgDialog, SaveAsWritesTheNewFileWithTheDefaultExtension) {
   // gone back to Tarv.CFG.
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_EQ(g.ConfigFileName, name + ".cfg");
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9], d("/levels"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9].Text(), d("/levels"));
 }
 
 TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
@@ -318,8 +318,8 @@ TEST_F(CfgDialog, DirectoryPickerReplacesTheBox) {
   EXPECT_TRUE(f.GlobalCfgToBeChanged);
   EXPECT_TRUE(f.CfgInfoIsDirty);
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10], d("/prog"));
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[10], d("/prog"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10].Text(), d("/prog"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[10].Text(), d("/prog"));
 }
 
 TEST_F(CfgDialog, UnreadableFileLeavesTheCopyAsItWas) {
@@ -337,11 +337,11 @@ TEST_F(CfgDialog, TheQuestionDefaultsToSaving) {
   TFormCFGFile f = open();
   f.EditDir(1, d("/edited"));
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/edited"));
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], d("/edited"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1].Text(), d("/edited"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1].Text(), d("/edited"));
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1], d("/edited"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[1].Text(), d("/edited"));
 }
 
 TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
@@ -353,11 +353,11 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   dlg.answers = {Answer::no};
   EXPECT_EQ(f.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_EQ(dlg.questions, Lines{std::string(CfgNotSavedQuestion)});
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2], "/saved");
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2].Text(), "/saved");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3].Text(), d("/lakes/3"));
   EXPECT_TRUE(f.HandedOver);
   writecfg(g.ConfigFileName, g.GlobalCfgInfo);  // as the program's close writes
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[2], "/saved");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[2].Text(), "/saved");
 
   // Saved and nothing edited since: Cancel closes without asking.
   dlg.questions.clear();
@@ -366,8 +366,8 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   again.BtnSaveClick();
   EXPECT_EQ(again.BtnCancelClick(), TCfgDialogClose::Cancel);
   EXPECT_TRUE(dlg.questions.empty());
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[4], "/four");
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[4], "/four");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[4].Text(), "/four");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[4].Text(), "/four");
 
   // Saved under another name, then cancelled: the program keeps its file
   // and its settings, and that file is left as it was.
@@ -382,7 +382,7 @@ TEST_F(CfgDialog, SaveThenCancelKeepsWhatWasSaved) {
   EXPECT_EQ(g.GlobalCfgInfo, settings);
   EXPECT_EQ(g.ConfigFileName, tarvcfg);
   EXPECT_EQ(testsupport::readfile(tarvcfg), before);
-  EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).Dirs.LakeDirs[5], "/five");
+  EXPECT_EQ(readcfg((tmp / "Other.cfg").string()).Dirs.LakeDirs[5].Text(), "/five");
 }
 
 TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
@@ -437,12 +437,12 @@ TEST_F(CfgDialog, DirectoriesLoseTheirBlanksAndOkWarnsAboutUnusableOnes) {
   // Yes keeps them: written and handed over as they stand.
   dlg.answers = {Answer::yes};
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7], ontario);
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9], ontario + "/missing");
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10], "PRG");
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1], "");
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2], "");
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[7], ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[7].Text(), ontario);
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[9].Text(), ontario + "/missing");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[10].Text(), "PRG");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[1].Text(), "");
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[2].Text(), "");
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[7].Text(), ontario);
 }
 
 TEST_F(CfgDialog, EachLakeDirectoryNoForecastCanRunInIsRefused) {
@@ -454,7 +454,7 @@ TEST_F(CfgDialog, EachLakeDirectoryNoForecastCanRunInIsRefused) {
   const Case cases[] = {
       {2, "lakes/michigan", "Lake Michigan: [lakes/michigan] is not an absolute path"},
       {4, "GEO", "Georgian Bay: [GEO] is not an absolute path"},
-      {5, "/lakes/..", "Lake St. Clair: [/lakes/..] is the root of the file system"},
+      {5, "/tmp/..", "Lake St. Clair: [/tmp/..] is the root of the file system"},
       {7, " / ", "Lake Ontario: [/] is the root of the file system"},
       {8, "MHU", ""},  // Michigan-Huron, lake levels and programs run no forecast
       {9, "/", ""},
@@ -472,7 +472,7 @@ TEST_F(CfgDialog, EachLakeDirectoryNoForecastCanRunInIsRefused) {
       EXPECT_EQ(closed, TCfgDialogClose::OK);
       EXPECT_EQ(dlg.kinds, Lines{"yesno"});
       EXPECT_EQ(f.DirToFocus, 0);
-      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[c.box], c.text);
+      EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[c.box].Text(), c.text);
     } else {
       EXPECT_EQ(closed, TCfgDialogClose::StayOpen);
       EXPECT_EQ(dlg.kinds, Lines{"error"});
@@ -490,17 +490,17 @@ TEST_F(CfgDialog, EachLakeDirectoryNoForecastCanRunInIsRefused) {
 
 TEST_F(CfgDialog, BlanksOfALoadedFileGoAtOk) {
   // A configuration written by hand: blanks around a directory.
-  g.GlobalCfgInfo.Dirs.LakeDirs[3] = " " + d("/lakes/3") + "  ";
+  g.GlobalCfgInfo.Dirs.LakeDirs[3] = tarv::CfgPath(" " + d("/lakes/3") + "  ");
   TFormCFGFile f = open();
   // Save writes the directories without them too.
   f.EditDir(5, " " + d("/lakes/5"));
   f.BtnSaveClick();
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[5], d("/lakes/5"));
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[5].Text(), d("/lakes/5"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3].Text(), d("/lakes/3"));
   EXPECT_EQ(f.BtnOKClick(), TCfgDialogClose::OK);
   EXPECT_TRUE(dlg.questions.empty());
-  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3], d("/lakes/3"));
-  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3], d("/lakes/3"));
+  EXPECT_EQ(g.GlobalCfgInfo.Dirs.LakeDirs[3].Text(), d("/lakes/3"));
+  EXPECT_EQ(readcfg(tarvcfg).Dirs.LakeDirs[3].Text(), d("/lakes/3"));
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ class FakeWorker final : public tarv::TFcstWorker {
 // the lake, "~D~" when it ends.
 bool markeach(const TFcstRunRequest& r, tarv::Shared<std::string>& dir, const std::atomic<bool>&) {
   for (int k = 1; k <= r.NumLakesToRun; ++k) {
-    dir.set(r.LakeDirs[k]);
-    const std::string name = fs::path(r.LakeDirs[k]).parent_path().filename().string();
+    dir.set(r.LakeDirs[k].Text());
+    const std::string name = r.LakeDirs[k].Path().parent_path().filename().string();
     tarv::SendMemoMessage(r.EditBoxHandle, "~P~" + name);
     tarv::SendMemoMessage(r.EditBoxHandle, "lake " + name);
     tarv::SendMemoMessage(r.EditBoxHandle, "~D~" + name);
@@ -119,8 +119,8 @@ struct Page {
     cfgfile = std::make_unique<tarv::TCfgFile>(env);
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
     c.Dirs.CfgName = "two lakes";
-    c.Dirs.LakeDirs[1] = "  " + lake("Superior") + " ";
-    c.Dirs.LakeDirs[6] = lake("Erie");
+    c.Dirs.LakeDirs[1] = tarv::CfgPath("  " + lake("Superior") + " ");
+    c.Dirs.LakeDirs[6] = tarv::CfgPath(lake("Erie"));
     c.Forecast.FcsDoLake[1] = false;
     c.Forecast.FcsDoLake[6] = true;
     c.Forecast.SimFileSrc[1] = "use EXISTING";
@@ -193,7 +193,7 @@ TEST(FcstFrame, NewConfigurationKeepsItsChoicesAndAnUnreadableOneCannotProcess) 
 
   // The file is read again: a lake added there gets its row in lake order.
   tarv::TMyCfgInfo more = p.g.GlobalCfgInfo;
-  more.Dirs.LakeDirs[3] = p.lake("Huron");
+  more.Dirs.LakeDirs[3] = tarv::CfgPath(p.lake("Huron"));
   more.Forecast.FcsDoLake[3] = true;
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, more));
   EXPECT_EQ(p.page->UpdateLocalCfgInfo(), 3);
@@ -233,7 +233,7 @@ TEST(FcstFrame, TheAutomaticStepTakesTheConfigurationThenStarts) {
   p.gui.rununtil([&p] { return p.g.FinishedProcessingFcst.load(); });
   ASSERT_EQ(p.script.requests.size(), 1U);
   EXPECT_EQ(p.script.requests[0].NumLakesToRun, 1);
-  EXPECT_EQ(p.script.requests[0].LakeDirs[1], p.lake("Erie"));
+  EXPECT_EQ(p.script.requests[0].LakeDirs[1].Text(), p.lake("Erie"));
   EXPECT_TRUE(p.script.requests[0].MakeSimFiles[1]);
   EXPECT_EQ(p.column(0), (Lines{"N", "Y"}));
   EXPECT_FALSE(p.page->RunFailed());
@@ -264,8 +264,8 @@ TEST(FcstFrame, CreatedOverAnUnreadableConfiguration) {
 TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   Page p;
   tarv::TMyCfgInfo none = p.g.GlobalCfgInfo;
-  for (int i = 1; i <= 10; ++i) none.Dirs.LakeDirs[i].clear();
-  none.Dirs.LakeDirs[2] = "   ";  // blanks only: no directory either
+  for (int i = 1; i <= 10; ++i) none.Dirs.LakeDirs[i] = {};
+  none.Dirs.LakeDirs[2] = tarv::CfgPath("   ");  // blanks only: no directory either
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
   const auto nothingruns = [&p] {
     ASSERT_EQ(p.c().Rows.size(), 1U);
@@ -290,7 +290,7 @@ TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   EXPECT_TRUE(p.page->CfgDataIsValid());
   EXPECT_TRUE(p.view.log.empty());
   // A directory configured again: its row runs.
-  none.Dirs.LakeDirs[6] = p.lake("Erie");
+  none.Dirs.LakeDirs[6] = tarv::CfgPath(p.lake("Erie"));
   ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, none));
   ASSERT_TRUE(p.messages.SendMessage(p.g.FcstFrameHandle, tarv::WM_NEWCFGFILE));
   EXPECT_EQ(p.c().BtnCaption, "Start Processing");
@@ -298,7 +298,7 @@ TEST(FcstFrame, WithoutALakeDirectoryNothingCanRun) {
   p.run();
   ASSERT_EQ(p.script.requests.size(), 1U);
   EXPECT_EQ(p.script.requests[0].NumLakesToRun, 1);
-  EXPECT_EQ(p.script.requests[0].LakeDirs[1], p.lake("Erie"));
+  EXPECT_EQ(p.script.requests[0].LakeDirs[1].Text(), p.lake("Erie"));
 }
 
 // A lake selected for the forecast without a lake directory is named, and
@@ -331,10 +331,10 @@ TEST(FcstFrame, SelectedLakesWithoutADirectoryAreNamedAndARunOfNoLakeFails) {
     SCOPED_TRACE(c.name);
     Page p;
     tarv::TMyCfgInfo cfg = p.g.GlobalCfgInfo;
-    cfg.Dirs.LakeDirs[1] = "  ";
+    cfg.Dirs.LakeDirs[1] = tarv::CfgPath("  ");
     cfg.Forecast.FcsDoLake[1] = cfg.Forecast.FcsDoLake[7] = c.supont;
     cfg.Forecast.FcsDoLake[6] = c.erie;
-    if (!c.eriedir) cfg.Dirs.LakeDirs[6].clear();
+    if (!c.eriedir) cfg.Dirs.LakeDirs[6] = {};
     ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, cfg));
     p.open();
     p.g.FinishedProcessingFcst = false;
@@ -373,7 +373,7 @@ TEST(FcstFrame, LakeMarkersChangeTheNamedLakesRowsOnly) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     Page p;
-    p.g.GlobalCfgInfo.Dirs.LakeDirs[5] = p.lake("StClair");
+    p.g.GlobalCfgInfo.Dirs.LakeDirs[5] = tarv::CfgPath(p.lake("StClair"));
     ASSERT_TRUE(p.cfgfile->WriteCfgFile(p.g.ConfigFileName, p.g.GlobalCfgInfo));
     p.open();
     tarv::SendMemoMessage(p.page->EditBoxHandle(), k.text);
@@ -409,8 +409,8 @@ TEST(FcstFrame, RunHandsTheSelectedLakesToTheWorkerAndMarksThem) {
   ASSERT_EQ(p.script.requests.size(), 1U);
   const TFcstRunRequest& r = p.script.requests[0];
   EXPECT_EQ(r.NumLakesToRun, 2);
-  EXPECT_EQ(r.LakeDirs[1], p.lake("Superior"));
-  EXPECT_EQ(r.LakeDirs[2], p.lake("Erie"));
+  EXPECT_EQ(r.LakeDirs[1].Text(), p.lake("Superior"));
+  EXPECT_EQ(r.LakeDirs[2].Text(), p.lake("Erie"));
   EXPECT_TRUE(r.MakeSimFiles[1]);
   EXPECT_FALSE(r.MakeSimFiles[2]);
   EXPECT_EQ(r.Dirs.CfgName, "edited, not saved");
@@ -513,7 +513,7 @@ TEST(FcstFrame, StopWritesTheCancelMarkerWhereTheWorkerRuns) {
     p.g.DirToRunIn.set(p.lake("Superior"));
     p.script.body = [&](const TFcstRunRequest& r, tarv::Shared<std::string>& dir,
                         const std::atomic<bool>& t) {
-      dir.set(k.writable ? r.LakeDirs[2] : gone);
+      dir.set(k.writable ? r.LakeDirs[2].Text() : gone);
       tarv::SendMemoMessage(r.EditBoxHandle, "~P~Erie");
       while (!t) std::this_thread::yield();
       return false;
@@ -572,9 +572,9 @@ TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
   Page p;
   p.open();
   tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
-  cfg.Station.StnSrcDir = "/edited/by/the/station/page";
+  cfg.Station.StnSrcDir = tarv::CfgPath("/edited/by/the/station/page");
   cfg.Simulate.SimFileFcstLen = 7;
-  cfg.Dirs.LakeDirs[2] = "/edited/michigan";
+  cfg.Dirs.LakeDirs[2] = tarv::CfgPath("/edited/michigan");
   const tarv::TMyCfgInfo before = cfg;
 
   p.page->GridMouseUp({60, 130, 210, 95, 85});
@@ -617,9 +617,9 @@ TEST(FcstFrame, ChoicesStoreOnlyThePagesFields) {
   expected.Forecast.FcstColWidths = {60, 130, 210, 95, 85};
   expected.Forecast.FcsDoLake = p.page->LocalCfg().Forecast.FcsDoLake;
   expected.Forecast.SimFileSrc = p.page->LocalCfg().Forecast.SimFileSrc;
-  EXPECT_EQ(cfg.Station.StnSrcDir, "/edited/by/the/station/page");
+  EXPECT_EQ(cfg.Station.StnSrcDir.Text(), "/edited/by/the/station/page");
   EXPECT_EQ(cfg.Simulate.SimFileFcstLen, 7);
-  EXPECT_EQ(cfg.Dirs.LakeDirs[2], "/edited/michigan");
+  EXPECT_EQ(cfg.Dirs.LakeDirs[2].Text(), "/edited/michigan");
   EXPECT_EQ(cfg.Forecast.FcsDoLake, expected.Forecast.FcsDoLake);
   EXPECT_EQ(cfg.Forecast.SimFileSrc, expected.Forecast.SimFileSrc);
   EXPECT_EQ(cfg.Dirs.CfgName, before.Dirs.CfgName);
@@ -639,7 +639,7 @@ TEST(FcstFrame, ProgramsWorkerReportsItsLakeAndResult) {
   EXPECT_EQ(w->RunningDir(), "");
   TFcstRunRequest r;
   r.NumLakesToRun = 1;
-  r.LakeDirs[1] = (tmp / "NOLAKE").string();  // no BSNNM: the lake cannot start
+  r.LakeDirs[1] = tarv::CfgPath((tmp / "NOLAKE").string());  // no BSNNM: the lake cannot start
   bool ended = false;
   bool flag = true;
   ASSERT_TRUE(w->Start(r, [&](bool ReturnFlag) {
@@ -671,7 +671,7 @@ TEST(FcstFrame, ProgramsWorkerWithoutAThreadSaysWhy) {
         std::unique_ptr<tarv::TFcstWorker> w = tarv::FcstPrvThreadWorker(g, gui);
         TFcstRunRequest r;
         r.NumLakesToRun = 1;
-        r.LakeDirs[1] = (tmp / "NOLAKE").string();
+        r.LakeDirs[1] = tarv::CfgPath((tmp / "NOLAKE").string());
         r.EditBoxHandle = box.handle();
         bool ended = false;
         const bool started = w->Start(r, [&](bool) { ended = true; });

@@ -200,7 +200,7 @@ struct LakeRun {
     if (withweights) weights[dir(lake.code).string()] = {dir(lake.code) / ("OTLKWGTS." + lake.code), lake.years};
     for (int k = 1; k <= 8; ++k) {
       if (tarv::LakeCode[static_cast<std::size_t>(k)] == lake.code) {
-        global.GlobalCfgInfo.Dirs.LakeDirs[k] = dir(lake.code).string();
+        global.GlobalCfgInfo.Dirs.LakeDirs[k] = tarv::CfgPath(dir(lake.code).string());
       }
     }
     lakes.push_back(dir(lake.code).string());
@@ -212,7 +212,7 @@ struct LakeRun {
         global, [this](const std::string& s) { log.push_back(s); }, Handle, {libs, libs, libs},
         [] { return testsupport::seq(31, 5, 2020); });
     t.NumLakesToRun = static_cast<int32_t>(lakes.size());
-    for (std::size_t i = 0; i < lakes.size(); ++i) t.LakeDirs[static_cast<int>(i) + 1] = lakes[i];
+    for (std::size_t i = 0; i < lakes.size(); ++i) t.LakeDirs[static_cast<int>(i) + 1] = tarv::CfgPath(lakes[i]);
     t.MakeSimFiles = makesim;
     for (std::size_t i = 0; i < lakes.size(); ++i) {
       const auto w = weights.find(lakes[i]);
@@ -314,7 +314,7 @@ TEST(FcstPrvThread, ALakeDirectoryThatIsRelativeOrTheRootFailsItsLakeBeforeAnyth
     // The program runs two levels down: "." would write FORECAST.CFG into a/.
     fs::create_directories(r.tmp / "a" / "b" / "lakes" / "ERI");
     fs::current_path(r.tmp / "a" / "b");
-    r.global.GlobalCfgInfo.Dirs.LakeDirs[6] = bad;
+    r.global.GlobalCfgInfo.Dirs.LakeDirs[6] = tarv::CfgPath(bad);
     r.lakes.push_back(bad);
     r.makesim[2] = true;
     EXPECT_FALSE(r.run());
@@ -628,7 +628,7 @@ TEST(FcstPrvThread, AForecastCfgThatCannotBeWrittenFailsTheLake) {
   LakeRun r;
   r.addlake(FcstLake{});
   // A directory too long for the lines the libraries read.
-  r.global.GlobalCfgInfo.Dirs.LakeDirs[2] = "/" + std::string(90, 'm');
+  r.global.GlobalCfgInfo.Dirs.LakeDirs[2] = tarv::CfgPath("/" + std::string(90, 'm'));
   EXPECT_FALSE(r.run());
   EXPECT_TRUE(r.libs.calls.empty());
   EXPECT_EQ(r.marks(), (Calls{"~P~SUPERIOR", "~E~SUPERIOR"}));
@@ -1224,7 +1224,7 @@ TEST(OutsideLibraries, AnUnavailableRoutineIsNamedAndEndsTheLake) {
   tarv::TFcstPrvThread t(r.global, [&](const std::string& s) { r.log.push_back(s); }, Handle,
                          {none, r.libs, r.libs});
   t.NumLakesToRun = 1;
-  t.LakeDirs[1] = r.lakes[0];
+  t.LakeDirs[1] = tarv::CfgPath(r.lakes[0]);
   t.Execute(r.stop);
   fs::current_path(r.tmp.path());
   EXPECT_FALSE(t.ReturnFlag());

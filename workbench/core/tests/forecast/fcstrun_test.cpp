@@ -39,9 +39,9 @@ struct PageRun {
 
   void run(const fs::path& top) {
     tarv::TMyGlobal global;
-    global.GlobalCfgInfo.Dirs.LakeDirs[1] = (top / "SUP").string();
-    global.GlobalCfgInfo.Dirs.LakeDirs[6] = (top / "ERI").string();
-    global.GlobalCfgInfo.Dirs.LakeDirs[9] = (top / demo::leveldirname).string();
+    global.GlobalCfgInfo.Dirs.LakeDirs[1] = tarv::CfgPath((top / "SUP").string());
+    global.GlobalCfgInfo.Dirs.LakeDirs[6] = tarv::CfgPath((top / "ERI").string());
+    global.GlobalCfgInfo.Dirs.LakeDirs[9] = tarv::CfgPath((top / demo::leveldirname).string());
     tarv::OutsideLibraries procs;
     tarv::StatusWindow box(gui, dialogs, [this](const std::string& t) { texts.push_back(t); });
     {
@@ -50,8 +50,8 @@ struct PageRun {
       tarv::TFcstPrvThread t(
           global, [h](const std::string& s) { tarv::SendMemoMessage(h, s); }, h, {procs, procs, procs});
       t.NumLakesToRun = 2;
-      t.LakeDirs[1] = (top / "SUP").string();
-      t.LakeDirs[2] = (top / "ERI").string();
+      t.LakeDirs[1] = tarv::CfgPath((top / "SUP").string());
+      t.LakeDirs[2] = tarv::CfgPath((top / "ERI").string());
       bool ended = false;
       ASSERT_TRUE(worker.start([&](const std::atomic<bool>& stop) { t.Execute(stop); }, [&] { ended = true; }));
       gui.rununtil([&] { return ended; });

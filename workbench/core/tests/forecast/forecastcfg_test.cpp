@@ -78,8 +78,8 @@ TEST(ForecastCfg, TheConfigurationsDirectoriesWithoutTheirBlanks) {
   TempDir tmp;
   fs::create_directory(tmp / "SUP");
   tarv::TMyCfgInfo cfg;
-  cfg.Dirs.LakeDirs[1] = tmp.dir() + "SUP";
-  cfg.Dirs.LakeDirs[6] = "  /lakes/eri ";  // a lake not in the run
+  cfg.Dirs.LakeDirs[1] = tarv::CfgPath(tmp.dir() + "SUP");
+  cfg.Dirs.LakeDirs[6] = tarv::CfgPath("  /lakes/eri ");  // a lake not in the run
   std::string message;
   ASSERT_TRUE(tarv::CreateForecastCfg(tmp.dir() + "SUP/", cfg.Dirs, message)) << message;
   EXPECT_EQ(readfile(tmp / "FORECAST.CFG"), "SUPDIR=" + tmp.dir() + "SUP\r\nERIDIR=/lakes/eri\r\n");

@@ -114,7 +114,7 @@ class SimPage : public ::testing::Test {
     const std::string code(LakeCode[static_cast<std::size_t>(n)]);
     const fs::path dir = tmp / code;
     testsupport::writesimlake(dir, code, provend, first, last);
-    g.GlobalCfgInfo.Dirs.LakeDirs[n] = dir.string();
+    g.GlobalCfgInfo.Dirs.LakeDirs[n] = tarv::CfgPath(dir.string());
   }
 
   void check(int n, bool on) {
@@ -361,7 +361,7 @@ TEST_F(SimPage, CreateNeverWritesWhereTheProgramRuns) {
   EXPECT_TRUE(haslog(log, "Error creating SIMULATE file [SIMULATE]"));
   // Nor at the root of the file system.
   const bool there = fs::exists("/SIMULATE");
-  g.GlobalCfgInfo.Dirs.LakeDirs[6] = "/";
+  g.GlobalCfgInfo.Dirs.LakeDirs[6] = tarv::CfgPath("/");
   page.UpdateWithNewCfgInfo();
   page.BtnCreateFileClick();
   const bool made = !there && fs::exists("/SIMULATE");

@@ -114,7 +114,7 @@ struct Page {
     global.GlobalCfgInfo.Plot.PlotInfo.NumHVals = 12;
     global.GlobalCfgInfo.Plot.PlotLeftPaneWidth = 250;
   }
-  void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.Dirs.LakeDirs[lakenum(code)] = d; }
+  void dir(const std::string& code, const std::string& d) { global.GlobalCfgInfo.Dirs.LakeDirs[lakenum(code)] = tarv::CfgPath(d); }
   // The page's context, its messages to Send.
   tarv::PageContext context(tarv::StatusSender Send) { return {global, dialogs, gui, std::move(Send)}; }
   tarv::TPltFrame& make() {
@@ -179,8 +179,8 @@ TEST(PlotFrame, ANewConfigurationBuildsThePageFromIt) {
   EXPECT_EQ(p.global.GlobalCfgInfo.Plot.PlotInfo.DataType, page.EntryDataType(0));
 
   tarv::TMyCfgInfo fresh = p.global.GlobalCfgInfo;
-  fresh.Dirs.LakeDirs[lakenum("STC")].clear();
-  fresh.Dirs.LakeDirs[lakenum("HUR")] = hur.dir();
+  fresh.Dirs.LakeDirs[lakenum("STC")] = {};
+  fresh.Dirs.LakeDirs[lakenum("HUR")] = tarv::CfgPath(hur.dir());
   fresh.Plot.PlotInfo.LakeName = "Huron    ";
   fresh.Plot.PlotInfo.DataType = TDataType::nbs;
   fresh.Plot.PlotLeftPaneWidth = 300;
@@ -196,7 +196,7 @@ TEST(PlotFrame, ANewConfigurationBuildsThePageFromIt) {
   EXPECT_EQ(p.global.GlobalCfgInfo, fresh);
 
   page.BtnAllPlotsClick(TPlotButton::BtnWmfAll);
-  p.global.GlobalCfgInfo.Dirs.LakeDirs[lakenum("STC")] = stc.dir();
+  p.global.GlobalCfgInfo.Dirs.LakeDirs[lakenum("STC")] = tarv::CfgPath(stc.dir());
   page.NewCfgInfo();
   EXPECT_EQ(trimmed(page.Controls.LakeNames), Lines{"Lake Huron"});
   EXPECT_GT(run(page, p.timer), 0);

@@ -78,7 +78,7 @@ TEST(WorkerThreads, EachIsNamedAndTheLongRunsGoOneStepBelowTheMainThread) {
   const Shown fcst = runalone([&](tarv::StatusSender send, const std::atomic<bool>& stop) {
     tarv::TFcstPrvThread w(global, std::move(send), 0, tarv::FcstLibraries{libs, libs, libs});
     w.NumLakesToRun = 1;
-    w.LakeDirs[1] = (tmp / "nolake").string();
+    w.LakeDirs[1] = tarv::CfgPath((tmp / "nolake").string());
     w.Execute(stop);
   });
   EXPECT_EQ(fcst.name, "FcstPrvThread");

@@ -20,8 +20,9 @@ TEST(CommandLine, SwitchesLakeWordsAndTheLastExistingFile) {
   testsupport::writefile(tmp / "b.cfg", "");
   testsupport::writefile(tmp / "ALL", "");  // a lake word that names a file counts both ways
   fs::create_directories(tmp / "dir.cfg");
-  // Files of other kinds are named too: their reading says why they are
-  // not read.
+  fs::create_directories(tmp / "sub");
+  // Files of other kinds are named too, and a folder where no file is:
+  // their reading says why they are not read.
   ASSERT_EQ(::mkfifo((tmp / "pipe.cfg").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", tmp / "zero.cfg");
   fs::create_directory_symlink(tmp / "dir.cfg", tmp / "dirlink.cfg");
@@ -35,9 +36,11 @@ TEST(CommandLine, SwitchesLakeWordsAndTheLastExistingFile) {
       {{}, "", false, false, false, false, "zzz"},
       {{"a.cfg"}, "a.cfg", false, false, false, false, "zzz"},
       {{"a.cfg", "b.cfg", "missing.cfg"}, "b.cfg", false, false, false, false, "zzz"},
-      {{"b.cfg", "./sub/../a.cfg"}, "a.cfg", false, false, false, false, "zzz"},
-      {{"dir.cfg"}, "", false, false, false, false, "zzz"},
+      {{"b.cfg", "./sub/../a.cfg"}, "./sub/../a.cfg", false, false, false, false, "zzz"},
+      {{"b.cfg", "./none/../a.cfg"}, "b.cfg", false, false, false, false, "zzz"},
+      {{"dir.cfg"}, "dir.cfg", false, false, false, false, "zzz"},
       {{"a.cfg", "dirlink.cfg"}, "a.cfg", false, false, false, false, "zzz"},
+      {{"dirlink.cfg", "AUTOSTN", "dir.cfg", "missing"}, "dir.cfg", true, false, false, false, "zzz"},
       {{"pipe.cfg", "AUTOSTN"}, "pipe.cfg", true, false, false, false, "zzz"},
       {{"a.cfg", "zero.cfg"}, "zero.cfg", false, false, false, false, "zzz"},
       {{"autostn", "AutoFcst", "AUTOPLOT", "pauseerror"}, "", true, true, true, true, "zzz"},

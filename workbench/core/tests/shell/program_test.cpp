@@ -90,7 +90,7 @@ struct ProgramFixture {
   // The configuration names these lake directories, Lake Superior's first.
   void lakes(const std::vector<fs::path>& dirs) {
     tarv::TMyCfgInfo c = readback();
-    for (std::size_t k = 0; k < dirs.size(); ++k) c.Dirs.LakeDirs[static_cast<int>(k) + 1] = dirs[k].string();
+    for (std::size_t k = 0; k < dirs.size(); ++k) c.Dirs.LakeDirs[static_cast<int>(k) + 1] = tarv::CfgPath(dirs[k].string());
     tarv::TCfgFile f = cfgfile(tmp);
     ASSERT_TRUE(f.WriteCfgFile(cfg, c));
   }
@@ -240,10 +240,10 @@ TEST(Program, TwoConfigurationsNamingOneNewStationFolderExcludeEachOther) {
       tarv::TMyCfgInfo cfg = f->readback();
       cfg.Station.StnDatSrc = source;
       fs::create_directories(f->tmp / "stn");
-      cfg.Station.StnDestDir = source == "ftp" ? (f->tmp / "stn").string() : made.string();
+      cfg.Station.StnDestDir = tarv::CfgPath(source == "ftp" ? (f->tmp / "stn").string() : made.string());
       cfg.Ftp.FTPEntries = cfg.Ftp.FTPEntryNum = 1;
       cfg.Ftp.FTPInfoArr[1].CfgName = "Daily";
-      cfg.Ftp.FTPInfoArr[1].SaveAs = ((source == "ftp" ? made : f->tmp / "dl") / "mcc.txt").string();
+      cfg.Ftp.FTPInfoArr[1].SaveAs = tarv::CfgPath(((source == "ftp" ? made : f->tmp / "dl") / "mcc.txt").string());
       tarv::TCfgFile file = cfgfile(f->tmp);
       ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
     }
@@ -274,12 +274,12 @@ TEST(Program, AStationFolderSpelledWithBlanksIsTheOneMadeAndLocked) {
   for (auto [f, blanks] : {std::pair{&a, " "}, std::pair{&b, "   "}}) {
     tarv::TMyCfgInfo cfg = f->readback();
     cfg.Station.StnDatSrc = "mccfile";
-    cfg.Station.StnDestDir = made.string() + blanks;
+    cfg.Station.StnDestDir = tarv::CfgPath(made.string() + blanks);
     tarv::TCfgFile file = cfgfile(f->tmp);
     ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
   }
   ASSERT_TRUE(a.program.Start({"AUTOSTN", a.cfg.string()}, a.tmp.path(), false));
-  EXPECT_EQ(a.program.Global().GlobalCfgInfo.Station.StnDestDir, made.string());
+  EXPECT_EQ(a.program.Global().GlobalCfgInfo.Station.StnDestDir.Text(), made.string());
   EXPECT_TRUE(a.logged("Dialog (message): New directory " + made.string() + "/ was created."));
   EXPECT_EQ(std::distance(fs::directory_iterator(made.parent_path()), fs::directory_iterator()), 1);
   EXPECT_FALSE(othergets(made));
@@ -298,7 +298,7 @@ TEST(Program, ARefusedAutomaticRunTakesBackTheFoldersItMade) {
   for (ProgramFixture* f : {&a, &b}) {
     tarv::TMyCfgInfo cfg = f->readback();
     cfg.Station.StnDatSrc = "mccfile";
-    cfg.Station.StnDestDir = dest.string();
+    cfg.Station.StnDestDir = tarv::CfgPath(dest.string());
     tarv::TCfgFile file = cfgfile(f->tmp);
     ASSERT_TRUE(file.WriteCfgFile(f->cfg, cfg));
   }
@@ -529,7 +529,7 @@ TEST(Program, TheSimulatePageOpensLoadedFromTheConfiguration) {
   const fs::path sup = f.tmp / "SUP";
   testsupport::writesimlake(sup, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
   tarv::TMyCfgInfo cfg = f.readback();
-  cfg.Dirs.LakeDirs[1] = sup.string();
+  cfg.Dirs.LakeDirs[1] = tarv::CfgPath(sup.string());
   cfg.Simulate.SimFileLakesOn[1] = true;
   tarv::StoreFcstStart(cfg.Simulate, "EndOfProvisionalData");
   cfg.Simulate.SimFileOtlkStart = "04/03";

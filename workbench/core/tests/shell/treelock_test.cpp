@@ -27,11 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using tarv::TTreeLock;
 using tarv::TTreeRefusal;
-using Folders = std::vector<fs::path>;
+using Folders = std::vector<tarv::TTreeFolder>;
 
-// Another run's try at the folders: true when it got them (and let go).
+// Another run's try at the folders, without waiting (nobody here lets go
+// while it tries): true when it got them (and let go).
 bool othergets(const Folders& folders) {
-  TTreeLock other;
+  TTreeLock other{std::chrono::milliseconds(0)};
   TTreeRefusal r;
   return other.Take(folders, r);
 }
@@ -39,7 +40,7 @@ bool othergets(const Folders& folders) {
 // Another run is refused the folders, on Folder, and told this process
 // holds it.
 void refusedtoother(const Folders& folders, const fs::path& folder) {
-  TTreeLock other;
+  TTreeLock other{std::chrono::milliseconds(0)};
   TTreeRefusal r;
   EXPECT_FALSE(other.Take(folders, r));
   EXPECT_EQ(r.Folder, folder);
@@ -184,7 +185,8 @@ TEST(TreeLock, AFolderThatCannotBeReadIsRefused) {
 }
 
 // Two configurations in different folders naming the same lake directory
-// exclude each other: the second is refused the shared folder, told who
+// exclude each other: the second is refused the shared folder, told which
+// folder it is (by its real path, not the link it came through) and who
 // holds it, and keeps nothing (its own folder is free). One folder named
 // twice, or by a link, is one lock.
 TEST(TreeLock, SetsThatShareAFolderExcludeEachOther) {
@@ -196,7 +198,7 @@ TEST(TreeLock, SetsThatShareAFolderExcludeEachOther) {
   TTreeLock first;
   TTreeRefusal r;
   ASSERT_TRUE(first.Take({cfg1, sup, sup / ".", cfg1 / ""}, r)) << r.Message();
-  refusedtoother({cfg2, viasup}, viasup);
+  refusedtoother({cfg2, viasup}, sup);
   EXPECT_TRUE(othergets({cfg2}));
   first.Release();
   TTreeLock second;
@@ -204,10 +206,10 @@ TEST(TreeLock, SetsThatShareAFolderExcludeEachOther) {
   refusedtoother({cfg1, sup}, sup);
 }
 
-// Folders are taken in one order, whatever the order of the list, each
-// without waiting: two runs whose lists are reversed, trying at once again
-// and again, always end, and in each try exactly one gets the set (taken
-// in the lists' own order each could hold one folder and be refused the
+// Folders are taken in one order, whatever the order of the list: two runs
+// whose lists are reversed, trying at once again and again without
+// waiting, always end, and in each try exactly one gets the set (taken in
+// the lists' own order each could hold one folder and be refused the
 // other).
 TEST(TreeLock, TakersWithReversedListsEndAndOneOfThemGetsTheSet) {
   testsupport::TempDir tmp(false);
@@ -215,14 +217,14 @@ TEST(TreeLock, TakersWithReversedListsEndAndOneOfThemGetsTheSet) {
   Folders folders;
   for (int i = 0; i < 32; ++i) {
     folders.push_back(tmp / ("f" + std::to_string(100 + i)));
-    fs::create_directory(folders.back());
+    fs::create_directory(folders.back().Name);
   }
   const Folders reversed(folders.rbegin(), folders.rend());
   constexpr int rounds = 500;
   std::barrier sync(2);
   std::vector<std::atomic<int>> wins(rounds);
   const auto taker = [&](const Folders& list) {
-    TTreeLock lock;
+    TTreeLock lock{std::chrono::milliseconds(0)};
     for (int i = 0; i < rounds; ++i) {
       sync.arrive_and_wait();
       TTreeRefusal r;
@@ -290,35 +292,39 @@ TEST(TreeLock, TheHolderIsTheOneTheTableOfLocksNames) {
   EXPECT_EQ(tarv::FlockHolder("6: FLOCK  ADVISORY  WRITE 0 fe:01:77 0 EOF\n", dev, 77), 0);
 }
 
-// The folders of a configuration: its own, every lake directory with its
-// parent, the station files' destination and the FTP download's folder,
-// each once, spelled as the configuration spells them (blanks, "\",
-// trailing separators); the programs' folder is not written.
+// The folders of a configuration: its own, every lake directory with the
+// folder its ".." reaches, the station files' destination and the FTP
+// download's folder, each by the path the run writes through (blanks at
+// either end dropped, "\" read as "/", a trailing separator dropped,
+// nothing else of the spelling touched); the programs' folder is not
+// written. Only a station run's own folders are made by it.
 TEST(TreeFolders, TheFoldersARunWritesInEachOnce) {
   tarv::TMyCfgInfo c;
-  c.Dirs.LakeDirs[1] = " /t/SUP\\ ";
-  c.Dirs.LakeDirs[2] = "/t/MIC/";
-  c.Dirs.LakeDirs[5] = "/t/SUP";
-  c.Dirs.LakeDirs[8] = "/other/MHU";
-  c.Dirs.LakeDirs[9] = "/t/Levels";
-  c.Dirs.LakeDirs[10] = "/t/Programs";
-  c.Station.StnDestDir = "/t/Stations/  ";
-  c.Ftp.FTPInfoNow.SaveAs = "/t/Stations/mcc.txt ";
-  EXPECT_EQ(tarv::TreeFolders("/t/cfg", c), (Folders{"/t/cfg", "/t/SUP", "/t", "/t/MIC", "/other/MHU", "/other",
-                                                     "/t/Levels", "/t/Stations"}));
+  c.Dirs.LakeDirs[1] = tarv::CfgPath(" /t/SUP\\ ");
+  c.Dirs.LakeDirs[2] = tarv::CfgPath("/t/MIC/");
+  c.Dirs.LakeDirs[5] = tarv::CfgPath("/t/SUP");
+  c.Dirs.LakeDirs[8] = tarv::CfgPath("/other/LNK/../MHU");
+  c.Dirs.LakeDirs[9] = tarv::CfgPath("/t/Levels");
+  c.Dirs.LakeDirs[10] = tarv::CfgPath("/t/Programs");
+  c.Station.StnDatSrc = "ftp";
+  c.Station.StnDestDir = tarv::CfgPath("/t/Stations/  ");
+  c.Ftp.FTPInfoNow.SaveAs = tarv::CfgPath("/t/Download/mcc.txt ");
+  // Each folder's name, "+" after those the run makes.
+  const auto names = [](const Folders& folders) {
+    std::vector<std::string> out;
+    for (const tarv::TTreeFolder& f : folders) out.push_back(f.Name.string() + (f.Made ? "+" : ""));
+    return out;
+  };
+  const std::vector<std::string> any{"/t/cfg",          "/t/SUP", "/t/SUP/..",           "/t/MIC",
+                                     "/t/MIC/..",       "/other/LNK/../MHU", "/other/LNK/../MHU/..",
+                                     "/t/Levels",       "/t/Levels/.."};
+  std::vector<std::string> expected = any;
+  expected.insert(expected.end(), {"/t/Stations", "/t/Download"});
+  EXPECT_EQ(names(tarv::TreeFolders("/t/cfg", c)), expected);
+  expected = any;
+  expected.insert(expected.end(), {"/t/Stations+", "/t/Download+"});
+  EXPECT_EQ(names(tarv::TreeFolders("/t/cfg", c, true)), expected);
   EXPECT_EQ(tarv::TreeFolders("", tarv::TMyCfgInfo{}), Folders{});
-}
-
-// FORECAST.CFG is written into "<lake directory>/..": through a link, that
-// is the parent of the link's target, and that folder is held.
-TEST(TreeFolders, TheParentOfALinkedLakeDirectoryIsTheOneWrittenIn) {
-  testsupport::TempDir tmp;
-  fs::create_directories(tmp / "L" / "SUP");
-  fs::create_directories(tmp / "M");
-  fs::create_directory_symlink(tmp / "L" / "SUP", tmp / "M" / "SUP");
-  tarv::TMyCfgInfo c;
-  c.Dirs.LakeDirs[1] = (tmp / "M" / "SUP").string();
-  EXPECT_EQ(tarv::TreeFolders(tmp / "cfg", c), (Folders{tmp / "cfg", tmp / "M" / "SUP", tmp / "L"}));
 }
 
 }  // namespace

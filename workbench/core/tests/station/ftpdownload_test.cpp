@@ -88,7 +88,7 @@ struct Download {
     writefile(saveas(), "old\r\n");
     info.FileSrc = TStationFileSrc::FSFTP;
     info.FtpInfo = {"Daily", "ftp.example.org", "forecast", "CfgPw", "ONE.MCC;;TWO.MCC;",
-                    saveas().string(), 0};
+                    tarv::CfgPath(saveas().string()), 0};
     ftp.files = {{"ONE.MCC", "a\nb"}, {"TWO.MCC", "c\r\n\r\nd\r\n"}};
   }
   fs::path saveas() const { return tmp / "dl" / "SAVE.MCC"; }
@@ -218,7 +218,7 @@ TEST(GetFileViaFTP, FailuresEndTheRunWithTheirMessageAndKeepTheOldFile) {
       {"save-as is a directory",
        [](Download& d) {
          fs::create_directory(d.tmp / "dl" / "DIR");
-         d.info.FtpInfo.SaveAs = (d.tmp / "dl" / "DIR").string();
+         d.info.FtpInfo.SaveAs = tarv::CfgPath((d.tmp / "dl" / "DIR").string());
        },
        {"~%~0", "~%~50", "~%~100", "Error occurred while opening file for ftp transfer."}},
   };
@@ -337,8 +337,8 @@ struct FtpStationRun {
     preparestationrun(info, tmp.path());
     info.FileSrc = TStationFileSrc::FSFTP;
     info.FtpInfo = {"Daily", "ftp.example.org", "forecast", "", "ONE.MCC;TWO.MCC;",
-                    (tmp / "dl" / "SAVE.MCC").string(), 0};
-    info.EBDestDirText = (tmp / "stn").string();
+                    tarv::CfgPath((tmp / "dl" / "SAVE.MCC").string()), 0};
+    info.EBDestDirText = tarv::CfgPath((tmp / "stn").string());
     info.ZipInStnDir = true;
     info.DoEvapStns = info.DoRunStns = true;
   }
@@ -392,7 +392,7 @@ TEST(FtpStationRun, RefusedPasswordFileStopsTheDownloadBeforeTheLogin) {
   writefile(cred, "Daily=Secret4711\n");
   fs::permissions(cred, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read);
-  writefile(r.info.FtpInfo.SaveAs, "old\r\n");
+  writefile(r.info.FtpInfo.SaveAs.Path(), "old\r\n");
   EXPECT_FALSE(r.go());
   EXPECT_EQ(ftp.calls, Names{});
   const auto said = [&r](const std::string& line) {
@@ -406,7 +406,7 @@ TEST(FtpStationRun, RefusedPasswordFileStopsTheDownloadBeforeTheLogin) {
   EXPECT_FALSE(said("Error reading the FTP password file " + cred.string()));
   EXPECT_FALSE(said("Opening FTP connection"));
   EXPECT_FALSE(r.leaks("Secret4711"));
-  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs), "old\r\n");
+  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs.Text()), "old\r\n");
   EXPECT_TRUE(basin::paths::listfiles(r.tmp / "stn", "*.STN").empty());
 }
 
@@ -438,7 +438,7 @@ TEST(FtpStationRun, LoopbackServer) {
   r.expectstations();
   EXPECT_FALSE(r.leaks(password));
   // Both files whole, one after the other, each followed by an empty line.
-  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs),
+  EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs.Text()),
             testsupport::mccinput({evapstation}) + "\r\n" + testsupport::mccinput({runstation}) + "\r\n");
 
   // A wrong password, and none (an entry without a stored password logs in
@@ -450,7 +450,7 @@ TEST(FtpStationRun, LoopbackServer) {
     FtpStationRun w;
     w.info.FtpInfo.HostName = r.info.FtpInfo.HostName;
     w.info.FtpInfo.Password = wrong;  // no stored password: the entry's own
-    writefile(w.info.FtpInfo.SaveAs, "old\r\n");
+    writefile(w.info.FtpInfo.SaveAs.Path(), "old\r\n");
     const testsupport::ChildOutcome o = testsupport::inchild(
         [&] {
           std::string seen = w.go() ? "went" : "failed";
@@ -464,7 +464,7 @@ TEST(FtpStationRun, LoopbackServer) {
         },
         std::size_t{512} << 20, 30);
     EXPECT_EQ(o.text, "failed");
-    EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs), "old\r\n");
+    EXPECT_EQ(readfile(w.info.FtpInfo.SaveAs.Text()), "old\r\n");
     EXPECT_TRUE(basin::paths::listfiles(w.tmp / "stn", "*.STN").empty());
   }
 }
@@ -498,12 +498,12 @@ TEST(FtpStationRun, FailedDownloadConvertsNothing) {
     r.info.FtpInfo.Password = "pw";
     r.info.FtpInfo.FileList = c.files;
     r.limits = c.limits;
-    writefile(r.info.FtpInfo.SaveAs, old);
+    writefile(r.info.FtpInfo.SaveAs.Path(), old);
     EXPECT_FALSE(r.go()) << c.files;
     EXPECT_NE(std::find(r.sent.begin(), r.sent.end(), c.said), r.sent.end()) << c.files;
     EXPECT_EQ(std::find(r.sent.begin(), r.sent.end(), "Creating new station files..."), r.sent.end())
         << c.files;
-    EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs), old) << c.files;
+    EXPECT_EQ(readfile(r.info.FtpInfo.SaveAs.Text()), old) << c.files;
     EXPECT_EQ(testsupport::entrynames(r.tmp / "dl"), Names{"SAVE.MCC"}) << c.files;
     EXPECT_EQ(testsupport::entrynames(r.tmp / "stn"), Names{}) << c.files;
   }

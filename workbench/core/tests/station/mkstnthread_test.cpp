@@ -63,9 +63,9 @@ struct StationRun {
     fs::create_directory(tmp / "src");
     preparestationrun(info, tmp.path());
     info.FileSrc = TStationFileSrc::FSMCCFile;
-    info.EBFileText = (tmp / "IN.MCC").string();
-    info.EBStnDirText = (tmp / "src").string();
-    info.EBDestDirText = (tmp / "stn").string() + "\\";
+    info.EBFileText = tarv::CfgPath((tmp / "IN.MCC").string());
+    info.EBStnDirText = tarv::CfgPath((tmp / "src").string());
+    info.EBDestDirText = tarv::CfgPath((tmp / "stn").string() + "\\");
     info.ZipInStnDir = true;
     info.DoEvapStns = info.DoRunStns = true;
   }
@@ -225,7 +225,7 @@ TEST(MkStnThread, ArchivesInTheLakeDirectories) {
   writefile(r.tmp / "IN.MCC", onestation);
   r.info.ZipInStnDir = false;
   r.info.ZipInLakeDir = true;
-  r.info.Lake_Path[1] += "/";
+  r.info.Lake_Path[1] = tarv::CfgPath(r.info.Lake_Path[1].Text() + "/");
   ASSERT_TRUE(r.go());
   EXPECT_EQ(zipnames(r.tmp / "lakes" / "SUP" / "EVPSUP.ZIP"), Names{"EU0123.STN"});
   EXPECT_FALSE(fs::exists(r.stn("EVPSUP.ZIP")));
@@ -344,7 +344,7 @@ TEST(MkStnThread, SameFolderWithDeletionAsksFirst) {
     r.info.FileSrc = TStationFileSrc::FSExistingFiles;
     r.info.DeleteStns = true;
     fs::create_symlink(r.tmp / "stn", r.tmp / "alias");  // the same folder under another name
-    r.info.EBStnDirText = (r.tmp / "alias").string();
+    r.info.EBStnDirText = tarv::CfgPath((r.tmp / "alias").string());
     r.dialogs.answer = a;
     writefile(r.stn("MU0124.STN"),
               crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
@@ -364,7 +364,7 @@ TEST(MkStnThread, CopyFailureGoesThroughTheDialogs) {
     StationRun r;
     r.info.FileSrc = TStationFileSrc::FSExistingFiles;
     const fs::path dest = limited ? r.tmp / "stn" : r.tmp / "none";
-    r.info.EBDestDirText = dest.string();
+    r.info.EBDestDirText = tarv::CfgPath(dest.string());
     std::string big = "x\r\n";
     if (limited) big.resize(64 << 10, 'x');
     writefile(r.tmp / "src" / "MU0124.STN", big);
@@ -467,8 +467,8 @@ TEST(MkStnThread, TheSourceFolderIsNeverCleared) {
     r.info.FileSrc = TStationFileSrc::FSExistingFiles;
     r.info.ClearDestDir = true;
     fs::create_directory_symlink(r.tmp / "src", r.tmp / "alias");
-    r.info.EBDestDirText = suffix.starts_with("alias") ? (r.tmp / suffix).string()
-                                                       : (r.tmp / "src").string() + suffix;
+    r.info.EBDestDirText = tarv::CfgPath(suffix.starts_with("alias") ? (r.tmp / suffix).string()
+                                                       : (r.tmp / "src").string() + suffix);
     writefile(r.tmp / "src" / "MU0124.STN",
               crlf({" U0124          46.50    -84.50   SAULT", "  1  1 2000   1   2   3"}));
     ASSERT_TRUE(r.go()) << suffix << ": " << r.sent.back();
@@ -499,7 +499,7 @@ TEST(MkStnThread, NoDestinationEndsTheRunBeforeAnyFile) {
     r.info.FileSrc = src;
     r.info.ClearDestDir = true;
     r.info.DeleteStns = true;
-    r.info.EBDestDirText = " ";
+    r.info.EBDestDirText = tarv::CfgPath(" ");
     EXPECT_FALSE(r.go());
     EXPECT_EQ(r.sent, Names{"~!~No destination directory for the station files."});
     EXPECT_TRUE(fs::exists(r.tmp / "src" / "MU0124.STN"));
@@ -516,11 +516,11 @@ TEST(MkStnThread, FtpSourceWithoutADownloadEndsTheRun) {
   // With a download, its save-as file is converted.
   StationRun d;
   d.info.FileSrc = TStationFileSrc::FSFTP;
-  d.info.FtpInfo.SaveAs = (d.tmp / "FTP.DAT").string();
+  d.info.FtpInfo.SaveAs = tarv::CfgPath((d.tmp / "FTP.DAT").string());
   TMkStnThread t(
       d.info, [&d](const std::string& m) { d.sent.push_back(m); }, d.dialogs, nullptr,
       [&d](const TMakeStnInfo& info, const tarv::StatusSender&, const tarv::StopRequested&) {
-        writefile(info.FtpInfo.SaveAs, onestation + "\r\n");
+        writefile(info.FtpInfo.SaveAs.Path(), onestation + "\r\n");
         return true;
       });
   t.Execute(d.terminated);

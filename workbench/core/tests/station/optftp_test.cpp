@@ -25,7 +25,7 @@ TMyFtpInfo entry(const std::string& name) {
   f.UserName = "user" + name;
   f.Password = "pw" + name;
   f.FileList = name + "1.txt;" + name + "2.txt";
-  f.SaveAs = "/data/" + name + ".MCC";
+  f.SaveAs = tarv::CfgPath("/data/" + name + ".MCC");
   return f;
 }
 

@@ -102,10 +102,10 @@ struct PrvRun {
     fs::create_directory(tmp / "stn");
     for (int l = 1; l <= 7; ++l) {
       fs::create_directories(lake(l));
-      info.Lake_Dir[l] = lake(l).string();
+      info.Lake_Dir[l] = tarv::CfgPath(lake(l).string());
     }
     info.ZipInStnDir = true;
-    info.StnSrcDir = (tmp / "stn").string() + "\\";
+    info.StnSrcDir = tarv::CfgPath((tmp / "stn").string() + "\\");
   }
   fs::path lake(int l) const { return tmp / "lakes" / std::string(tarv::LakeCode[l]); }
   // The archive of lake l and model (0 EVP, 1 RUN) where the run looks for it.
@@ -205,7 +205,7 @@ TEST(ProvDataThread, OneModelOnlyTouchesItsOwnFiles) {
     PrvRun r;
     r.info.ProcessList[6] = {model == 0, model == 1};
     r.info.ZipInStnDir = false;  // the archives in the lake directory
-    r.info.Lake_Dir[6] += "\\";  // a trailing separator changes nothing
+    r.info.Lake_Dir[6] = tarv::CfgPath(r.info.Lake_Dir[6].Text() + "\\");  // a trailing separator changes nothing
     r.stations(6, 0, {"EA1.STN"});
     r.stations(6, 1, {"MA1.STN", "MA2.STN"});
     writefile(r.lake(6) / "MOLD.STN", "x");
@@ -270,7 +270,7 @@ TEST(ProvDataThread, MissingLakeDirectoryFailsBeforeDeletingAnything) {
     writefile(r.tmp / "ROOT.INT", "x");  // the current directory's *.INT stays
     r.info.ProcessList[1] = {false, true};
     r.info.ProcessList[2] = {true, true};
-    r.info.Lake_Dir[2] = dir;
+    r.info.Lake_Dir[2] = tarv::CfgPath(dir);
     r.stations(1, 1, {"MU0124.STN"});
     EXPECT_FALSE(r.go()) << dir;
     const std::string shown = *dir == 0 ? "" : *dir == '/' ? dir : (r.tmp / dir).string();

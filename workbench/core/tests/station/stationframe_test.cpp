@@ -78,11 +78,11 @@ struct Page {
     fs::create_directory(tmp / "src");
     fs::create_directory(tmp / "stn");
     tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
-    for (int l = 1; l <= 7; ++l) c.Dirs.LakeDirs[l] = lake(l).string() + "/";
+    for (int l = 1; l <= 7; ++l) c.Dirs.LakeDirs[l] = tarv::CfgPath(lake(l).string() + "/");
     c.Station.StnDatSrc = "existing";
-    c.Station.StnSrcDir = (tmp / "src").string();
-    c.Station.StnMCCFile = (tmp / "IN.MCC").string();
-    c.Station.StnDestDir = (tmp / "stn").string() + "/";
+    c.Station.StnSrcDir = tarv::CfgPath((tmp / "src").string());
+    c.Station.StnMCCFile = tarv::CfgPath((tmp / "IN.MCC").string());
+    c.Station.StnDestDir = tarv::CfgPath((tmp / "stn").string() + "/");
     c.Station.StnDoRun = c.Station.StnDoEvap = true;
     c.Station.StnDoLake[1] = c.Station.StnDoLake[2] = true;
     c.Station.ZipDestDir = "station";
@@ -154,9 +154,9 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
   tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
   cfg.Station.StnDatSrc = "MccFile";
   cfg.Station.ZipDestDir = "lakes";
-  cfg.Dirs.LakeDirs[3] = (p.tmp / "nowhere").string();  // no such directory
-  cfg.Dirs.LakeDirs[4] = "\\";                           // separators only: no entry
-  cfg.Dirs.LakeDirs[5] = "";
+  cfg.Dirs.LakeDirs[3] = tarv::CfgPath((p.tmp / "nowhere").string());  // no such directory
+  cfg.Dirs.LakeDirs[4] = tarv::CfgPath("\\");                           // separators only: no entry
+  cfg.Dirs.LakeDirs[5] = tarv::CfgPath("");
   for (int l = 3; l <= 7; ++l) cfg.Station.StnDoLake[l] = true;
   cfg.Station.StnClearDest = cfg.Station.DelStnFiles = cfg.Station.AddToTarv = true;
   cfg.Station.StnFormPageNum = 3;
@@ -196,7 +196,7 @@ TEST(StnFrame, CreatedIdleAndMirrorsTheConfiguration) {
 
   // A new configuration reaches the page by WM_NEWCFGFILE.
   cfg.Station.StnDatSrc = "EXISTING";
-  cfg.Station.StnSrcDir = "/elsewhere";
+  cfg.Station.StnSrcDir = tarv::CfgPath("/elsewhere");
   EXPECT_TRUE(p.messages.SendMessage(p.g.StnFrameHandle, tarv::WM_NEWCFGFILE));
   EXPECT_TRUE(p.c().RBUseStn);
   EXPECT_EQ(p.c().EBStnDir, "/elsewhere");
@@ -212,7 +212,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   p.c().EBDestDir = other;
   std::string asked;
   p.maystart = [&p, &asked] {
-    asked = p.g.GlobalCfgInfo.Station.StnDestDir;
+    asked = p.g.GlobalCfgInfo.Station.StnDestDir.Text();
     return false;
   };
   p.page->GoBtnClick();
@@ -227,7 +227,7 @@ TEST(StnFrame, GoAsksToStartWithTheFoldersThePageShows) {
   // lock holds them; the page says the destination was made, as before.
   p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
   p.g.GlobalCfgInfo.Ftp.FTPInfoNow.CfgName = "Daily";
-  p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
+  p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = tarv::CfgPath((p.tmp / "dl" / "mcc.txt").string());
   bool there = false;
   p.maystart = [&p, &there] {
     there = fs::is_directory(p.tmp / "other") && fs::is_directory(p.tmp / "dl");
@@ -265,7 +265,7 @@ TEST(StnFrame, ARefusedGoTakesBackTheFoldersItMade) {
     p.load();
     p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
     p.g.GlobalCfgInfo.Ftp.FTPInfoNow.CfgName = "Daily";
-    p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "deep" / "mcc.txt").string();
+    p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = tarv::CfgPath((p.tmp / "dl" / "deep" / "mcc.txt").string());
     p.c().EBDestDir = (p.tmp / "a" / "b" / "c").string();
     bool made = false;
     p.maystart = [&] {
@@ -298,7 +298,7 @@ TEST(StnFrame, AFolderTypedWithBlanksIsTheOneMadeLockedAndWritten) {
   p.c().EBFile = (p.tmp / "IN.MCC").string() + " ";
   std::string locked;
   p.maystart = [&p, &locked] {
-    locked = p.g.GlobalCfgInfo.Station.StnDestDir;
+    locked = p.g.GlobalCfgInfo.Station.StnDestDir.Text();
     return true;
   };
   p.go();
@@ -306,8 +306,8 @@ TEST(StnFrame, AFolderTypedWithBlanksIsTheOneMadeLockedAndWritten) {
   EXPECT_EQ(p.c().EBDestDir, dest.string());
   EXPECT_EQ(p.dialogs.shown, Lines{"message: New directory " + dest.string() + "/ was created."});
   ASSERT_EQ(p.stationcalls.size(), 1u);
-  EXPECT_EQ(p.stationcalls[0].EBDestDirText, dest.string());
-  EXPECT_EQ(p.stationcalls[0].EBFileText, (p.tmp / "IN.MCC").string());
+  EXPECT_EQ(p.stationcalls[0].EBDestDirText.Text(), dest.string());
+  EXPECT_EQ(p.stationcalls[0].EBFileText.Text(), (p.tmp / "IN.MCC").string());
   EXPECT_TRUE(fs::is_directory(dest));
   EXPECT_EQ(std::distance(fs::directory_iterator(p.tmp / "new"), fs::directory_iterator()), 1);
 }
@@ -365,8 +365,8 @@ TEST(StnFrame, SummaryTexts) {
     Page p;
     tarv::TMyCfgInfo& cfg = p.g.GlobalCfgInfo;
     cfg.Station.StnDatSrc = k.src;
-    cfg.Station.StnSrcDir = "SRCDIR";
-    cfg.Station.StnMCCFile = "MCCFILE";
+    cfg.Station.StnSrcDir = tarv::CfgPath("SRCDIR");
+    cfg.Station.StnMCCFile = tarv::CfgPath("MCCFILE");
     cfg.Ftp.FTPInfoNow.CfgName = "Nightly";
     cfg.Station.StnDoRun = k.run;
     cfg.Station.StnDoEvap = k.evap;
@@ -385,7 +385,7 @@ TEST(StnFrame, SummaryTexts) {
                        c.SumActionText1,  c.SumActionText2};
     EXPECT_EQ(got, k.expected) << k.src;
     for (int i = 3; i <= 8; ++i) EXPECT_EQ(c.SumLake[i], "") << i;
-    EXPECT_EQ(c.SumDestText2, cfg.Station.StnDestDir);
+    EXPECT_EQ(c.SumDestText2, cfg.Station.StnDestDir.Text());
   }
 }
 
@@ -444,11 +444,11 @@ TEST(StnFrame, ChecksRunInOrderAndAFailedCheckIsNoSuccess) {
       {"FTP without an entry", [](Page& p) { p.page->RB_DataSource_Click(TStationFileSrc::FSFTP); }, {msgftp}},
       {"FTP entry without a name", [](Page& p) {
          p.page->RB_DataSource_Click(TStationFileSrc::FSFTP);
-         p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = (p.tmp / "dl" / "mcc.txt").string();
+         p.g.GlobalCfgInfo.Ftp.FTPInfoNow.SaveAs = tarv::CfgPath((p.tmp / "dl" / "mcc.txt").string());
        }, {msgftp}},
-      {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = "\\"; }, {msg5}},
-      {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[1] = ""; }, {msg5}},
-      {"separators only", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = " //\\ "; }, {msg5}},
+      {"lone backslash", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = tarv::CfgPath("\\"); }, {msg5}},
+      {"empty entry", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[1] = tarv::CfgPath(""); }, {msg5}},
+      {"separators only", [](Page& p) { p.g.GlobalCfgInfo.Dirs.LakeDirs[2] = tarv::CfgPath(" //\\ "); }, {msg5}},
   };
   for (const Case& k : cases) {
     Page p;
@@ -539,8 +539,8 @@ TEST(StnFrame, SuccessfulRunRunsBothStepsAndCleansOnlyTheRunsLakesAndModels) {
   ASSERT_EQ(p.prvcalls.size(), 1u);
   const tarv::TAddPrvDataInfo& prv = p.prvcalls[0];
   EXPECT_FALSE(prv.ZipInStnDir);
-  EXPECT_EQ(prv.StnSrcDir, p.g.GlobalCfgInfo.Station.StnDestDir);
-  EXPECT_EQ(prv.Lake_Dir[2], p.g.GlobalCfgInfo.Dirs.LakeDirs[2]);
+  EXPECT_EQ(prv.StnSrcDir.Text(), p.g.GlobalCfgInfo.Station.StnDestDir.Text());
+  EXPECT_EQ(prv.Lake_Dir[2].Text(), p.g.GlobalCfgInfo.Dirs.LakeDirs[2].Text());
   EXPECT_EQ(prv.ProcessList[1], (std::array<bool, 2>{false, true}));
   EXPECT_EQ(prv.ProcessList[2], (std::array<bool, 2>{false, true}));
   EXPECT_EQ(prv.ProcessList[3], (std::array<bool, 2>{false, false}));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -87,6 +88,12 @@ struct TMyGlobal : WindowHandles, RunFlags {
   TMyCfgInfo GlobalCfgInfo;
   // Path of the current configuration file.
   std::string ConfigFileName;
+  // The folder the program started in: a relative folder or file that the
+  // configuration dialog, the FTP dialog or the station page hands over is
+  // taken from it (CfgPath), as Tarv.CFG's reading takes it; the current
+  // folder when empty. The forecast and provisional-data workers change
+  // the current folder; this stays.
+  std::filesystem::path StartFolder;
   // Path of the log file written at close in automatic mode.
   std::string LogFileName;
   // Write configuration and registry when the program closes.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tarv/common/cfgpath.h"
 #include "tarv/common/viewtype.h"
 
 namespace tarv {
@@ -132,8 +133,8 @@ using TColor = std::int32_t;
 
 // [lake][0] evaporation model, [lake][1] runoff model.
 using TProcessArray = IdxArray<std::array<bool, 2>, 1, 7>;
-// One directory per lake (at most 255 characters each).
-using TLakeDirArray = IdxArray<std::string, 1, 7>;
+// One directory per lake, as the configuration holds it.
+using TLakeDirArray = IdxArray<CfgPath, 1, 7>;
 // [lake][1] lower and [lake][2] upper bound of a latitude or longitude box.
 using TLLBoxArray = IdxArray<IdxArray<float, 1, 2>, 1, 7>;
 
@@ -147,7 +148,7 @@ struct TMyFtpInfo {
   std::string UserName;  // login name
   std::string Password;  // as the user typed it (never written to the configuration file)
   std::string FileList;  // remote file names separated by ";"
-  std::string SaveAs;    // local path of the downloaded data
+  CfgPath SaveAs;        // local path of the downloaded data
   std::int32_t FilesDone = 0;  // count kept by the download; not stored
   friend bool operator==(const TMyFtpInfo&, const TMyFtpInfo&) = default;
 };
@@ -189,16 +190,16 @@ struct CfgDirectories {
   std::string CfgName;
   // 1..7 lake directories SUP..ONT, 8 MHU, 9 lake-level directory,
   // 10 programs directory; 11 is not used.
-  IdxArray<std::string, 1, 11> LakeDirs{};
+  IdxArray<CfgPath, 1, 11> LakeDirs{};
   friend bool operator==(const CfgDirectories&, const CfgDirectories&) = default;
 };
 
 // The station page's settings.
 struct CfgStation {
   std::string StnDatSrc;   // "existing", "mccfile" or "ftp" (any case)
-  std::string StnSrcDir;   // directory of existing station files
-  std::string StnMCCFile;  // MCC-format input file
-  std::string StnDestDir;
+  CfgPath StnSrcDir;       // directory of existing station files
+  CfgPath StnMCCFile;      // MCC-format input file
+  CfgPath StnDestDir;
   std::string ZipDestDir;  // "station", or anything else for the lake directories
   bool StnClearDest = false;
   bool StnDoRun = false;
@@ -309,9 +310,9 @@ struct TMakeStnInfo {
   TLakeDirArray Lake_Path{};
   TLLBoxArray LatBox{};
   TLLBoxArray LongBox{};
-  std::string EBFileText;     // MCC file
-  std::string EBStnDirText;   // station directory
-  std::string EBDestDirText;  // destination directory
+  CfgPath EBFileText;     // MCC file
+  CfgPath EBStnDirText;   // station directory
+  CfgPath EBDestDirText;  // destination directory
   bool ClearDestDir = false;
   bool ZipInStnDir = false;
   bool ZipInLakeDir = false;
@@ -325,7 +326,7 @@ struct TAddPrvDataInfo {
   bool ZipInStnDir = false;  // the archives are in the station directory
   TProcessArray ProcessList{};
   TLakeDirArray Lake_Dir{};
-  std::string StnSrcDir;
+  CfgPath StnSrcDir;
   friend bool operator==(const TAddPrvDataInfo&, const TAddPrvDataInfo&) = default;
 };
 

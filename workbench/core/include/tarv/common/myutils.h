@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "basin/fileio.h"
+#include "tarv/common/cfgpath.h"
 #include "tarv/common/mytypes.h"
 
 namespace tarv {
@@ -24,24 +25,14 @@ std::string StripTrailingSlash(std::string_view DirName);
 // "/"; an empty Dir stays empty (never the root).
 std::string WithTrailingSeparator(std::string_view Dir);
 
-// A path that the configuration keeps (a lake directory, LEVDIR and
-// PRGDIR, the station files' source and destination folders, the MCC-format
-// file, an FTP entry's save-as file) as the program reads it: the text
-// without blanks at either end. On the system's home platform blanks that
-// end a name are no part of it, and the basin data library, which reads
-// the same keys from FORECAST.CFG, drops them at both ends: so the folder
-// the program makes, locks, writes and reads is this one. Tarv.CFG's
-// reading and every dialog and page that hands such a value to the
-// configuration record apply it, so the record holds each value so.
-std::string CfgPath(std::string_view Text);
-
-// What keeps Dir (blanks at either end dropped, "\" read as "/") from
-// being a directory of a lake tree, whose files are written beside and
-// above it: DirNotAbsolute, DirIsRoot, or "" when it is an absolute path
-// other than the file system's root.
+// What keeps the folder Dir from being a directory of a lake tree, whose
+// files are written beside and above it: DirNotAbsolute (its text is not
+// an absolute path: FORECAST.CFG hands the text to the libraries, which
+// work in another folder), DirIsRoot (the system reaches the root of the
+// file system by it), or "".
 inline constexpr std::string_view DirNotAbsolute = " is not an absolute path";
 inline constexpr std::string_view DirIsRoot = " is the root of the file system";
-std::string_view TreeDirFault(std::string_view Dir);
+std::string_view TreeDirFault(const CfgPath& Dir);
 
 // The file Name in directory Dir as the system looks it up: the path as
 // spelled, or the entry of Dir whose name matches Name without regard to
@@ -121,14 +112,15 @@ struct TKeptFileWords {
   std::string_view Title;       // "The settings file"
   std::string_view Kind;        // "settings file", as in "which no settings file is"
   std::uintmax_t Most = 0;
-  std::string_view NotRegular;  // after " is not a regular file"
+  std::string_view NotRegular;  // after " is not a regular file" or " is a folder, not a <Kind>"
   std::string_view TooLarge;    // after " is larger than <N> MB, which no <Kind> is"
   std::string_view Unreadable;  // after " cannot be read"
 };
 
 // The refusal of File, not read for the reason Why (any answer but read
-// and missing): "<Title> <File>", then " is not a regular file"
-// (notregular), " is larger than <Most in MB> MB, which no <Kind> is"
+// and missing): "<Title> <File>", then " is a folder, not a <Kind>"
+// (notregular, a folder), " is not a regular file" (notregular, anything
+// else: a FIFO, a device), " is larger than <Most in MB> MB, which no <Kind> is"
 // (toolarge) or " cannot be read" (any other), then that answer's words.
 std::string KeptFileRefusal(const TKeptFileWords& Words, const std::filesystem::path& File,
                             basin::WholeFile Why);

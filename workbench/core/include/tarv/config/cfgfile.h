@@ -70,6 +70,9 @@ struct TCfgFileEnv {
   std::function<void(const std::string&)> ErrorDialog;
   // The FTP password store.
   std::filesystem::path CredentialsFile = CredentialsFileName();
+  // The folder the program started in: a relative folder or file of the
+  // configuration is taken from it (from the current folder when empty).
+  std::filesystem::path StartFolder;
 };
 
 // Files the passwords of the configuration's FTP entries in the credentials
@@ -99,8 +102,8 @@ class TCfgFile {
   // Fills Cfg from the file. False when the file does not exist or is not
   // read (Cfg unchanged), or when interpreting it failed. The folders and
   // files the configuration keeps (the ten directories, StnSrcDir,
-  // StnMccFile, StnDestDir, each entry's FTPSaveAs) are read as CfgPath
-  // reads them. A file that is not
+  // StnMccFile, StnDestDir, each entry's FTPSaveAs) are made CfgPath values
+  // here, from the environment's start folder. A file that is not
   // a regular file (a FIFO, a device), is larger than MaxCfgFileBytes or
   // cannot be read is not read, and the error dialog names it and says why.
   bool ReadCfgFile(const std::filesystem::path& FileName, TMyCfgInfo& Cfg);
@@ -108,6 +111,10 @@ class TCfgFile {
   // Fills Cfg as a configuration file without any key reads: every key's
   // default (a new configuration starts from these, not from zeros).
   void ReadDefaults(TMyCfgInfo& Cfg);
+
+  // The folder relative folders and files of the configuration are taken
+  // from, from now on (the program sets it as it starts).
+  void SetStartFolder(const std::filesystem::path& Folder) { Env.StartFolder = Folder; }
 
   // Writes Cfg to the file (an empty name does nothing) and the FTP
   // passwords of its entries to the credentials store. Failures are shown
@@ -134,9 +141,11 @@ class TCfgFile {
   // A decimal colour value; anything else gives the default.
   void ReadCfgColor(std::string_view SrchStr, TColor& Rtn, TColor DefaultColor) const;
   // FTP entry Num (keys with the suffix 01..25) into a cleared record: a
-  // field whose value is missing or empty stays empty; the save-as file as
-  // CfgPath reads it.
+  // field whose value is missing or empty stays empty; the save-as file a
+  // CfgPath value.
   void ReadCfgFtpEntry(int Num, TMyFtpInfo& Ftp1) const;
+  // A folder or file of the configuration read as Text: its value.
+  CfgPath Path(std::string_view Text) const { return CfgPath(Text, Env.StartFolder); }
 
   // ---- Line writers: each appends "<key>=<value>" CR LF to the text being
   // written. A line that would exceed MaxCfgLineLength is refused with an

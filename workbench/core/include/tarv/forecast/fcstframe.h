@@ -71,7 +71,7 @@ struct TFcstRunRequest {
   // The lakes in the order to run: directory, and whether a new SIMULATE
   // file is written first.
   std::int32_t NumLakesToRun = 0;
-  IdxArray<std::string, 1, MaxLakes> LakeDirs{};
+  IdxArray<CfgPath, 1, MaxLakes> LakeDirs{};
   IdxArray<bool, 1, MaxLakes> MakeSimFiles{};
 };
 
@@ -112,9 +112,10 @@ class TFcstFrameHost {
 struct TFcstRow {
   std::string Process;      // "Y" or "N"
   std::string LakeName;     // full lake name, trimmed
-  std::string Directory;    // lake directory, trimmed
+  std::string Directory;    // lake directory, as the configuration writes it
   std::string ControlFile;  // "Use existing" or "Create file"
   std::string Status;       // " ", "Processing", "Done", "Error" or "Stopped"
+  CfgPath Folder;           // the lake directory the run takes (no cell)
   const std::string& Cell(int ACol) const;
   std::string& Cell(int ACol);
 };

@@ -87,7 +87,7 @@ class TFcstPrvThread final : public TWorkerThread {
 
   // Inputs, filled before the run starts.
   int32_t NumLakesToRun = 0;                      // at most MaxLakesToRun
-  IdxArray<std::string, 1, MaxLakesToRun> LakeDirs{};
+  IdxArray<CfgPath, 1, MaxLakesToRun> LakeDirs{};
   IdxArray<bool, 1, MaxLakesToRun> MakeSimFiles{};
 
   // The writer of the program descriptors (tests replace it to make it fail).

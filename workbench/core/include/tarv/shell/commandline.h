@@ -11,8 +11,10 @@ namespace tarv {
 // The command line (the program's name not counted).
 struct TCommandLine {
   // The absolute path of the last argument that names an existing file
-  // (relative names against Cwd), of any kind but a folder (a FIFO, a
-  // device: its reading refuses it and says why); empty when none does.
+  // (relative names against Cwd, never normalised: the file the shell
+  // finds), of any kind but a folder (a FIFO, a device: its reading
+  // refuses it and says why); where none does, the last that names a
+  // folder (refused so too); empty when none names anything.
   std::string ConfigCandidate;
   // The switches AUTOSTN, AUTOFCST, AUTOPLOT, PAUSEERROR and the lake word
   // (SUP, MIC, HUR, GEO, STC, ERI, ONT or ALL, the last one given; "zzz"
@@ -31,7 +33,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args, const std::f
 
 // A name of the command line or of the settings store made absolute against
 // Cwd (the current directory when Cwd is empty), without asking the file
-// system anything else.
+// system anything else and without normalising it: the path means what the
+// system makes of it ("LNK/.." is the folder above LNK's target).
 std::filesystem::path AbsoluteFrom(const std::filesystem::path& P, const std::filesystem::path& Cwd);
 
 }  // namespace tarv

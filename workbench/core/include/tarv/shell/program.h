@@ -229,10 +229,11 @@ class Program final : public StatusView, private PageWindow {
   void SetStatusText(std::string_view Text) override { setstatustext(Text); }
   void AppendLogLine(std::string_view Line) override { appendlogline(Line); }
 
-  // The lock of the configuration's folders (unless not WholeTree) and
-  // Also; the refusal shown when false. Folders held while a run still
-  // writes in them stay held.
-  bool taketreelock(const std::filesystem::path& Also = {}, bool WholeTree = true);
+  // The lock of the configuration's folders (unless not WholeTree; those a
+  // station run made among them when StationRun) and Also; the refusal
+  // shown when false. Folders held while a run still writes in them stay
+  // held.
+  bool taketreelock(const TTreeFolder& Also = {}, bool WholeTree = true, bool StationRun = false);
   std::unique_ptr<TreeHold> hold(const std::filesystem::path& Also, bool WholeTree);
   // A hold ended: an interactive run lets go of the tree once nothing
   // writes in it.

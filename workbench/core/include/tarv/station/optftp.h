@@ -41,7 +41,10 @@ class TFormFTP {
   static constexpr std::string_view MsgDelete = "Are you sure you want to delete the current entry?";
 
   // FormCreate: no entries, empty boxes, Delete disabled, browsing mode.
-  explicit TFormFTP(Dialogs& dialogs, std::filesystem::path CredentialsFile = CredentialsFileName());
+  // StartFolder: the folder a relative save-as file is taken from (the
+  // program's start folder; the current folder when empty).
+  explicit TFormFTP(Dialogs& dialogs, std::filesystem::path CredentialsFile = CredentialsFileName(),
+                    std::filesystem::path StartFolder = {});
 
   // The station page's calling sequence: Ftp := FTPInfoNow, the entries
   // 1..FTPEntries (held to 0..25) with the store's passwords, FillBoxes.
@@ -93,6 +96,7 @@ class TFormFTP {
 
   Dialogs& dialogs_;
   std::filesystem::path credentials_;
+  std::filesystem::path startfolder_;
   TMyFtpInfoArr InfoArray_{};
   int FtpEntries_ = 0;
   int FtpEntryNum_ = 0;

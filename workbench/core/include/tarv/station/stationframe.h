@@ -127,27 +127,29 @@ TStnFrameSteps::Provisional ProvisionalDataStep(DroskRoutines& drosk);
 // provisional-data step over Drosk from the program's library folder.
 TStnFrameSteps DefaultStnFrameSteps(std::filesystem::path CredentialsFile = CredentialsFileName());
 
-// The lake directory entry names a directory: it holds something other than
-// blanks and separators.
-bool HasLakeDirEntry(std::string_view dir);
+// The lake directory entry names a directory: its text holds something
+// other than blanks and separators.
+bool HasLakeDirEntry(const CfgPath& dir);
 
-// The folders a station run writes in and makes when they are missing, each
-// spelled as the run uses it (empty: none): the destination of the station
-// files (unless they are taken from existing files) and the folder of the
-// FTP download, each as the configuration reads it (CfgPath), the folder
-// that the tree's lock (TreeFolders) takes.
+// The folders a station run writes in and makes when they are missing, by
+// the paths the run writes through (empty: none): the destination of the
+// station files (unless they are taken from existing files) and the folder
+// of the FTP download's save-as file, the folders that the tree's lock of a
+// station run (TreeFolders) takes as made.
 struct TStationRunFolders {
-  std::string Destination;
-  std::string Download;
+  CfgPath Destination;
+  std::filesystem::path Download;
 };
 TStationRunFolders StationRunFolders(const CfgStation& Station, const CfgFtp& Ftp);
 // What the user is told of a destination made for the run.
-std::string NewDirectoryMessage(std::string_view Dir);
-// Makes those that are missing, with their parents. They are made before
-// the tree's lock is taken, so that the lock holds them from the run's
-// start: a folder made once the run is under way would be written unlocked,
-// and a second run, finding it, would lock it and write there too. The
-// folders it made, parents first, and whether the destination was made.
+std::string NewDirectoryMessage(const CfgPath& Dir);
+// Makes those that are missing, with their parents, through the paths the
+// run writes through (a "LNK/.." part makes what the system reaches by
+// it). They are made before the tree's lock is taken, so that the lock
+// holds them from the run's start: a folder made once the run is under
+// way would be written unlocked, and a second run, finding it, would lock
+// it and write there too; no step makes one later. The folders it made,
+// parents first, and whether the destination was made.
 struct TMadeFolders {
   std::vector<std::filesystem::path> Made;
   bool Destination = false;
@@ -273,7 +275,7 @@ class TStnFrame final : public TShellPage {
   std::filesystem::path credentials_;
   TStnFrameControls c_;
 
-  IdxArray<std::string, 1, 11> LkPath{};
+  IdxArray<CfgPath, 1, 11> LkPath{};
   TProcessArray ProcessList_{};
   bool KeepGoing_ = false;
   bool DestDirWasChanged_ = false;
