@@ -23,12 +23,24 @@ fs::path onfs(std::string_view text, const fs::path& Base) {
   return ec ? p : here / p;
 }
 
+// The text as Tarv.CFG gives it back: without control characters (its
+// reading drops them from every line) and without blanks at either end.
+std::string kepttext(std::string_view Text) {
+  std::string kept;
+  for (const char c : Text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u != 127) kept += c;
+  }
+  return std::string(vorneutil::stripped(kept));
+}
+
 }  // namespace
 
-CfgPath::CfgPath(std::string_view Text, const fs::path& Base)
-    : text_(vorneutil::stripped(Text)), path_(onfs(text_, Base)) {
+CfgPath::CfgPath(std::string_view Text, const fs::path& Base) : text_(kepttext(Text)), path_(onfs(text_, Base)) {
   if (const std::size_t cut = text_.find_last_of("\\/"); cut != std::string::npos) {
-    folder_ = onfs(std::string_view(text_).substr(0, cut + 1), Base);
+    // Its separators at the end dropped, but the root's.
+    const std::size_t last = text_.find_last_not_of("\\/", cut);
+    folder_ = onfs(last == std::string::npos ? std::string_view("/") : std::string_view(text_).substr(0, last + 1), Base);
   }
 }
 

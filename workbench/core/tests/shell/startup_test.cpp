@@ -61,18 +61,20 @@ TEST(StartUp, CommandLineConfigurationIsReadOverTheStoresAndMadeAbsolute) {
 // A settings file or configuration file that is no file of its kind is not
 // read, and the start names it and says why: a FIFO (whose reading would
 // wait for a writer for ever), a device (read without end), a file larger
-// than any of its kind. A stored configuration that was not read is not
+// than any of its kind, a folder (named as what it is, not as "no existing
+// file"). A stored configuration that was not read is not
 // saved over at close; one named on the command line closes the window.
 // Each start runs in a child, so that a wait fails the case.
 TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
   if (const std::string why = testsupport::unboundable(std::size_t{256} << 20); !why.empty()) GTEST_SKIP() << why;
-  enum class Put { fifo, zero, large };
+  enum class Put { fifo, zero, large, folder };
   const auto place = [](const fs::path& at, Put what, const std::string& text) {
     fs::create_directories(at.parent_path());
     switch (what) {
       case Put::fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
       case Put::zero: fs::create_symlink("/dev/zero", at); break;
       case Put::large: testsupport::writefile(at, text + std::string(tarv::MaxSettingsFileBytes + 1 - text.size(), '\n')); break;
+      case Put::folder: fs::create_directories(at); break;
     }
   };
   const std::string settingsfile = "The settings file ";
@@ -92,6 +94,9 @@ TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
       {"command-line configuration too large", false, Put::large, true},
       {"command-line configuration FIFO", false, Put::fifo, true},
       {"command-line configuration device", false, Put::zero, true},
+      {"settings folder", true, Put::folder, false},
+      {"stored configuration folder", false, Put::folder, false},
+      {"command-line configuration folder", false, Put::folder, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,18 +123,20 @@ TEST(StartUp, FilesThatAreNotReadAreNamedAndNotUsed) {
         std::size_t{256} << 20);
     std::string expected;
     if (c.settings) {
-      const std::string why = c.what == Put::large ? " is larger than 1 MB, which no settings file is"
-                                                    : " is not a regular file";
+      const std::string why = c.what == Put::large    ? " is larger than 1 MB, which no settings file is"
+                              : c.what == Put::folder ? " is a folder, not a settings file"
+                                                      : " is not a regular file";
       expected = "goes on, saves, name \"\", \nerror: " + settingsfile + s.store.file().string() + why +
                  settingsunused + putback;
-    } else if (c.what == Put::fifo && !c.onthecommandline) {
+    } else if ((c.what == Put::fifo || c.what == Put::folder) && !c.onthecommandline) {
       // Not a file: no configuration at all.
       expected = "goes on, saves, name \"\", ";
     } else {
       const std::string refused =
           "\nerror: The configuration file " + cfg.string() +
-          (c.what == Put::large ? " is larger than 1 MB, which no configuration file is, so it was not read."
-                                : " is not a regular file, so it was not read.");
+          (c.what == Put::large    ? " is larger than 1 MB, which no configuration file is, so it was not read."
+           : c.what == Put::folder ? " is a folder, not a configuration file, so it was not read."
+                                   : " is not a regular file, so it was not read.");
       expected = c.onthecommandline ? "closes, does not save, name \"\", " + refused
                                     : "goes on, does not save, name \"" + cfg.string() + "\", " + refused;
     }

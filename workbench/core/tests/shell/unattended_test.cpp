@@ -8,6 +8,7 @@
 // forecast run through Kelvad2 and the stand-ins, and every graph of both
 // lakes as WMF and BMP.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "tarv/runtime/page.h"
 #include "tarv/shell/pagemodels.h"
 #include "tarv/shell/program.h"
+#include "tarv/shell/treelock.h"
 #include "tarv/station/stationframe.h"
 #include "shell/headlesswindow.h"
 #include "testsupport/envvar.h"
@@ -114,10 +116,14 @@ struct UnattendedRun {
   }
 
   // The program with these arguments until it has closed; its exit code.
-  int run(const std::vector<std::string>& args) {
+  // Started: called once the program has started, before its steps run.
+  int run(const std::vector<std::string>& args, const std::function<void()>& Started = {}) {
     bool closed = false;
     program.SetOnClosed([&closed] { closed = true; });
-    if (program.Start(args, tmp.path(), false)) program.ShowPlaced();
+    if (program.Start(args, tmp.path(), false)) {
+      if (Started) Started();
+      program.ShowPlaced();
+    }
     EXPECT_TRUE(window.rununtil([&closed] { return closed; }));
     timer.tick = nullptr;
     return program.ExitCode();
@@ -213,6 +219,146 @@ TEST(Unattended, AStationFolderSpelledWithABlankIsTheOneMadeAndWritten) {
   std::size_t stn = 0;
   for (const auto& e : fs::directory_iterator(dest)) stn += e.path().extension() == ".STN" ? 1 : 0;
   EXPECT_GT(stn, 0u);
+}
+
+// One spelling of a folder of the configuration: the value Tarv.CFG holds
+// for Key, the folder the system reaches by it (S: the folder the program
+// starts in; the tree is S/t), and what the spelling needs on disk.
+struct Spelling {
+  std::string name;
+  std::string key;
+  std::function<std::string(const fs::path& S)> value;
+  std::function<fs::path(const fs::path& S)> folder;
+  std::function<void(const fs::path& S)> prepare = [](const fs::path&) {};
+};
+
+void PrintTo(const Spelling& s, std::ostream* os) { *os << s.name; }
+
+// A folder under S reached through a link LNK to S/Z/Y and "..".
+void linkto(const fs::path& S, const std::string& link, const fs::path& target) {
+  fs::create_directories(target);
+  fs::create_directory_symlink(target, S / link);
+}
+
+const Spelling spellings[] = {
+    {"DestinationWithBlanksAtBothEnds", "StnDestDir", [](const fs::path& S) { return "  " + (S / "Dest").string() + " "; },
+     [](const fs::path& S) { return S / "Dest"; }},
+    {"DestinationWithATabAtBothEnds", "StnDestDir", [](const fs::path& S) { return "\t" + (S / "Dest").string() + "\t"; },
+     [](const fs::path& S) { return S / "Dest"; }},
+    {"DestinationWithATrailingSlash", "StnDestDir", [](const fs::path& S) { return (S / "Dest").string() + "/"; },
+     [](const fs::path& S) { return S / "Dest"; }},
+    {"DestinationWithADoubledSlash", "StnDestDir", [](const fs::path& S) { return S.string() + "//Dest"; },
+     [](const fs::path& S) { return S / "Dest"; }},
+    {"DestinationWithADotPart", "StnDestDir", [](const fs::path& S) { return S.string() + "/./new/./Dest"; },
+     [](const fs::path& S) { return S / "new" / "Dest"; }},
+    {"DestinationRelative", "StnDestDir", [](const fs::path&) { return std::string("rel/Dest"); },
+     [](const fs::path& S) { return S / "rel" / "Dest"; }},
+    {"DestinationThroughALink", "StnDestDir", [](const fs::path& S) { return (S / "LNK" / "Dest").string(); },
+     [](const fs::path& S) { return S / "Z" / "Y" / "Dest"; },
+     [](const fs::path& S) { linkto(S, "LNK", S / "Z" / "Y"); }},
+    {"DestinationWithDotDotAfterALink", "StnDestDir", [](const fs::path& S) { return (S / "LNK/../h/Dest").string(); },
+     [](const fs::path& S) { return S / "Z" / "h" / "Dest"; },
+     [](const fs::path& S) { linkto(S, "LNK", S / "Z" / "Y"); }},
+    {"LakeDirectoryWithBlanksAtBothEnds", "SUPDIR", [](const fs::path& S) { return " " + (S / "t/SUP").string() + "  "; },
+     [](const fs::path& S) { return S / "t" / "SUP"; }},
+    {"LakeDirectoryWithATrailingAndADoubledSlash", "SUPDIR", [](const fs::path& S) { return S.string() + "/t//SUP/"; },
+     [](const fs::path& S) { return S / "t" / "SUP"; }},
+    {"LakeDirectoryWithADotPart", "SUPDIR", [](const fs::path& S) { return S.string() + "/t/./SUP"; },
+     [](const fs::path& S) { return S / "t" / "SUP"; }},
+    {"LakeDirectoryThroughALink", "SUPDIR", [](const fs::path& S) { return (S / "LSUP").string(); },
+     [](const fs::path& S) { return S / "t" / "SUP"; },
+     [](const fs::path& S) { fs::create_directory_symlink(S / "t" / "SUP", S / "LSUP"); }},
+    {"LakeDirectoryWithDotDotAfterALink", "SUPDIR", [](const fs::path& S) { return (S / "t/LNK3/../../SUP").string(); },
+     [](const fs::path& S) { return S / "t" / "SUP"; },
+     [](const fs::path& S) { linkto(S, "t/LNK3", S / "t" / "W" / "Y"); }},
+};
+
+// What the station step leaves in the folder: station files in the
+// destination, the lake's archives in its lake directory.
+Lines written(const fs::path& folder) {
+  Lines names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.ends_with(".STN") || n.ends_with(".ZIP")) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FolderSpelling : public testing::TestWithParam<Spelling> {};
+
+// However the configuration spells a station folder or a lake directory,
+// the automatic run makes, locks and writes the one folder the system
+// reaches by it (never a folder the text names when read as letters, "x"
+// for "LNK/../x"), and a run that holds that folder refuses it: nothing is
+// written there and the refusal names the folder and its holder.
+TEST_P(FolderSpelling, TheFolderMadeLockedAndWrittenIsOne) {
+  const Spelling& c = GetParam();
+  {
+    UnattendedRun p;
+    const fs::path S = p.tmp.path(), folder = c.folder(S);
+    c.prepare(S);
+    setkey(p.cfg, c.key, c.value(S));
+    for (const char* zip : {"EVPSUP.ZIP", "RUNSUP.ZIP"}) fs::remove(p.top / "SUP" / zip);
+    bool held = false;
+    EXPECT_EQ(p.run({"AUTOSTN", p.cfg.string()},
+                    [&] {
+                      // The folder is there (made if it was not) and locked.
+                      tarv::TTreeLock other{std::chrono::milliseconds(0)};
+                      tarv::TTreeRefusal r;
+                      held = fs::is_directory(folder) && !other.Take(folder, r) && r.Holder == ::getpid();
+                    }),
+              0)
+        << testing::PrintToString(p.log());
+    EXPECT_TRUE(held) << folder;
+    const Lines files = written(folder);
+    EXPECT_FALSE(files.empty()) << folder;
+    if (c.key == "SUPDIR") {
+      EXPECT_EQ(files, (Lines{"EVPSUP.ZIP", "RUNSUP.ZIP"}));
+    }
+  }
+  {
+    UnattendedRun p;
+    const fs::path S = p.tmp.path(), folder = c.folder(S);
+    c.prepare(S);
+    setkey(p.cfg, c.key, c.value(S));
+    for (const char* zip : {"EVPSUP.ZIP", "RUNSUP.ZIP"}) fs::remove(p.top / "SUP" / zip);
+    fs::create_directories(folder);
+    const Lines before = written(folder);
+    tarv::TTreeLock other;
+    tarv::TTreeRefusal r;
+    ASSERT_TRUE(other.Take(folder, r)) << r.Message();
+    EXPECT_EQ(p.run({"AUTOSTN", p.cfg.string()}), 1);
+    ASSERT_FALSE(p.log().empty());
+    EXPECT_EQ(p.log().front(), "Dialog (message): The lake tree of " + folder.string() +
+                                   " is in use by another Tarv run (process " + std::to_string(::getpid()) + ").");
+    EXPECT_EQ(written(folder), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, FolderSpelling, testing::ValuesIn(spellings),
+                         [](const testing::TestParamInfo<Spelling>& i) { return i.param.name; });
+
+// The configuration named on the command line through a link and ".." is
+// the file the shell finds (beside the link's target), not the one its
+// letters name: its tree runs and its folder takes logfile.txt, and a copy
+// standing where the letters lead is neither read nor written beside.
+TEST(Unattended, TheConfigurationNamedThroughALinkAndDotDotIsTheFileTheShellFinds) {
+  UnattendedRun p;
+  fs::create_directories(p.tmp / "D");
+  fs::create_directories(p.tmp / "Y");
+  fs::create_directory_symlink(p.tmp / "Y", p.tmp / "D" / "LNK");
+  const fs::path decoy = p.tmp / "D" / "t" / tarv::DefaultConfigFileName;
+  fs::create_directories(decoy.parent_path());
+  fs::copy_file(p.cfg, decoy);
+  setkey(decoy, "PlotTitleFont", "Decoy");
+  const std::string named = (p.tmp / "D" / "LNK" / ".." / "t" / tarv::DefaultConfigFileName).string();
+  EXPECT_EQ(p.run({"AUTOSTN", named}), 0) << testing::PrintToString(p.log());
+  EXPECT_EQ(p.program.Global().ConfigFileName, named);
+  EXPECT_EQ(p.program.Global().GlobalCfgInfo.Plot.PlotInfo.FontTitleName, "Arial");
+  EXPECT_EQ(testsupport::readfile(p.top / "logfile.txt"), testsupport::crlf(p.log()));
+  EXPECT_FALSE(fs::exists(decoy.parent_path() / "logfile.txt"));
 }
 
 // An FTP download without a chosen FTP entry (one never saved: a

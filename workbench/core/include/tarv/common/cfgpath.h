@@ -16,10 +16,12 @@ namespace tarv {
 // reading, the configuration dialog, the FTP dialog and the station page
 // handing what was typed to the configuration record. It keeps two things:
 //
-// - Text(): what Tarv.CFG keeps and the pages show, the text without blanks
-//   at either end. On the system's home platform blanks that end a name are
-//   no part of it, and the basin data library, which reads the same keys
-//   from FORECAST.CFG, drops them at both ends.
+// - Text(): what Tarv.CFG keeps and the pages show, the text as Tarv.CFG
+//   gives it back: without control characters (a tab, a carriage return:
+//   its reading drops them from every line) and without blanks at either
+//   end (on the system's home platform blanks that end a name are no part
+//   of it, and the basin data library, which reads the same keys from
+//   FORECAST.CFG, drops them at both ends).
 // - Path(): the path the program uses: the text with "\" read as "/", taken
 //   from Base when it is relative. It is never normalised: "LNK/../x" names
 //   what the system makes of it (x beside the folder LNK leads to), as it
@@ -44,9 +46,9 @@ class CfgPath {
   std::string Dir() const;
   // A name inside the folder: Dir() followed by Name.
   std::filesystem::path In(std::string_view Name) const;
-  // For a file value: the folder its text names (the text up to its last
-  // separator, as a path made as Path() is); empty when the text names no
-  // folder.
+  // For a file value: the folder its text names (the text before its last
+  // separator, as a path made as Path() is: "/t/mcc.txt" gives "/t",
+  // "/mcc.txt" the root); empty when the text names no folder.
   const std::filesystem::path& Folder() const { return folder_; }
 
   friend bool operator==(const CfgPath&, const CfgPath&) = default;
