@@ -367,6 +367,48 @@ TEST(SandorTables, StartInsideThePeriodAndCmsAndLevelModes) {
   EXPECT_EQ(basin::getle<float>(bin.data(), 4 * (b + 2)), 30.0f);
 }
 
+TEST(SandorTables, LevelModeVariablesAndTheirDecimals) {
+  // Levels in metres keep two decimals, the flows and the supply are whole:
+  // a level written as a flow would read "    183.".
+  testsupport::OutlookLakeSpec spec = goldenlake();
+  const auto lft = spec.lftyear;
+  spec.lftyear = [lft](int32_t year, int32_t d) {
+    testsupport::LftDay x = lft(year, d);
+    x.level = 183.0f + 0.1f * static_cast<float>(year - 1950);
+    return x;
+  };
+  SandorTree tree(spec);
+  ASSERT_EQ(tree.run({"MONTH", "LEVEL", "", "STC", "QUIET"}), 0) << testing::PrintToString(tree.lines());
+  const fs::path mxd = tree.file("OTLKMNTH.MXD");
+  const struct {
+    const char* title;
+    std::size_t decimals;
+  } variables[] = {
+      {"End-of-Month Lake Level (meters, IGLD85)", 2},  // 25
+      {"Average Lake Level (meters, IGLD85)", 2},       // 26
+      {"Average Inflow (cms)", 0},                      // 27
+      {"Average Outflow (cms)", 0},                     // 28
+      {"Average Total Basin Supply (cms)", 0},          // 29
+  };
+  for (const auto& v : variables) {
+    SCOPED_TRACE(v.title);
+    const Lines rows = block(mxd, v.title, 2);
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r].size(), 7u + 9u * 8u) << rows[r];
+      // Where the point stands in each of the nine fields of eight columns.
+      std::vector<std::size_t> points;
+      for (std::size_t q = 0; q < 9; ++q) points.push_back(rows[r].substr(7 + 8 * q, 8).find('.'));
+      EXPECT_EQ(points, std::vector<std::size_t>(9, 7 - v.decimals)) << rows[r];
+    }
+  }
+  // Levels of 183.1, 183.2 and 183.3 m in 1951-1953: the worked example's
+  // quantiles (3, 6, 11, ...) as hundredths of a metre above 183.
+  const std::string levels = "  183.03  183.06  183.11  183.14  183.20  183.24  183.26  183.28  183.29";
+  EXPECT_EQ(block(mxd, "Average Lake Level (meters, IGLD85)", 2),
+            (Lines{"Average Lake Level (meters, IGLD85)", "2015/ 4" + levels, "2015/ 5" + levels}));
+}
+
 // The lines of a table from the first that holds text to the end.
 Lines from(const fs::path& p, const std::string& text) {
   const Lines all = testsupport::readlines(p);

@@ -18,7 +18,8 @@ using basin::ff::Format;
 
 namespace {
 
-// File names are taken up to 12 characters, the width the messages give them.
+// The console's "Converting" line gives a name at least 12 columns; a longer
+// name is written whole.
 constexpr std::size_t namewidth = 12;
 
 // One more line every 1461 days (four years) of progress marks.
@@ -109,10 +110,9 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
   const std::string base = spelled.substr(folder.size());
   const std::string outname = folder + outputname(base);
   const fs::path outpath = basin::paths::resolve((dir / outname).string());
-  // A name longer than the program takes, or one whose daily data file
-  // would be the station file itself (a .DAT name, or a pattern like *.*),
-  // is refused before anything is deleted.
-  if (base.size() > namewidth || base.empty() || basin::paths::samefile(inpath, outpath)) {
+  // A name whose daily data file would be the station file itself (a .DAT
+  // name, or a pattern like *.*) is refused before anything is deleted.
+  if (base.empty() || basin::paths::samefile(inpath, outpath)) {
     invalidformat(out, name);
     return Outcome::invalid;
   }
@@ -214,7 +214,7 @@ Outcome convert(const fs::path& dir, const std::string& name, std::ostream& out)
 
 }  // namespace
 
-std::optional<std::string> filespec(const std::vector<std::string>& args) {
+std::string filespec(const std::vector<std::string>& args) {
   std::string tail;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) tail += ' ';
@@ -223,9 +223,7 @@ std::optional<std::string> filespec(const std::vector<std::string>& args) {
   const std::size_t start = tail.find_first_not_of(' ');
   if (start == std::string::npos) return std::string();
   const std::size_t end = tail.find_last_not_of(' ');
-  std::string spec = tail.substr(start, end - start + 1);
-  if (spec.size() > namewidth) return std::nullopt;
-  return spec;
+  return tail.substr(start, end - start + 1);
 }
 
 std::string outputname(std::string_view name) {
@@ -238,24 +236,24 @@ std::optional<int64_t> daysequence(int64_t day, int64_t month, int64_t year) {
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, const fs::path& dir) {
-  const std::optional<std::string> spec = filespec(args);
-  if (!spec || spec->empty()) {
+  const std::string spec = filespec(args);
+  if (spec.empty()) {
     out << " Command-line syntax: Vesko <file-spec>\n\n";
     out.flush();
     return 1;
   }
 
   std::vector<std::string> names;
-  if (basin::paths::haswildcard(*spec)) {
+  if (basin::paths::haswildcard(spec)) {
     // The pattern applies to the names; a folder before it is taken as given.
-    const std::string spelled = basin::paths::posix(*spec);
+    const std::string spelled = basin::paths::posix(spec);
     const std::size_t slash = spelled.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : spelled.substr(0, slash + 1);
     for (std::string& n :
          basin::paths::listfiles(dir / (folder.empty() ? "." : folder), spelled.substr(folder.size())))
       names.push_back(folder + n);
   } else {
-    names.push_back(*spec);
+    names.push_back(spec);
   }
 
   int64_t converted = 0;

@@ -257,19 +257,57 @@ TEST(VeskoRun, StopsOnAMissingFileAndOnYearZero) {
   EXPECT_FALSE(fs::exists(tmp / "EB.DAT"));
 }
 
-TEST(VeskoRun, MissingOrTooLongFileSpecification) {
+TEST(VeskoRun, MissingFileSpecification) {
   TempDir tmp;
-  writefile(tmp / "EU1234567.STN", header + "  1  1 2000   1   2   3   4\r\n");
-  const std::vector<std::vector<std::string>> cases = {{}, {""}, {"  ", " "}, {"EU1234567.STN"}};
+  const std::vector<std::vector<std::string>> cases = {{}, {""}, {"  ", " "}};
   for (const auto& args : cases) {
     const Result r = runvesko(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.console, " Command-line syntax: Vesko <file-spec>\n\n");
   }
-  // A name that the listing finds but that does not fit is not cut short.
-  const Result r = runvesko({"EU*.STN"});
-  EXPECT_EQ(r.console, "\n Invalid file format - EU1234567.STN\n\n\n" + summary(0, 1));
-  EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{"EU1234567.STN"});
+  EXPECT_EQ(entrynames(tmp.path()), std::vector<std::string>{});
+}
+
+TEST(VeskoRun, NamesLongerThanTwelveCharactersAreTakenWhole) {
+  // The workbench names its station files E or M, the type letter and the
+  // id, ".STN": 15 characters for an id that fills its columns (16 where the
+  // type letter stands before an id of ten). By name and by pattern they are
+  // converted, and every console line names them whole.
+  TempDir tmp;
+  const std::string day = "  1  1 2000   1   2   3   4\r\n";
+  for (const char* n : {"EU0123456789.STN", "EU1.STN", "EU12345678.STN", "EXDEMOSUPE3.STN"}) {
+    writefile(tmp / n, header + day);
+  }
+
+  Result r = runvesko({"EXDEMOSUPE3.STN"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.console, " Converting EXDEMOSUPE3.STN to Vorne format\n&." + summary(1, 1));
+  EXPECT_EQ(readfile(tmp / "EXDEMOSUPE3.DAT"), headerout +
+                                                   "From 2000  1  1  YR MO DY\r\n"
+                                                   "To   2000  1  1  YR MO DY\r\n"
+                                                   "        1\r\n"
+                                                   "   1   2   3   4\r\n");
+
+  r = runvesko({"*.STN"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.console,
+            " Converting EU0123456789.STN to Vorne format\n&."
+            " Converting EU1.STN      to Vorne format\n&."
+            " Converting EU12345678.STN to Vorne format\n&."
+            " Converting EXDEMOSUPE3.STN to Vorne format\n&." +
+                summary(4, 4));
+  EXPECT_EQ(entrynames(tmp.path()),
+            (std::vector<std::string>{"EU0123456789.DAT", "EU0123456789.STN", "EU1.DAT", "EU1.STN",
+                                      "EU12345678.DAT", "EU12345678.STN", "EXDEMOSUPE3.DAT",
+                                      "EXDEMOSUPE3.STN"}));
+  EXPECT_EQ(readfile(tmp / "EU0123456789.DAT"), readfile(tmp / "EXDEMOSUPE3.DAT"));
+
+  // A pattern longer than 12 characters, and a long name that is not there.
+  r = runvesko({"EU0123456?89.STN"});
+  EXPECT_EQ(r.console, " Converting EU0123456789.STN to Vorne format\n&." + summary(1, 1));
+  r = runvesko({"EXDEMOSUPE9.STN"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.console, " File not found - EXDEMOSUPE9.STN\n\n");
 }
 
 TEST(VeskoRun, UnwritableOutputIsReportedAndNotCounted) {
@@ -283,7 +321,7 @@ TEST(VeskoRun, UnwritableOutputIsReportedAndNotCounted) {
   EXPECT_EQ(entrynames(tmp.path()), (std::vector<std::string>{"EU1.DAT", "EU1.STN"}));
 }
 
-TEST(VeskoParts, DaySequenceOutputNameAndWildcards) {
+TEST(VeskoParts, DaySequenceOutputNameAndFileSpecification) {
   EXPECT_EQ(vesko::daysequence(1, 1, 1), 307);
   EXPECT_EQ(vesko::daysequence(1, 1, 2000), 730426);
   EXPECT_EQ(vesko::daysequence(31, 12, 2014), 735904);
@@ -295,7 +333,10 @@ TEST(VeskoParts, DaySequenceOutputNameAndWildcards) {
   EXPECT_EQ(vesko::outputname("EU123.STN"), "EU123.DAT");
   EXPECT_EQ(vesko::outputname("A.B.STN"), "A.DAT");
   EXPECT_EQ(vesko::outputname("NODOT"), "DAT");
+  EXPECT_EQ(vesko::outputname("EU0123456789.STN"), "EU0123456789.DAT");
 
+  EXPECT_EQ(vesko::filespec({" ", " EU0123456789.STN  "}), "EU0123456789.STN");
+  EXPECT_EQ(vesko::filespec({"MY", "STATION FILE.STN"}), "MY STATION FILE.STN");
 }
 
 TEST(VeskoProgram, ExitCodes) {
@@ -306,4 +347,8 @@ TEST(VeskoProgram, ExitCodes) {
   EXPECT_EQ(runbinary("vesko", {"EU1.STN"}), 0);
   EXPECT_TRUE(fs::exists(tmp / "EU1.DAT"));
   EXPECT_EQ(runbinary("vesko", {"NOPE.STN"}), 1);
+  // The command tail as the program gets it: a name past 12 characters.
+  fs::rename(tmp / "EU1.STN", tmp / "EXDEMOSUPE3.STN");
+  EXPECT_EQ(runbinary("vesko", {"EXDEMOSUPE3.STN"}), 0);
+  EXPECT_TRUE(fs::exists(tmp / "EXDEMOSUPE3.DAT"));
 }

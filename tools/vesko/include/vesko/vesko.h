@@ -20,16 +20,16 @@ namespace vesko {
 
 // Runs the program on the command-line arguments (without the program's own
 // name) in directory dir, with its console messages going to out. Returns
-// the exit code: 0 after the run; 1 when the file specification is blank or
-// too long, or when the run stopped ("File not found", "Year .LE. BaseYear").
+// the exit code: 0 after the run; 1 when the file specification is blank, or
+// when the run stopped ("File not found", "Year .LE. BaseYear").
 int run(const std::vector<std::string>& args, std::ostream& out,
         const std::filesystem::path& dir = ".");
 
 // The file specification of the command tail (the arguments joined by
-// blanks): up to 12 characters from its first non-blank character, trailing
-// blanks removed. Empty when the tail is blank; nullopt when it does not fit
-// in 12 characters (never cut short).
-std::optional<std::string> filespec(const std::vector<std::string>& args);
+// blanks): the whole tail from its first non-blank character, trailing
+// blanks removed, however long: the names the workbench gives its station
+// files run past 12 characters. Empty when the tail is blank.
+std::string filespec(const std::vector<std::string>& args);
 
 // The daily data file's name: the station file's name up to and including
 // its first "." followed by "DAT" (EU123.STN gives EU123.DAT, a name without

@@ -20,15 +20,27 @@ using testsupport::TempDir;
 
 namespace {
 
-// Station files of the box stations (every type letter among them) in dir.
+// Station files of the box stations (every type letter among them) in dir,
+// their ids lengthened as far as a station file carries them: ten
+// characters for types N and S, nine for U, C and X, whose type letter takes
+// a column of its own (the conversion skips such a station with ten). Every
+// name is then 15 characters long, as long as the workbench's names run.
 std::vector<std::string> convertboxstations(const TempDir& tmp) {
-  testsupport::writemcc(tmp / "IN.MCC", testsupport::mccboxstations(pagestationboxes()));
+  std::vector<testsupport::MccStation> stations = testsupport::mccboxstations(pagestationboxes());
+  for (testsupport::MccStation& s : stations) {
+    const char type = tarv::StationTypeLetter(s.id);
+    const std::size_t width = type == 'N' || type == 'S' ? 10 : 9;
+    s.id += std::string("ABCDEFGHIJ").substr(0, width - s.id.size());
+  }
+  testsupport::writemcc(tmp / "IN.MCC", stations);
   tarv::StationFileJob job{tmp / "IN.MCC", (tmp / "stn").string(), true, true};
   fs::create_directory(tmp / "stn");
   const auto r = tarv::CreateStationFiles(
       job, [](const std::string&) {}, [] { return false; });
   EXPECT_EQ(r, tarv::ConversionResult::Done);
-  return basin::paths::listfiles(tmp / "stn", "*.STN");
+  const std::vector<std::string> names = basin::paths::listfiles(tmp / "stn", "*.STN");
+  for (const std::string& n : names) EXPECT_EQ(n.size(), 15u) << n;
+  return names;
 }
 
 std::string rec(const std::string& text) {
@@ -47,17 +59,18 @@ TEST(StationFileContract, VeskoConvertsEveryStationFileWritten) {
       << readfile(tmp / "console.txt");
 
   // Position and id come back as the input gave them (west negative).
-  const auto sup = readlines(tmp / "stn" / "EU0123.DAT");
+  // The daily data file keeps seven characters of the id.
+  const auto sup = readlines(tmp / "stn" / "EU0123ABCDE.DAT");
   ASSERT_EQ(sup.size(), 6u);
-  EXPECT_EQ(sup[0].substr(0, 28), " U0123      48.250   -86.750");
+  EXPECT_EQ(sup[0].substr(0, 28), " U0123AB    48.250   -86.750");
   EXPECT_EQ(sup[3], "        2");
   EXPECT_EQ(sup[4], "   1   2   3   4");
-  const auto ship = readlines(tmp / "stn" / "ES123.DAT");
+  const auto ship = readlines(tmp / "stn" / "ES123ABCDEF.DAT");
   ASSERT_EQ(ship.size(), 6u);
-  EXPECT_EQ(ship[0].substr(0, 28), " S123       48.250   -86.750");
-  const auto edge = readlines(tmp / "stn" / "MXLO1.DAT");
+  EXPECT_EQ(ship[0].substr(0, 28), " S123ABC    48.250   -86.750");
+  const auto edge = readlines(tmp / "stn" / "MXLO1ABCDEF.DAT");
   ASSERT_EQ(edge.size(), 6u);
-  EXPECT_EQ(edge[0].substr(0, 28), " XLO1       45.000   -94.000");
+  EXPECT_EQ(edge[0].substr(0, 28), " XLO1ABC    45.000   -94.000");
   EXPECT_EQ(edge[5], "   4   5   6");
 }
 
