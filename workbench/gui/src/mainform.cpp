@@ -91,6 +91,9 @@ MainWindow::MainWindow(SettingsStore Store) {
   loglayout->addLayout(buttons);
   logview_ = named(new QPlainTextEdit(logpanel), "StatusMemo");
   logview_->setReadOnly(true);
+  // Nobody undoes a line of a read-only log: without a history of its
+  // insertions a long run's log costs its text alone.
+  logview_->setUndoRedoEnabled(false);
   logview_->setLineWrapMode(QPlainTextEdit::NoWrap);
   logview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   logview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -151,6 +152,41 @@ TEST(MainWindow, TheStatusBarIsPaintedInBatchesNotPerMessage) {
   }
   EXPECT_EQ(bar->value(), 3);
   EXPECT_EQ(text->text().toStdString(), "Reading period 299");
+}
+
+// The log view's document keeps the log's text and nothing to undo: a
+// read-only log that grows for a whole unattended run would otherwise keep
+// every insertion a second time, in its undo history.
+TEST(MainWindow, TheLogViewKeepsItsTextAndNoUndoHistory) {
+  tarv::MainWindow w;
+  w.show();
+  auto* view = w.findChild<QPlainTextEdit*>(QStringLiteral("StatusMemo"));
+  ASSERT_NE(view, nullptr);
+  QTextDocument* doc = view->document();
+  tarv::StatusDispatcher& d = w.dispatcher();
+  const auto shown = [&] {
+    QString want;
+    for (const std::string& l : w.loglines()) want += (want.isEmpty() ? "" : "\n") + QString::fromStdString(l);
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 5000 && doc->toPlainText() != want) QApplication::processEvents();
+    return doc->toPlainText() == want;
+  };
+  // Batches of lines, a last line replaced and deleted, the log cleared.
+  for (int batch = 0; batch < 3; ++batch) {
+    for (int i = 0; i < 50; ++i) d.EBHiddenChange("Line " + std::to_string(batch) + "." + std::to_string(i));
+    d.EBHiddenChange("~^~Subbasin " + std::to_string(batch));
+    ASSERT_TRUE(shown()) << batch;
+  }
+  d.EBHiddenChange("~-~back");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(doc->availableUndoSteps(), 0);
+  EXPECT_FALSE(doc->isUndoAvailable());
+  w.clearlog();
+  d.EBHiddenChange("after");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(doc->toPlainText(), QStringLiteral("after"));
+  EXPECT_EQ(doc->availableUndoSteps(), 0);
 }
 
 TEST(MainWindow, ErrorMarkerIsLoggedAndAnsweredWithoutAPerson) {

@@ -506,9 +506,12 @@ TEST(MainShell, AWorkerKeepsItsPageAliveAcrossSwitchesAndOnlyOneRuns) {
   rec = FakeFcstRecord{};
   w.loadpage(TMyActiveWindow::AWForecast);
   ASSERT_TRUE(fcst->start());
+  ASSERT_TRUE(waitfor([&w] { return haslog(w, "Running selected forecasts..."); }));
   w.loadpage(TMyActiveWindow::AWStation);
   stn = stnview(w);
   ASSERT_NE(stn, nullptr);
+  // The station page, opened while the forecast runs, keeps its lines.
+  EXPECT_TRUE(haslog(w, "Running selected forecasts..."));
   child<QPushButton>(*stn, "GoBtn")->click();
   EXPECT_FALSE(stn->model().StnThreadRunning());
   EXPECT_EQ(stn->model().Controls().GoBtnCaption, "Go");

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -286,6 +287,62 @@ TEST(SimFileFrameView, EveryControlCanBeReachedAndEveryYearTickedAtEveryPageSize
         EXPECT_EQ(c.Simulate.SimFileYearsToUse[static_cast<std::size_t>(at)], was ? 'N' : 'Y') << name;
       }
       EXPECT_GT(controls, 0) << label;
+    }
+  }
+}
+
+// A new configuration whose lake has another record gives the page new year
+// boxes while its size stays as it was: each is placed in its own spot, in
+// view once scrolled to, and ticked by the mouse, without a resize first.
+TEST(SimFileFrameView, NewYearBoxesArePlacedAtAnUnchangedPageSize) {
+  testsupport::TempDir tmp;
+  const fs::path shorter = tmp / "A" / "SUP", longer = tmp / "B" / "SUP";
+  testsupport::writesimlake(shorter, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2007});
+  testsupport::writesimlake(longer, "SUP", {31, 5, 2020}, {1, 1, 1948}, {31, 12, 2017});
+
+  tarv::TMyGlobal g;
+  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+  c.Simulate.SimFileLakesOn[1] = true;
+  tarv::StoreFcstStart(c.Simulate, "EndOfProvisionalData");
+  c.Simulate.SimFileOtlkStart = "MatchFcstStart";
+  c.Simulate.SimFileFcstLen = 12;
+  ScriptedDialogs dialogs;
+  tarv::QtGuiThread gui;
+  tarv::SimFileFrameView page({g, dialogs, gui, [](const std::string&) {}}, [] { return seq(1, 6, 2020); });
+  page.show();
+  const std::array<QSize, 2> sizes{QSize(tarv::MainMinWidth, tarv::PageAreaMinHeight), QSize(1200, 700)};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    page.resize(size);
+    c.Dirs.LakeDirs[1] = shorter.string();
+    page.UpdateWithNewCfgInfo();
+    clicklabel(child<QLabel>(page, "LblYears"));
+    QApplication::processEvents();
+    ASSERT_EQ(page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear"))).size(), 59);
+
+    // The new configuration, the size unchanged.
+    c.Dirs.LakeDirs[1] = longer.string();
+    page.UpdateWithNewCfgInfo();
+    QApplication::processEvents();
+    const auto years = page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear")));
+    ASSERT_EQ(years.size(), 69);
+    std::vector<QRect> spots;
+    for (QCheckBox* year : years) {
+      const std::string name = year->objectName().toStdString();
+      EXPECT_EQ(std::count(spots.begin(), spots.end(), year->geometry()), 0) << name;
+      spots.push_back(year->geometry());
+      reveal(year);
+      EXPECT_TRUE(whole(page, year)) << name;
+      QStyleOptionButton option;
+      option.initFrom(year);
+      const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
+      EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
+      const bool was = year->isChecked();
+      QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
+      EXPECT_NE(year->isChecked(), was) << name;
+      const auto at = static_cast<std::size_t>(year->text().toInt() - 1948);
+      ASSERT_LT(at, c.Simulate.SimFileYearsToUse.size()) << name;
+      EXPECT_EQ(c.Simulate.SimFileYearsToUse[at], was ? 'N' : 'Y') << name;
     }
   }
 }

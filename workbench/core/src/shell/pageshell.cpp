@@ -82,6 +82,13 @@ TMyActiveWindow TPageShell::RunningWorker() const {
   return TMyActiveWindow::AWNone;
 }
 
+bool TPageShell::AnyRunGoingOn() const {
+  for (const auto& [k, p] : pages_) {
+    if (p->RunGoingOn()) return true;
+  }
+  return false;
+}
+
 bool TPageShell::MayStartWorker(TMyActiveWindow Kind) {
   for (const auto& [k, p] : pages_) {
     if (k != Kind && p->WorkerRunning()) {

@@ -160,7 +160,8 @@ PageContext Program::Context(TMyGlobal& Global) {
           [this](const fs::path& Also) { return HoldTree(Also); },
           [this](TMyActiveWindow Kind) { return MayStartWorker(Kind); },
           [this] { PageChanged(); },
-          this};
+          this,
+          [this] { return Started() && shell_->AnyRunGoingOn(); }};
 }
 
 // ---- Pages --------------------------------------------------------------------------------------

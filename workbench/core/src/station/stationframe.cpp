@@ -177,9 +177,12 @@ TStnFrame::TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps
            }),
       worker_(Ctx.Gui) {
   host_.SetStatusText("Choose options and press Go. [0]");
-  host_.ClearLog();
-  // The log was just cleared: a password file that cannot be used is told
-  // again here, on the page whose FTP downloads and options use it.
+  // The page opens on a fresh log, unless another page's run goes on: the
+  // log is that run's record (the forecast's lines from its start, and in
+  // the window, which writes no logfile.txt, the only one).
+  if (!AnyRunGoingOn(Ctx)) host_.ClearLog();
+  // A password file that cannot be used is told (again) here, on the page
+  // whose FTP downloads and options use it.
   if (TCredentialStore store(credentials_); !store.Load() && status_) {
     for (const std::string& line : CredentialsLoadFailure(store)) status_(line);
   }

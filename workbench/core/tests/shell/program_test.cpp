@@ -23,6 +23,7 @@
 #include "tarv/forecast/fcstframe.h"
 #include "tarv/forecast/simframe.h"
 #include "tarv/plots/plotframe.h"
+#include "tarv/runtime/statuswindow.h"
 #include "tarv/runtime/worker.h"
 #include "tarv/shell/pagemodels.h"
 #include "testsupport/dates.h"
@@ -510,9 +511,13 @@ TEST(Program, EachKindOpensThePageOfItsOwnMaker) {
 // The views' stand-ins for the program's pages without widgets.
 struct ModelHosts {
   struct Station final : tarv::TStnFrameHost {
+    // The program whose log the page clears, as its view clears it.
+    tarv::Program* program = nullptr;
     void SetCaption(std::string_view) override {}
     void SetStatusText(std::string_view) override {}
-    void ClearLog() override {}
+    void ClearLog() override {
+      if (program != nullptr) program->ClearLog();
+    }
     bool ShowFtpDialog(tarv::TFormFTP&) override { return false; }
   } station;
   GraphFiles graphs;
@@ -564,14 +569,17 @@ TEST(Program, TheSimulatePageOpensLoadedFromTheConfiguration) {
   EXPECT_EQ(f.program.Global().GlobalCfgInfo.Simulate, before);
 }
 
-// A forecast worker that runs until it is asked to stop.
+// A forecast worker that sends Says to the page's status window and runs
+// until it is asked to stop.
 class StoppableWorker final : public tarv::TFcstWorker {
  public:
-  StoppableWorker(tarv::GuiThread& gui, int& starts) : starts_(starts), worker_(gui) {}
-  bool Start(const tarv::TFcstRunRequest&, EndHandler onend) override {
+  StoppableWorker(tarv::GuiThread& gui, int& starts, Lines Says = {})
+      : starts_(starts), says_(std::move(Says)), worker_(gui) {}
+  bool Start(const tarv::TFcstRunRequest& Request, EndHandler onend) override {
     ++starts_;
     return worker_.start(
-        [](const std::atomic<bool>& terminated) {
+        [this, box = Request.EditBoxHandle](const std::atomic<bool>& terminated) {
+          for (const std::string& line : says_) tarv::SendMemoMessage(box, line);
           while (!terminated) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
         [this, onend] { onend(!worker_.terminated()); });
@@ -581,6 +589,7 @@ class StoppableWorker final : public tarv::TFcstWorker {
 
  private:
   int& starts_;
+  Lines says_;
   tarv::Worker worker_;
 };
 
@@ -621,6 +630,54 @@ TEST(Program, APagesRunAsksTheProgramAndTellsItWhenItEnds) {
   EXPECT_FALSE(f.program.CloseQuery());
   EXPECT_TRUE(f.program.ClosePending());
   EXPECT_TRUE(f.window.rununtil([&f] { return f.closes == 1; }, std::chrono::seconds(10)));
+}
+
+// The station page opens on a fresh log, but not while another page's run
+// goes on: then the log is that run's record (in the window the only one,
+// no logfile.txt is written), and it keeps every line from the run's start.
+// Once the run has ended, the station page clears the log again.
+TEST(Program, TheStationPageKeepsTheLogWhileAnotherPagesRunGoesOn) {
+  ProgramFixture f;
+  const fs::path sup = f.tmp / "lakes" / "SUP";
+  fs::create_directories(sup);
+  f.lakes({sup});
+  ModelHosts views;
+  views.station.program = &f.program;
+  f.program.Pages() = tarv::ModelPages(views.hosts);
+  int starts = 0;
+  const Lines said{"Running the station data of Lake Superior", "Writing SIMULATE file", "Processing year 1965"};
+  f.program.Pages().Forecast = [&starts, &said](tarv::Program& p) {
+    return tarv::MakeForecastPage(p.Context(), p.CfgFile(), nullptr,
+                                  std::make_unique<StoppableWorker>(p.Gui(), starts, said));
+  };
+  ASSERT_TRUE(f.program.Start({f.cfg.string()}, f.tmp.path(), true));
+  f.program.ShowPlaced();
+  f.program.appendlogline("before the forecast");
+  auto* fcst = dynamic_cast<tarv::TFcstFrame*>(f.program.OpenPage(TMyActiveWindow::AWForecast));
+  ASSERT_NE(fcst, nullptr);
+  fcst->BtnDoFcstClick();
+  ASSERT_EQ(starts, 1);
+  ASSERT_TRUE(f.window.rununtil([&] { return f.logged(said.back()); }, std::chrono::seconds(10)));
+  Lines kept = f.program.LogLines();
+  ASSERT_TRUE(f.logged("before the forecast"));
+
+  // Opened while the forecast runs: the log stays whole, and the run's
+  // later lines follow it.
+  ASSERT_NE(dynamic_cast<tarv::TStnFrame*>(f.program.OpenPage(TMyActiveWindow::AWStation)), nullptr);
+  EXPECT_EQ(f.program.LogLines(), kept);
+  f.program.appendlogline("Processing year 1966");
+  kept.push_back("Processing year 1966");
+  ASSERT_EQ(f.program.OpenPage(TMyActiveWindow::AWForecast), fcst);
+  fcst->BtnDoFcstClick();
+  ASSERT_TRUE(f.window.rununtil([&] { return fcst->State() == tarv::RunState::idle; }, std::chrono::seconds(10)));
+  const Lines& after = f.program.LogLines();
+  ASSERT_GT(after.size(), kept.size());
+  EXPECT_EQ(Lines(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(kept.size())), kept);
+  EXPECT_EQ(after.back(), "Forecast programs interrupted.");
+
+  // No run goes on: the station page clears the log as it opens.
+  ASSERT_NE(f.program.OpenPage(TMyActiveWindow::AWStation), nullptr);
+  EXPECT_EQ(f.program.LogLines(), Lines{});
 }
 
 // A second hold while a first lives keeps the first's folders: the

@@ -466,13 +466,18 @@ TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) 
 // Under a file-size limit (as on a full disk) the write that fails names
 // the file it writes and why, never the input: the pre-processed copy of
 // an input larger than the limit, and a station file that grows beyond it
-// while the copy fits (a type S station's lines get longer).
-TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWritten) {
+// while the copy fits (a type S station's lines get longer). The station
+// file of the last run stays as it was, and nothing of the cut one is left:
+// the limit lies just short of a multiple of every block size up to 64 KiB,
+// so the station file's write fails where the stream hands on a full
+// buffer, with lines still to come, not at its close.
+TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWrittenAndKeepsTheLastOne) {
   TempDir tmp;
   fs::create_directory(tmp / "out");
   writefile(tmp / "GOLDEN.MCC", golden_input);
+  constexpr rlim_t shiplimit = 65536 - 100;
   std::vector<std::string> ship{"$", " S123       45.000    83.000   SHIP"};
-  for (int day = 0; day < 400; ++day) ship.push_back("  1  1 2000   1   2   3                 8");
+  for (int day = 0; day < 1500; ++day) ship.push_back("  1  1 2000   1   2   3                 8");
   writefile(tmp / "SHIP.MCC", crlf(ship));
   ASSERT_EQ(ship.back().size(), 41u);
   const std::string dialog = "~!~Error while pre-processing station data input file.";
@@ -483,12 +488,17 @@ TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWritten) {
     std::string said;  // the line that names the file (its random part left out)
   } cases[] = {
       {"GOLDEN.MCC", 512, ConversionResult::Failed, "Error writing file " + (tmp / "TFSOUTPUT.INT.new-").string()},
-      {"SHIP.MCC", 18500, ConversionResult::Broken,
+      {"SHIP.MCC", shiplimit, ConversionResult::Broken,
        "Error while writing station file " + (tmp / "out" / "MS123.STN").string()},
   };
+  const std::string last = crlf({" S123           45.00    -83.00   SHIP", "  1  1 1999   1   2   3   4"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    ASSERT_LT(fs::file_size(tmp / "SHIP.MCC"), 18500u);
+    // The copy fits; the station file (six bytes more a line) ends more
+    // than a block past the limit.
+    ASSERT_LT(fs::file_size(tmp / "SHIP.MCC"), shiplimit);
+    ASSERT_GT(fs::file_size(tmp / "SHIP.MCC") + 1500 * 6, 65536u + 4096u);
+    writefile(tmp / "out" / "MS123.STN", last);
     Conversion conv;
     ConversionResult r = ConversionResult::Done;
     {
@@ -508,6 +518,10 @@ TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWritten) {
     } else {
       EXPECT_EQ(*named, logged.back());
     }
+    EXPECT_EQ(basin::paths::listfiles(tmp / "out", "*"), std::vector<std::string>{"MS123.STN"});
+    const std::string left = readfile(tmp / "out" / "MS123.STN");
+    EXPECT_TRUE(left == last) << left.size() << " bytes, ending "
+                              << testing::PrintToString(left.substr(left.size() - std::min<std::size_t>(left.size(), 40)));
   }
 }
 

@@ -54,9 +54,9 @@ inline std::unique_ptr<TreeHold> TakeTreeHold(const TreeHolder& Holder, const st
 
 // The main window's caption, status bar text and log as a page's view
 // writes them itself rather than through the status channel (the station
-// page's captions, its first status text, the log it clears when it opens,
-// the lines of a window nobody answers): the program's, which its window
-// shows.
+// page's captions, its first status text, the log it clears when it opens
+// while no run goes on, the lines of a window nobody answers): the
+// program's, which its window shows.
 class PageWindow {
  public:
   virtual ~PageWindow() = default;
@@ -103,7 +103,15 @@ struct PageContext {
   // The main window's caption, status text and log for the page's view;
   // null: a page outside the program's window.
   PageWindow* Window = nullptr;
+  // A run of some page goes on (its worker, or the plot page's graphs): the
+  // log holds its record so far, which a page opening now must keep (the
+  // station page clears the log when it opens only while no run goes on).
+  // Empty: none does.
+  std::function<bool()> RunGoingOn = {};
 };
+
+// Asks the context; without a program (empty) no run goes on.
+inline bool AnyRunGoingOn(const PageContext& Ctx) { return Ctx.RunGoingOn && Ctx.RunGoingOn(); }
 
 // The run of a page that starts one (the station page's Go, the forecast
 // page's Start): idle, running, or asked to stop and not yet ended. The

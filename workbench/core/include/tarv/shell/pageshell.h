@@ -75,6 +75,8 @@ class TPageShell {
   // The kind of a page whose worker runs (AWNone when none).
   TMyActiveWindow RunningWorker() const;
   bool AnyWorkerRunning() const { return RunningWorker() != TMyActiveWindow::AWNone; }
+  // The run of an open page goes on (its worker, or the plot page's graphs).
+  bool AnyRunGoingOn() const;
   // One worker at a time: True when no other page's worker runs; otherwise
   // the refusal is shown and the result is False.
   bool MayStartWorker(TMyActiveWindow Kind);

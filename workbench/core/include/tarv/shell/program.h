@@ -145,8 +145,9 @@ class Program final : public StatusView, private PageWindow {
   std::int32_t Handle() const { return handle_; }
   // Global (the program's own state by default), the dialogs, the GUI
   // thread, the dispatcher and the window messages, the tree's lock
-  // (HoldTree), the rules of a page's run (MayStartWorker, PageChanged), and
-  // the caption, status text and log for the pages' views.
+  // (HoldTree), the rules of a page's run (MayStartWorker, PageChanged, and
+  // whether a run goes on: TPageShell::AnyRunGoingOn), and the caption,
+  // status text and log for the pages' views.
   PageContext Context(TMyGlobal& Global);
   PageContext Context() { return Context(global_); }
 

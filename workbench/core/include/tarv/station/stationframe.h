@@ -170,7 +170,8 @@ class TStnFrame final : public TShellPage {
   // null) are where the page takes WM_NEWCFGFILE (StnFrameHandle) and sends
   // the menu and tool-bar requests to MainWindowHandle; the texts of its
   // status window go to the context's status sender unchanged; its runs
-  // start as the context's MayStartRun lets them.
+  // start as the context's MayStartRun lets them. The page clears the log
+  // (the host's ClearLog) unless the context says a run goes on.
   TStnFrame(const PageContext& Ctx, TStnFrameHost& host, TStnFrameSteps steps,
             std::filesystem::path CredentialsFile = CredentialsFileName());
   ~TStnFrame() override;
