@@ -314,14 +314,14 @@ TEST(SimFileFrameView, NewYearBoxesArePlacedAtAnUnchangedPageSize) {
   for (const QSize size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
     page.resize(size);
-    c.Dirs.LakeDirs[1] = shorter.string();
+    c.Dirs.LakeDirs[1] = tarv::CfgPath(shorter.string());
     page.UpdateWithNewCfgInfo();
     clicklabel(child<QLabel>(page, "LblYears"));
     QApplication::processEvents();
     ASSERT_EQ(page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear"))).size(), 59);
 
     // The new configuration, the size unchanged.
-    c.Dirs.LakeDirs[1] = longer.string();
+    c.Dirs.LakeDirs[1] = tarv::CfgPath(longer.string());
     page.UpdateWithNewCfgInfo();
     QApplication::processEvents();
     const auto years = page.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^CBYear")));

@@ -133,7 +133,9 @@ std::string shownid(std::string_view id) {
 // that stands there (the input, a planted link); it stays after a failure.
 // numlines receives the number of lines of the copy, most the input's
 // permission bits: what is made from the input is no more open than it.
-bool Preprocess(const fs::path& input, const fs::path& workname,
+// Failed: the input could not be used; Broken: the working file could not
+// be made or written (named with the reason): the input is not to blame.
+ConversionResult Preprocess(const fs::path& input, const fs::path& workname,
                 std::optional<basin::paths::Replacement>& work, std::int64_t& numlines,
                 basin::paths::Atmost& most, const StatusSender& send) {
   // Not waiting for a writer: a FIFO at the name is no input file.
@@ -142,7 +144,7 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   if (in < 0) {
     send(
         st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
-    return false;
+    return ConversionResult::Failed;
   }
   const std::int64_t n = sb.st_size;
   const std::int64_t step = n / 100 > 0 ? n / 100 : 1;
@@ -152,10 +154,14 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
   send(st::compose(st::Kind::statusbar, "Pre-processing input file."));
   work.emplace(workname, fs::path(), basin::paths::Replacement::Leftover::keep, most);
   if (!work->isopen()) {
+    // Made beside the input: its folder may be read-only, or full.
+    const int why = errno;
     ::close(in);
+    send("Error creating the work file " + workname.string() + " beside the input file: " +
+         std::generic_category().message(why));
     send(st::compose(st::Kind::errordialog,
                      "Error opening temporary output file for creating station files."));
-    return false;
+    return ConversionResult::Broken;
   }
 
   std::int64_t b = 0;  // the byte being copied
@@ -212,7 +218,7 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
               ? std::string("holds a NUL byte.")
               : "is longer than " + std::to_string(MaxMCCLineLength) + " characters."));
     send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
-    return false;
+    return ConversionResult::Failed;
   }
   if (ok) send(st::compose(st::Kind::progress, "100"));
   ::close(in);
@@ -228,11 +234,11 @@ bool Preprocess(const fs::path& input, const fs::path& workname,
                                std::generic_category().message(writeerror)
                          : "Error occurred at byte " + std::to_string(b));
     send(st::compose(st::Kind::errordialog, "Error while pre-processing station data input file."));
-    return false;
+    return writeerror != 0 ? ConversionResult::Broken : ConversionResult::Failed;
   }
   numlines = linefeeds + (prev != '\n' ? 1 : 0);
   send(st::compose(st::Kind::progress, "000"));
-  return true;
+  return ConversionResult::Done;
 }
 
 // The lines of the working file, read one at a time; a line that ends the
@@ -472,8 +478,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   std::int64_t numlines = 0;
   basin::paths::Atmost most;
   // The pre-pass fills the first fifth of the bar, the parse the rest.
-  if (!Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20))) {
-    return ConversionResult::Failed;
+  if (const ConversionResult pre = Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20));
+      pre != ConversionResult::Done) {
+    return pre;
   }
   const StatusSender parsed = ProgressPart(send, 20, 100);
 
@@ -483,10 +490,11 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
         st::compose(st::Kind::errordialog, "Error opening input file for creating station files."));
     return ConversionResult::Failed;
   }
+  // The work file, not the input, could not be read.
   const auto unread = [&] {
     send(st::compose(st::Kind::errordialog,
                      "Error reading the pre-processed input file " + work->temp().string()));
-    return ConversionResult::Failed;
+    return ConversionResult::Broken;
   };
 
   parsed(st::compose(st::Kind::progress, "000"));

@@ -59,8 +59,9 @@ enum class ConversionResult {
   Done,    // the whole input was read (possibly without writing a station)
   Failed,  // no usable input, an input error, or a stop: the thread reports
            // "The input file yielded no station files."
-  Broken,  // a station file could not be written or a position did not read:
-           // the message has been sent and the run ends as failed
+  Broken,  // the work file beside the input or a station file could not be
+           // made or written, or a position did not read: the message (the
+           // file and why) has been sent and the run ends as failed
 };
 
 // Converts the MCC-format input into station files in the destination
