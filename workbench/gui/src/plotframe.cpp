@@ -175,6 +175,14 @@ void PlotFrameView::build() {
   graph_->SetChart(&model_->Chart);
   graph_->SetActions(chartactions(true));
   r->addWidget(graph_);
+  // In place of the graph: why the lake has none to show.
+  notice_ = label("PlotNotice", "", right);
+  notice_->setWordWrap(true);
+  notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  notice_->setContentsMargins(12, 12, 12, 12);
+  notice_->hide();
+  r->addWidget(notice_, 1);
   splitter_->addWidget(left_);
   splitter_->addWidget(right);
   splitter_->setStretchFactor(1, 1);
@@ -206,6 +214,8 @@ void PlotFrameView::push() {
   graph_->Refresh();
   if (maximized_ != nullptr) maximized_->Refresh();
   graph_->setVisible(c.GraphVisible);
+  notice_->setText(qs(c.Notice));
+  notice_->setVisible(!c.Notice.empty());
   const bool running = model_->RunActive();
   const bool one = model_->CanSendCurrentPlot() && !running;
   for (auto* b : onebuttons_) b->setEnabled(one);

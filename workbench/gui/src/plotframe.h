@@ -2,11 +2,12 @@
 // data-type boxes and the buttons that send the current graph or all graphs
 // of the lake to the printer, to WMF files or to BMP files (the hidden
 // "WMF + BMP" button is the automatic mode's); on the right, beyond a
-// splitter, the graph. The page's timer is a QTimer; its graphs go to the
-// WMF writer, the BMP export and the printer (a PDF beside the graph files
-// where no printer exists). Every event copies the controls into the model,
-// runs the model's handler and shows the model's controls again (the round
-// trip of pageview.h).
+// splitter, the graph, or, when the lake's data types cannot be listed,
+// the model's notice of why (PlotNotice). The page's timer is a QTimer;
+// its graphs go to the WMF writer, the BMP export and the printer (a PDF
+// beside the graph files where no printer exists). Every event copies the
+// controls into the model, runs the model's handler and shows the model's
+// controls again (the round trip of pageview.h).
 //
 // The graph's pop-up menu opens the chart's windows over the page's model:
 // the customisation dialog, the export dialog, the graph maximised, and the
@@ -100,6 +101,7 @@ class PlotFrameView final : public QWidget, private TGraphOutput, private TPageT
   std::vector<QPushButton*> onebuttons_;
   std::vector<QPushButton*> allbuttons_;
   TGraphView* graph_ = nullptr;
+  QLabel* notice_ = nullptr;  // the model's notice, in place of the graph
   TGraphView* maximized_ = nullptr;  // while the graph is maximised
 };
 

@@ -55,17 +55,6 @@ std::int32_t dayseqof(const QDate& date) {
 
 QLabel* valuelabel(const char* name, QWidget* parent) { return named(new QLabel(parent), name); }
 
-// A sub-page that scrolls, across and down, when the page is smaller than
-// it: every control of it stays whole and can be reached at every window
-// size, none squeezed or cut off at the page's edge.
-QScrollArea* scrolling(QWidget* inner, const char* name, QWidget* parent) {
-  auto* scroll = named(new QScrollArea(parent), name);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(inner);
-  return scroll;
-}
-
 // A group box of two choices: the first on a row of its own, the second
 // followed by the controls it enables.
 QGroupBox* choicebox(const char* title, QRadioButton* first, QRadioButton* second,

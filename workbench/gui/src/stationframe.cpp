@@ -39,6 +39,9 @@ constexpr std::array<const char*, 5> NavTexts{"Su&mmary", "&Data Source", "&Whic
                                               "A&ctions"};
 constexpr std::array<const char*, 5> PageNames{"TSSummary", "TSDataSource", "TSWhichStations",
                                                "TSDestinations", "TSActions"};
+// The sub-pages' contents, inside their scroll areas.
+constexpr std::array<const char*, 5> ContentNames{"SummaryRows", "DataSources", "StationChoices",
+                                                  "DestinationChoices", "ActionChoices"};
 
 // A group box holding the widgets one below the other.
 QGroupBox* columnbox(const char* title, std::initializer_list<QWidget*> widgets, QWidget* parent) {
@@ -106,8 +109,10 @@ void StnFrameView::build() {
   // navigation box.
   pages_->setMinimumWidth(1);
   outer->addWidget(pages_, 1);
+  // Each sub-page scrolls, across and down, when the page is smaller than
+  // it (the window at its least size): its texts and controls stay whole.
   std::array<QWidget*, 5> page{};
-  for (std::size_t i = 0; i < page.size(); ++i) page[i] = named(new QWidget(pages_), PageNames[i]);
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = named(new QWidget, ContentNames[i]);
 
   // Summary.
   {
@@ -230,7 +235,7 @@ void StnFrameView::build() {
     layout->addWidget(process_);
     layout->addStretch(1);
   }
-  for (QWidget* p : page) pages_->addWidget(p);
+  for (std::size_t i = 0; i < page.size(); ++i) pages_->addWidget(scrolling(page[i], PageNames[i], pages_));
 
   // Events.
   connect(usestn_, &QRadioButton::clicked, this,
@@ -318,7 +323,7 @@ void StnFrameView::push() {
   desttexts_[2]->setText(qs(c.SumDestText3));
   actiontexts_[0]->setText(qs(c.SumActionText1));
   actiontexts_[1]->setText(qs(c.SumActionText2));
-  // A line cut off by a narrow window shows whole in its hint.
+  // A line wider than the page (a long path) shows whole in its hint too.
   for (QLabel* l : summarylines()) l->setToolTip(l->text());
   pages_->setCurrentIndex(static_cast<int>(c.Page));
   stylelabels(nullptr);

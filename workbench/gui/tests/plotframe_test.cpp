@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <algorithm>
@@ -289,6 +290,33 @@ TEST(PlotFrameView, TheGraphsWindowsCustomizeExportAndMaximizeIt) {
   EXPECT_EQ(graph.Graph().MainTitle, view->model().GF.Graph.MainTitle);
   EXPECT_EQ(graph.Graph().Series[0].Color, 0x00AA00);
   EXPECT_EQ(graph.Graph().Series[0].Method, tarv::TPlotMethod::Step);
+}
+
+// A lake without its monthly table (before its first forecast run): the
+// page shows why in place of the graph, and the graph again once the table
+// is there.
+TEST(PlotFrameView, ALakeWithoutItsTableShowsWhyInPlaceOfTheGraph) {
+  StcPage p(tarv::TDataType::nbs);
+  const std::string table = p.lake.file("OTLKMNTH.PRN").string();
+  const std::string whole = readfile(table);
+  fs::remove(table);
+  auto& view = p.make();
+  view.resize(1000, 600);
+  view.show();
+  QApplication::processEvents();
+  auto* notice = child<QLabel>(view, "PlotNotice");
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->text().toStdString(), "Error getting list of outlook data types.\nThe monthly outlook table " +
+                                              table + " does not exist: a forecast run of the lake makes it.");
+  EXPECT_EQ(notice->text().toStdString(), view.model().Controls.Notice);
+  EXPECT_FALSE(view.graphview()->isVisible());
+  EXPECT_EQ(child<QComboBox>(view, "CBDataType")->count(), 0);
+
+  testsupport::writefile(table, whole);
+  view.NewCfgInfo();
+  QApplication::processEvents();
+  EXPECT_FALSE(notice->isVisible());
+  EXPECT_TRUE(view.graphview()->isVisible());
 }
 
 // The window's plot page over a configuration without a lake directory.

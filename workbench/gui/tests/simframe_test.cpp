@@ -41,30 +41,6 @@ using guitest::child;
 using guitest::clicklabel;
 using testsupport::seq;
 
-// Every scroll area holding w scrolled until the whole of w is in its view,
-// as a user scrolls to it (ensureWidgetVisible would show no more of a spin
-// box than its text cursor).
-void reveal(QWidget* w) {
-  for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
-    auto* scroll = qobject_cast<QScrollArea*>(p);
-    if (scroll == nullptr || scroll->widget() == nullptr) continue;
-    const QRect r(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
-    scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
-  }
-  QApplication::processEvents();
-}
-
-// Whether the whole of w shows in page: at each of its corners the page
-// has w (or a part of it) on top, not cut off by an edge nor covered.
-bool whole(QWidget& page, QWidget* w) {
-  const QRect r = w->rect();
-  for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
-    QWidget* at = page.childAt(w->mapTo(&page, corner));
-    if (at != w && !w->isAncestorOf(at)) return false;
-  }
-  return true;
-}
-
 // The page over one lake directory (SUP) with its basin headers and climate
 // record, as the main window shows it.
 TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
@@ -247,48 +223,29 @@ TEST(SimFileFrameView, EveryControlCanBeReachedAndEveryYearTickedAtEveryPageSize
   ASSERT_EQ(years.size(), 69);  // 1948-2016
   ASSERT_NE(page.findChild<QCheckBox*>(QStringLiteral("CBYear2016")), nullptr);
 
-  const std::array<QSize, 4> sizes{QSize(tarv::MainMinWidth, tarv::PageAreaMinHeight),
-                                   QSize(640, tarv::PageAreaMinHeight), QSize(1200, 700),
-                                   QSize(tarv::MainMinWidth, 150)};
-  for (const QSize size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-    page.resize(size);
-    for (const char* label : {"LblLakes", "LblDates", "LblYears", "LblSummary"}) {
-      clicklabel(child<QLabel>(page, label));
-      QApplication::processEvents();
-      QWidget* sub = pages->currentWidget();
-      int controls = 0;
-      for (QWidget* w : sub->findChildren<QWidget*>()) {
-        const auto* text = qobject_cast<QLabel*>(w);
-        const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
-                             qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
-                             (text != nullptr && !text->text().isEmpty());
-        if (!control || !w->isVisible()) continue;
-        ++controls;
-        const std::string name = w->objectName().toStdString() + " " +
-                                 w->property("text").toString().toStdString() + " on " + label;
-        reveal(w);
-        EXPECT_TRUE(whole(page, w)) << name;
-        auto* year = qobject_cast<QCheckBox*>(w);
-        if (year == nullptr || !years.contains(year)) {
-          EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
-          continue;
-        }
-        // Ticked (or cleared) where the mouse clicks it, in its box and label.
-        QStyleOptionButton option;
-        option.initFrom(year);
-        const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
-        EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
-        const bool was = year->isChecked();
-        QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
-        EXPECT_NE(year->isChecked(), was) << name;
-        const int at = year->text().toInt() - 1948;
-        ASSERT_LT(at, static_cast<int>(c.Simulate.SimFileYearsToUse.size())) << name;
-        EXPECT_EQ(c.Simulate.SimFileYearsToUse[static_cast<std::size_t>(at)], was ? 'N' : 'Y') << name;
-      }
-      EXPECT_GT(controls, 0) << label;
+  const std::vector<QSize> sizes{QSize(tarv::MainMinWidth, tarv::PageAreaMinHeight),
+                                 QSize(640, tarv::PageAreaMinHeight), QSize(1200, 700),
+                                 QSize(tarv::MainMinWidth, 150)};
+  // Each year box, whole, is ticked (or cleared) where the mouse clicks it,
+  // in its box and label.
+  const auto tick = [&](QWidget* w, const std::string& name) {
+    auto* year = qobject_cast<QCheckBox*>(w);
+    if (year == nullptr || !years.contains(year)) return false;
+    QStyleOptionButton option;
+    option.initFrom(year);
+    const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
+    EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
+    const bool was = year->isChecked();
+    QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
+    EXPECT_NE(year->isChecked(), was) << name;
+    const int at = year->text().toInt() - 1948;
+    EXPECT_LT(at, static_cast<int>(c.Simulate.SimFileYearsToUse.size())) << name;
+    if (at < static_cast<int>(c.Simulate.SimFileYearsToUse.size())) {
+      EXPECT_EQ(c.Simulate.SimFileYearsToUse[static_cast<std::size_t>(at)], was ? 'N' : 'Y') << name;
     }
-  }
+    return true;
+  };
+  guitest::expecteverycontrolwhole(page, pages, {"LblLakes", "LblDates", "LblYears", "LblSummary"}, sizes, tick);
 }
 
 // A new configuration whose lake has another record gives the page new year

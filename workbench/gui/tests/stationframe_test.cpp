@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "stationframe.h"
 #include "tarv/station/mkstnthread.h"
 #include "tarv/station/optftp.h"
+#include "tarv/shell/placement.h"
 #include "testsupport/lakefiles.h"
 #include "testsupport/mccfiles.h"
 #include "testsupport/scripteddialogs.h"
@@ -112,6 +114,41 @@ TEST(StnFrameView, ShowsFiveSubPagesWithTheirControlsAndHints) {
   child<QPushButton>(page, "BtnFtpOpt")->click();
   EXPECT_EQ(g.GlobalCfgInfo.Ftp.FTPEntries, before.Ftp.FTPEntries);
   EXPECT_EQ(w.loglines().back(), "Dialog answer: Cancel");
+}
+
+// Every control of every sub-page, and the navigation labels and Go beside
+// them, can be scrolled into view whole, none squeezed, in the main window
+// at its least size, in one 640 pixels wide and in a large one: a sub-page
+// larger than the page scrolls, across and down, rather than being cut (a
+// control wider than the page's view is seen whole part by part). The
+// summary's lines are those of seven lakes, an MCC-format file and a
+// station folder with paths of some length.
+TEST(StnFrameView, EveryControlCanBeReachedAtEveryWindowSize) {
+  testsupport::TempDir tmp;
+  tarv::TMyGlobal g;
+  tarv::TMyCfgInfo& c = g.GlobalCfgInfo;
+  const std::array<const char*, 7> codes{"SUP", "MIC", "HUR", "GEO", "STC", "ERI", "ONT"};
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const fs::path dir = tmp / "lakedirs" / codes[i];
+    fs::create_directories(dir);
+    c.Dirs.LakeDirs[i + 1] = dir.string();
+    c.Station.StnDoLake[i + 1] = true;
+  }
+  c.Station.StnDatSrc = "mccfile";
+  c.Station.StnMCCFile = (tmp / "IncomingStationData" / "FromTheMeteorologicalService" / "STATIONS.MCC").string();
+  c.Station.StnDestDir = (tmp / "StationFilesOfTheWeek").string();
+  c.Station.StnDoRun = c.Station.StnDoEvap = true;
+  c.Station.ZipDestDir = "lakedir";
+  c.Station.StnClearDest = c.Station.DelStnFiles = c.Station.AddToTarv = true;
+  tarv::MainWindow w;
+  w.show();
+  g.MainWindowHandle = w.handle();
+  tarv::StnFrameView page(w.pagecontext(g), tarv::DefaultStnFrameSteps(tmp / "creds"), w.pagearea());
+  QApplication::processEvents();
+  guitest::expecteverycontrolwhole(
+      page, child<QStackedWidget>(page, "PageControl1"),
+      {"LabelSummary", "LabelDataSource", "LabelStations", "LabelDestinations", "LabelActions"},
+      {QSize(tarv::MainMinWidth, tarv::MainMinHeight), QSize(640, tarv::MainMinHeight), QSize(1200, 900)});
 }
 
 TEST(StnFrameView, FtpDialogMasksThePasswordAndDrivesItsModel) {

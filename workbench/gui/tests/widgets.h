@@ -1,17 +1,25 @@
 // Small helpers of the GUI tests: finding a view's named child, clicking a
-// label and using the mouse as a user would.
+// label and using the mouse as a user would, and a page's controls
+// scrolled into view and shown whole (in parts, when wider than the view)
+// at every window size.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <functional>
+#include <string>
 #include <vector>
 #include <QLatin1String>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +118,93 @@ inline void expectkeyboardreach(QWidget& page, QStackedWidget* pages, const std:
   }
   page.resize(oldsize);
   QApplication::processEvents();
+}
+
+// The parts of w that the innermost scroll area holding it shows at once:
+// w's rectangle cut into pieces no wider and no higher than the area's
+// viewport, left to right, top to bottom (w's whole rectangle when it fits,
+// or outside a scroll area).
+inline std::vector<QRect> viewparts(QWidget* w) {
+  QSize view = w->size();
+  for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto* scroll = qobject_cast<QScrollArea*>(p);
+    if (scroll == nullptr || scroll->widget() == nullptr) continue;
+    // A pixel on each side to spare (reveal's margins).
+    view = view.boundedTo(scroll->viewport()->size() - QSize(2, 2));
+    break;
+  }
+  std::vector<QRect> parts;
+  for (int y = 0; y < w->height(); y += std::max(1, view.height())) {
+    for (int x = 0; x < w->width(); x += std::max(1, view.width())) {
+      parts.push_back(QRect(x, y, std::min(view.width(), w->width() - x), std::min(view.height(), w->height() - y)));
+    }
+  }
+  return parts;
+}
+
+// Every scroll area holding w scrolled until the whole of part (of w's
+// rectangle) is in its view, as a user scrolls to it (ensureWidgetVisible
+// would show no more of a spin box than its text cursor).
+inline void reveal(QWidget* w, const QRect& part) {
+  for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto* scroll = qobject_cast<QScrollArea*>(p);
+    if (scroll == nullptr || scroll->widget() == nullptr) continue;
+    const QRect r(w->mapTo(scroll->widget(), part.topLeft()), part.size());
+    scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+  }
+  QApplication::processEvents();
+}
+
+// Whether the whole of part (of w's rectangle) shows in page: at each of
+// its corners the page has w (or a part of it) on top, not cut off by an
+// edge nor covered.
+inline bool showswhole(QWidget& page, QWidget* w, const QRect& part) {
+  for (const QPoint corner : {part.topLeft(), part.topRight(), part.bottomLeft(), part.bottomRight()}) {
+    QWidget* at = page.childAt(w->mapTo(&page, corner));
+    if (at != w && !w->isAncestorOf(at)) return false;
+  }
+  return true;
+}
+
+// A page-size test's own check of a control (its name in the messages);
+// true when it took the control, whose least size is then not checked.
+using ControlCheck = std::function<bool(QWidget* Control, const std::string& Name)>;
+
+// At each of the window sizes (page's window resized to it), with each
+// navigation label's sub-page shown: every visible control of the page (a
+// button, a spin box, a label with text), scrolled into view as a user
+// scrolls to it, shows whole (one wider or higher than its sub-page's
+// view, each of its view-sized parts in turn), and is not squeezed below
+// its least size unless Each took it. Every sub-page holds a control.
+inline void expecteverycontrolwhole(QWidget& page, QStackedWidget* pages, const std::vector<const char*>& labels,
+                                    const std::vector<QSize>& sizes, const ControlCheck& Each = {}) {
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    page.window()->resize(size);
+    for (const char* label : labels) {
+      clicklabel(child<QLabel>(page, label));
+      QApplication::processEvents();
+      QWidget* sub = pages->currentWidget();
+      int controls = 0;
+      for (QWidget* w : page.findChildren<QWidget*>()) {
+        const auto* text = qobject_cast<QLabel*>(w);
+        const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
+                             qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+                             (text != nullptr && !text->text().isEmpty());
+        if (!control || !w->isVisible()) continue;
+        if (sub->isAncestorOf(w)) ++controls;
+        const std::string name = w->objectName().toStdString() + " " +
+                                 w->property("text").toString().toStdString() + " on " + label;
+        for (const QRect& part : viewparts(w)) {
+          reveal(w, part);
+          EXPECT_TRUE(showswhole(page, w, part)) << name << " at " << part.x() << "," << part.y();
+        }
+        if (Each && Each(w, name)) continue;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+      }
+      EXPECT_GT(controls, 0) << label;
+    }
+  }
 }
 
 }  // namespace guitest

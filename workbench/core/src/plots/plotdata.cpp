@@ -361,17 +361,18 @@ bool TPlotData::GetOtlkData(TDataType DataType, TDataInterval DataInterval, cons
   return true;
 }
 
-void TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
-                                 bool Quiet, std::vector<std::string>& StrList) {
+OtlkTableState TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
+                                           bool Quiet, std::vector<std::string>& StrList) {
   (void)Bsn;
   std::string FileName;
   if (TimeInt == TDataInterval::monthly) FileName = WithTrailingSeparator(LkDir) + OtlkTableName(TimeInt);
   std::vector<std::string> lines;
-  if (FileName.empty() || readtable(FileName, lines) != Table::ok) {
+  const Table how = FileName.empty() ? Table::missing : readtable(FileName, lines);
+  if (how != Table::ok) {
     const std::string text = "Error opening file " + FileName + "!";
     log(text);
     if (!Quiet) log(basin::status::compose(basin::status::Kind::errordialog, text));
-    return;
+    return how == Table::missing ? OtlkTableState::missing : OtlkTableState::unreadable;
   }
   const std::size_t before = StrList.size();
   for (std::size_t i = 3; i < lines.size(); ++i) {
@@ -379,7 +380,9 @@ void TPlotData::GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, T
   }
   // A table without a single block (empty, or no text at all) has nothing
   // to plot.
-  if (StrList.size() == before) log("Error!  Unable to find required data in " + FileName);
+  if (StrList.size() != before) return OtlkTableState::read;
+  log("Error!  Unable to find required data in " + FileName);
+  return OtlkTableState::notypes;
 }
 
 bool TPlotData::EndsInsideLastBlock(std::string_view LkDir, TDataInterval DI, int32_t& Rows, int32_t& Periods) {

@@ -19,6 +19,23 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 bool inlist(const std::vector<std::string>& list, int i) { return i >= 0 && at(i) < list.size(); }
 
+// Why the lake's monthly outlook table Table gives no data types, and what
+// makes it: a forecast run of the lake, which writes the outlook tables
+// only when the lake directory holds the outlook weights file Weights (and
+// without it removes those there are).
+std::string otlktablereason(OtlkTableState State, const std::string& Table, const std::string& Weights,
+                            bool WeightsThere) {
+  std::string why = "The monthly outlook table " + Table;
+  switch (State) {
+    case OtlkTableState::missing: why += " does not exist"; break;
+    case OtlkTableState::unreadable: why += " cannot be read"; break;
+    default: why += " holds no data types"; break;
+  }
+  if (WeightsThere) return why + ": a forecast run of the lake makes it.";
+  return why + ": a forecast run of the lake makes it, but only from the outlook weights file " + Weights +
+         ", which is missing.";
+}
+
 }  // namespace
 
 // ---- Creation and destruction ----------------------------------------------------------------
@@ -160,8 +177,14 @@ void TPltFrame::send(const std::string& text) const {
 void TPltFrame::LoadDataTypeComboBox() {
   Controls.DataTypes.clear();
   Controls.DataTypeIndex = -1;
+  Controls.Notice.clear();
   if (lakedir_.empty()) return;
-  Data.GetOtlkDataTypes(lakedir_, LakeCode3(), TDataInterval::monthly, true, Controls.DataTypes);
+  const OtlkTableState got =
+      Data.GetOtlkDataTypes(lakedir_, LakeCode3(), TDataInterval::monthly, true, Controls.DataTypes);
+  if (got != OtlkTableState::read) {
+    notlisted(got);
+    return;
+  }
   // A table cut short ends inside the block of its last entry: that entry is
   // told and left out, the whole ones still load, and the page's plots have
   // not succeeded.
@@ -183,6 +206,16 @@ void TPltFrame::LoadDataTypeComboBox() {
   for (int i = 0; inlist(Controls.DataTypes, i); ++i) {
     if (EntryDataType(i) == plot_.PlotInfo.DataType) Controls.DataTypeIndex = i;
   }
+}
+
+void TPltFrame::notlisted(OtlkTableState State) {
+  const std::string weights = lakedir_ + "OTLKWGTS." + LakeCode3();
+  const std::string why = otlktablereason(State, lakedir_ + OtlkTableName(TDataInterval::monthly), weights,
+                                          basin::paths::isfile(weights));
+  send(std::string(NoOtlkDataTypes));
+  send(why);
+  send("Processing aborted!");
+  Controls.Notice = std::string(NoOtlkDataTypes) + "\n" + why;
 }
 
 void TPltFrame::freeslots() {

@@ -440,7 +440,7 @@ TEST(PlotData, DataTypesOfTheMonthlyTable) {
   Sink sink;
   tarv::TPlotData pd(sink.fn());
   Lines list{"kept"};
-  pd.GetOtlkDataTypes(lake.dir(), "STC", TDataInterval::monthly, false, list);
+  EXPECT_EQ(pd.GetOtlkDataTypes(lake.dir(), "STC", TDataInterval::monthly, false, list), tarv::OtlkTableState::read);
   ASSERT_EQ(list.size(), 25u);
   EXPECT_EQ(list[1], "Total Basin Runoff to Lake (mm)");
   EXPECT_EQ(list[5], "Average Over-Land Air Temperature (C)");
@@ -448,11 +448,13 @@ TEST(PlotData, DataTypesOfTheMonthlyTable) {
   EXPECT_EQ(sink.sent, Lines{});
 
   // Only the monthly interval names a table.
-  pd.GetOtlkDataTypes(lake.dir(), "STC", TDataInterval::weekly, false, list);
+  EXPECT_EQ(pd.GetOtlkDataTypes(lake.dir(), "STC", TDataInterval::weekly, false, list),
+            tarv::OtlkTableState::missing);
   EXPECT_EQ(sink.sent, (Lines{"Error opening file !", "~!~Error opening file !"}));
   sink.sent.clear();
   fs::remove(lake.file("OTLKMNTH.PRN"));
-  pd.GetOtlkDataTypes(lake.dir() + "/", "STC", TDataInterval::monthly, true, list);
+  EXPECT_EQ(pd.GetOtlkDataTypes(lake.dir() + "/", "STC", TDataInterval::monthly, true, list),
+            tarv::OtlkTableState::missing);
   EXPECT_EQ(sink.sent, Lines{"Error opening file " + lake.dir() + "OTLKMNTH.PRN!"});
   EXPECT_EQ(list.size(), 25u);
   EXPECT_EQ(pd.GetOtlkProbCountFromFile(lake.dir() + "OTLKMNTH.PRN", true), -1);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -807,23 +810,87 @@ TEST(PlotFrame, APageThatCannotLoadItsLakeIsNotShown) {
                                "Processing aborted!", "Error setting up initial state of plotting page."}));
 }
 
-TEST(PlotFrame, AllGraphsOfALakeWithoutTablesFinishAtOnceUnsuccessfully) {
-  StcPage p;
-  fs::remove(p.stc.file("OTLKMNTH.PRN"));
-  auto& page = p.make();
-  EXPECT_EQ(page.Controls.DataTypes, Lines{});
-  EXPECT_EQ(page.Controls.DataTypeIndex, -1);
-  EXPECT_FALSE(page.Controls.GraphVisible);
-  EXPECT_EQ(p.logged(), Lines{"Error opening file " + p.stc.dir() + "OTLKMNTH.PRN!"});
-  for (TPlotButton b : {TPlotButton::BtnWmfBmp, TPlotButton::BtnWmfAll, TPlotButton::BtnPrintALL}) {
-    p.global.FinishedProcessingPlot = false;
-    page.PlotsSuccessful = true;
-    page.BtnAllPlotsClick(b);
-    EXPECT_FALSE(p.timer.on);
-    EXPECT_FALSE(page.PlotsSuccessful);
-    EXPECT_EQ(p.global.FinishedProcessingPlot, b == TPlotButton::BtnWmfBmp);
+// A lake whose monthly table gives no data types (a tree before its first
+// forecast run, a table that cannot be read or holds no block) says why, in
+// the log and in place of the graph: the table, and that a forecast run of
+// the lake makes it (from the lake's weights file, when that is missing
+// too). The page is shown; every all-plots run finishes at once,
+// unsuccessfully, and leaves no graph file. The table made, the lake loads
+// and the notice goes.
+TEST(PlotFrame, ALakeWithoutAUsableTableSaysWhyAndWritesNoGraph) {
+  Lakes lakes;
+  auto& stc = lakes.add("STC");
+  const std::string table = stc.file("OTLKMNTH.PRN").string();
+  const std::string weights = stc.file("OTLKWGTS.STC").string();
+  const Lines whole = ts::readlines(table);
+  const std::string makes = ": a forecast run of the lake makes it.";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string reader;  // the reader's line
+    std::string why;
+  };
+  std::vector<Case> cases{
+      {"missing", [&] { fs::remove(table); }, "Error opening file " + table + "!",
+       "The monthly outlook table " + table + " does not exist" + makes},
+      {"missing, and the weights too", [&] {
+         fs::remove(table);
+         fs::remove(weights);
+       },
+       "Error opening file " + table + "!",
+       "The monthly outlook table " + table +
+           " does not exist: a forecast run of the lake makes it, but only from the outlook weights file " +
+           weights + ", which is missing."},
+      {"no block", [&] { ts::writecrlf(table, Lines(whole.begin(), whole.begin() + 4)); },
+       "Error!  Unable to find required data in " + table,
+       "The monthly outlook table " + table + " holds no data types" + makes},
+  };
+  // Only where a file's mode keeps its owner from reading it.
+  if (::geteuid() != 0) {
+    cases.push_back({"unreadable", [&] { fs::permissions(table, fs::perms::none); },
+                     "Error opening file " + table + "!",
+                     "The monthly outlook table " + table + " cannot be read" + makes});
   }
-  EXPECT_TRUE(p.output.calls.empty());
+  const std::string weightsbytes = ts::readfile(weights);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Page p;
+    p.dir("STC", stc.dir());
+    auto& page = p.make();
+    EXPECT_TRUE(page.GoodToGo());
+    EXPECT_EQ(page.Controls.DataTypes, Lines{});
+    EXPECT_EQ(page.Controls.DataTypeIndex, -1);
+    EXPECT_FALSE(page.Controls.GraphVisible);
+    EXPECT_EQ(p.logged(), (Lines{c.reader, "Error getting list of outlook data types.", c.why, "Processing aborted!"}));
+    EXPECT_EQ(page.Controls.Notice, "Error getting list of outlook data types.\n" + c.why);
+    for (TPlotButton b : {TPlotButton::BtnWmfBmp, TPlotButton::BtnWmfAll, TPlotButton::BtnPrintALL}) {
+      p.global.FinishedProcessingPlot = false;
+      page.PlotsSuccessful = true;
+      page.BtnAllPlotsClick(b);
+      EXPECT_FALSE(p.timer.on);
+      EXPECT_FALSE(page.PlotsSuccessful);
+      EXPECT_EQ(p.global.FinishedProcessingPlot, b == TPlotButton::BtnWmfBmp);
+    }
+    EXPECT_TRUE(p.output.calls.empty());
+    for (const auto& e : fs::directory_iterator(stc.dir())) {
+      EXPECT_NE(e.path().extension(), ".WMF") << e.path();
+      EXPECT_NE(e.path().extension(), ".BMP") << e.path();
+    }
+
+    // The forecast run's table (and weights): the same lake chosen again
+    // loads it, and the notice goes.
+    if (fs::exists(table)) fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write);
+    ts::writecrlf(table, whole);
+    ts::writefile(weights, weightsbytes);
+    p.sent.clear();
+    page.CBLakeNameChange();
+    EXPECT_TRUE(page.Loaded());
+    EXPECT_EQ(page.Controls.DataTypes.size(), 24u);
+    EXPECT_TRUE(page.Controls.GraphVisible);
+    EXPECT_EQ(page.Controls.Notice, "");
+    EXPECT_EQ(p.logged(), Lines{});
+  }
 }
 
 // A monthly table cut short ends inside the block of its last type: that

@@ -57,6 +57,11 @@ int OtlkDateLabelWidth(TDataInterval DI);
 // types without an outlook row label.
 std::string OtlkSearchKey(TDataType DataType);
 
+// What the list of a table's data types found of the table: it was read
+// and holds data types, it does not exist, it cannot be read, or it holds
+// no data type.
+enum class OtlkTableState : std::uint8_t { read, missing, unreadable, notypes };
+
 class TPlotData {
  public:
   static constexpr int NumSlots = NumDataTypes;  // slots 0..32
@@ -97,9 +102,10 @@ class TPlotData {
   // Appends the trimmed block titles of the lake's monthly outlook table, in
   // file order (only the monthly interval has a table here). A table that
   // is read but holds no title is reported ("Error!  Unable to find
-  // required data in " + its name).
-  void GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
-                        bool Quiet, std::vector<std::string>& StrList);
+  // required data in " + its name). Says what it found of the table (for
+  // another interval: missing).
+  OtlkTableState GetOtlkDataTypes(std::string_view LkDir, std::string_view Bsn, TDataInterval TimeInt,
+                                  bool Quiet, std::vector<std::string>& StrList);
 
   // The table of interval DI in LkDir ends inside its last block (it was
   // cut short): the lines after its last row label hold fewer whole period

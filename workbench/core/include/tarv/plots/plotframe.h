@@ -21,6 +21,11 @@
 // (no outlook table, or a failed load) finishes at once with
 // PlotsSuccessful false.
 //
+// A lake whose monthly outlook table is missing, cannot be read or holds no
+// data type (a tree before its first forecast run) gets no list of data
+// types: the page says so and why, in the log and in place of the graph
+// (Controls.Notice).
+//
 // The graph the page shows and writes is Chart's (graphchart.h): GF's
 // description with what the forecaster set on screen (zoom, titles,
 // presentations); the colours the forecaster sets are GF's plot settings,
@@ -133,6 +138,10 @@ struct TPltControls {
   int DataTypeWidth = 230;
   // GF is shown, with the graph of the selected data type.
   bool GraphVisible = false;
+  // Shown in place of the graph: why the lake's data types could not be
+  // listed (NoOtlkDataTypes and the reason, as logged); empty when they
+  // were.
+  std::string Notice;
 };
 
 // The texts of the page.
@@ -148,6 +157,11 @@ inline constexpr std::string_view ReplaceAutomaticGraphs =
     "The graphs are drawn in presentations or colours of your own. Replace the automatic plots' graph files of ";
 inline constexpr std::string_view NotReplaced = "Graph file not replaced: ";
 inline constexpr std::string_view NoExportName = "No file name given: ";
+// Said when the lake's monthly outlook table gives no list of data types,
+// followed by the reason: the table missing, unreadable or without a data
+// type, and that a forecast run of the lake makes it (once the lake holds
+// its outlook weights file, when it does not).
+inline constexpr std::string_view NoOtlkDataTypes = "Error getting list of outlook data types.";
 inline constexpr int PlotTimerInterval = 20;
 
 class TPltFrame final : public TShellPage {
@@ -263,6 +277,9 @@ class TPltFrame final : public TShellPage {
   // selected and loaded.
   void load();
   void selectlake();
+  // The data types could not be listed: said, with the reason, in the log
+  // and in Controls.Notice.
+  void notlisted(OtlkTableState State);
   void freeslots();
   bool failload(const std::string& first, const std::vector<std::string>& more);
   void showselected();
