@@ -288,8 +288,8 @@ TEST(SimFileFrameView, NewYearBoxesArePlacedAtAnUnchangedPageSize) {
       const std::string name = year->objectName().toStdString();
       EXPECT_EQ(std::count(spots.begin(), spots.end(), year->geometry()), 0) << name;
       spots.push_back(year->geometry());
-      reveal(year);
-      EXPECT_TRUE(whole(page, year)) << name;
+      guitest::reveal(year, year->rect());
+      EXPECT_TRUE(guitest::showswhole(page, year, year->rect())) << name;
       QStyleOptionButton option;
       option.initFrom(year);
       const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);

@@ -131,12 +131,12 @@ TEST(StnFrameView, EveryControlCanBeReachedAtEveryWindowSize) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const fs::path dir = tmp / "lakedirs" / codes[i];
     fs::create_directories(dir);
-    c.Dirs.LakeDirs[i + 1] = dir.string();
+    c.Dirs.LakeDirs[i + 1] = tarv::CfgPath(dir.string());
     c.Station.StnDoLake[i + 1] = true;
   }
   c.Station.StnDatSrc = "mccfile";
-  c.Station.StnMCCFile = (tmp / "IncomingStationData" / "FromTheMeteorologicalService" / "STATIONS.MCC").string();
-  c.Station.StnDestDir = (tmp / "StationFilesOfTheWeek").string();
+  c.Station.StnMCCFile = tarv::CfgPath((tmp / "IncomingStationData" / "FromTheMeteorologicalService" / "STATIONS.MCC").string());
+  c.Station.StnDestDir = tarv::CfgPath((tmp / "StationFilesOfTheWeek").string());
   c.Station.StnDoRun = c.Station.StnDoEvap = true;
   c.Station.ZipDestDir = "lakedir";
   c.Station.StnClearDest = c.Station.DelStnFiles = c.Station.AddToTarv = true;

@@ -106,28 +106,6 @@ long holderof(dev_t Dev, ino_t Ino) {
   return basin::readwhole("/proc/locks", table) ? FlockHolder(table, Dev, Ino) : 0;
 }
 
-// Locks the opened folder Fd without waiting, or after waiting for a run
-// that holds it to let go, at most Patience: 0, or the errno of a failure
-// (EWOULDBLOCK: still held at the end, Holder the process that holds it
-// then).
-int lockwaiting(int Fd, dev_t Dev, ino_t Ino, std::chrono::milliseconds Patience, long& Holder) {
-  using clock = std::chrono::steady_clock;
-  const clock::time_point end = clock::now() + Patience;
-  // Looks after the end that see the lock held and no holder (it let go
-  // between the two looks; or it is out of this process's sight).
-  int unseen = 0;
-  for (;;) {
-    if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EWOULDBLOCK) return errno;
-    Holder = holderof(Dev, Ino);
-    if (clock::now() >= end) {
-      if (Holder != 0 || ++unseen > 3) return EWOULDBLOCK;
-      continue;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 }  // namespace
 
 bool TTreeLock::Take(const std::vector<TTreeFolder>& Folders, TTreeRefusal& Refusal, bool Keep) {
@@ -162,24 +140,53 @@ bool TTreeLock::Take(const std::vector<TTreeFolder>& Folders, TTreeRefusal& Refu
   std::sort(want.begin(), want.end(), [](const Entry& a, const Entry& b) { return a.Order < b.Order; });
 
   // Locked in that order. A folder held already keeps the lock it has (a
-  // second lock of this process on it would be refused); on a refusal the
-  // fresh openings close, which lets go of what this taking locked.
+  // second lock of this process on it would be refused). A folder another
+  // run holds: what this taking locked is let go at once (a run never holds
+  // folders while it waits, so that a run it met on the way is not refused
+  // for a folder it only passed), and after a moment the taking starts
+  // again, until the lock's patience is spent; then it is refused, naming
+  // the folder and the process that holds it. On any refusal the fresh
+  // openings close, which lets go of what this taking locked.
   const auto heldas = [this](const Entry& f) {
     return std::find_if(held_.begin(), held_.end(), [&f](const Entry& h) { return h.Dev == f.Dev && h.Ino == f.Ino; });
   };
-  for (const Entry& f : want) {
-    if (heldas(f) != held_.end()) continue;
-    long holder = 0;
-    if (const int error = lockwaiting(f.Fd->Get(), f.Dev, f.Ino, patience_, holder); error != 0) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point end = clock::now() + patience_;
+  // Looks after the end that saw the folder held and no holder (it let go
+  // between the two looks, or it is out of this process's sight).
+  int unseen = 0;
+  for (bool all = false; !all;) {
+    std::vector<const Entry*> locked;
+    all = true;
+    for (const Entry& f : want) {
+      if (heldas(f) != held_.end()) continue;
+      if (::flock(f.Fd->Get(), LOCK_EX | LOCK_NB) == 0) {
+        locked.push_back(&f);
+        continue;
+      }
+      const int error = errno;
+      for (const Entry* l : locked) ::flock(l->Fd->Get(), LOCK_UN);
       // Named as the folder it is ("/t/lakes", not "/t/lakes/SUP/..").
-      Refusal = {f.Order, error == EWOULDBLOCK ? holder : 0, error == EWOULDBLOCK ? 0 : error};
-      return false;
+      if (error != EWOULDBLOCK) {
+        Refusal = {f.Order, 0, error};
+        return false;
+      }
+      const long holder = holderof(f.Dev, f.Ino);
+      if (clock::now() >= end && (holder != 0 || ++unseen > 3)) {
+        Refusal = {f.Order, holder, 0};
+        return false;
+      }
+      if (clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      all = false;
+      break;
     }
+  }
+  for (const Entry& f : want) {
     // Removed between its opening and its lock (a refused run taking back
     // a folder it made): the lock would hold nothing, and a folder made
     // again under the name would be written unlocked.
     struct stat now {};
-    if (::fstat(f.Fd->Get(), &now) != 0 || now.st_nlink == 0) {
+    if (heldas(f) == held_.end() && (::fstat(f.Fd->Get(), &now) != 0 || now.st_nlink == 0)) {
       Refusal = {f.Order, 0, ENOENT};
       return false;
     }

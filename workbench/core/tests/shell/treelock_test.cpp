@@ -248,6 +248,66 @@ TEST(TreeLock, TakersWithReversedListsEndAndOneOfThemGetsTheSet) {
   EXPECT_EQ(both, 0) << "tries where both held the set";
 }
 
+// A run is refused only by a run that goes on. A run that meets a folder
+// held by a run still taking its locks waits for it (that run lets go
+// within moments: it got all its folders, or was refused one and let go of
+// the rest); a run that waits for a folder holds none of the folders it
+// passed, so that a run meeting it there is not refused for them; a run
+// that finds a folder held for good is refused once its patience is
+// spent, told which folder and the process that holds it.
+TEST(TreeLock, ARunIsRefusedOnlyByARunThatGoesOn) {
+  testsupport::TempDir tmp(false);
+  const fs::path dest = tmp / "a_dest", lake = tmp / "b_lake";
+  for (const fs::path& d : {dest, lake}) fs::create_directory(d);
+  using std::chrono::milliseconds;
+  const auto since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t);
+  };
+  {
+    // The destination held for a moment, as while a run takes its locks.
+    TTreeLock taking;
+    TTreeRefusal r;
+    ASSERT_TRUE(taking.Take(dest, r));
+    std::thread lets([&taking] {
+      std::this_thread::sleep_for(milliseconds(150));
+      taking.Release();
+    });
+    TTreeLock free;
+    EXPECT_TRUE(free.Take(dest, r)) << r.Message();
+    lets.join();
+  }
+  {
+    // A run whose lake directory is held waits for it holding nothing.
+    TTreeLock other;
+    TTreeRefusal r;
+    ASSERT_TRUE(other.Take(lake, r));
+    TTreeRefusal refused;
+    bool got = true;
+    std::thread waits([&] {
+      TTreeLock run{milliseconds(1000)};
+      got = run.Take(Folders{dest, lake}, refused);
+    });
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_TRUE(othergets({dest}));
+    waits.join();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(refused.Folder, lake);
+    EXPECT_EQ(refused.Holder, ::getpid());
+  }
+  {
+    // Held for good: refused when the patience is spent, naming the holder.
+    TTreeLock goeson;
+    TTreeRefusal r;
+    ASSERT_TRUE(goeson.Take(dest, r));
+    TTreeLock late{milliseconds(300)};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(late.Take(dest, r));
+    EXPECT_GE(since(start), milliseconds(300));
+    EXPECT_EQ(r.Message(), "The lake tree of " + dest.string() + " is in use by another Tarv run (process " +
+                               std::to_string(::getpid()) + ").\nNothing was done; wait until it is finished.");
+  }
+}
+
 // A run that takes tree A and then tree B lets go of A once it holds B:
 // another run is refused B, told who holds it, and gets A. While the run
 // still writes in A (Keep) it holds both; a refused taking leaves what was

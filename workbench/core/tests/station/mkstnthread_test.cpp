@@ -298,6 +298,17 @@ TEST(MkStnThread, MccSourceFailures) {
   fs::create_directory(broken.stn("EU0123.STN"));
   EXPECT_FALSE(broken.go());
   EXPECT_FALSE(broken.sawmessage("The input file yielded no station files."));
+
+  // An input beside which no work file can be made (its folder read-only,
+  // or full): the work file is named with the reason, the input is not
+  // blamed, and no station file is written.
+  StationRun noworkfile;
+  noworkfile.info.EBFileText = tarv::CfgPath("/proc/version");
+  EXPECT_FALSE(noworkfile.go());
+  EXPECT_TRUE(noworkfile.sawmessage(
+      "Error creating the work file /proc/TFSOUTPUT.INT beside the input file: No such file or directory"));
+  EXPECT_FALSE(noworkfile.sawmessage("The input file yielded no station files."));
+  EXPECT_EQ(noworkfile.stationfiles("stn"), Names{});
 }
 
 TEST(MkStnThread, ExistingFilesCopiedSortedAndDeleted) {

@@ -439,9 +439,13 @@ TEST(CreateStationFiles, FailuresSendTheirMessagesAndReturnFalse) {
   EXPECT_EQ(stationfiles(tmp.path()), std::vector<std::string>{});
   EXPECT_EQ(workfiles(tmp.path()).size(), 1u);  // kept after a failure
 
-  // An input in a folder where no file can be made.
+  // An input in a folder where no file can be made: the work file is
+  // named with the reason, and the input is not blamed (the run breaks).
   Conversion notemp;
-  EXPECT_EQ(notemp.run("/proc/version", tmp.path()), ConversionResult::Failed);
+  EXPECT_EQ(notemp.run("/proc/version", tmp.path()), ConversionResult::Broken);
+  ASSERT_GE(notemp.sent.size(), 2u);
+  EXPECT_EQ(notemp.sent[notemp.sent.size() - 2],
+            "Error creating the work file /proc/TFSOUTPUT.INT beside the input file: No such file or directory");
   EXPECT_EQ(notemp.sent.back(),
             "~!~Error opening temporary output file for creating station files.");
 }
@@ -464,7 +468,8 @@ TEST(CreateStationFiles, UnwritableStationFileOrUnreadablePositionBreaksTheRun) 
 }
 
 // Under a file-size limit (as on a full disk) the write that fails names
-// the file it writes and why, never the input: the pre-processed copy of
+// the file it writes and why, never the input (the run breaks; it does not
+// end as an input that yielded no station file): the pre-processed copy of
 // an input larger than the limit, and a station file that grows beyond it
 // while the copy fits (a type S station's lines get longer). The station
 // file of the last run stays as it was, and nothing of the cut one is left:
@@ -487,7 +492,7 @@ TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWrittenAndKeeps
     ConversionResult result;
     std::string said;  // the line that names the file (its random part left out)
   } cases[] = {
-      {"GOLDEN.MCC", 512, ConversionResult::Failed, "Error writing file " + (tmp / "TFSOUTPUT.INT.new-").string()},
+      {"GOLDEN.MCC", 512, ConversionResult::Broken, "Error writing file " + (tmp / "TFSOUTPUT.INT.new-").string()},
       {"SHIP.MCC", shiplimit, ConversionResult::Broken,
        "Error while writing station file " + (tmp / "out" / "MS123.STN").string()},
   };
@@ -511,7 +516,7 @@ TEST(CreateStationFiles, AFileSizeLimitNamesTheFileThatCouldNotBeWrittenAndKeeps
     ASSERT_NE(named, logged.end()) << testing::PrintToString(logged);
     EXPECT_TRUE(named->ends_with(": File too large")) << *named;
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("Error occurred"); }), 0);
-    if (c.result == ConversionResult::Failed) {
+    if (std::string_view(c.input) == "GOLDEN.MCC") {
       EXPECT_EQ(named[-1], "Error while pre-processing station data input file.");
       ASSERT_NE(named + 1, logged.end());
       EXPECT_EQ(named[1], dialog);
