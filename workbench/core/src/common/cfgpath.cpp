@@ -40,7 +40,9 @@ CfgPath::CfgPath(std::string_view Text, const fs::path& Base) : text_(kepttext(T
   if (const std::size_t cut = text_.find_last_of("\\/"); cut != std::string::npos) {
     // Its separators at the end dropped, but the root's.
     const std::size_t last = text_.find_last_not_of("\\/", cut);
-    folder_ = onfs(last == std::string::npos ? std::string_view("/") : std::string_view(text_).substr(0, last + 1), Base);
+    const std::string_view folder =
+        last == std::string::npos ? std::string_view("/") : std::string_view(text_).substr(0, last + 1);
+    folder_ = onfs(folder, Base);
   }
 }
 

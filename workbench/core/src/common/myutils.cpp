@@ -193,7 +193,9 @@ std::string KeptFileRefusal(const TKeptFileWords& Words, const fs::path& File, b
   switch (Why) {
     case basin::WholeFile::notregular: {
       std::error_code ec;
-      if (fs::is_directory(File, ec)) return text + " is a folder, not a " + std::string(Words.Kind) + std::string(Words.NotRegular);
+      if (fs::is_directory(File, ec)) {
+        return text + " is a folder, not a " + std::string(Words.Kind) + std::string(Words.NotRegular);
+      }
       return text + " is not a regular file" + std::string(Words.NotRegular);
     }
     case basin::WholeFile::toolarge:

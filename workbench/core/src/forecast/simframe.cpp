@@ -228,7 +228,8 @@ void TSimFileFrame::UpdateYearsToUseString() {
   std::int32_t first = -999999, last = 9999999;
   for (int lake = 1; lake <= 7; ++lake) {
     if (!Controls.LakeBoxes[lake] || dirs_.LakeDirs[lake].Text().size() <= 2) continue;
-    const std::string clm = dirs_.LakeDirs[lake].In(std::string(LakeCode[static_cast<std::size_t>(lake)]) + "01.CLM").string();
+    const std::string code(LakeCode[static_cast<std::size_t>(lake)]);
+    const std::string clm = dirs_.LakeDirs[lake].In(code + "01.CLM").string();
     std::int32_t s = 0, e = 0;
     if (!FcstUtil::GetMetFileDateLimits(clm, s, e)) continue;
     first = std::max(first, s);
@@ -470,7 +471,9 @@ void TSimFileFrame::BtnCreateFileClick() {
     // A lake without an absolute directory would put the file wherever the
     // program happens to run; the root is no lake's directory.
     if (!TreeDirFault(dirs_.LakeDirs[lake]).empty()) {
-      if (Send) Send("Error creating SIMULATE file [" + basin::paths::join(dirs_.LakeDirs[lake].Text(), "SIMULATE") + "]");
+      if (Send) {
+        Send("Error creating SIMULATE file [" + basin::paths::join(dirs_.LakeDirs[lake].Text(), "SIMULATE") + "]");
+      }
       continue;
     }
     MakeSimulateFile(dirs_.LakeDirs[lake].In("SIMULATE").string(), name, FStartDate, simulate_.SimFileOtlkStart,

@@ -36,7 +36,10 @@ const char* stationpattern(int EvpRun) { return EvpRun == 0 ? "E*.STN" : "M*.STN
 
 TProvDataThread::TProvDataThread(const TAddPrvDataInfo& info, StatusSender send, int32_t EditBoxHandle,
                                  DroskRoutines& drosk)
-    : TWorkerThread(std::move(send), "ProvDataThread", TThreadPriority::Normal), info_(info), EditBoxHandle_(EditBoxHandle), drosk_(drosk) {}
+    : TWorkerThread(std::move(send), "ProvDataThread", TThreadPriority::Normal),
+      info_(info),
+      EditBoxHandle_(EditBoxHandle),
+      drosk_(drosk) {}
 
 bool TProvDataThread::Fail(const std::string& text) {
   SendErrorMessage(text);

@@ -478,10 +478,9 @@ ConversionResult CreateStationFiles(const StationFileJob& job, const StatusSende
   std::int64_t numlines = 0;
   basin::paths::Atmost most;
   // The pre-pass fills the first fifth of the bar, the parse the rest.
-  if (const ConversionResult pre = Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20));
-      pre != ConversionResult::Done) {
-    return pre;
-  }
+  const ConversionResult pre =
+      Preprocess(job.FileToProcess, workname, work, numlines, most, ProgressPart(send, 0, 20));
+  if (pre != ConversionResult::Done) return pre;
   const StatusSender parsed = ProgressPart(send, 20, 100);
 
   basin::File f;
