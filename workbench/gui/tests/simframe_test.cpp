@@ -195,6 +195,21 @@ TEST(SimFileFrameView, OpensAndWiresTheControlsToThePage) {
   EXPECT_TRUE(notice->isHidden());
 }
 
+// A year box in view, clicked in its box and label as a user would: it
+// takes the click, changes, and its year reaches the configuration.
+void expecttickedbymouse(QWidget& page, QCheckBox* year, const tarv::CfgSimulate& s, const std::string& name) {
+  QStyleOptionButton option;
+  option.initFrom(year);
+  const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
+  EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
+  const bool was = year->isChecked();
+  QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
+  EXPECT_NE(year->isChecked(), was) << name;
+  const auto at = static_cast<std::size_t>(year->text().toInt() - 1948);
+  ASSERT_LT(at, s.SimFileYearsToUse.size()) << name;
+  EXPECT_EQ(s.SimFileYearsToUse[at], was ? 'N' : 'Y') << name;
+}
+
 // Every control of every sub-page (the scenario years above all: 69 boxes
 // in columns wider than the page) can be scrolled into view whole, none
 // squeezed, at the page's size in the main window's least size, in a
@@ -231,18 +246,7 @@ TEST(SimFileFrameView, EveryControlCanBeReachedAndEveryYearTickedAtEveryPageSize
   const auto tick = [&](QWidget* w, const std::string& name) {
     auto* year = qobject_cast<QCheckBox*>(w);
     if (year == nullptr || !years.contains(year)) return false;
-    QStyleOptionButton option;
-    option.initFrom(year);
-    const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
-    EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
-    const bool was = year->isChecked();
-    QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
-    EXPECT_NE(year->isChecked(), was) << name;
-    const int at = year->text().toInt() - 1948;
-    EXPECT_LT(at, static_cast<int>(c.Simulate.SimFileYearsToUse.size())) << name;
-    if (at < static_cast<int>(c.Simulate.SimFileYearsToUse.size())) {
-      EXPECT_EQ(c.Simulate.SimFileYearsToUse[static_cast<std::size_t>(at)], was ? 'N' : 'Y') << name;
-    }
+    expecttickedbymouse(page, year, c.Simulate, name);
     return true;
   };
   guitest::expecteverycontrolwhole(page, pages, {"LblLakes", "LblDates", "LblYears", "LblSummary"}, sizes, tick);
@@ -290,16 +294,7 @@ TEST(SimFileFrameView, NewYearBoxesArePlacedAtAnUnchangedPageSize) {
       spots.push_back(year->geometry());
       guitest::reveal(year, year->rect());
       EXPECT_TRUE(guitest::showswhole(page, year, year->rect())) << name;
-      QStyleOptionButton option;
-      option.initFrom(year);
-      const QRect hit = year->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, year);
-      EXPECT_EQ(page.childAt(year->mapTo(&page, hit.center())), year) << name;
-      const bool was = year->isChecked();
-      QTest::mouseClick(year, Qt::LeftButton, {}, hit.center());
-      EXPECT_NE(year->isChecked(), was) << name;
-      const auto at = static_cast<std::size_t>(year->text().toInt() - 1948);
-      ASSERT_LT(at, c.Simulate.SimFileYearsToUse.size()) << name;
-      EXPECT_EQ(c.Simulate.SimFileYearsToUse[at], was ? 'N' : 'Y') << name;
+      expecttickedbymouse(page, year, c.Simulate, name);
     }
   }
 }
