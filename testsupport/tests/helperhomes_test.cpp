@@ -125,6 +125,8 @@ const std::vector<Home> Homes = {
     {"twodigits", "basin/src/vorneutil_text.cpp", {"twodigits"}},
     {"WithTrailingSeparator (a directory with one trailing /)", "workbench/core/src/common/myutils.cpp",
      {"WithTrailingSeparator", "withseparator", "dirwithslash"}},
+    {"WithoutTrailingSeparators (the folder a directory names, its trailing separators dropped)",
+     "workbench/core/src/common/myutils.cpp", {"WithoutTrailingSeparators", "foldername", "withoutseparators"}},
 };
 // clang-format on
 

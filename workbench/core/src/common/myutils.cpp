@@ -98,6 +98,12 @@ std::string WithTrailingSeparator(std::string_view Dir) {
   return basin::paths::posix(Dir) + "/";
 }
 
+std::string WithoutTrailingSeparators(std::string_view Dir) {
+  std::string name = WithTrailingSeparator(Dir);
+  if (name.size() > 1) name.pop_back();
+  return name;
+}
+
 std::string_view TreeDirFault(const CfgPath& Dir) {
   const std::string text = basin::paths::posix(Dir.Text());
   if (text.empty() || text.front() != '/') return DirNotAbsolute;

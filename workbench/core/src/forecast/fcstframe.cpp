@@ -409,7 +409,8 @@ void TFcstFrame::StartRun() {
     if (request.NumLakesToRun >= TFcstRunRequest::MaxLakes) break;
     const int k = ++request.NumLakesToRun;
     request.LakeDirs[k] = r.Folder;
-    request.MakeSimFiles[k] = !(r.ControlFile == UseExisting && basin::paths::isfile(r.Folder.In("SIMULATE").string()));
+    request.MakeSimFiles[k] =
+        !(r.ControlFile == UseExisting && basin::paths::isfile(r.Folder.In("SIMULATE").string()));
   }
   // A lake asked for that cannot run is named; a run with no lake to
   // forecast is no success.

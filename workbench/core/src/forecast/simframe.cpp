@@ -484,14 +484,6 @@ void TSimFileFrame::BtnCreateFileClick() {
 void TSimFileFrame::MakeSimulateFile(std::string_view FName, std::string_view LakeName, std::int32_t FStart,
                                      std::string_view HStart, std::int32_t FcstLen,
                                      const std::vector<std::int32_t>& YearList) {
-  // A lake without an absolute directory would put the file wherever the
-  // program happens to run; the root is no lake's directory.
-  const std::string path = basin::paths::posix(FName);
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || !TreeDirFault(CfgPath(path.substr(0, slash + 1))).empty()) {
-    if (Send) Send("Error creating SIMULATE file [" + std::string(FName) + "]");
-    return;
-  }
   std::string msg;
   std::int32_t err = 0;
   MakeNewSimulateFile(FName, LakeName, FStart, HStart, FcstLen, YearList, msg, err, Send, Today);

@@ -41,11 +41,7 @@ std::vector<TTreeFolder> TreeFolders(const fs::path& ConfigFolder, const TMyCfgI
   std::vector<TTreeFolder> out;
   const auto add = [&out](const fs::path& folder, bool made = false) {
     if (folder.empty()) return;
-    // A trailing separator names the same folder; nothing else of the
-    // spelling is touched ("LNK/.." stays what the system makes of it).
-    std::string name = WithTrailingSeparator(folder.string());
-    if (name.size() > 1) name.pop_back();
-    const fs::path p(name);
+    const fs::path p(WithoutTrailingSeparators(folder.string()));
     const auto same = std::find_if(out.begin(), out.end(), [&p](const TTreeFolder& f) { return f.Name == p; });
     if (same == out.end()) {
       out.push_back({p, made});

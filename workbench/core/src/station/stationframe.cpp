@@ -74,10 +74,8 @@ namespace {
 // ("a/LNK/../b" is made under "a/LNK/..", as the system reaches it). Whether
 // Dir is a folder afterwards.
 bool makefolders(const fs::path& Dir, std::vector<fs::path>& Made) {
-  std::string name = WithTrailingSeparator(Dir.string());
+  const std::string name = WithoutTrailingSeparators(Dir.string());
   if (name.empty()) return false;
-  name.pop_back();
-  if (name.empty()) name = "/";
   std::vector<fs::path> missing;
   std::error_code ec;
   for (fs::path p(name); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
@@ -355,7 +353,9 @@ void TStnFrame::FileBtnClick() {
 
 void TStnFrame::EBFileExit() {
   std::error_code ec;
-  if (const CfgPath file(c_.EBFile, global_.StartFolder); !file.empty() && fs::is_regular_file(file.Path(), ec)) return;
+  if (const CfgPath file(c_.EBFile, global_.StartFolder); !file.empty() && fs::is_regular_file(file.Path(), ec)) {
+    return;
+  }
   dialogs_.error("Invalid file specified for the MCC-format\rfile from which to extract station files.\r[" +
                  c_.EBFile + "]");
 }

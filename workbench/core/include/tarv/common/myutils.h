@@ -24,6 +24,11 @@ std::string StripTrailingSlash(std::string_view DirName);
 // Dir ("\" read as "/") without its trailing separators, followed by one
 // "/"; an empty Dir stays empty (never the root).
 std::string WithTrailingSeparator(std::string_view Dir);
+// Dir ("\" read as "/") without its trailing separators: the folder it
+// names, as the tree's lock and the making of folders name it; the root
+// stays "/", an empty Dir stays empty. Nothing else of the spelling is
+// touched ("LNK/.." stays what the system makes of it).
+std::string WithoutTrailingSeparators(std::string_view Dir);
 
 // What keeps the folder Dir from being a directory of a lake tree, whose
 // files are written beside and above it: DirNotAbsolute (its text is not

@@ -201,7 +201,8 @@ class TSimFileFrame final : public TShellPage {
   // Controls.WeightsText from the weights files and the chosen years; the
   // lines of the lakes whose weights file and chosen years differ.
   std::vector<std::string> UpdateWeightsText();
-  // Writes one file; a failure shows only in the log.
+  // Writes one file (its lake directory checked by the caller:
+  // TreeDirFault); a failure shows only in the log.
   void MakeSimulateFile(std::string_view FName, std::string_view LakeName, std::int32_t FStart,
                         std::string_view HStart, std::int32_t FcstLen, const std::vector<std::int32_t>& YearList);
 

@@ -72,13 +72,13 @@ struct TTreeRefusal {
 // are held per opening: two TTreeLocks of one process exclude each other.
 //
 // The folders are locked in the order of their real paths (links
-// resolved). A folder another run holds is waited for, at most
-// the lock's patience (TreeLockPatience), and then refuses the taking, which lets go of every
-// lock it took. Two runs over overlapping sets never wait for each other
-// in a circle (both lock in one order), and a run that is refused one of
-// its folders while it takes its locks does not refuse another run that
-// met it on the way: that run waits until it has let go. A folder named
-// twice, or by two names (a link), is locked once.
+// resolved). A folder another run holds is waited for, at most the lock's
+// patience (TreeLockPatience), holding none of the folders this taking
+// locked (it lets go of them, and starts again after a moment); then the
+// taking is refused. So a run still taking its locks, or one refused one
+// of its folders, never refuses another run that met it on the way: that
+// run waits until it has let go. A folder named twice, or by two names (a
+// link), is locked once.
 //
 // Each folder is opened by the name the run writes through and locked by
 // what was opened: the lock keys on the device and inode reached, never on
